@@ -1,0 +1,83 @@
+// Hex text: the tolerant parser most items use, the ANSI (code page 936)
+// conversion, the clean-up steps applied before parsing, the strict parse of
+// the file/base64/bit items, and the output formats of byte runs.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+// White space as the wide-character classification sees it (tab, LF, VT, FF,
+// CR, space, and the Unicode white-space characters such as U+3000).
+bool isWideSpace(char16_t c);
+
+// Removes white space at both ends; white space inside stays.
+std::u16string trim(std::u16string_view text);
+
+// One left-to-right removal pass: every non-overlapping occurrence of
+// `pattern` is deleted; an occurrence formed by joining the two sides of a
+// deletion stays.
+std::u16string removeAll(std::u16string_view text, std::u16string_view pattern);
+// Several passes, each applied to the result of the previous one.
+std::u16string removeAll(std::u16string_view text, std::initializer_list<std::u16string_view> patterns);
+
+// ASCII letters only; no locale is ever consulted.
+std::u16string toUpperAscii(std::u16string_view text);
+std::u16string toLowerAscii(std::u16string_view text);
+
+// Tolerant hex parse. Trims, removes " " then "\r\n", and converts each pair
+// of the remaining characters as a base-16 unsigned-long conversion would
+// (leading white space and one sign accepted, reading stops at the first
+// non-hex digit, so "7z" -> 0x07, "z7" -> 0x00, "-1" -> 0xff).
+// An odd length appends "mod 2 not zero\r\n"; more than `capacity` bytes
+// appends "maxLen not enough\r\n"; both leave outLength 0. An empty text gives
+// outLength 0 and no message. `out` must hold `capacity` bytes.
+void hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std::int32_t capacity,
+                      std::int32_t& outLength);
+
+// Wide text to code page 936 bytes, followed by one 0 byte. When the bytes and
+// the terminator do not fit `capacity`, nothing is written, outLength
+// included (callers preset it to 0).
+void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text,
+                    std::int32_t& outLength);
+
+// Strict parse of InputA: trim, the given removal passes, upper-casing, then
+// the ANSI bytes must be an even, non-zero number of hex digits. On failure it
+// appends "error data length!" or "err hex data!" (no line end) and returns
+// false.
+bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals,
+                    std::vector<std::uint8_t>& out);
+
+// One printf-style format per byte ("%02x ", "%02X ", "%02x", "0x%02x, ",
+// "\\x%02x", ...), pieces joined with nothing between them.
+std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat = "%02x ");
+inline std::u16string hexRun(const std::vector<std::uint8_t>& data, const char* perByteFormat = "%02x ")
+{
+    return hexRun(data.data(), data.size(), perByteFormat);
+}
+
+// "%04X " (or another format) per UTF-16 code unit.
+std::u16string codeUnitRun(std::u16string_view text, const char* perUnitFormat = "%04X ");
+
+// A result section: header line, hex run, "\r\n" -- sent with one append.
+std::u16string resultSection(std::u16string_view header, const std::uint8_t* data, std::size_t n,
+                             const char* perByteFormat = "%02x ");
+
+// printf into UTF-16 (the format and its output must be ASCII).
+#if defined(__GNUC__)
+#define KORVEX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define KORVEX_PRINTF_FORMAT(f, a)
+#endif
+std::u16string formatAscii(const char* format, ...) KORVEX_PRINTF_FORMAT(1, 2);
+
+// ASCII/Latin-1 bytes to UTF-16, one code unit per byte.
+std::u16string widenLatin1(std::string_view bytes);
+
+}  // namespace korvex

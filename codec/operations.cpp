@@ -1,0 +1,11 @@
+#include "workbench/operations.h"
+
+namespace korvex {
+
+OperationList codecOperations()
+{
+    // Filled in as the module's items are built.
+    return {};
+}
+
+}  // namespace korvex

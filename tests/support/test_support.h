@@ -1,0 +1,36 @@
+// Shared test helpers: a host that records message boxes, and UTF-8/UTF-16
+// conversions for readable expectations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/workbench.h"
+
+namespace korvex::test {
+
+class RecordingHost : public WorkbenchHost {
+public:
+    void messageBox(std::u16string_view text) override { messages.emplace_back(text); }
+    std::vector<std::u16string> messages;
+};
+
+// A Workbench with a recording host, for driving items in tests.
+struct Bench {
+    Bench() : wb(&host) {}
+    RecordingHost host;
+    Workbench wb;
+    void set(Field f, std::u16string_view text) { wb.setField(f, text); }
+    const std::u16string& get(Field f) const { return wb.field(f); }
+    const std::u16string& result() const { return wb.field(Field::Result); }
+};
+
+std::u16string u16(std::string_view utf8);
+std::string u8(std::u16string_view text);
+std::vector<std::uint8_t> bytesFromHex(std::string_view hex);  // "a1 b2" or "a1b2"
+std::string hexOf(const std::uint8_t* data, std::size_t n);     // lower case, no spaces
+inline std::string hexOf(const std::vector<std::uint8_t>& v) { return hexOf(v.data(), v.size()); }
+
+}  // namespace korvex::test

@@ -1,0 +1,92 @@
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+std::u16string_view fieldName(Field field)
+{
+    static constexpr std::u16string_view kNames[kFieldCount] = {
+        u"Result", u"InputA", u"InputB", u"InputC", u"InputD",
+        u"InputE", u"InputF", u"InputG", u"InputH"};
+    return kNames[static_cast<int>(field)];
+}
+
+void Workbench::setField(Field f, std::u16string_view text)
+{
+    fields_[static_cast<int>(f)].assign(text);
+    if (host_)
+        host_->fieldChanged(f);
+}
+
+void Workbench::appendResult(std::u16string_view text)
+{
+    // The text travels as a NUL-terminated string: nothing after a zero
+    // code unit arrives.
+    if (auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
+        text = text.substr(0, nul);
+
+    std::u16string& result = fields_[static_cast<int>(Field::Result)];
+    if (result.size() > kResultLimit)
+        setField(Field::Result, u"");
+    result.append(text);
+    if (host_)
+        host_->resultAppended(text);
+}
+
+void Workbench::appendResult(std::string_view ascii)
+{
+    std::u16string wide;
+    wide.reserve(ascii.size());
+    for (unsigned char c : ascii)
+        wide.push_back(static_cast<char16_t>(c));
+    appendResult(std::u16string_view(wide));
+}
+
+void Workbench::messageBox(std::u16string_view text)
+{
+    if (host_)
+        host_->messageBox(text);
+}
+
+void Workbench::setMenuSelection(int index)
+{
+    menuSel_ = (index >= 0 && index < static_cast<int>(menu_.size())) ? index : -1;
+    notifyLists();
+}
+
+void Workbench::setItemSelection(int index)
+{
+    itemSel_ = (index >= 0 && index < static_cast<int>(items_.size())) ? index : -1;
+    notifyLists();
+}
+
+void Workbench::addMenuEntry(std::u16string_view text)
+{
+    menu_.emplace_back(text);
+    notifyLists();
+}
+
+void Workbench::addItemEntry(std::u16string_view text)
+{
+    items_.emplace_back(text);
+    notifyLists();
+}
+
+void Workbench::clearItemList()
+{
+    items_.clear();
+    itemSel_ = -1;
+    notifyLists();
+}
+
+void Workbench::OnClearInputA()
+{
+    setField(Field::InputA, u"");
+}
+
+void Workbench::notifyLists()
+{
+    if (host_)
+        host_->listsChanged();
+}
+
+}  // namespace korvex

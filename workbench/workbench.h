@@ -1,0 +1,116 @@
+// The Workbench: the nine text fields of the main window, the output channel
+// to Result, the Menu/Item list state and the handlers that act on them.
+//
+// Field text is UTF-16 and lives here, not in a widget: the 10000-unit rule and
+// every "%04X " per code unit count UTF-16 code units, and line breaks in the
+// fields are CR LF. Front ends mirror the Workbench through WorkbenchHost.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex {
+
+enum class Field : int { Result, InputA, InputB, InputC, InputD, InputE, InputF, InputG, InputH };
+inline constexpr int kFieldCount = 9;
+inline constexpr std::array<Field, kFieldCount> kAllFields = {
+    Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD,
+    Field::InputE, Field::InputF, Field::InputG, Field::InputH};
+
+// "Result", "InputA", ... "InputH".
+std::u16string_view fieldName(Field field);
+
+// What a front end provides. Every callback runs synchronously, inside the
+// Workbench call that caused it, in the order the changes happen.
+class WorkbenchHost {
+public:
+    virtual ~WorkbenchHost() = default;
+    // A modal message box with an OK button; returns when it is dismissed.
+    virtual void messageBox(std::u16string_view text) = 0;
+    // `text` was added at the very end of Result (after an emptying by the
+    // 10000-unit rule, which is reported as fieldChanged(Result) first).
+    virtual void resultAppended(std::u16string_view text) { (void)text; }
+    // The whole text of a field was replaced (Result included).
+    virtual void fieldChanged(Field field) { (void)field; }
+    // The Menu or Item list entries or selection changed.
+    virtual void listsChanged() {}
+};
+
+class Workbench {
+public:
+    // Result is emptied before an append when it already holds more than this
+    // many UTF-16 code units.
+    static constexpr std::size_t kResultLimit = 10000;
+
+    explicit Workbench(WorkbenchHost* host = nullptr) : host_(host) {}
+    void setHost(WorkbenchHost* host) { host_ = host; }
+    WorkbenchHost* host() const { return host_; }
+
+    // --- fields -------------------------------------------------------------
+    const std::u16string& field(Field f) const { return fields_[static_cast<int>(f)]; }
+    // Replaces the whole text of a field.
+    void setField(Field f, std::u16string_view text);
+    // Empties Result directly (not through the output channel).
+    void clearResult() { setField(Field::Result, u""); }
+
+    // The output channel: empties Result first if it holds more than
+    // kResultLimit code units, then adds `text` at the very end. The text ends
+    // at its first zero code unit, as a NUL-terminated string would.
+    void appendResult(std::u16string_view text);
+    // Same for ASCII text (each byte one code unit; bytes above 0x7f are taken
+    // as Latin-1, which is what a "%c" of that byte shows).
+    void appendResult(std::string_view ascii);
+
+    // A message box through the host; without a host the text is dropped.
+    void messageBox(std::u16string_view text);
+
+    // --- lists --------------------------------------------------------------
+    const std::vector<std::u16string>& menuEntries() const { return menu_; }
+    const std::vector<std::u16string>& itemEntries() const { return items_; }
+    int menuSelection() const { return menuSel_; }  // -1: nothing selected
+    int itemSelection() const { return itemSel_; }
+    // Select an entry (out of range: no selection) without running a handler;
+    // a front end calls the matching On...SelChange afterwards, as the list
+    // control would notify its owner.
+    void setMenuSelection(int index);
+    void setItemSelection(int index);
+    void addMenuEntry(std::u16string_view text);
+    void addItemEntry(std::u16string_view text);
+    void clearItemList();
+
+    // --- handlers (catalogue and dispatch) ----------------------------------
+    // What the window does on start-up: the three banner lines in Result, the
+    // five categories in Menu, the first category's items in Item, nothing
+    // selected.
+    void startUp();
+    void fillItemList(std::u16string_view category);
+    void OnMenuSelChange();
+    void OnItemSelChange();
+    void OnStartCalc();
+    void OnClearInputA();
+
+    // Apply an item's guidance (lines and example writes) by name, as choosing
+    // it in the Item list does. False when no item has that name.
+    bool applyGuidance(std::u16string_view itemName);
+    // Run an item by name, as "StartCalc" does with it selected. False when
+    // the name is not in the dispatch table.
+    bool runItem(std::u16string_view itemName);
+
+private:
+    void notifyLists();
+
+    WorkbenchHost* host_ = nullptr;
+    std::array<std::u16string, kFieldCount> fields_;
+    std::vector<std::u16string> menu_;
+    std::vector<std::u16string> items_;
+    int menuSel_ = -1;
+    int itemSel_ = -1;
+};
+
+// The type of every item operation.
+using ItemFunction = void (*)(Workbench&);
+
+}  // namespace korvex

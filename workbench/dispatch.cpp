@@ -23,7 +23,7 @@ constexpr std::array<std::u16string_view, 61> kDispatchNames = {
 ItemFunction findOperation(std::u16string_view name)
 {
     const OperationList lists[] = {workbenchOperations(), bytesOperations(),  codecOperations(),
-                                   digestOperations(),    cipherOperations(), rsaOperations(),
+                                   digestOperations(),    cipherOperations(), cipherMoreOperations(), rsaOperations(),
                                    sm2Operations()};
     for (OperationList list : lists)
         for (const ItemOperation& op : list)

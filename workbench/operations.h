@@ -20,7 +20,8 @@ OperationList workbenchOperations();  // workbench/extract_items.cpp
 OperationList bytesOperations();      // bytes/operations.cpp
 OperationList codecOperations();      // codec/operations.cpp
 OperationList digestOperations();     // digest/operations.cpp
-OperationList cipherOperations();     // cipher/operations.cpp
+OperationList cipherOperations();     // cipher/operations.cpp (AES, DES, 3DES)
+OperationList cipherMoreOperations(); // cipher/operations_more.cpp (IDEA, TEA family, Hitag2)
 OperationList rsaOperations();        // rsa/operations.cpp
 OperationList sm2Operations();        // sm2/operations.cpp
 

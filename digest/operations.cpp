@@ -1,11 +1,14 @@
+#include "digest/digest_items.h"
 #include "workbench/operations.h"
 
 namespace korvex {
 
 OperationList digestOperations()
 {
-    // Filled in as the module's items are built.
-    return {};
+    static const ItemOperation ops[] = {
+        {u"SM3", calcSm3},
+    };
+    return ops;
 }
 
 }  // namespace korvex

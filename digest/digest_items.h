@@ -1,0 +1,17 @@
+// The digest items: "MD5", "HMAC_SHA1", "SHA1", "SHA256", "SHA512" and "SM3".
+// Each reads InputA (and InputB for the key of "HMAC_SHA1") as hex text and
+// reports through Result.
+#pragma once
+
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+void calcMd5(Workbench& wb);
+void calcHmacSha1(Workbench& wb);
+void calcSha1(Workbench& wb);
+void calcSha256(Workbench& wb);
+void calcSha512(Workbench& wb);
+void calcSm3(Workbench& wb);
+
+}  // namespace korvex

@@ -1,0 +1,208 @@
+// Categories, items, guidance and example values, through the list handlers.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/test_support.h"
+#include "workbench/catalogue.h"
+#include "workbench/dispatch.h"
+
+namespace korvex {
+namespace {
+
+using test::Bench;
+
+int indexOf(const std::vector<std::u16string>& entries, std::u16string_view text)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void chooseCategory(Workbench& wb, std::u16string_view name)
+{
+    wb.setMenuSelection(indexOf(wb.menuEntries(), name));
+    wb.OnMenuSelChange();
+}
+
+void chooseItem(Workbench& wb, std::u16string_view name)
+{
+    wb.setItemSelection(indexOf(wb.itemEntries(), name));
+    wb.OnItemSelChange();
+}
+
+TEST(Catalogue, StartUpState)
+{
+    Bench b;
+    b.wb.startUp();
+    EXPECT_EQ(b.result(),
+              u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
+                  std::u16string(kBannerLines[2]));
+    EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806"));
+    EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
+    EXPECT_EQ(b.wb.menuEntries(), (std::vector<std::u16string>{u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
+                                                               u"国密SM", u"welcome donate"}));
+    EXPECT_EQ(b.wb.itemEntries().size(), 22u);
+    EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");
+    EXPECT_EQ(b.wb.itemEntries().back(), u"modbus_crc");
+    EXPECT_EQ(b.wb.menuSelection(), -1);
+    EXPECT_EQ(b.wb.itemSelection(), -1);
+}
+
+TEST(Catalogue, ItemCountsAndNames)
+{
+    const std::size_t counts[] = {22, 8, 24, 9, 0};
+    std::set<std::u16string_view> names;
+    std::set<std::string_view> aliases;
+    const std::regex kebab("[a-z0-9]+(-[a-z0-9]+)*");
+    for (std::size_t i = 0; i < catalogue().size(); ++i) {
+        EXPECT_EQ(catalogue()[i].items.size(), counts[i]);
+        for (const CatalogueItem& item : catalogue()[i].items) {
+            names.insert(item.name);
+            aliases.insert(item.alias);
+            EXPECT_TRUE(std::regex_match(std::string(item.alias), kebab)) << item.alias;
+        }
+    }
+    EXPECT_EQ(names.size(), 63u);
+    EXPECT_EQ(aliases.size(), 63u);
+    for (const DispatchEntry& e : dispatchTable())
+        EXPECT_TRUE(names.count(e.name)) << test::u8(e.name);
+}
+
+TEST(Catalogue, ItemWorksBeforeAnyCategoryIsChosen)
+{
+    Bench b;
+    b.wb.startUp();
+    b.set(Field::Result, u"");
+    chooseItem(b.wb, u"hex取反");
+    EXPECT_EQ(b.result(), u"hex 01 03取反后为FE FC\r\n");
+}
+
+TEST(Catalogue, DonateEmptiesItemListThenStartCalcReports)
+{
+    Bench b;
+    b.wb.startUp();
+    b.set(Field::Result, u"");
+    chooseCategory(b.wb, u"welcome donate");
+    EXPECT_TRUE(b.wb.itemEntries().empty());
+    const std::u16string intro = b.result();
+    EXPECT_EQ(std::count(intro.begin(), intro.end(), u'\n'), 7);
+    b.wb.OnStartCalc();
+    EXPECT_EQ(b.result(), intro + u"Err List index\r\n");
+}
+
+TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
+{
+    Bench b;
+    b.wb.startUp();
+    b.set(Field::Result, u"");
+    chooseCategory(b.wb, u"国密SM");
+    const std::u16string once = b.result();
+    EXPECT_TRUE(once.starts_with(u"使用了一个大数运算库，不是使用Openssl，对理解原理有益\r\n"));
+    EXPECT_EQ(std::count(once.begin(), once.end(), u'\n'), 2);
+    EXPECT_EQ(b.wb.itemEntries().size(), 9u);
+    chooseCategory(b.wb, u"字符编码转换");
+    EXPECT_EQ(b.result(), once);  // no intro for this one
+    EXPECT_EQ(b.wb.itemSelection(), -1);
+    chooseCategory(b.wb, u"国密SM");
+    EXPECT_EQ(b.result(), once + once);
+}
+
+TEST(Catalogue, NoSelectionInHandlers)
+{
+    Bench b;
+    b.wb.OnMenuSelChange();
+    b.wb.OnItemSelChange();
+    EXPECT_EQ(b.result(), u"Err List index\r\nErr List index\r\n");
+}
+
+TEST(Catalogue, ItemWithoutGuidanceChangesNothing)
+{
+    Bench b;
+    b.wb.startUp();
+    chooseCategory(b.wb, u"摘要或密钥计算");
+    for (Field f : kAllFields)
+        b.set(f, u"mine");
+    chooseItem(b.wb, u"MD5");
+    for (Field f : kAllFields)
+        EXPECT_EQ(b.get(f), u"mine");
+}
+
+TEST(Catalogue, GuidanceRepeatsAndRewritesFields)
+{
+    Bench b;
+    b.wb.startUp();
+    chooseCategory(b.wb, u"摘要或密钥计算");
+    b.set(Field::Result, u"");
+    const std::u16string guidance = u"注意InputB自动增加了多项式polynomial\r\nInputC计算初始值\r\n\r\n";
+    chooseItem(b.wb, u"crc32");
+    b.set(Field::InputB, u"typed");
+    chooseItem(b.wb, u"crc16");
+    chooseItem(b.wb, u"crc32");
+    EXPECT_TRUE(b.result().starts_with(guidance));
+    EXPECT_TRUE(b.result().ends_with(guidance));
+    EXPECT_EQ(b.get(Field::InputA), u"A1A2A3A4");
+    EXPECT_EQ(b.get(Field::InputB), u"0xedb88320");
+    EXPECT_EQ(b.get(Field::InputC), u"0xffffffff");
+}
+
+TEST(Catalogue, Sm2DecryptCopiesInputG)
+{
+    Bench b;
+    b.set(Field::InputA, u"old");
+    b.wb.applyGuidance(u"SM2_Decrypt");
+    EXPECT_EQ(b.get(Field::InputA), u"");
+    b.set(Field::InputG, u"c1c3c2");
+    b.wb.applyGuidance(u"SM2_Decrypt");
+    EXPECT_EQ(b.get(Field::InputA), u"c1c3c2");
+}
+
+TEST(Catalogue, UtcTimeWritesTheMomentOfChoice)
+{
+    Bench b;
+    b.wb.applyGuidance(u"转UTC时间");
+    const std::string text = test::u8(b.get(Field::InputA));
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d)"))) << text;
+    EXPECT_EQ(b.result(), u"北京时间转UTC\r\n注：实际是输入的年月日-8小时得到UTC秒时间\r\ninputA\r\nYYYY-MM-DD-HH-MM-SS\r\n");
+}
+
+// A sample of example writes, as the catalogue must give them.
+TEST(Catalogue, ExampleValues)
+{
+    struct Case {
+        std::u16string_view item;
+        Field field;
+        std::u16string_view value;
+    };
+    const Case cases[] = {
+        {u"hex转义", Field::InputE, u"7e"},
+        {u"Hex转GBK", Field::InputA, u"d4c6 d7d4 cede d0c4 31 32 33 61 62 63 "},
+        {u"Hex转uicode", Field::InputA, u"4E91 81EA 65E0 5FC3 0031 0032 0033 0061 0062 0063"},
+        {u"繁体转简体", Field::InputA, u"花開花落123abc"},
+        {u"crc8", Field::InputB, u"0x07"},
+        {u"HMAC_SHA1", Field::InputB, u"5E9C07DA"},
+        {u"AES192", Field::InputB, u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128"},
+        {u"AES256", Field::InputD, u"6D21F0A8C35E97B40E8A2C6F1D93B57E"},
+        {u"DES", Field::InputB, u"E07B9C24A6D5138F"},
+        {u"3DES", Field::InputC, u"4F2A9D06C8E1B375"},
+        {u"BTEA", Field::InputA, u"A1A2A3A4A5A6A7A8"},
+        {u"Hitag2_", Field::InputC, u"E6C13B8F5024"},
+        {u"SM2签名", Field::InputE, u"31323334353637380102030405060708"},
+        {u"SM2_Encrypt", Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708"},
+        {u"RSA_1024_私钥加密", Field::InputA, u"31323334"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.wb.applyGuidance(c.item);
+        EXPECT_EQ(b.get(c.field), c.value) << test::u8(c.item);
+    }
+    Bench aes;
+    aes.wb.applyGuidance(u"AES256");
+    EXPECT_TRUE(aes.result().starts_with(u"InputA输入hex数据,需要16字节的倍数\r\n"));
+}
+
+}  // namespace
+}  // namespace korvex

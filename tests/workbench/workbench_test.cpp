@@ -1,0 +1,180 @@
+// The fields, the output channel and the dispatcher.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "workbench/dispatch.h"
+
+namespace korvex {
+namespace {
+
+using test::Bench;
+
+// Records every host callback in order, to check what a front end sees.
+class TraceHost : public WorkbenchHost {
+public:
+    void messageBox(std::u16string_view text) override { events.push_back("box:" + test::u8(text)); }
+    void resultAppended(std::u16string_view text) override { events.push_back("append:" + test::u8(text)); }
+    void fieldChanged(Field f) override { events.push_back("set:" + test::u8(fieldName(f))); }
+    std::vector<std::string> events;
+};
+
+TEST(AppendResult, LimitIsTestedBeforeEachAppend)
+{
+    struct Case {
+        std::size_t before;
+        std::size_t after;  // length once "xy" is appended
+    };
+    for (Case c : {Case{0, 2}, Case{9999, 10001}, Case{10000, 10002}, Case{10001, 2}, Case{25000, 2}}) {
+        Bench b;
+        b.set(Field::Result, std::u16string(c.before, u'r'));
+        b.wb.appendResult(u"xy");
+        EXPECT_EQ(b.result().size(), c.after) << "before=" << c.before;
+        EXPECT_EQ(b.result().substr(b.result().size() - 2), u"xy");
+    }
+}
+
+TEST(AppendResult, CrLfCountsTwoAndAnAppendMayOvershoot)
+{
+    Bench b;
+    std::u16string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += u"\r\n";  // exactly 10000 code units
+    b.wb.appendResult(lines);
+    b.wb.appendResult(std::u16string(20000, u'a'));  // kept: 10000 is not over the limit
+    EXPECT_EQ(b.result().size(), 30000u);
+    b.wb.appendResult(u"z");
+    EXPECT_EQ(b.result(), u"z");
+}
+
+TEST(AppendResult, TextEndsAtZeroCodeUnit)
+{
+    Bench b;
+    b.wb.appendResult(std::u16string_view(u"ab\0cd", 5));
+    b.wb.appendResult(std::string_view("\0x", 2));
+    b.wb.appendResult(u"e");
+    EXPECT_EQ(b.result(), u"abe");
+}
+
+TEST(AppendResult, AsciiOverloadMapsBytesToLatin1)
+{
+    Bench b;
+    b.wb.appendResult(std::string_view("A\xff"));
+    EXPECT_EQ(b.result(), u"A\u00ff");
+}
+
+TEST(AppendResult, HostSeesEmptyingThenAppendInOrder)
+{
+    TraceHost host;
+    Workbench wb(&host);
+    wb.setField(Field::Result, std::u16string(10001, u'x'));
+    host.events.clear();
+    wb.appendResult(u"new");
+    wb.clearResult();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"set:Result", "append:new", "set:Result"}));
+    EXPECT_EQ(wb.field(Field::Result), u"");
+}
+
+TEST(AppendResult, WithoutHostNothingIsLost)
+{
+    Workbench wb;
+    wb.appendResult(u"a");
+    wb.messageBox(u"dropped");
+    EXPECT_EQ(wb.field(Field::Result), u"a");
+}
+
+TEST(StartCalc, NoSelectionReportsEveryTime)
+{
+    Bench b;
+    b.wb.startUp();
+    b.set(Field::Result, u"");
+    b.wb.OnStartCalc();
+    b.wb.OnStartCalc();
+    EXPECT_EQ(b.result(), u"Err List index\r\nErr List index\r\n");
+}
+
+TEST(StartCalc, ItemsWithoutOperationChangeNothing)
+{
+    for (std::u16string_view name : {u"SM2_key_agreement", u"SM4", u"SM9"}) {
+        Bench b;
+        for (Field f : kAllFields)
+            b.set(f, u"A1A2");
+        b.wb.addItemEntry(name);
+        b.wb.setItemSelection(0);
+        b.wb.OnStartCalc();
+        for (Field f : kAllFields)
+            EXPECT_EQ(b.get(f), u"A1A2");
+        EXPECT_TRUE(b.host.messages.empty());
+    }
+}
+
+TEST(StartCalc, DispatchTableHoldsSixtyOneDistinctNames)
+{
+    auto table = dispatchTable();
+    ASSERT_EQ(table.size(), 61u);
+    EXPECT_EQ(table.front().name, u"提取Hex数据");
+    EXPECT_EQ(table[14].name, u"hex去\\x");
+    EXPECT_EQ(table.back().name, u"SM3");
+    for (std::size_t i = 0; i < table.size(); ++i)
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            EXPECT_NE(table[i].name, table[j].name);
+    EXPECT_FALSE(Bench().wb.runItem(u"SM4"));
+    EXPECT_FALSE(Bench().wb.runItem(u"crc16 "));  // names compare exactly
+}
+
+TEST(ClearInputA, EmptiesOnlyInputA)
+{
+    Bench b;
+    for (Field f : kAllFields)
+        b.set(f, u"keep");
+    b.wb.OnClearInputA();
+    for (Field f : kAllFields)
+        EXPECT_EQ(b.get(f), f == Field::InputA ? u"" : u"keep");
+}
+
+struct TextCase {
+    const char* name;
+    std::u16string input;
+    std::u16string expected;
+};
+
+TEST(ExtractHex, RemovesSeparatorsAndReplacesResult)
+{
+    const TextCase cases[] = {
+        {"dump over two lines", u"0x12, 0x34\r\n0X56", u"123456"},
+        {"0x removed once", u"00xx", u"0x"},
+        {"prefix split by space survives", u"0 x12", u"0x12"},
+        {"tabs and full-width comma stay", u"12\t34，56", u"12\t34，56"},
+        {"lone CR and LF go", u"12\r34\n56", u"123456"},
+        {"empty", u"", u""},
+    };
+    for (const TextCase& c : cases) {
+        Bench b;
+        b.set(Field::Result, u"old output\r\n");
+        b.set(Field::InputA, c.input);
+        b.wb.runItem(u"提取Hex数据");
+        EXPECT_EQ(b.result(), c.expected) << c.name;
+        EXPECT_EQ(b.get(Field::InputA), c.input) << c.name;
+    }
+}
+
+TEST(HexRemoveBackslashX, AppendsWithoutLineBreak)
+{
+    const TextCase cases[] = {
+        {"mixed case escapes", u"\\x7d\\x01 \\X02", u"7d0102"},
+        {"line breaks removed", u"\\x01\r\n\\x02", u"0102"},
+        {"backslash alone stays", u"\\7d", u"\\7d"},
+    };
+    for (const TextCase& c : cases) {
+        Bench b;
+        b.set(Field::Result, u"before");
+        b.set(Field::InputA, c.input);
+        b.wb.runItem(u"hex去\\x");
+        EXPECT_EQ(b.result(), u"before" + c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace korvex

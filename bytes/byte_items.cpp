@@ -1,0 +1,228 @@
+// The byte-tool items: checks, pattern replacement, bit transforms,
+// re-printing and letter case over the text of InputA.
+#include <string>
+#include <vector>
+
+#include "bytes/byte_tools.h"
+#include "bytes/items.h"
+#include "codec/hex_text.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::int32_t kDataCapacity = 15000;
+constexpr std::int32_t kEscapeDataCapacity = 10000;
+constexpr std::int32_t kEscapePatternCapacity = 1000;
+constexpr std::size_t kEscapeOutputCapacity = 10000;
+
+// Parses `text` into at most `capacity` bytes; a parse failure has appended
+// the parser's own line and yields an empty buffer.
+std::vector<std::uint8_t> parseHex(Workbench& wb, const std::u16string& text, std::int32_t capacity)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(capacity));
+    std::int32_t n = 0;
+    hexStringToBytes(wb, text, buffer.data(), capacity, n);
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+// The common first step: InputA into the data buffer; no bytes means
+// "return len 0\r\n" and the item stops without touching Result.
+bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capacity = kDataCapacity)
+{
+    data = parseHex(wb, wb.field(Field::InputA), capacity);
+    if (data.empty()) {
+        wb.appendResult(u"return len 0\r\n");
+        return false;
+    }
+    return true;
+}
+
+void replaceResult(Workbench& wb, std::u16string_view text)
+{
+    wb.clearResult();
+    wb.appendResult(text);
+}
+
+// One line per byte, bit 7 first.
+std::u16string bitTrace(std::u16string_view header, const std::vector<std::uint8_t>& data)
+{
+    std::u16string out(header);
+    for (std::uint8_t b : data)
+        out += formatAscii("%d %d %d %d %d %d %d %d\r\n", b >> 7 & 1, b >> 6 & 1, b >> 5 & 1, b >> 4 & 1,
+                           b >> 3 & 1, b >> 2 & 1, b >> 1 & 1, b & 1);
+    return out;
+}
+
+void bitReverseItem(Workbench& wb, std::vector<std::uint8_t> (*transform)(std::span<const std::uint8_t>))
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    const std::vector<std::uint8_t> out = transform(data);
+    wb.setField(Field::InputB, bitTrace(u"input bits:\r\n", data));
+    replaceResult(wb, hexRun(out) + u"\r\n");
+    wb.setField(Field::InputC, bitTrace(u"output bits:\r\n", out));
+}
+
+// Items that print the parsed bytes again with one per-byte format.
+void reprintItem(Workbench& wb, const char* perByteFormat)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    replaceResult(wb, hexRun(data, perByteFormat) + u"\r\n");
+}
+
+}  // namespace
+
+void calcSum(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    const std::uint32_t s = bytes::sum32(data);
+    const int n = static_cast<int>(data.size());
+    std::u16string out = u"累加和" + formatAscii(" len = %d, 0x%x\r\n", n, static_cast<unsigned>(n));
+    out += formatAscii("0x%02x\r\n0x%04x\r\n0x%08x", s & 0xffu, s & 0xffffu, s);
+    out += u"\r\n";
+    replaceResult(wb, out);
+}
+
+void calcXor(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    const int n = static_cast<int>(data.size());
+    std::u16string out = u"异或计算" + formatAscii(" len = %d, 0x%x\r\n", n, static_cast<unsigned>(n));
+    out += formatAscii("0x%02x", static_cast<unsigned>(bytes::xor8(data)));
+    out += u"\r\n";
+    replaceResult(wb, out);
+}
+
+void calcUbxChecksum(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    const bytes::UbxChecksum ck = bytes::ubxChecksum(data);
+    replaceResult(wb, u"ublox UBX Checksum\r\n" +
+                          formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n", static_cast<unsigned>(ck.ckA),
+                                      static_cast<unsigned>(ck.ckB)));
+}
+
+void calcHexEscape(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data, kEscapeDataCapacity))
+        return;
+    // A pattern field that fails to parse has shown the parser's line and
+    // counts as empty.
+    const std::vector<std::uint8_t> find1 = parseHex(wb, wb.field(Field::InputB), kEscapePatternCapacity);
+    const std::vector<std::uint8_t> replace1 = parseHex(wb, wb.field(Field::InputC), kEscapePatternCapacity);
+    const std::vector<std::uint8_t> find2 = parseHex(wb, wb.field(Field::InputD), kEscapePatternCapacity);
+    const std::vector<std::uint8_t> replace2 = parseHex(wb, wb.field(Field::InputE), kEscapePatternCapacity);
+    if (find1.empty() && find2.empty()) {
+        wb.appendResult(u"no content need replace\r\n");
+        return;
+    }
+    // The output buffer holds 10000 bytes. Replacements that would grow the
+    // data beyond it are refused as a whole rather than cut short.
+    const auto out = bytes::replacePatterns(data, find1, replace1, find2, replace2, kEscapeOutputCapacity);
+    if (!out) {
+        wb.appendResult(u"replace result over 10000 bytes, not replaced\r\n");
+        return;
+    }
+    replaceResult(wb, hexRun(*out) + u"\r\n");
+}
+
+void calcHexInvert(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    replaceResult(wb, hexRun(bytes::invertBytes(data)) + u"\r\n");
+}
+
+void calcHexStringBitReverse(Workbench& wb)
+{
+    bitReverseItem(wb, bytes::reverseBitString);
+}
+
+void calcHexByteBitReverse(Workbench& wb)
+{
+    bitReverseItem(wb, bytes::reverseBitsEachByte);
+}
+
+void calcHexToAscii(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!readData(wb, data))
+        return;
+    // "%c" of each byte: the character of that code. A zero byte ends the
+    // text that reaches Result (the output channel stops at it).
+    std::u16string out;
+    out.reserve(data.size() + 2);
+    for (std::uint8_t b : data)
+        out.push_back(static_cast<char16_t>(b));
+    out += u"\r\n";
+    replaceResult(wb, out);
+}
+
+void calcAsciiToHex(Workbench& wb)
+{
+    // The text as it stands, untrimmed, in code page 936 bytes.
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kDataCapacity));
+    std::int32_t n = 0;
+    UnicodeToAscii(buffer.data(), kDataCapacity, wb.field(Field::InputA), n);
+    if (n == 0) {
+        wb.appendResult(u"return len 0\r\n");
+        return;
+    }
+    replaceResult(wb, hexRun(buffer.data(), static_cast<std::size_t>(n), "%02x ") + u"\r\n");
+}
+
+void calcHexAddSpace(Workbench& wb)
+{
+    reprintItem(wb, "%02x ");
+}
+
+void calcHexRemoveSpace(Workbench& wb)
+{
+    reprintItem(wb, "%02x");
+}
+
+void calcHexAddBackslashX(Workbench& wb)
+{
+    reprintItem(wb, "\\x%02x");
+}
+
+void calcToUpper(Workbench& wb)
+{
+    wb.clearResult();
+    wb.appendResult(toUpperAscii(wb.field(Field::InputA)));
+}
+
+void calcToLower(Workbench& wb)
+{
+    wb.clearResult();
+    wb.appendResult(toLowerAscii(wb.field(Field::InputA)));
+}
+
+void calcHexToBits(Workbench& wb)
+{
+    std::vector<std::uint8_t> data;
+    if (!strictHexParse(wb, {u" ", u",", u"0x", u"0X"}, data))
+        return;
+    std::u16string out;
+    out.reserve(data.size() * 9);
+    for (std::uint8_t b : data) {
+        for (int bit = 7; bit >= 0; --bit)
+            out.push_back((b >> bit) & 1 ? u'1' : u'0');
+        out.push_back(u' ');
+    }
+    replaceResult(wb, out);
+}
+
+}  // namespace korvex

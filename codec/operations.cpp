@@ -1,11 +1,16 @@
 #include "workbench/operations.h"
 
+#include "codec/base64_items.h"
+
 namespace korvex {
 
 OperationList codecOperations()
 {
-    // Filled in as the module's items are built.
-    return {};
+    static const ItemOperation ops[] = {
+        {u"base64_Cipher", calcBase64Cipher},
+        {u"base64_Decipher", calcBase64Decipher},
+    };
+    return ops;
 }
 
 }  // namespace korvex

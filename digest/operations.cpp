@@ -6,7 +6,8 @@ namespace korvex {
 OperationList digestOperations()
 {
     static const ItemOperation ops[] = {
-        {u"SM3", calcSm3},
+        {u"MD5", calcMd5},       {u"HMAC_SHA1", calcHmacSha1}, {u"SHA1", calcSha1},
+        {u"SHA256", calcSha256}, {u"SHA512", calcSha512},      {u"SM3", calcSm3},
     };
     return ops;
 }

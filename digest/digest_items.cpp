@@ -1,0 +1,117 @@
+// The digest items over hex text: "MD5", "SHA1", "SHA256" and "SHA512" through
+// mbed TLS's one-shot functions, "HMAC_SHA1" through our own hmacSha1.
+#include <mbedtls/md5.h>
+#include <mbedtls/sha1.h>
+#include <mbedtls/sha256.h>
+#include <mbedtls/sha512.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "codec/hex_text.h"
+#include "digest/digest_items.h"
+#include "digest/sha1.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::int32_t kDigestInputCapacity = 20000;
+using InputBuffer = std::array<std::uint8_t, kDigestInputCapacity>;
+
+// Parses a field into `buffer`; on no bytes appends "return len 0\r\n" (after
+// any parser message) and returns 0.
+std::int32_t parseInput(Workbench& wb, Field field, InputBuffer& buffer)
+{
+    std::int32_t n = 0;
+    hexStringToBytes(wb, wb.field(field), buffer.data(), kDigestInputCapacity, n);
+    if (n == 0)
+        wb.appendResult("return len 0\r\n");
+    return n;
+}
+
+std::u16string digestSection(const char* header, const std::uint8_t* digest, std::size_t size)
+{
+    std::u16string text = widenLatin1(header);
+    text += hexRun(digest, size, "%02x ");
+    text += u"\r\n";
+    return text;
+}
+
+}  // namespace
+
+void calcMd5(Workbench& wb)
+{
+    InputBuffer data{};
+    const std::int32_t n = parseInput(wb, Field::InputA, data);
+    if (n == 0)
+        return;
+    std::uint8_t digest[16];
+    const int r = mbedtls_md5_ret(data.data(), static_cast<std::size_t>(n), digest);
+    if (r != 0) {
+        wb.appendResult(formatAscii("mbedtls_md5_ret return %d\r\n", r));
+        return;
+    }
+    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+}
+
+void calcHmacSha1(Workbench& wb)
+{
+    InputBuffer message{};
+    const std::int32_t n = parseInput(wb, Field::InputA, message);
+    if (n == 0)
+        return;
+    InputBuffer key{};
+    const std::int32_t keyLength = parseInput(wb, Field::InputB, key);
+    if (keyLength == 0)
+        return;
+    std::uint8_t digest[kSha1DigestSize];
+    hmacSha1(key.data(), keyLength, message.data(), n, digest);
+    wb.clearResult();
+    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+}
+
+// The SHA items print the digest without consulting the return code: with
+// a valid buffer and length these functions cannot fail.
+void calcSha1(Workbench& wb)
+{
+    InputBuffer data{};
+    const std::int32_t n = parseInput(wb, Field::InputA, data);
+    if (n == 0)
+        return;
+    std::uint8_t digest[20] = {};
+    mbedtls_sha1_ret(data.data(), static_cast<std::size_t>(n), digest);
+    wb.clearResult();
+    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+}
+
+void calcSha256(Workbench& wb)
+{
+    InputBuffer data{};
+    const std::int32_t n = parseInput(wb, Field::InputA, data);
+    if (n == 0)
+        return;
+    std::uint8_t digest[32] = {};
+    mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 0);
+    wb.clearResult();
+    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+}
+
+void calcSha512(Workbench& wb)
+{
+    InputBuffer data{};
+    const std::int32_t n = parseInput(wb, Field::InputA, data);
+    if (n == 0)
+        return;
+    wb.clearResult();
+    // One buffer for the three digests: SHA-384 and SHA-224 fill its front.
+    std::uint8_t digest[64] = {};
+    mbedtls_sha512_ret(data.data(), static_cast<std::size_t>(n), digest, 0);
+    wb.appendResult(digestSection("sha512 digest:\r\n", digest, 64));
+    mbedtls_sha512_ret(data.data(), static_cast<std::size_t>(n), digest, 1);
+    wb.appendResult(digestSection("sha384 digest:\r\n", digest, 48));
+    mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 1);
+    wb.appendResult(digestSection("sha224 digest:\r\n", digest, 28));
+}
+
+}  // namespace korvex

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The bounded fuzz run of CI: about two minutes from the seed corpus and the
+# stored regression inputs; any crash, leak or sanitizer report fails it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVEX_BUILD_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_APP=OFF -DKORVEX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target korvex_workbench_fuzz korvex_make_seeds
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$work/seeds"
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build-fuzz/fuzz/korvex_workbench_fuzz -max_total_time="${KORVEX_FUZZ_SECONDS:-120}" -max_len=8192 \
+  -timeout=20 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
+  "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done|crash|leak' || true
+if ls "$work/artifacts"/* >/dev/null 2>&1; then
+  echo "fuzzing found a failure:"; ls -l "$work/artifacts"
+  cp "$work/artifacts"/* fuzz/ 2>/dev/null || true
+  exit 1
+fi
+echo "fuzzing: no failure"

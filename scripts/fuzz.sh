@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fuzzes every item through the Workbench (libFuzzer + ASan + UBSan).
+#   scripts/fuzz.sh [SECONDS] [JOBS]     default: 600 seconds, 1 job
+# The corpus grows in fuzz-corpus-run/ (kept between runs); crashes land in
+# fuzz-artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+jobs=${2:-1}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKORVEX_BUILD_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_APP=OFF -DKORVEX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target korvex_workbench_fuzz korvex_make_seeds
+
+mkdir -p fuzz-corpus-run fuzz-artifacts
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$seeds"
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+args=(-max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096
+      -artifact_prefix=fuzz-artifacts/ -print_final_stats=1)
+if [ "$jobs" -gt 1 ]; then
+  args+=(-jobs="$jobs" -workers="$jobs")
+fi
+build-fuzz/fuzz/korvex_workbench_fuzz "${args[@]}" fuzz-corpus-run "$seeds" fuzz/regressions

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bytes/byte_tools.h"
+#include "bytes/item_support.h"
 #include "bytes/items.h"
 #include "codec/hex_text.h"
 
@@ -15,33 +16,12 @@ constexpr std::int32_t kEscapeDataCapacity = 10000;
 constexpr std::int32_t kEscapePatternCapacity = 1000;
 constexpr std::size_t kEscapeOutputCapacity = 10000;
 
-// Parses `text` into at most `capacity` bytes; a parse failure has appended
-// the parser's own line and yields an empty buffer.
-std::vector<std::uint8_t> parseHex(Workbench& wb, const std::u16string& text, std::int32_t capacity)
-{
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(capacity));
-    std::int32_t n = 0;
-    hexStringToBytes(wb, text, buffer.data(), capacity, n);
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer;
-}
+using bytes::parseHex;
+using bytes::replaceResult;
 
-// The common first step: InputA into the data buffer; no bytes means
-// "return len 0\r\n" and the item stops without touching Result.
 bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capacity = kDataCapacity)
 {
-    data = parseHex(wb, wb.field(Field::InputA), capacity);
-    if (data.empty()) {
-        wb.appendResult(u"return len 0\r\n");
-        return false;
-    }
-    return true;
-}
-
-void replaceResult(Workbench& wb, std::u16string_view text)
-{
-    wb.clearResult();
-    wb.appendResult(text);
+    return bytes::readData(wb, data, capacity);
 }
 
 // One line per byte, bit 7 first.

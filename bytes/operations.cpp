@@ -21,6 +21,10 @@ OperationList bytesOperations()
         {u"字母转大写", calcToUpper},
         {u"字母转小写", calcToLower},
         {u"hex转二进制", calcHexToBits},
+        {u"modbus_crc", calcModbusCrc},
+        {u"crc32", calcCrc32},
+        {u"crc16", calcCrc16},
+        {u"crc8", calcCrc8},
     };
     return ops;
 }

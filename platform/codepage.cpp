@@ -64,6 +64,28 @@ std::size_t codePage936Length(std::u16string_view text)
     return static_cast<std::size_t>(need);
 }
 
+std::u16string fromCodePage936(std::string_view bytes)
+{
+    std::u16string out;
+    if (bytes.empty())
+        return out;
+    ConverterPtr conv = open936();
+    if (!conv)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto len = static_cast<int32_t>(bytes.size());
+    int32_t need = ucnv_toUChars(conv.get(), nullptr, 0, bytes.data(), len, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return out;
+    out.resize(static_cast<std::size_t>(need));
+    status = U_ZERO_ERROR;
+    ucnv_reset(conv.get());
+    ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(out.data()), need, bytes.data(), len, &status);
+    if (U_FAILURE(status))
+        out.clear();
+    return out;
+}
+
 std::u16string utf8ToUtf16(std::string_view utf8)
 {
     std::u16string out;

@@ -1,11 +1,14 @@
+#include "sm2/sm2_items.h"
 #include "workbench/operations.h"
 
 namespace korvex {
 
 OperationList sm2Operations()
 {
-    // Filled in as the module's items are built.
-    return {};
+    static const ItemOperation ops[] = {
+        {u"SM2秘钥对生成", calcSm2KeyPair},
+    };
+    return ops;
 }
 
 }  // namespace korvex

@@ -1,0 +1,327 @@
+#include "sm2/big_curve.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include <openssl/err.h>
+
+namespace korvex {
+
+namespace {
+
+template <typename T>
+T* checked(T* p)
+{
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+Big::Big() : v_(checked(BN_secure_new())) {}
+
+BigCurve::BigCurve() : ctx_(checked(BN_CTX_secure_new())) {}
+
+BigCurve::~BigCurve()
+{
+    // OpenSSL queues an error for every refused point or missing inverse;
+    // none of them is reported through the queue, so leave it clean.
+    ERR_clear_error();
+}
+
+// --- integers ---------------------------------------------------------------
+
+Big BigCurve::mirvar(int v)
+{
+    Big x;
+    if (v >= 0) {
+        BN_set_word(x.get(), static_cast<BN_ULONG>(v));
+    } else {
+        BN_set_word(x.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+        BN_set_negative(x.get(), 1);
+    }
+    return x;
+}
+
+void BigCurve::cinstr(Big& x, std::string_view hexText)
+{
+    std::string digits;
+    digits.reserve(hexText.size());
+    for (char c : hexText) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) {
+            BN_zero(x.get());
+            return;
+        }
+        digits.push_back(c);
+    }
+    BN_zero(x.get());
+    if (digits.empty())
+        return;
+    BIGNUM* out = x.get();
+    if (BN_hex2bn(&out, digits.c_str()) == 0)
+        BN_zero(x.get());
+}
+
+void BigCurve::bytes_to_big(int len, const std::uint8_t* bytes, Big& x)
+{
+    if (len <= 0) {
+        BN_zero(x.get());
+        return;
+    }
+    BN_bin2bn(bytes, len, x.get());
+}
+
+int BigCurve::big_to_bytes(int max, const Big& x, std::uint8_t* out, bool justify)
+{
+    const int need = BN_num_bytes(x.get());
+    if (max <= 0) {
+        BN_bn2bin(x.get(), out);
+        return need;
+    }
+    if (need <= max) {
+        if (justify) {
+            BN_bn2binpad(x.get(), out, max);
+            return max;
+        }
+        BN_bn2bin(x.get(), out);
+        return need;
+    }
+    // Too long for the room given: keep the low `max` bytes.
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(need));
+    BN_bn2bin(x.get(), all.data());
+    for (int i = 0; i < max; ++i)
+        out[i] = all[static_cast<std::size_t>(need - max + i)];
+    OPENSSL_cleanse(all.data(), all.size());
+    return max;
+}
+
+int BigCurve::mr_compare(const Big& x, const Big& y)
+{
+    const int c = BN_cmp(x.get(), y.get());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void BigCurve::add(const Big& x, const Big& y, Big& z)
+{
+    BN_add(z.get(), x.get(), y.get());
+}
+
+void BigCurve::subtract(const Big& x, const Big& y, Big& z)
+{
+    BN_sub(z.get(), x.get(), y.get());
+}
+
+void BigCurve::incr(const Big& x, int v, Big& z)
+{
+    if (z.get() != x.get())
+        BN_copy(z.get(), x.get());
+    if (v >= 0)
+        BN_add_word(z.get(), static_cast<BN_ULONG>(v));
+    else
+        BN_sub_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+}
+
+void BigCurve::decr(const Big& x, int v, Big& z)
+{
+    if (z.get() != x.get())
+        BN_copy(z.get(), x.get());
+    if (v >= 0)
+        BN_sub_word(z.get(), static_cast<BN_ULONG>(v));
+    else
+        BN_add_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+}
+
+void BigCurve::multiply(const Big& x, const Big& y, Big& z)
+{
+    BN_mul(z.get(), x.get(), y.get(), ctx_.get());
+}
+
+void BigCurve::divide(Big& x, const Big& y, Big& z)
+{
+    if (BN_is_zero(y.get())) {
+        BN_zero(z.get());
+        return;
+    }
+    Big q;
+    Big r;
+    BN_div(q.get(), r.get(), x.get(), y.get(), ctx_.get());
+    // BN_div's remainder takes the dividend's sign; bring it into [0, |y|).
+    if (BN_is_negative(r.get())) {
+        if (BN_is_negative(y.get())) {
+            BN_sub(r.get(), r.get(), y.get());
+            BN_add_word(q.get(), 1);
+        } else {
+            BN_add(r.get(), r.get(), y.get());
+            BN_sub_word(q.get(), 1);
+        }
+    }
+    BN_copy(x.get(), r.get());
+    BN_copy(z.get(), q.get());
+}
+
+void BigCurve::power(const Big& x, const Big& e, const Big& m, Big& w)
+{
+    if (BN_is_zero(m.get()) || BN_is_negative(m.get())) {
+        BN_zero(w.get());
+        return;
+    }
+    BN_mod_exp(w.get(), x.get(), e.get(), m.get(), ctx_.get());
+}
+
+void BigCurve::xgcd(Big& x, const Big& n)
+{
+    Big in;
+    BN_nnmod(in.get(), x.get(), n.get(), ctx_.get());
+    // The value inverted is usually secret (1 + dA in a signature).
+    BN_set_flags(in.get(), BN_FLG_CONSTTIME);
+    if (BN_is_zero(in.get()) || BN_mod_inverse(x.get(), in.get(), n.get(), ctx_.get()) == nullptr) {
+        BN_zero(x.get());
+        ERR_clear_error();
+    }
+}
+
+void BigCurve::bigrand(const Big& w, Big& x)
+{
+    if (BN_is_negative(w.get()) || BN_is_zero(w.get()) || BN_is_one(w.get())) {
+        BN_zero(x.get());
+        return;
+    }
+    // BN_priv_rand_range: uniform below w, from the operating-system-seeded
+    // DRBG that OpenSSL keeps for private values.
+    if (BN_priv_rand_range(x.get(), w.get()) != 1)
+        throw std::bad_alloc();
+}
+
+bool BigCurve::is_zero(const Big& x)
+{
+    return BN_is_zero(x.get());
+}
+
+// --- curve ------------------------------------------------------------------
+
+bool BigCurve::ecurve_init(const Big& a, const Big& b, const Big& p)
+{
+    orderInstalled_ = false;
+    group_.reset(EC_GROUP_new_curve_GFp(p.get(), a.get(), b.get(), ctx_.get()));
+    BN_copy(p_.get(), p.get());
+    if (!group_) {
+        ERR_clear_error();
+        return false;
+    }
+    return true;
+}
+
+bool BigCurve::ecurve_set_order(const EPoint& g, const Big& n, const Big& h)
+{
+    if (!group_ || BN_is_zero(n.get()) || BN_is_negative(n.get()))
+        return false;
+    // Before an order is installed every multiplication takes OpenSSL's
+    // variable-time wNAF path, which is exact for any scalar; the ladder that
+    // replaces it afterwards pads the scalar with multiples of n*h and so is
+    // only right once n*G is known to be the point at infinity.
+    EPoint ng = epoint_init();
+    if (orderInstalled_)
+        ecurve_mult2(n, g, mirvar(0), g, ng);
+    else
+        EC_POINT_mul(group_.get(), ng.get(), nullptr, g.get(), n.get(), ctx_.get());
+    if (!EC_POINT_is_at_infinity(group_.get(), ng.get()))
+        return false;
+    if (EC_GROUP_set_generator(group_.get(), g.get(), n.get(), h.get()) == 1)
+        orderInstalled_ = true;
+    else
+        ERR_clear_error();
+    return true;
+}
+
+EPoint BigCurve::epoint_init()
+{
+    EPoint p(checked(EC_POINT_new(group_.get())));
+    EC_POINT_set_to_infinity(group_.get(), p.get());
+    return p;
+}
+
+bool BigCurve::epoint_set(const Big& x, const Big& y, EPoint& p)
+{
+    Big xr;
+    Big yr;
+    BN_nnmod(xr.get(), x.get(), p_.get(), ctx_.get());
+    BN_nnmod(yr.get(), y.get(), p_.get(), ctx_.get());
+    // OpenSSL refuses a point that is not on the curve.
+    if (EC_POINT_set_affine_coordinates(group_.get(), p.get(), xr.get(), yr.get(), ctx_.get()) != 1) {
+        ERR_clear_error();
+        EC_POINT_set_to_infinity(group_.get(), p.get());
+        return false;
+    }
+    return true;
+}
+
+void BigCurve::epoint_get(const EPoint& p, Big& x, Big& y)
+{
+    if (EC_POINT_is_at_infinity(group_.get(), p.get()) ||
+        EC_POINT_get_affine_coordinates(group_.get(), p.get(), x.get(), y.get(), ctx_.get()) != 1) {
+        BN_zero(x.get());
+        BN_zero(y.get());
+        ERR_clear_error();
+    }
+}
+
+bool BigCurve::point_at_infinity(const EPoint& p)
+{
+    return EC_POINT_is_at_infinity(group_.get(), p.get()) == 1;
+}
+
+void BigCurve::ecurve_mult(const Big& k, const EPoint& p, EPoint& r)
+{
+    if (BN_is_zero(k.get()) || EC_POINT_is_at_infinity(group_.get(), p.get())) {
+        EC_POINT_set_to_infinity(group_.get(), r.get());
+        return;
+    }
+    if (r.get() == p.get()) {
+        EPoint copy = epoint_init();
+        EC_POINT_copy(copy.get(), p.get());
+        ecurve_mult(k, copy, r);
+        return;
+    }
+    if (orderInstalled_) {
+        // Constant-time ladder; its fixed-base form is quicker for G.
+        const EC_POINT* g = EC_GROUP_get0_generator(group_.get());
+        if (g != nullptr && EC_POINT_cmp(group_.get(), p.get(), g, ctx_.get()) == 0)
+            EC_POINT_mul(group_.get(), r.get(), k.get(), nullptr, nullptr, ctx_.get());
+        else
+            EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get());
+    } else {
+        EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get());
+    }
+}
+
+void BigCurve::ecurve_mult2(const Big& e, const EPoint& p, const Big& ea, const EPoint& pa, EPoint& r)
+{
+    // Computed into fresh points, so R may be P or PA.
+    EPoint sum = epoint_init();
+    const EC_POINT* g = orderInstalled_ ? EC_GROUP_get0_generator(group_.get()) : nullptr;
+    if (g != nullptr && EC_POINT_cmp(group_.get(), p.get(), g, ctx_.get()) == 0) {
+        // e*G + ea*PA in one interleaved wNAF pass.
+        EC_POINT_mul(group_.get(), sum.get(), e.get(), pa.get(), ea.get(), ctx_.get());
+    } else {
+        // With an order installed, a zero generator scalar keeps OpenSSL on
+        // its wNAF path for the single point (a lone point scalar would take
+        // the ladder); without one there is no generator and no ladder.
+        Big zero = mirvar(0);
+        const BIGNUM* gScalar = orderInstalled_ ? zero.get() : nullptr;
+        EPoint first = epoint_init();
+        EC_POINT_mul(group_.get(), first.get(), gScalar, p.get(), e.get(), ctx_.get());
+        EC_POINT_mul(group_.get(), sum.get(), gScalar, pa.get(), ea.get(), ctx_.get());
+        EC_POINT_add(group_.get(), sum.get(), sum.get(), first.get(), ctx_.get());
+    }
+    EC_POINT_copy(r.get(), sum.get());
+}
+
+void BigCurve::ecurve_add(const EPoint& p, EPoint& q)
+{
+    EC_POINT_add(group_.get(), q.get(), q.get(), p.get(), ctx_.get());
+}
+
+}  // namespace korvex

@@ -1,0 +1,14 @@
+// The item operations of the SM2 module.
+#pragma once
+
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+void calcSm2KeyPair(Workbench& wb);  // "SM2秘钥对生成"
+void calcSm2Sign(Workbench& wb);     // "SM2签名"
+void calcSm2Verify(Workbench& wb);   // "SM2验证签名"
+void calcSm2Encrypt(Workbench& wb);  // "SM2_Encrypt"
+void calcSm2Decrypt(Workbench& wb);  // "SM2_Decrypt"
+
+}  // namespace korvex

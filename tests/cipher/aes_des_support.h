@@ -1,0 +1,105 @@
+// Helpers shared by the AES and DES tests: vector files, expected result
+// sections, a host that records every append, and OpenSSL as the independent
+// reference (tests only).
+#pragma once
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace korvex::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Lines of a tests/data file split at '|'; blank lines and '#' comments skipped.
+inline std::vector<std::vector<std::string>> readVectorFile(const std::string& name)
+{
+    std::ifstream in(std::string(KORVEX_TEST_DATA_DIR) + "/" + name);
+    EXPECT_TRUE(in.good()) << "cannot open " << name;
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        std::string f;
+        while (std::getline(ss, f, '|')) fields.push_back(f);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// "%02x " per byte, as the items print.
+inline std::string spacedHex(const Bytes& b)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (auto v : b) {
+        s += digits[v >> 4];
+        s += digits[v & 15];
+        s += ' ';
+    }
+    return s;
+}
+
+// Header line, hex run, CR LF.
+inline std::u16string section(const std::string& header, const Bytes& b)
+{
+    return u16(header + spacedHex(b) + "\r\n");
+}
+
+// Upper-case hex without separators, as a user would type it.
+inline std::u16string typed(const Bytes& b)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::u16string s;
+    for (auto v : b) {
+        s += static_cast<char16_t>(digits[v >> 4]);
+        s += static_cast<char16_t>(digits[v & 15]);
+    }
+    return s;
+}
+
+inline Bytes randomBytes(std::mt19937& rng, std::size_t n)
+{
+    Bytes b(n);
+    for (auto& v : b) v = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+// One EVP pass without padding; `iv` may be empty for ECB.
+inline Bytes evpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    Bytes out(in.size() + 32);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len1 = 0, len2 = 0;
+    const bool ok = ctx && EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
+                                             encrypt ? 1 : 0) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+                    EVP_CipherUpdate(ctx, out.data(), &len1, in.data(), static_cast<int>(in.size())) == 1 &&
+                    EVP_CipherFinal_ex(ctx, out.data() + len1, &len2) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    EXPECT_TRUE(ok) << "OpenSSL cipher failed";
+    out.resize(static_cast<std::size_t>(len1 + len2));
+    return out;
+}
+
+// Records every text appended to Result, so sections emptied away by the
+// 10000-unit rule can still be checked.
+class AppendRecorder : public RecordingHost {
+public:
+    void resultAppended(std::u16string_view text) override { appends.emplace_back(text); }
+    std::vector<std::u16string> appends;
+};
+
+}  // namespace korvex::test

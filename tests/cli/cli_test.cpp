@@ -1,0 +1,129 @@
+// korvex-cli over the Workbench.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_main.h"
+#include "support/test_support.h"
+#include "workbench/catalogue.h"
+
+namespace korvex {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "korvex-cli");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int status = cliMain(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Cli, ListShowsCategoriesItemsAndAliases)
+{
+    CliRun r = cli({"--list"});
+    EXPECT_EQ(r.status, 0);
+    int categories = 0, items = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        (line.starts_with("  ") ? items : categories)++;
+    EXPECT_EQ(categories, 5);
+    EXPECT_EQ(items, 63);
+    EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
+}
+
+TEST(Cli, ExtractHexByNameAndAlias)
+{
+    for (const char* item : {"提取Hex数据", "extract-hex"}) {
+        CliRun r = cli({item, "--A", "0x12, 0x34\r\n0X56"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "123456");
+        EXPECT_EQ(r.err, "");
+    }
+    CliRun ex = cli({"--example", "提取Hex数据"});
+    EXPECT_EQ(ex.out, "");  // the guidance is replaced by the (empty) extraction
+}
+
+TEST(Cli, ExampleWritesEveryItemsValues)
+{
+    int checked = 0;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            CliRun r = cli({"--json", "--example", std::string(item.alias)});
+            ASSERT_EQ(r.status, 0) << item.alias;
+            for (const FieldWrite& w : item.writes) {
+                if (w.kind != FieldWrite::Kind::Literal)
+                    continue;
+                std::string value;
+                for (char c : test::u8(w.text))
+                    value += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+                const std::string needle = "\"" + test::u8(fieldName(w.field)) + "\": \"" + value + "\"";
+                EXPECT_NE(r.out.find(needle), std::string::npos) << item.alias << ": " << needle;
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 60);
+}
+
+TEST(Cli, FieldsFromOptionsAndFilesKeepCrLf)
+{
+    const std::string path = ::testing::TempDir() + "korvex_cli_input.txt";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "\\x01\r\n\\x02";
+    }
+    CliRun r = cli({"hex-remove-backslash-x", "--result", "R:", "--A-file", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "R:0102");
+
+    CliRun j = cli({"--json", "extract-hex", "--A", "a\"\\\t云", "--H", "h"});
+    EXPECT_EQ(j.out,
+              "{\"Result\": \"a\\\"\\\\\\t云\", \"InputA\": \"a\\\"\\\\\\t云\", \"InputB\": \"\", "
+              "\"InputC\": \"\", \"InputD\": \"\", \"InputE\": \"\", \"InputF\": \"\", \"InputG\": \"\", "
+              "\"InputH\": \"h\", \"messages\": []}\n");
+    std::remove(path.c_str());
+}
+
+TEST(Cli, UsageErrorsExitTwo)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"no-such-item"},
+        {"--bogus", "crc16"},
+        {"crc16", "--A"},
+        {"crc16", "sum"},
+        {"crc16", "--B-file", "/nonexistent/korvex"},
+    };
+    for (const auto& args : bad) {
+        CliRun r = cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    CliRun help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--A-file"), std::string::npos);
+}
+
+TEST(Cli, ItemWithoutOperationStillExitsZero)
+{
+    CliRun r = cli({"sm4", "--result", "kept"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kept");
+}
+
+}  // namespace
+}  // namespace korvex

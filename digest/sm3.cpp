@@ -47,38 +47,68 @@ inline void storeBe32(std::uint8_t* p, std::uint32_t x)
     p[3] = std::uint8_t(x);
 }
 
+inline std::uint32_t ff0(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+inline std::uint32_t ff1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
+inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+
+// One round. Instead of shifting the eight words along, the caller rotates
+// the roles: D receives the new A (TT1), B becomes the new C (B <<< 9), H
+// receives the new E (P0(TT2)) and F becomes the new G (F <<< 19).
+template <bool Early>
+inline void sm3Round(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t& d, std::uint32_t e,
+                     std::uint32_t& f, std::uint32_t g, std::uint32_t& h, std::uint32_t t, std::uint32_t wj,
+                     std::uint32_t wj4)
+{
+    const std::uint32_t a12 = rotl(a, 12);
+    const std::uint32_t ss1 = rotl(a12 + e + t, 7);
+    const std::uint32_t ss2 = ss1 ^ a12;
+    const std::uint32_t tt1 = (Early ? ff0(a, b, c) : ff1(a, b, c)) + d + ss2 + (wj ^ wj4);
+    const std::uint32_t tt2 = (Early ? ff0(e, f, g) : gg1(e, f, g)) + h + ss1 + wj;
+    b = rotl(b, 9);
+    d = tt1;
+    f = rotl(f, 19);
+    h = p0(tt2);
+}
+
+template <bool Early>
+inline void sm3FourRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                          std::uint32_t& e, std::uint32_t& f, std::uint32_t& g, std::uint32_t& h,
+                          const std::uint32_t* w, int j)
+{
+    sm3Round<Early>(a, b, c, d, e, f, g, h, kRoundT[j], w[j], w[j + 4]);
+    sm3Round<Early>(d, a, b, c, h, e, f, g, kRoundT[j + 1], w[j + 1], w[j + 5]);
+    sm3Round<Early>(c, d, a, b, g, h, e, f, kRoundT[j + 2], w[j + 2], w[j + 6]);
+    sm3Round<Early>(b, c, d, a, f, g, h, e, kRoundT[j + 3], w[j + 3], w[j + 7]);
+}
+
+// Message expansion to W0..W67 (W'j = Wj ^ Wj+4 is formed in the round),
+// then 64 rounds: FF/GG are XOR in rounds 0-15, majority/choice after.
 void compress(std::uint32_t v[8], const std::uint8_t* block)
 {
     std::uint32_t w[68];
     for (int j = 0; j < 16; ++j)
         w[j] = loadBe32(block + 4 * j);
-    for (int j = 16; j < 68; ++j)
-        w[j] = p1(w[j - 16] ^ w[j - 9] ^ rotl(w[j - 3], 15)) ^ rotl(w[j - 13], 7) ^ w[j - 6];
+    // Each group of four rounds needs W up to j+7; expanding just in time,
+    // interleaved with the rounds, keeps the expansion scalar and out of the
+    // store-to-load stalls that a separate (vectorised) pass runs into.
+    auto expand = [&w](int j) {
+        for (int k = j; k < j + 4; ++k)
+            w[k] = p1(w[k - 16] ^ w[k - 9] ^ rotl(w[k - 3], 15)) ^ rotl(w[k - 13], 7) ^ w[k - 6];
+    };
 
     std::uint32_t a = v[0], b = v[1], c = v[2], d = v[3];
     std::uint32_t e = v[4], f = v[5], g = v[6], h = v[7];
+    sm3FourRounds<true>(a, b, c, d, e, f, g, h, w, 0);
+    sm3FourRounds<true>(a, b, c, d, e, f, g, h, w, 4);
+    sm3FourRounds<true>(a, b, c, d, e, f, g, h, w, 8);
+    expand(16);
+    sm3FourRounds<true>(a, b, c, d, e, f, g, h, w, 12);
+    for (int j = 16; j < 64; j += 4) {
+        expand(j + 4);
+        sm3FourRounds<false>(a, b, c, d, e, f, g, h, w, j);
+    }
 
-    // W'_j = W_j ^ W_{j+4} is formed inside the round.
-    auto round = [&](int j, std::uint32_t ff, std::uint32_t gg) {
-        const std::uint32_t a12 = rotl(a, 12);
-        const std::uint32_t ss1 = rotl(a12 + e + kRoundT[j], 7);
-        const std::uint32_t ss2 = ss1 ^ a12;
-        const std::uint32_t tt1 = ff + d + ss2 + (w[j] ^ w[j + 4]);
-        const std::uint32_t tt2 = gg + h + ss1 + w[j];
-        d = c;
-        c = rotl(b, 9);
-        b = a;
-        a = tt1;
-        h = g;
-        g = rotl(f, 19);
-        f = e;
-        e = p0(tt2);
-    };
-    for (int j = 0; j < 16; ++j)
-        round(j, a ^ b ^ c, e ^ f ^ g);
-    for (int j = 16; j < 64; ++j)
-        round(j, (a & b) | (a & c) | (b & c), (e & f) | (~e & g));
-
+    // After a multiple of four rounds every word is back in its own role.
     v[0] ^= a;
     v[1] ^= b;
     v[2] ^= c;

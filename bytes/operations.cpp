@@ -6,6 +6,7 @@ namespace korvex {
 OperationList bytesOperations()
 {
     static const ItemOperation ops[] = {
+        {u"转UTC时间", calcUtcTime},
         {u"累加和计算", calcSum},
         {u"异或计算", calcXor},
         {u"UBlox_check_AB", calcUbxChecksum},
@@ -20,6 +21,7 @@ OperationList bytesOperations()
         {u"hex加\\x", calcHexAddBackslashX},
         {u"字母转大写", calcToUpper},
         {u"字母转小写", calcToLower},
+        {u"hex转bin文件", calcHexToBinFile},
         {u"hex转二进制", calcHexToBits},
         {u"modbus_crc", calcModbusCrc},
         {u"crc32", calcCrc32},

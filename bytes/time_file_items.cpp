@@ -1,0 +1,83 @@
+// "转UTC时间": a Beijing date and time typed as YYYY-MM-DD-HH-MM-SS to the
+// seconds since 1970-01-01 00:00:00 UTC; "hex转bin文件": hex text written
+// as raw bytes to Bin.bin beside the executable.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "bytes/bin_file.h"
+#include "bytes/date_time.h"
+#include "bytes/items.h"
+#include "codec/hex_text.h"
+#include "platform/module_dir.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::size_t kMinTimeLength = 14;  // 2022-8-6-1-2-3
+constexpr std::size_t kMaxTimeLength = 19;  // 2022-08-06-12-30-00
+constexpr std::int32_t kTimeTextCapacity = 50;
+constexpr std::uint32_t kBeijingOffset = 8 * 3600;  // UTC+8
+
+constexpr char kBinFileName[] = "Bin.bin";
+
+}  // namespace
+
+void calcUtcTime(Workbench& wb)
+{
+    const std::u16string text = trim(wb.field(Field::InputA));
+    if (text.size() < kMinTimeLength || text.size() > kMaxTimeLength) {
+        wb.appendResult(u"err len,14~19\r\n");
+        return;
+    }
+    std::array<std::uint8_t, kTimeTextCapacity> ansi{};
+    std::int32_t n = 0;
+    UnicodeToAscii(ansi.data(), kTimeTextCapacity, text, n);
+    if (n < static_cast<std::int32_t>(kMinTimeLength) || n > static_cast<std::int32_t>(kMaxTimeLength)) {
+        wb.appendResult(u"err return len,14~19\r\n");
+        return;
+    }
+    // All six fields must be read: a field the scan did not reach has no
+    // value to compute with.
+    std::array<std::int32_t, 6> f{};
+    const std::string_view bytes(reinterpret_cast<const char*>(ansi.data()), static_cast<std::size_t>(n));
+    if (scanDateTimeFields(bytes, f) < 6) {
+        wb.appendResult(u"err time format,YYYY-MM-DD-HH-MM-SS\r\n");
+        return;
+    }
+    auto low16 = [](std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xffffu); };
+    const std::uint32_t t =
+        dateTimeToSeconds(low16(f[0]), low16(f[1]), low16(f[2]), low16(f[3]), low16(f[4]), low16(f[5])) -
+        kBeijingOffset;
+    wb.appendResult(formatAscii("hex: %x\r\ndec: %d\r\n", t, static_cast<int>(static_cast<std::int32_t>(t))));
+}
+
+void calcHexToBinFile(Workbench& wb)
+{
+    calcHexToBinFile(wb, platform::moduleDirectoryPath());
+}
+
+void calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
+{
+    std::vector<std::uint8_t> data;
+    if (!strictHexParse(wb, {u" "}, data))
+        return;
+    // Directory, the platform's separator, the file name. A directory that
+    // could not be determined leaves the separator and the name alone.
+    std::filesystem::path path = directory;
+    path += std::filesystem::path::preferred_separator;
+    path += kBinFileName;
+    switch (bytes::replaceFileContents(path, data.data(), data.size())) {
+    case bytes::FileWriteStatus::Ok:
+        wb.appendResult(u"Save OK\r\n" + platform::displayPath(path) + u"\r\n");
+        break;
+    case bytes::FileWriteStatus::CreateFailed:
+        wb.appendResult(u"\r\nCreate file failed!\r\n");
+        break;
+    case bytes::FileWriteStatus::WriteFailed:
+        wb.appendResult(u"\r\nWrite file failed!\r\n");
+        break;
+    }
+}
+
+}  // namespace korvex

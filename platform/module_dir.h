@@ -1,0 +1,21 @@
+// The directory of the running executable, where the tool leaves the files
+// it writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace korvex::platform {
+
+// The full path of the running executable up to, not including, its last
+// path separator. Empty when the path cannot be determined.
+std::filesystem::path moduleDirectoryPath();
+
+// The same as wide text, for showing to the user.
+std::u16string moduleDirectory();
+
+// A native path as wide text. Bytes of a POSIX path that are not UTF-8 show
+// as U+FFFD; the path itself is never rebuilt from this text.
+std::u16string displayPath(const std::filesystem::path& path);
+
+}  // namespace korvex::platform

@@ -7,6 +7,8 @@ OperationList sm2Operations()
 {
     static const ItemOperation ops[] = {
         {u"SM2秘钥对生成", calcSm2KeyPair},
+        {u"SM2签名", calcSm2Sign},
+        {u"SM2验证签名", calcSm2Verify},
     };
     return ops;
 }

@@ -1,0 +1,313 @@
+#include "sm2/sm2_sign.h"
+
+#include <cstring>
+
+#include <openssl/crypto.h>
+
+#include "codec/hex_text.h"
+#include "digest/sm3.h"
+#include "sm2/sm2_fields.h"
+#include "sm2/sm2_items.h"
+
+namespace korvex {
+
+namespace {
+
+// e = SM3(ZA || M), fed piecewise so M is never copied.
+void messageHash(BigCurve& arith, const std::uint8_t* za, const std::uint8_t* message,
+                 std::int32_t messageLength, Big& e)
+{
+    Sm3State state;
+    sm3Start(state);
+    sm3Feed(state, za, kSm3DigestSize);
+    if (messageLength > 0)
+        sm3Feed(state, message, static_cast<std::size_t>(messageLength));
+    std::uint8_t digest[kSm3DigestSize];
+    sm3Finish(state, digest);
+    arith.bytes_to_big(kSm3DigestSize, digest, e);
+}
+
+}  // namespace
+
+void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a,
+                  const std::uint8_t* b, const std::uint8_t* gx, const std::uint8_t* gy,
+                  const std::uint8_t* px, const std::uint8_t* py, std::vector<std::uint8_t>& zaInput,
+                  std::uint8_t* za)
+{
+    const std::size_t idLength = userIDLength > 0 ? static_cast<std::size_t>(userIDLength) : 0;
+    zaInput.assign(idLength + kSm2ZaFixedLength, 0);
+    // ENTLA: the ID's length in bits as two bytes. IDs of 8192 bytes or more
+    // wrap, as the 16-bit field of GB/T 32918.2 can hold no more.
+    const unsigned bits = (8u * static_cast<unsigned>(idLength)) & 0xffffu;
+    std::uint8_t* out = zaInput.data();
+    *out++ = static_cast<std::uint8_t>(bits >> 8);
+    *out++ = static_cast<std::uint8_t>(bits & 0xff);
+    if (idLength > 0)
+        std::memcpy(out, userID, idLength);
+    out += idLength;
+    for (const std::uint8_t* part : {a, b, gx, gy, px, py}) {
+        std::memcpy(out, part, kSm2ValueSize);
+        out += kSm2ValueSize;
+    }
+    sm3Digest(zaInput.data(), static_cast<std::int32_t>(zaInput.size()), za);
+}
+
+int SM2_SetupCurve(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables)
+{
+    arith.bytes_to_big(kSm2ValueSize, tables.p, curve.p);
+    arith.bytes_to_big(kSm2ValueSize, tables.a, curve.a);
+    arith.bytes_to_big(kSm2ValueSize, tables.b, curve.b);
+    arith.bytes_to_big(kSm2ValueSize, tables.n, curve.n);
+    arith.bytes_to_big(kSm2ValueSize, tables.gx, curve.gx);
+    arith.bytes_to_big(kSm2ValueSize, tables.gy, curve.gy);
+    switch (sm2LoadCurve(arith, curve, true)) {
+    case Sm2CurveLoad::Ok:
+        return 0;
+    case Sm2CurveLoad::BaseNotOnCurve:
+        return 1;
+    case Sm2CurveLoad::OrderWrong:
+        return 4;
+    }
+    return 1;
+}
+
+int Test_InRange(const Big& x, const Big& n)
+{
+    if (BigCurve::is_zero(x) || BN_is_negative(x.get()) || BigCurve::mr_compare(x, n) >= 0)
+        return 1;
+    return 0;
+}
+
+int SM2_Sign(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za,
+             const std::uint8_t* random, const std::uint8_t* privateKey, std::uint8_t* rOut, std::uint8_t* sOut,
+             const Sm2CurveBytes& tables)
+{
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    const int setup = SM2_SetupCurve(arith, curve, tables);
+    if (setup != 0)
+        return setup;
+
+    Big e, k, dA, scratch;
+    messageHash(arith, za, message, messageLength, e);
+    arith.bytes_to_big(kSm2ValueSize, random, k);
+    arith.bytes_to_big(kSm2ValueSize, privateKey, dA);
+
+    // (x1, y1) = k*G; r = (e + x1) mod n.
+    EPoint kg = arith.epoint_init();
+    arith.ecurve_mult(k, *curve.g, kg);
+    Big x1, y1, r;
+    arith.epoint_get(kg, x1, y1);
+    arith.add(e, x1, r);
+    arith.divide(r, curve.n, scratch);
+
+    Big rk;
+    arith.add(r, k, rk);
+    if (BigCurve::is_zero(r) || BigCurve::mr_compare(rk, curve.n) == 0)
+        return 6;
+
+    // s = (1 + dA)^-1 * (k - r*dA mod n + n) mod n. With no inverse (1 + dA
+    // a multiple of n) the inverse is taken as 0, so s = 0.
+    Big inv, rd, s;
+    arith.incr(dA, 1, inv);
+    arith.xgcd(inv, curve.n);
+    arith.multiply(r, dA, rd);
+    arith.divide(rd, curve.n, scratch);
+    arith.subtract(k, rd, s);
+    arith.add(s, curve.n, s);
+    arith.multiply(inv, s, s);
+    arith.divide(s, curve.n, scratch);
+    if (BigCurve::is_zero(s))
+        return 7;
+
+    arith.big_to_bytes(kSm2ValueSize, r, rOut, true);
+    arith.big_to_bytes(kSm2ValueSize, s, sOut, true);
+    return 0;
+}
+
+int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za,
+               const std::uint8_t* px, const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s,
+               const Sm2CurveBytes& tables)
+{
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    const int setup = SM2_SetupCurve(arith, curve, tables);
+    if (setup != 0)
+        return setup;
+
+    Big x, y;
+    arith.bytes_to_big(kSm2ValueSize, px, x);
+    arith.bytes_to_big(kSm2ValueSize, py, y);
+    EPoint pa = arith.epoint_init();
+    if (!arith.epoint_set(x, y, pa))
+        return 11;
+
+    Big rb, sb;
+    arith.bytes_to_big(kSm2ValueSize, r, rb);
+    arith.bytes_to_big(kSm2ValueSize, s, sb);
+    if (Test_InRange(rb, curve.n) != 0)
+        return 8;
+    if (Test_InRange(sb, curve.n) != 0)
+        return 9;
+
+    Big e, t, scratch;
+    messageHash(arith, za, message, messageLength, e);
+    arith.add(rb, sb, t);
+    arith.divide(t, curve.n, scratch);
+    if (BigCurve::is_zero(t))
+        return 10;
+
+    // (x1, y1) = s*G + t*PA; R = (e + x1) mod n.
+    EPoint sum = arith.epoint_init();
+    arith.ecurve_mult2(sb, *curve.g, t, pa, sum);
+    Big x1, y1, check;
+    arith.epoint_get(sum, x1, y1);
+    arith.add(e, x1, check);
+    arith.divide(check, curve.n, scratch);
+    return BigCurve::mr_compare(check, rb) == 0 ? 0 : 12;
+}
+
+int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* message,
+                   std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,
+                   const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
+                   const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n,
+                   const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut)
+{
+    wb.appendResult(formatAscii("UserIDLen = %d\r\n", userIDLength));
+    const unsigned bits = (8u * static_cast<unsigned>(userIDLength)) & 0xffffu;
+    // No line end: the next text continues this line.
+    wb.appendResult(formatAscii("UserIDLen = %d, ID_bit_len = %d, ENTLA = %x %x", userIDLength,
+                                static_cast<int>(bits), bits >> 8, bits & 0xffu));
+
+    std::vector<std::uint8_t> zaInput;
+    std::uint8_t za[kSm3DigestSize];
+    sm2ComputeZA(userID, userIDLength, a, b, gx, gy, px, py, zaInput, za);
+    wb.appendResult(formatAscii("Msg Len = %d\r\n", static_cast<int>(zaInput.size())));
+    wb.appendResult(u"ZA input = " + hexRun(zaInput.data(), zaInput.size(), "%02x ") + u"\r\n");
+    wb.appendResult(u"ZA = " + hexRun(za, sizeof za, "%02x") + u"\r\n");
+
+    // The random number at its entered length: 0 and 1 are too small, n and
+    // above too large (more than 32 significant bytes always are).
+    {
+        BigCurve arith;
+        Big v, nb;
+        arith.bytes_to_big(randomLength, random, v);
+        arith.bytes_to_big(kSm2ValueSize, n, nb);
+        const int code = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
+                         (BigCurve::mr_compare(v, nb) >= 0 ? 10 : 0);
+        if (code != 0) {
+            wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", code));
+            return 10;
+        }
+    }
+
+    int code = SM2_Sign(message, messageLength, za, random, privateKey, rOut, sOut);
+    wb.appendResult(formatAscii("SM2_Sign return = %d\r\n", code));
+    if (code == 0) {
+        code = SM2_Verify(message, messageLength, za, px, py, rOut, sOut);
+        wb.appendResult(formatAscii("SM2_Verify return = %d\r\n", code));
+    }
+    return code;
+}
+
+int SM2_VerifyWithID(Workbench& wb, const std::uint8_t* message, std::int32_t messageLength,
+                     const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
+                     const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* gx,
+                     const std::uint8_t* gy, const std::uint8_t* r, const std::uint8_t* s)
+{
+    wb.appendResult(formatAscii("UserIDLen = %d\r\n", userIDLength));
+    std::vector<std::uint8_t> zaInput;
+    std::uint8_t za[kSm3DigestSize];
+    sm2ComputeZA(userID, userIDLength, a, b, gx, gy, px, py, zaInput, za);
+    return SM2_Verify(message, messageLength, za, px, py, r, s);
+}
+
+// ---- items -----------------------------------------------------------------
+
+namespace {
+
+// A 32-byte field; false (after the message) otherwise.
+bool readKeyField(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message)
+{
+    if (buffer.parse(wb, field) != kSm2ValueSize) {
+        wb.appendResult(message);
+        return false;
+    }
+    return true;
+}
+
+// A non-empty field with an even byte count; on success the length line
+// (when given) is appended.
+bool readEvenField(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
+                   const char* lengthLine)
+{
+    const std::int32_t n = buffer.parse(wb, field);
+    if (n == 0 || n % 2 != 0) {
+        wb.appendResult(message);
+        return false;
+    }
+    if (lengthLine != nullptr)
+        wb.appendResult(formatAscii(lengthLine, n));
+    return true;
+}
+
+// The user ID, which must also leave its ZA input room in 20000 bytes.
+bool readUserId(Workbench& wb, Sm2FieldBuffer& buffer)
+{
+    const std::int32_t n = buffer.parse(wb, Field::InputE);
+    if (n == 0 || n % 2 != 0) {
+        wb.appendResult("bUserID len err\r\n");
+        return false;
+    }
+    if (n > kSm2MaxUserIdLength) {
+        wb.appendResult(formatAscii("bUserID len %d too long, max %d\r\n", n, kSm2MaxUserIdLength));
+        return false;
+    }
+    wb.appendResult(formatAscii("UserIDLen = %d\r\n", n));
+    return true;
+}
+
+}  // namespace
+
+void calcSm2Sign(Workbench& wb)
+{
+    Sm2FieldBuffer key, px, py, message, userId, random;
+    if (!readKeyField(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
+        !readKeyField(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
+        !readKeyField(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
+        !readEvenField(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
+        !readUserId(wb, userId) ||
+        !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
+        return;
+
+    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
+    // After a refused random number or a failed signature r and s stay zero.
+    std::uint8_t r[kSm2ValueSize] = {};
+    std::uint8_t s[kSm2ValueSize] = {};
+    SM2_SignWithID(wb, key.data(), message.data(), message.length, random.data(), random.length, userId.data(),
+                   userId.length, px.data(), py.data(), curve.a, curve.b, curve.n, curve.gx, curve.gy, r, s);
+    wb.appendResult("result r in inputG, s in inputH\r\n");
+    wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
+    wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
+}
+
+void calcSm2Verify(Workbench& wb)
+{
+    Sm2FieldBuffer r, s, px, py, message, userId, random;
+    if (!readKeyField(wb, Field::InputG, r, "R len not 32\r\n") ||
+        !readKeyField(wb, Field::InputH, s, "S len not 32\r\n") ||
+        !readKeyField(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
+        !readKeyField(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
+        !readEvenField(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
+        !readUserId(wb, userId) ||
+        // Not used by verification, but the field must pass its check.
+        !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
+        return;
+
+    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
+    const int code = SM2_VerifyWithID(wb, message.data(), message.length, userId.data(), userId.length, px.data(),
+                                      py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
+    wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
+}
+
+}  // namespace korvex

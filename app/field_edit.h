@@ -1,0 +1,26 @@
+// A multi-line edit box of the Korvex window, keyed as the dialog's edit
+// boxes are: Tab moves the focus, Ctrl+Tab inserts a tab, Enter inserts
+// nothing (the boxes do not take Enter as a line break), Ctrl+Enter inserts
+// a line break, and Esc is left to the dialog.
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+class FieldEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    FieldEdit(Field field, QWidget* parent);
+    Field field() const { return field_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Field field_;
+};
+
+}  // namespace korvex

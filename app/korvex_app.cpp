@@ -1,0 +1,25 @@
+#include "app/korvex_app.h"
+
+#include "app/korvex_dlg.h"
+
+namespace korvex {
+
+CKorvexApp::CKorvexApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Korvex"));
+    setApplicationVersion(QStringLiteral("1.0"));
+    // Lets Wayland and X11 desktops match the window to korvex.desktop.
+    setDesktopFileName(QStringLiteral("korvex"));
+}
+
+bool CKorvexApp::InitInstance()
+{
+    setWindowIcon(korvexIcon());
+    CKorvexDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.exec();
+    m_pMainWnd = nullptr;
+    return false;
+}
+
+}  // namespace korvex

@@ -1,0 +1,421 @@
+#include "app/korvex_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdlib>
+
+#include "app/about_dlg.h"
+#include "app/field_edit.h"
+#include "app/field_text.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+// The icon lives in a static library; its resources must be registered by name.
+static void initKorvexResources()
+{
+    Q_INIT_RESOURCE(korvex);
+}
+
+namespace korvex {
+namespace {
+
+QString qstr(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Text of the About entry of the system menu (and of the context menu where
+// there is no system menu to extend).
+const char16_t kAboutEntry[] = u"&About Korvex...";
+
+struct Placement {
+    int x, y, w, h;
+};
+
+// Where each field's edit box stands, in dialog units.
+constexpr Placement kEditPlacement[kFieldCount] = {
+    {7, 17, 315, 85},    // Result
+    {7, 113, 315, 45},   // InputA
+    {7, 171, 315, 42},   // InputB
+    {7, 226, 151, 42},   // InputC
+    {171, 228, 151, 40}, // InputD
+    {7, 284, 150, 35},   // InputE
+    {172, 284, 148, 34}, // InputF
+    {7, 332, 148, 32},   // InputG
+    {172, 333, 147, 31}, // InputH
+};
+
+// The label over each field's box.
+constexpr Placement kLabelPlacement[kFieldCount] = {
+    {7, 7, 312, 8},     // "Result"
+    {7, 103, 313, 8},   // "InputA"
+    {7, 161, 314, 8},   // "InputB"
+    {7, 216, 144, 8},   // "InputC"
+    {171, 218, 143, 8}, // "InputD"
+    {12, 271, 143, 8},  // "InputE"
+    {173, 273, 143, 8}, // "InputF"
+    {7, 322, 145, 8},   // "InputG"
+    {173, 321, 143, 8}, // "InputH"
+};
+
+}  // namespace
+
+QIcon korvexIcon()
+{
+    initKorvexResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/korvex-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+CKorvexDlg::CKorvexDlg(QWidget* parent)
+    : QDialog(parent), m_hIcon(korvexIcon()), wb_(nullptr)
+{
+    exitProcess = [](int status) { std::exit(status); };
+    // A top-level window with caption, system menu, sizing border and a
+    // minimise box, but no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Korvex"));
+    setFont(dialogFont());
+    units_ = dialogUnitsFor(font());
+    resize(units_.toPixelsX(kWidthDlu), units_.toPixelsY(kHeightDlu));
+    DoDataExchange();
+    OnInitDialog();
+}
+
+CKorvexDlg::~CKorvexDlg()
+{
+    wb_.setHost(nullptr);
+}
+
+void CKorvexDlg::DoDataExchange()
+{
+    auto makeEdit = [this](Field f) {
+        auto* e = new FieldEdit(f, this);
+        const Placement& p = kEditPlacement[static_cast<int>(f)];
+        e->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        edits_[static_cast<int>(f)] = e;
+        connect(e->document(), &QTextDocument::contentsChange, this,
+                [this, f](int pos, int removed, int added) { widgetEdited(f, pos, removed, added); });
+    };
+    auto makeLabel = [this](const QString& text, const QString& name, const Placement& p) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return l;
+    };
+    auto makeFieldLabel = [&](Field f) {
+        const QString name = qstr(fieldName(f));
+        makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
+    };
+    auto makeList = [this](const QString& name, const Placement& p) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(name);
+        l->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        l->setSortingEnabled(false);
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setUniformItemSizes(true);
+        return l;
+    };
+    auto makeButton = [this](const QString& text, const Placement& p) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(text);
+        b->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        // No default button, and Enter on a button does not press it:
+        // Enter never acts on the window.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        return b;
+    };
+
+    // In the order of the original resource.
+    makeEdit(Field::InputD);
+    makeEdit(Field::Result);
+    makeEdit(Field::InputA);
+    makeEdit(Field::InputB);
+    makeEdit(Field::InputC);
+    for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD})
+        makeFieldLabel(f);
+    makeLabel(QStringLiteral("Item"), QStringLiteral("labelItem"), {332, 105, 16, 8});
+    makeLabel(QStringLiteral("Menu"), QStringLiteral("labelMenu"), {332, 7, 18, 8});
+    menu_ = makeList(QStringLiteral("Menu"), {332, 18, 194, 83});
+    item_ = makeList(QStringLiteral("Item"), {331, 114, 195, 194});
+    startCalc_ = makeButton(QStringLiteral("StartCalc"), {331, 314, 97, 50});
+    clearInputA_ = makeButton(QStringLiteral("clear inputA"), {436, 313, 90, 25});
+    exit_ = makeButton(QStringLiteral("exit"), {436, 340, 90, 24});
+    makeEdit(Field::InputE);
+    makeFieldLabel(Field::InputE);
+    makeFieldLabel(Field::InputF);
+    makeEdit(Field::InputF);
+    makeEdit(Field::InputG);
+    makeEdit(Field::InputH);
+    makeFieldLabel(Field::InputG);
+    makeFieldLabel(Field::InputH);
+
+    const QList<QWidget*> order = tabOrder();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(startCalc_, &QPushButton::clicked, this, &CKorvexDlg::OnStartCalc);
+    connect(clearInputA_, &QPushButton::clicked, this, &CKorvexDlg::OnClearInputA);
+    connect(exit_, &QPushButton::clicked, this, &CKorvexDlg::OnExit);
+    connect(menu_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnMenuSelChange);
+    connect(item_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnItemSelChange);
+}
+
+QList<QWidget*> CKorvexDlg::tabOrder() const
+{
+    return {edit(Field::InputD), edit(Field::Result), edit(Field::InputA), edit(Field::InputB),
+            edit(Field::InputC), menu_, item_, startCalc_, clearInputA_, exit_,
+            edit(Field::InputE), edit(Field::InputF), edit(Field::InputG), edit(Field::InputH)};
+}
+
+bool CKorvexDlg::OnInitDialog()
+{
+    // The About entry: in the system menu where the window system lets an
+    // application extend it (showEvent), elsewhere in a context menu on the
+    // window's background; F1 opens the About box everywhere.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &CKorvexDlg::OnAbout);
+
+    setWindowIcon(m_hIcon);
+    wb_.setHost(this);
+
+    bool found = false;
+    mainFont_ = korvex::mainFont(QFontDatabase::families(), &found);
+    if (!found)
+        mainFont_ = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD})
+        edit(f)->setFont(mainFont_);
+
+    // Banner, categories and the first category's items, nothing selected.
+    wb_.startUp();
+    return true;
+}
+
+// --- Workbench to widgets ----------------------------------------------------
+
+void CKorvexDlg::showFieldText(Field field)
+{
+    ++showingText_;
+    edit(field)->setPlainText(fieldtext::toDisplay(wb_.field(field)));
+    --showingText_;
+}
+
+void CKorvexDlg::fieldChanged(Field field)
+{
+    if (fromWidget_ == static_cast<int>(field))
+        return;
+    showFieldText(field);
+}
+
+void CKorvexDlg::resultAppended(std::u16string_view text)
+{
+    FieldEdit* box = edit(Field::Result);
+    const std::u16string& result = wb_.field(Field::Result);
+    // A CR that ended the previous text and an LF that starts this one make
+    // one CR LF, already shown as a line break.
+    if (!text.empty() && text.front() == u'\n' && result.size() > text.size() &&
+        result[result.size() - text.size() - 1] == u'\r')
+        text.remove_prefix(1);
+
+    ++showingText_;
+    QTextDocument* doc = box->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    // Appended output is not an undo step of the user's.
+    doc->setUndoRedoEnabled(false);
+    cursor.insertText(fieldtext::toDisplay(text));
+    doc->setUndoRedoEnabled(true);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    --showingText_;
+}
+
+void CKorvexDlg::syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection)
+{
+    ++syncingLists_;
+    const int shown = list->count();
+    bool prefix = shown <= static_cast<int>(entries.size());
+    for (int i = 0; prefix && i < shown; ++i)
+        prefix = list->item(i)->text() == qstr(entries[static_cast<std::size_t>(i)]);
+    if (!prefix)
+        list->clear();
+    for (std::size_t i = static_cast<std::size_t>(list->count()); i < entries.size(); ++i)
+        list->addItem(qstr(entries[i]));
+    if (selectedRow(list) != selection) {
+        if (selection < 0) {
+            list->clearSelection();
+            list->setCurrentItem(nullptr);
+        } else {
+            list->setCurrentRow(selection, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    --syncingLists_;
+}
+
+void CKorvexDlg::listsChanged()
+{
+    syncList(menu_, wb_.menuEntries(), wb_.menuSelection());
+    syncList(item_, wb_.itemEntries(), wb_.itemSelection());
+}
+
+void CKorvexDlg::messageBox(std::u16string_view text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Korvex"), fieldtext::toMessageText(text), QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// --- widgets to Workbench ----------------------------------------------------
+
+void CKorvexDlg::widgetEdited(Field field, int pos, int removed, int added)
+{
+    if (showingText_)
+        return;
+    const std::u16string& old = wb_.field(field);
+    const QString before = fieldtext::toDisplay(old);
+    const QString after = edit(field)->document()->toRawText();
+
+    // The document reports the span it changed; where that span does not
+    // account for the new text (it may cover the document's closing block),
+    // the change is found from the texts themselves.
+    std::u16string updated;
+    bool exact = pos >= 0 && removed >= 0 && added >= 0 && pos + removed <= before.size() &&
+                 pos + added <= after.size() && before.size() - removed + added == after.size();
+    if (exact) {
+        updated = fieldtext::splice(old, pos, removed, QStringView(after).mid(pos, added));
+        exact = fieldtext::toDisplay(updated) == after;
+    }
+    if (!exact) {
+        const fieldtext::Edit e = fieldtext::diff(before, after);
+        updated = fieldtext::splice(old, e.pos, e.removed, QStringView(after).mid(e.pos, e.added));
+    }
+    if (updated == old)
+        return;
+    fromWidget_ = static_cast<int>(field);
+    wb_.setField(field, updated);
+    fromWidget_ = -1;
+}
+
+int CKorvexDlg::selectedRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+// --- handlers ------------------------------------------------------------------
+
+void CKorvexDlg::OnStartCalc()
+{
+    wb_.OnStartCalc();
+}
+
+void CKorvexDlg::OnClearInputA()
+{
+    wb_.OnClearInputA();
+}
+
+void CKorvexDlg::OnExit()
+{
+    // At once: the window is not closed first and nothing is asked.
+    if (exitProcess)
+        exitProcess(0);
+}
+
+void CKorvexDlg::OnMenuSelChange()
+{
+    if (syncingLists_)
+        return;
+    wb_.setMenuSelection(selectedRow(menu_));
+    wb_.OnMenuSelChange();
+}
+
+void CKorvexDlg::OnItemSelChange()
+{
+    if (syncingLists_)
+        return;
+    wb_.setItemSelection(selectedRow(item_));
+    wb_.OnItemSelChange();
+}
+
+void CKorvexDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CKorvexDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter and Esc would be the dialog's OK and Cancel and close the window,
+    // losing what was typed into the fields; here they do nothing.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CKorvexDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+#ifdef Q_OS_WIN
+    QDialog::contextMenuEvent(event);
+#else
+    QMenu menu(this);
+    menu.addAction(qstr(kAboutEntry), this, &CKorvexDlg::OnAbout);
+    menu.exec(event->globalPos());
+#endif
+}
+
+#ifdef Q_OS_WIN
+void CKorvexDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (systemMenuExtended_)
+        return;
+    systemMenuExtended_ = true;
+    HMENU systemMenu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    if (systemMenu && kAboutEntry[0] != u'\0') {
+        AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, reinterpret_cast<const wchar_t*>(kAboutEntry));
+    }
+}
+
+bool CKorvexDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
+        (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+}  // namespace korvex

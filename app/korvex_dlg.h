@@ -1,0 +1,106 @@
+// CKorvexDlg: the Korvex main window. A shell over the Workbench: the
+// Workbench holds the nine fields and the list state and runs every handler;
+// this window shows them and hands the user's actions to it.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <array>
+#include <functional>
+
+#include "app/dialog_units.h"
+#include "workbench/workbench.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace korvex {
+
+class FieldEdit;
+
+// The application icon in every size the window system may ask for.
+QIcon korvexIcon();
+
+class CKorvexDlg : public QDialog, public WorkbenchHost {
+    Q_OBJECT
+public:
+    // Command of the About entry in the system menu.
+    static constexpr unsigned IDM_ABOUTBOX = 0x0010;
+    // Client area of the window, in dialog units.
+    static constexpr int kWidthDlu = 533;
+    static constexpr int kHeightDlu = 371;
+
+    explicit CKorvexDlg(QWidget* parent = nullptr);
+    ~CKorvexDlg() override;
+
+    Workbench& workbench() { return wb_; }
+    FieldEdit* edit(Field field) const { return edits_[static_cast<int>(field)]; }
+    QListWidget* menuList() const { return menu_; }
+    QListWidget* itemList() const { return item_; }
+    QPushButton* startCalcButton() const { return startCalc_; }
+    QPushButton* clearInputAButton() const { return clearInputA_; }
+    QPushButton* exitButton() const { return exit_; }
+    const DialogUnits& units() const { return units_; }
+    const QFont& mainFont() const { return mainFont_; }
+    const QIcon& icon() const { return m_hIcon; }
+    // The widgets in tab order.
+    QList<QWidget*> tabOrder() const;
+
+    // Button and list handlers: each hands over to the Workbench.
+    void OnStartCalc();
+    void OnClearInputA();
+    void OnExit();
+    void OnMenuSelChange();
+    void OnItemSelChange();
+    // The About entry (system menu, context menu or F1).
+    void OnAbout();
+
+    // What "exit" does: ends the process at once with the given status.
+    // Tests replace it to watch it instead.
+    std::function<void(int)> exitProcess;
+
+    // WorkbenchHost
+    void messageBox(std::u16string_view text) override;
+    void resultAppended(std::u16string_view text) override;
+    void fieldChanged(Field field) override;
+    void listsChanged() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+#ifdef Q_OS_WIN
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void DoDataExchange();
+    bool OnInitDialog();
+    void showFieldText(Field field);
+    void widgetEdited(Field field, int pos, int removed, int added);
+    void syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection);
+    static int selectedRow(const QListWidget* list);
+
+    QIcon m_hIcon;
+    Workbench wb_;
+    DialogUnits units_;
+    QFont mainFont_;
+    std::array<FieldEdit*, kFieldCount> edits_{};
+    QListWidget* menu_ = nullptr;
+    QListWidget* item_ = nullptr;
+    QPushButton* startCalc_ = nullptr;
+    QPushButton* clearInputA_ = nullptr;
+    QPushButton* exit_ = nullptr;
+    // Set while this window writes into a widget or the Workbench, so that the
+    // change is not mirrored back to where it came from.
+    int showingText_ = 0;
+    int syncingLists_ = 0;
+    int fromWidget_ = -1;  // field whose widget is being copied into the Workbench
+#ifdef Q_OS_WIN
+    bool systemMenuExtended_ = false;
+#endif
+};
+
+}  // namespace korvex

@@ -1,0 +1,686 @@
+// Tests of the Korvex window over the offscreen platform: start-up state,
+// lists and buttons driving the Workbench, the field binding between the
+// Workbench text and the widgets, keys, fonts, layout and the About box.
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/about_dlg.h"
+#include "app/dialog_units.h"
+#include "app/field_edit.h"
+#include "app/field_text.h"
+#include "app/korvex_dlg.h"
+#include "codec/hex_text.h"
+#include "workbench/catalogue.h"
+
+using namespace korvex;
+
+namespace {
+
+QString q(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const std::u16string kBanner = std::u16string(kBannerLines[0]) + std::u16string(kBannerLines[1]) +
+                               std::u16string(kBannerLines[2]);
+
+// What the Result box shows: its document text, one '\n' per line break.
+QString shown(const CKorvexDlg& dlg, Field f)
+{
+    return dlg.edit(f)->toPlainText();
+}
+
+QString expectedShown(std::u16string_view text)
+{
+    return fieldtext::toMessageText(text);
+}
+
+// Runs `check` on the next modal window once it is up, from the event loop.
+void whenModal(std::function<void(QWidget*)> check)
+{
+    auto timer = std::make_shared<QTimer>();
+    timer->setInterval(10);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer, check] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            check(modal);
+        }
+    });
+    timer->start();
+}
+
+void select(QListWidget* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpShowsBannerCategoriesAndItems();
+    void layoutFollowsDialogUnits();
+    void tabOrderAndButtons();
+    void fontsOfTheFields();
+    void mainFontChoice_data();
+    void mainFontChoice();
+    void mulDivRounds();
+    void choosingCategoryAndItemAppendsGuidanceAndWritesExamples();
+    void welcomeDonateEmptiesItemList();
+    void startCalcWithoutItem();
+    void clearInputA();
+    void pastedMultiLineHexDumpParsesAsOneLine_data();
+    void pastedMultiLineHexDumpParsesAsOneLine();
+    void extractHexThroughTheWindow();
+    void typingReachesWorkbenchWithCrLf();
+    void editKeepsLineBreaksOutsideTheEdit();
+    void enterAndEscLeaveTheWindowOpen();
+    void appendsGoInIncrementallyAtTheEnd();
+    void loneCrAndLfShowAsLineBreaks();
+    void crLfSplitOverTwoAppendsIsOneBreak();
+    void resultLimitCountsWorkbenchText();
+    void messageBoxIsModalWithOk();
+    void aboutBoxOpensAndCloses();
+    void aboutFromKeyAndContextMenu();
+    void exitEndsAtOnceWithStatusZero();
+    void fieldTextConversions();
+};
+
+void AppTest::startUpShowsBannerCategoriesAndItems()
+{
+    CKorvexDlg dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvex"));
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+    QCOMPARE(shown(dlg, Field::Result), expectedShown(kBanner));
+    QCOMPARE(dlg.edit(Field::Result)->document()->blockCount(), 4);  // three lines, caret on the fourth
+    for (Field f : kAllFields) {
+        if (f != Field::Result) {
+            QVERIFY(dlg.workbench().field(f).empty());
+            QVERIFY(dlg.edit(f)->toPlainText().isEmpty());
+        }
+    }
+    QCOMPARE(dlg.menuList()->count(), 5);
+    QCOMPARE(dlg.menuList()->item(0)->text(), QStringLiteral("校验或字符转换"));
+    QCOMPARE(dlg.menuList()->item(4)->text(), QStringLiteral("welcome donate"));
+    QCOMPARE(dlg.itemList()->count(), 22);
+    QCOMPARE(dlg.itemList()->item(0)->text(), QStringLiteral("提取Hex数据"));
+    QCOMPARE(dlg.itemList()->item(21)->text(), QStringLiteral("modbus_crc"));
+    QVERIFY(dlg.menuList()->selectedItems().isEmpty());
+    QVERIFY(dlg.itemList()->selectedItems().isEmpty());
+    QCOMPARE(dlg.workbench().menuSelection(), -1);
+    QCOMPARE(dlg.workbench().itemSelection(), -1);
+    QVERIFY(!dlg.menuList()->isSortingEnabled());
+    QCOMPARE(dlg.menuList()->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(dlg.itemList()->selectionMode(), QAbstractItemView::SingleSelection);
+    for (const char* name : {"labelResult", "labelInputA", "labelInputB", "labelInputC", "labelInputD",
+                             "labelInputE", "labelInputF", "labelInputG", "labelInputH"}) {
+        auto* label = dlg.findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), QString::fromLatin1(name + 5));
+    }
+    QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("labelMenu"))->text(), QStringLiteral("Menu"));
+    QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("labelItem"))->text(), QStringLiteral("Item"));
+    QVERIFY(!dlg.windowIcon().isNull());
+    QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void AppTest::layoutFollowsDialogUnits()
+{
+    CKorvexDlg dlg;
+    const DialogUnits& u = dlg.units();
+    QVERIFY(u.baseX > 0 && u.baseY > 0);
+    // Base units as the dialog manager derives them from the dialog font.
+    const QFontMetrics metrics(dlg.font());
+    const int alphabet = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    QCOMPARE(u.baseX, (alphabet / 26 + 1) / 2);
+    QCOMPARE(u.baseY, metrics.height());
+    QCOMPARE(dlg.size(), QSize(mulDiv(533, u.baseX, 4), mulDiv(371, u.baseY, 8)));
+
+    struct Case {
+        QWidget* widget;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {dlg.edit(Field::Result), 7, 17, 315, 85},   {dlg.edit(Field::InputA), 7, 113, 315, 45},
+        {dlg.edit(Field::InputD), 171, 228, 151, 40}, {dlg.edit(Field::InputH), 172, 333, 147, 31},
+        {dlg.menuList(), 332, 18, 194, 83},           {dlg.itemList(), 331, 114, 195, 194},
+        {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
+        {dlg.exitButton(), 436, 340, 90, 24},
+        {dlg.findChild<QLabel*>(QStringLiteral("labelInputE")), 12, 271, 143, 8},
+    };
+    for (const Case& c : cases)
+        QCOMPARE(c.widget->geometry(), QRect(mulDiv(c.x, u.baseX, 4), mulDiv(c.y, u.baseY, 8),
+                                             mulDiv(c.w, u.baseX, 4), mulDiv(c.h, u.baseY, 8)));
+
+    // Controls keep their places when the window is resized.
+    const QRect before = dlg.itemList()->geometry();
+    dlg.resize(dlg.width() + 200, dlg.height() + 100);
+    QCOMPARE(dlg.itemList()->geometry(), before);
+}
+
+void AppTest::tabOrderAndButtons()
+{
+    CKorvexDlg dlg;
+    const QList<QWidget*> order = dlg.tabOrder();
+    const QList<QWidget*> expected = {
+        dlg.edit(Field::InputD), dlg.edit(Field::Result), dlg.edit(Field::InputA), dlg.edit(Field::InputB),
+        dlg.edit(Field::InputC), dlg.menuList(), dlg.itemList(), dlg.startCalcButton(), dlg.clearInputAButton(),
+        dlg.exitButton(), dlg.edit(Field::InputE), dlg.edit(Field::InputF), dlg.edit(Field::InputG),
+        dlg.edit(Field::InputH)};
+    QCOMPARE(order, expected);
+    // The focus chain follows the same order.
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, order[i + 1]);
+    }
+    QCOMPARE(dlg.startCalcButton()->text(), QStringLiteral("StartCalc"));
+    QCOMPARE(dlg.clearInputAButton()->text(), QStringLiteral("clear inputA"));
+    QCOMPARE(dlg.exitButton()->text(), QStringLiteral("exit"));
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
+        QVERIFY(!b->isDefault());
+        QVERIFY(!b->autoDefault());
+    }
+}
+
+void AppTest::fontsOfTheFields()
+{
+    CKorvexDlg dlg;
+    bool found = false;
+    const QFont expected = korvex::mainFont(QFontDatabase::families(), &found);
+    QVERIFY2(found, "a Song-style CJK face (fonts-noto-cjk) must be installed");
+    for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD}) {
+        QCOMPARE(dlg.edit(f)->font().family(), expected.family());
+        QCOMPARE(dlg.edit(f)->font().pixelSize(), 12);
+    }
+    for (Field f : {Field::InputE, Field::InputF, Field::InputG, Field::InputH})
+        QCOMPARE(dlg.edit(f)->font(), dlg.font());
+    QCOMPARE(dlg.menuList()->font(), dlg.font());
+    QCOMPARE(dlg.startCalcButton()->font(), dlg.font());
+    QCOMPARE(dlg.font().pointSize(), 8);
+    // Chinese must come out as glyphs of a real CJK face, not as boxes.
+    const QFontMetrics metrics(dlg.edit(Field::Result)->font());
+    for (QChar c : QStringLiteral("算法验证校验或字符转换国密"))
+        QVERIFY(metrics.inFontUcs4(c.unicode()));
+}
+
+void AppTest::mainFontChoice_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    const QStringList all = {QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing"),
+                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")};
+    QTest::newRow("SimSun first") << all << true << "SimSun" << 12;
+    QTest::newRow("宋体") << QStringList{QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")} << true
+                          << QStringLiteral("宋体") << 12;
+    QTest::newRow("Noto Serif CJK SC") << QStringList{QStringLiteral("AR PL UMing"), QStringLiteral("Noto Serif CJK SC")}
+                                       << true << "Noto Serif CJK SC" << 12;
+    QTest::newRow("AR PL UMing") << QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing")} << true
+                                 << "AR PL UMing" << 12;
+    QTest::newRow("Courier fallback") << QStringList{QStringLiteral("Courier"), QStringLiteral("DejaVu Sans")} << true
+                                      << "Courier" << 5;
+    QTest::newRow("nothing") << QStringList{QStringLiteral("DejaVu Sans")} << false << "" << -1;
+}
+
+void AppTest::mainFontChoice()
+{
+    QFETCH(QStringList, families);
+    QFETCH(bool, found);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    bool gotFound = !found;
+    const QFont font = korvex::mainFont(families, &gotFound);
+    QCOMPARE(gotFound, found);
+    if (found) {
+        QCOMPARE(font.family(), family);
+        QCOMPARE(font.pixelSize(), pixels);
+    }
+}
+
+void AppTest::mulDivRounds()
+{
+    struct Case {
+        int a, b, c, expected;
+    };
+    const Case cases[] = {{533, 6, 4, 800}, {371, 13, 8, 603}, {7, 6, 4, 11}, {1, 6, 4, 2},
+                          {3, 5, 4, 4},     {2, 5, 4, 3},      {0, 7, 4, 0}, {8, 13, 8, 13}};
+    for (const Case& c : cases)
+        QCOMPARE(mulDiv(c.a, c.b, c.c), c.expected);
+}
+
+void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    select(dlg.menuList(), 2);  // 摘要或密钥计算
+    QCOMPARE(dlg.workbench().menuSelection(), 2);
+    QCOMPARE(dlg.itemList()->count(), 24);
+    QVERIFY(dlg.itemList()->selectedItems().isEmpty());
+    QCOMPARE(dlg.itemList()->item(1)->text(), QStringLiteral("crc16"));
+    select(dlg.itemList(), 1);
+
+    // The same handlers driven on a bare Workbench give the reference state.
+    Workbench reference;
+    reference.startUp();
+    reference.setMenuSelection(2);
+    reference.OnMenuSelChange();
+    reference.setItemSelection(1);
+    reference.OnItemSelChange();
+    QVERIFY(reference.field(Field::Result).size() > kBanner.size());
+    for (Field f : kAllFields) {
+        QVERIFY2(dlg.workbench().field(f) == reference.field(f), qPrintable(q(fieldName(f))));
+        QCOMPARE(shown(dlg, f), expectedShown(reference.field(f)));
+    }
+    QCOMPARE(dlg.edit(Field::InputA)->toPlainText(), QStringLiteral("A1A2A3A4"));
+    QCOMPARE(dlg.edit(Field::InputB)->toPlainText(), QStringLiteral("0x1021"));
+    QCOMPARE(dlg.edit(Field::InputC)->toPlainText(), QStringLiteral("0x0000"));
+}
+
+void AppTest::welcomeDonateEmptiesItemList()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    select(dlg.itemList(), 1);  // an item of the first category works before any category is chosen
+    QCOMPARE(dlg.workbench().itemSelection(), 1);
+    select(dlg.menuList(), 4);
+    QCOMPARE(dlg.itemList()->count(), 0);
+    QCOMPARE(dlg.workbench().itemSelection(), -1);
+    const std::u16string before = dlg.workbench().field(Field::Result);
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    QVERIFY(dlg.workbench().field(Field::Result) == before + u"Err List index\r\n");
+}
+
+void AppTest::startCalcWithoutItem()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner + u"Err List index\r\n");
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    const std::u16string twice = kBanner + u"Err List index\r\nErr List index\r\n";
+    QVERIFY(dlg.workbench().field(Field::Result) == twice);
+    QCOMPARE(shown(dlg, Field::Result), expectedShown(twice));
+}
+
+void AppTest::clearInputA()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Workbench& wb = dlg.workbench();
+    for (Field f : kAllFields)
+        if (f != Field::Result)
+            wb.setField(f, u"12\r\n34");
+    QTest::mouseClick(dlg.clearInputAButton(), Qt::LeftButton);
+    QVERIFY(wb.field(Field::InputA).empty());
+    QVERIFY(dlg.edit(Field::InputA)->toPlainText().isEmpty());
+    QVERIFY(wb.field(Field::Result) == kBanner);
+    for (Field f : kAllFields) {
+        if (f != Field::Result && f != Field::InputA) {
+            QVERIFY(wb.field(f) == u"12\r\n34");
+            QCOMPARE(dlg.edit(f)->toPlainText(), QStringLiteral("12\n34"));
+        }
+    }
+}
+
+void AppTest::pastedMultiLineHexDumpParsesAsOneLine_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("LF") << QStringLiteral("A1 A2 A3 A4\nB1 B2 B3 B4\n0c 0d");
+    QTest::newRow("CR LF") << QStringLiteral("A1 A2 A3 A4\r\nB1 B2 B3 B4\r\n0c 0d");
+    QTest::newRow("CR") << QStringLiteral("A1 A2 A3 A4\rB1 B2 B3 B4\r0c 0d");
+}
+
+void AppTest::pastedMultiLineHexDumpParsesAsOneLine()
+{
+    QFETCH(QString, clipboard);
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Workbench& wb = dlg.workbench();
+    QApplication::clipboard()->setText(clipboard);
+    dlg.edit(Field::InputA)->setFocus();
+    dlg.edit(Field::InputA)->paste();
+    QVERIFY2(wb.field(Field::InputA) == u"A1 A2 A3 A4\r\nB1 B2 B3 B4\r\n0c 0d",
+             qPrintable(q(wb.field(Field::InputA))));
+
+    std::uint8_t pasted[64] = {};
+    std::uint8_t oneLine[64] = {};
+    std::int32_t pastedLength = -1;
+    std::int32_t oneLineLength = -1;
+    hexStringToBytes(wb, wb.field(Field::InputA), pasted, sizeof pasted, pastedLength);
+    hexStringToBytes(wb, u"A1A2A3A4B1B2B3B40c0d", oneLine, sizeof oneLine, oneLineLength);
+    QCOMPARE(pastedLength, 10);
+    QCOMPARE(oneLineLength, 10);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(pasted), pastedLength),
+             QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(oneLine), oneLineLength),
+             QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
+    QVERIFY(wb.field(Field::Result) == kBanner);  // no parser message
+}
+
+void AppTest::extractHexThroughTheWindow()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    select(dlg.itemList(), 0);  // 提取Hex数据
+    QApplication::clipboard()->setText(QStringLiteral("0x12, 0x34\n0X56"));
+    dlg.edit(Field::InputA)->selectAll();
+    dlg.edit(Field::InputA)->paste();
+    QVERIFY(dlg.workbench().field(Field::InputA) == u"0x12, 0x34\r\n0X56");
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    QVERIFY(dlg.workbench().field(Field::Result) == u"123456");
+    QCOMPARE(shown(dlg, Field::Result), QStringLiteral("123456"));
+}
+
+void AppTest::typingReachesWorkbenchWithCrLf()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    FieldEdit* a = dlg.edit(Field::InputA);
+    a->setFocus();
+    QTest::keyClicks(a, QStringLiteral("ab"));
+    QTest::keyClick(a, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(a, QStringLiteral("cd"));
+    QTest::keyClick(a, Qt::Key_Return);  // inserts nothing
+    QTest::keyClick(a, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(a, Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY2(dlg.workbench().field(Field::InputA) == u"ab\r\ncd", qPrintable(q(dlg.workbench().field(Field::InputA))));
+    QCOMPARE(a->toPlainText(), QStringLiteral("ab\ncd"));
+    QTest::keyClick(a, Qt::Key_Backspace);
+    QTest::keyClick(a, Qt::Key_Backspace);
+    QTest::keyClick(a, Qt::Key_Backspace);
+    QVERIFY(dlg.workbench().field(Field::InputA) == u"ab");
+    // Typing into Result changes the Workbench's Result, and a later append
+    // lands after it.
+    FieldEdit* r = dlg.edit(Field::Result);
+    r->setFocus();
+    r->moveCursor(QTextCursor::End);
+    QTest::keyClicks(r, QStringLiteral("xy"));
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner + u"xy");
+    dlg.workbench().appendResult(u"z\r\n");
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner + u"xyz\r\n");
+}
+
+void AppTest::editKeepsLineBreaksOutsideTheEdit()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    // PEM text is written with LF line ends; an edit elsewhere keeps them.
+    wb.setField(Field::InputB, u"-----BEGIN-----\nQUJD\r\nREVG\n-----END-----\n");
+    FieldEdit* b = dlg.edit(Field::InputB);
+    QCOMPARE(b->document()->blockCount(), 5);
+    b->setFocus();
+    QTextCursor cursor(b->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    b->setTextCursor(cursor);
+    QTest::keyClicks(b, QStringLiteral("=="));
+    QVERIFY2(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==\r\nREVG\n-----END-----\n",
+             qPrintable(q(wb.field(Field::InputB))));
+    // Joining two lines removes exactly the one line break between them.
+    QTest::keyClick(b, Qt::Key_Delete);
+    QVERIFY(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==REVG\n-----END-----\n");
+    QTest::keyClick(b, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==\r\nREVG\n-----END-----\n");
+    // Undo goes back through the user's own edits.
+    b->undo();
+    QVERIFY(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==REVG\n-----END-----\n");
+}
+
+void AppTest::enterAndEscLeaveTheWindowOpen()
+{
+    CKorvexDlg dlg;
+    int exits = 0;
+    dlg.exitProcess = [&](int) { ++exits; };
+    bool checked = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.workbench().setField(Field::InputA, u"A1A2");
+        QList<QWidget*> targets = dlg.tabOrder();
+        targets.prepend(&dlg);
+        for (QWidget* w : targets) {
+            w->setFocus();
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QTest::keyClick(w, key);
+                QVERIFY(dlg.isVisible());
+            }
+        }
+        QVERIFY(dlg.workbench().field(Field::InputA) == u"A1A2");
+        QVERIFY(dlg.workbench().field(Field::Result) == kBanner);  // nothing ran
+        QCOMPARE(exits, 0);
+        checked = true;
+        dlg.close();  // the close box still closes it
+    });
+    dlg.exec();
+    QVERIFY(checked);
+    QVERIFY(!dlg.isVisible());
+}
+
+void AppTest::appendsGoInIncrementallyAtTheEnd()
+{
+    CKorvexDlg dlg;
+    dlg.resize(dlg.size());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    FieldEdit* r = dlg.edit(Field::Result);
+    Workbench& wb = dlg.workbench();
+    for (int i = 0; i < 40; ++i)
+        wb.appendResult(u"line of output to make the box scroll\r\n");
+    // The user selects text in the middle; the next append leaves it alone.
+    QTextCursor middle(r->document()->findBlockByNumber(1));
+    middle.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    r->setTextCursor(middle);
+
+    QSignalSpy changes(r->document(), &QTextDocument::contentsChange);
+    const int endBefore = r->document()->characterCount() - 1;
+    wb.appendResult(u"tail\r\n");
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0][0].toInt(), endBefore);  // at the very end
+    QCOMPARE(changes[0][1].toInt(), 0);          // nothing removed
+    QVERIFY(r->toPlainText().endsWith(QStringLiteral("output to make the box scroll\ntail\n")));
+    QCOMPARE(r->document()->findBlockByNumber(1).text(), QString::fromUtf16(kBannerLines[1].data(), 15));
+    QVERIFY(!r->textCursor().hasSelection());
+    QCOMPARE(r->textCursor().position(), r->document()->characterCount() - 1);
+    QVERIFY(r->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(r->verticalScrollBar()->value(), r->verticalScrollBar()->maximum());
+    QVERIFY(!r->document()->isUndoAvailable());  // output is not an undo step
+}
+
+void AppTest::loneCrAndLfShowAsLineBreaks()
+{
+    CKorvexDlg dlg;
+    Workbench& wb = dlg.workbench();
+    wb.setField(Field::InputE, u"a\rb\nc\r\nd\n\re");
+    QCOMPARE(dlg.edit(Field::InputE)->toPlainText(), QStringLiteral("a\nb\nc\nd\n\ne"));
+    QVERIFY(wb.field(Field::InputE) == u"a\rb\nc\r\nd\n\re");  // showing changes nothing
+    wb.clearResult();
+    wb.appendResult(u"x\ny\rz");
+    QCOMPARE(shown(dlg, Field::Result), QStringLiteral("x\ny\nz"));
+}
+
+void AppTest::crLfSplitOverTwoAppendsIsOneBreak()
+{
+    CKorvexDlg dlg;
+    Workbench& wb = dlg.workbench();
+    wb.clearResult();
+    wb.appendResult(u"12\r");
+    wb.appendResult(u"\n34\r");
+    wb.appendResult(u"\r\n");
+    QVERIFY(wb.field(Field::Result) == u"12\r\n34\r\r\n");
+    QCOMPARE(shown(dlg, Field::Result), expectedShown(wb.field(Field::Result)));
+    QCOMPARE(shown(dlg, Field::Result), QStringLiteral("12\n34\n\n"));
+}
+
+void AppTest::resultLimitCountsWorkbenchText()
+{
+    CKorvexDlg dlg;
+    Workbench& wb = dlg.workbench();
+    // 5000 CR LF pairs: 10000 code units, shown as 5000 line breaks.
+    std::u16string full;
+    for (int i = 0; i < 5000; ++i)
+        full += u"\r\n";
+    wb.setField(Field::Result, full);
+    wb.appendResult(u"kept");
+    QVERIFY(wb.field(Field::Result) == full + u"kept");
+    QCOMPARE(dlg.edit(Field::Result)->document()->blockCount(), 5001);
+    wb.appendResult(u"new\r\n");
+    QVERIFY(wb.field(Field::Result) == u"new\r\n");
+    QCOMPARE(shown(dlg, Field::Result), QStringLiteral("new\n"));
+}
+
+void AppTest::messageBoxIsModalWithOk()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    bool seen = false;
+    whenModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), &dlg);
+        QCOMPARE(box->text(), QStringLiteral("公钥格式错误\nline two"));
+        QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        seen = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    dlg.workbench().messageBox(u"公钥格式错误\r\nline two");
+    QVERIFY(seen);
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+}
+
+void AppTest::aboutBoxOpensAndCloses()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.workbench().setField(Field::InputC, u"keep");
+    bool seen = false;
+    whenModal([&](QWidget* modal) {
+        auto* about = qobject_cast<CAboutDlg*>(modal);
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Korvex"));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("version"))->text(), QStringLiteral("Korvex, Version 1.0"));
+        QVERIFY(!about->findChild<QLabel*>(QStringLiteral("note"))->text().isEmpty());
+        QVERIFY(!about->findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull());
+        QCOMPARE(about->okButton()->text(), QStringLiteral("OK"));
+        QVERIFY(about->okButton()->isDefault());
+        const DialogUnits u = dialogUnitsFor(about->font());
+        QCOMPARE(about->size(), QSize(mulDiv(170, u.baseX, 4), mulDiv(62, u.baseY, 8)));
+        seen = true;
+        QTest::keyClick(about, Qt::Key_Return);  // the default OK button
+    });
+    dlg.OnAbout();
+    QVERIFY(seen);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+    QVERIFY(dlg.workbench().field(Field::InputC) == u"keep");
+}
+
+void AppTest::aboutFromKeyAndContextMenu()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    int opened = 0;
+    auto closeAbout = [&](QWidget* modal) {
+        if (qobject_cast<CAboutDlg*>(modal))
+            ++opened;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
+
+    whenModal(closeAbout);
+    dlg.edit(Field::InputA)->setFocus();
+    QTest::keyClick(dlg.edit(Field::InputA), Qt::Key_F1);
+    QTRY_COMPARE(opened, 1);
+
+#ifndef Q_OS_WIN
+    // The context menu of the window's background holds the About entry.
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("&About Korvex..."));
+        whenModal(closeAbout);
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint background(dlg.units().toPixelsX(480), dlg.units().toPixelsY(10));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, background, dlg.mapToGlobal(background));
+    QApplication::sendEvent(&dlg, &event);
+    QTRY_COMPARE(opened, 2);
+#endif
+    QVERIFY(dlg.isVisible());
+}
+
+void AppTest::exitEndsAtOnceWithStatusZero()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    std::optional<int> status;
+    bool visibleAtExit = false;
+    dlg.exitProcess = [&](int code) {
+        status = code;
+        visibleAtExit = dlg.isVisible();
+    };
+    QTest::mouseClick(dlg.exitButton(), Qt::LeftButton);
+    QVERIFY(status.has_value());
+    QCOMPARE(*status, 0);
+    QVERIFY(visibleAtExit);  // the window is not closed first
+}
+
+void AppTest::fieldTextConversions()
+{
+    const QString P(QChar(0x2029));
+    QCOMPARE(fieldtext::toDisplay(u"a\r\nb\rc\nd"), q(u"a") + P + q(u"b") + P + q(u"c") + P + q(u"d"));
+    QVERIFY(fieldtext::fromDisplay(q(u"a") + P + q(u"b\nc") + QChar(0x2028) + q(u"d\r\ne")) ==
+            u"a\r\nb\r\nc\r\nd\r\ne");
+    QCOMPARE(fieldtext::textOffset(u"ab\r\ncd", 3), std::size_t(4));
+    QCOMPARE(fieldtext::textOffset(u"ab\r\ncd", 99), std::size_t(6));
+    QVERIFY(fieldtext::splice(u"x\ny\r\nz", 1, 1, P + q(u"k")) == u"x\r\nky\r\nz");
+    QVERIFY(fieldtext::splice(u"x\ny\r\nz", 5, 0, q(u"!")) == u"x\ny\r\nz!");
+    const fieldtext::Edit e = fieldtext::diff(q(u"abcXdef"), q(u"abcYYdef"));
+    QCOMPARE(e.pos, 3);
+    QCOMPARE(e.removed, 1);
+    QCOMPARE(e.added, 2);
+    const fieldtext::Edit same = fieldtext::diff(q(u"aa"), q(u"aaa"));
+    QCOMPARE(same.pos, 2);
+    QCOMPARE(same.removed, 0);
+    QCOMPARE(same.added, 1);
+    // Lone surrogates and a zero code unit pass through unchanged.
+    const std::u16string odd = {u'a', char16_t(0xD800), u'b', char16_t(0), char16_t(0xDC00)};
+    QVERIFY(fieldtext::fromDisplay(fieldtext::toDisplay(odd)) == odd);
+}
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"

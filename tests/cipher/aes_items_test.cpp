@@ -242,7 +242,7 @@ TEST(AesItems, CapacityData)
             item.run(wb);
             const std::u16string expected = expectedOutput(item, mode, key, iv, data);
             ASSERT_EQ(host.appends.size(), 2u);
-            EXPECT_EQ(host.appends[0] + host.appends[1], expected);
+            EXPECT_TRUE(host.appends[0] + host.appends[1] == expected);  // no 80000-character diff
             EXPECT_EQ(wb.field(Field::Result), host.appends[1]);
         }
     }

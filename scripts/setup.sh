@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick
+  xvfb xauth x11-utils imagemagick python3
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "sm2/sm2_sign.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <openssl/crypto.h>
@@ -201,7 +202,11 @@ int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uin
         }
     }
 
-    int code = SM2_Sign(message, messageLength, za, random, privateKey, rOut, sOut);
+    // k: the first 32 bytes of the number, zero-filled behind a short one.
+    std::uint8_t k[kSm2ValueSize] = {};
+    std::memcpy(k, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
+    int code = SM2_Sign(message, messageLength, za, k, privateKey, rOut, sOut);
+    OPENSSL_cleanse(k, sizeof k);
     wb.appendResult(formatAscii("SM2_Sign return = %d\r\n", code));
     if (code == 0) {
         code = SM2_Verify(message, messageLength, za, px, py, rOut, sOut);

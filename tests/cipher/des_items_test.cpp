@@ -238,7 +238,7 @@ TEST(DesItems, CapacityData)
 }
 
 // The module publishes its five items under their exact names.
-TEST(CipherOperations, AesAndDesItemsArePublished)
+TEST(AesDesOperations, ItemsArePublished)
 {
     const OperationList ops = cipherOperations();
     ASSERT_EQ(ops.size(), 5u);

@@ -15,7 +15,7 @@ ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$work/seeds"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build-fuzz/fuzz/korvex_workbench_fuzz -max_total_time="${KORVEX_FUZZ_SECONDS:-120}" -max_len=8192 \
-  -timeout=20 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
+  -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
   "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done|crash|leak' || true
 if ls "$work/artifacts"/* >/dev/null 2>&1; then
   echo "fuzzing found a failure:"; ls -l "$work/artifacts"

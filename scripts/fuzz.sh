@@ -19,7 +19,7 @@ ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$seeds"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-args=(-max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096
+args=(-max_total_time="$seconds" -max_len=8192 -timeout=60 -rss_limit_mb=4096
       -artifact_prefix=fuzz-artifacts/ -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")

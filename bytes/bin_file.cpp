@@ -37,7 +37,11 @@ FileWriteStatus replaceFileContents(const std::filesystem::path& target, const s
     for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {
         temp = temporaryName(target, attempt);
         errno = 0;
-        file = std::fopen(temp.string().c_str(), "wbx");
+#if defined(_WIN32)
+        file = _wfopen(temp.c_str(), L"wbx");
+#else
+        file = std::fopen(temp.c_str(), "wbx");
+#endif
         if (!file && errno != EEXIST)
             break;
     }

@@ -1,9 +1,9 @@
 // Cyclic redundancy checks as pure functions over byte runs: table builders,
 // the three equivalent CRC-16 methods (bit by bit, half-byte table, byte
 // table), CRC-32 and CRC-8 with user polynomials, and the fixed tables of the
-// CRC-16 of polynomial 0x1021 and of Modbus RTU (Modbus over Serial Line,
-// V1.02, section 6.2.2). No final XOR is applied anywhere; callers add one
-// when their model has it.
+// CRC-16 of polynomial 0x1021 and of Modbus RTU (MODBUS over Serial Line,
+// V1.02: the CRC generation tables). No final XOR is applied anywhere;
+// callers add one when their model has it.
 #pragma once
 
 #include <array>

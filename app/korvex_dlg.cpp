@@ -20,6 +20,8 @@
 #include "app/field_text.h"
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
@@ -40,6 +42,9 @@ QString qstr(std::u16string_view text)
 // Text of the About entry of the system menu (and of the context menu where
 // there is no system menu to extend).
 const char16_t kAboutEntry[] = u"&About Korvex...";
+
+// Property of a list: the height of its rows in pixels.
+const char kRowHeight[] = "korvexRowHeight";
 
 struct Placement {
     int x, y, w, h;
@@ -132,6 +137,12 @@ void CKorvexDlg::DoDataExchange()
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Rows of one height that fits the CJK face the list falls back to
+        // for Chinese names, underscores included (a row measured on a
+        // Latin-only name would clip them).
+        l->addItem(QStringLiteral("国密_Agjy"));
+        l->setProperty(kRowHeight, l->sizeHintForRow(0));
+        l->clear();
         l->setUniformItemSizes(true);
         return l;
     };
@@ -260,8 +271,11 @@ void CKorvexDlg::syncList(QListWidget* list, const std::vector<std::u16string>& 
         prefix = list->item(i)->text() == qstr(entries[static_cast<std::size_t>(i)]);
     if (!prefix)
         list->clear();
-    for (std::size_t i = static_cast<std::size_t>(list->count()); i < entries.size(); ++i)
-        list->addItem(qstr(entries[i]));
+    const int rowHeight = list->property(kRowHeight).toInt();
+    for (std::size_t i = static_cast<std::size_t>(list->count()); i < entries.size(); ++i) {
+        auto* entry = new QListWidgetItem(qstr(entries[i]), list);
+        entry->setSizeHint(QSize(1, rowHeight));
+    }
     if (selectedRow(list) != selection) {
         if (selection < 0) {
             list->clearSelection();

@@ -20,6 +20,11 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
 #include "app/field_edit.h"
@@ -657,6 +662,23 @@ void AppTest::exitEndsAtOnceWithStatusZero()
     QVERIFY(status.has_value());
     QCOMPARE(*status, 0);
     QVERIFY(visibleAtExit);  // the window is not closed first
+
+#ifdef Q_OS_UNIX
+    // The real thing, in a child process: "exit" ends it with status 0
+    // before anything after the click runs.
+    const pid_t child = fork();
+    if (child == 0) {
+        CKorvexDlg real;
+        real.show();
+        real.exitButton()->click();
+        _exit(3);
+    }
+    QVERIFY(child > 0);
+    int childStatus = 0;
+    QCOMPARE(waitpid(child, &childStatus, 0), child);
+    QVERIFY(WIFEXITED(childStatus));
+    QCOMPARE(WEXITSTATUS(childStatus), 0);
+#endif
 }
 
 void AppTest::fieldTextConversions()

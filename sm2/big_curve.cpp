@@ -1,5 +1,7 @@
 #include "sm2/big_curve.h"
 
+#include <algorithm>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -222,18 +224,73 @@ bool BigCurve::ecurve_set_order(const EPoint& g, const Big& n, const Big& h)
     // variable-time wNAF path, which is exact for any scalar; the ladder that
     // replaces it afterwards pads the scalar with multiples of n*h and so is
     // only right once n*G is known to be the point at infinity.
-    EPoint ng = epoint_init();
-    if (orderInstalled_)
-        ecurve_mult2(n, g, mirvar(0), g, ng);
-    else
-        EC_POINT_mul(group_.get(), ng.get(), nullptr, g.get(), n.get(), ctx_.get());
-    if (!EC_POINT_is_at_infinity(group_.get(), ng.get()))
-        return false;
+    if (!orderCheckRemembered(g, n)) {
+        EPoint ng = epoint_init();
+        if (orderInstalled_)
+            ecurve_mult2(n, g, mirvar(0), g, ng);
+        else
+            EC_POINT_mul(group_.get(), ng.get(), nullptr, g.get(), n.get(), ctx_.get());
+        if (!EC_POINT_is_at_infinity(group_.get(), ng.get()))
+            return false;
+        rememberOrderCheck(g, n);
+    }
     if (EC_GROUP_set_generator(group_.get(), g.get(), n.get(), h.get()) == 1)
         orderInstalled_ = true;
     else
         ERR_clear_error();
     return true;
+}
+
+// n*G = O is a fact about six public constants, and every signature,
+// verification, encryption and decryption checks it again for the same curve.
+// The curves whose check has passed are remembered for the life of the
+// process (a handful at most: the recommended curve, and in tests the example
+// curve of GB/T 32918), so the full multiplication is done once per curve.
+std::string BigCurve::orderCheckKey(const EPoint& g, const Big& n)
+{
+    Big a, b, x, y;
+    EC_GROUP_get_curve(group_.get(), nullptr, a.get(), b.get(), ctx_.get());
+    epoint_get(g, x, y);
+    std::string key;
+    for (const Big* v : std::initializer_list<const Big*>{&p_, &a, &b, &x, &y, &n}) {
+        char* hex = BN_bn2hex(v->get());
+        if (hex == nullptr)
+            throw std::bad_alloc();
+        key += hex;
+        key += ':';
+        OPENSSL_free(hex);
+    }
+    return key;
+}
+
+namespace {
+std::mutex orderChecksMutex;
+std::vector<std::string>& orderChecks()
+{
+    static std::vector<std::string> passed;
+    return passed;
+}
+constexpr std::size_t kRememberedCurves = 8;
+}  // namespace
+
+bool BigCurve::orderCheckRemembered(const EPoint& g, const Big& n)
+{
+    const std::string key = orderCheckKey(g, n);
+    std::lock_guard<std::mutex> lock(orderChecksMutex);
+    const auto& passed = orderChecks();
+    return std::find(passed.begin(), passed.end(), key) != passed.end();
+}
+
+void BigCurve::rememberOrderCheck(const EPoint& g, const Big& n)
+{
+    std::string key = orderCheckKey(g, n);
+    std::lock_guard<std::mutex> lock(orderChecksMutex);
+    auto& passed = orderChecks();
+    if (std::find(passed.begin(), passed.end(), key) != passed.end())
+        return;
+    if (passed.size() >= kRememberedCurves)
+        passed.erase(passed.begin());
+    passed.push_back(std::move(key));
 }
 
 EPoint BigCurve::epoint_init()

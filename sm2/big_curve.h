@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <openssl/bn.h>
@@ -105,8 +106,9 @@ public:
     // and b do not make a curve (p not an odd prime above 2, singular curve).
     bool ecurve_init(const Big& a, const Big& b, const Big& p);
     // Declares G as a point of order n on a curve whose group has n*h points.
-    // Computes n*G first (in variable time; G and n are public) and installs
-    // them only if it is the point at infinity, which returns true. Once
+    // Computes n*G first (in variable time; G and n are public; a curve whose
+    // check has passed before in this process is not multiplied again) and
+    // installs them only if it is the point at infinity, which returns true. Once
     // installed, multiplications by secret scalars use OpenSSL's
     // constant-time ladder; without it they are still exact, only not
     // constant-time. Both SM2 curves have h = 1.
@@ -131,6 +133,10 @@ public:
     const Big& modulus() const { return p_; }
 
 private:
+    std::string orderCheckKey(const EPoint& g, const Big& n);
+    bool orderCheckRemembered(const EPoint& g, const Big& n);
+    void rememberOrderCheck(const EPoint& g, const Big& n);
+
     struct CtxFree {
         void operator()(BN_CTX* c) const { BN_CTX_free(c); }
     };

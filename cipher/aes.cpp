@@ -192,30 +192,38 @@ void aesExpandKey(const AesParameterSet& params, std::uint8_t* roundKeys, const 
     }
 }
 
+// Both block functions work on a local copy of the state: a byte pointer may
+// alias anything, and the copy lets the compiler keep the state in registers.
 void aesEncryptBlock(const AesParameterSet& params, std::uint8_t* block, const std::uint8_t* roundKeys)
 {
     const int nr = params.nr;
-    addRoundKey(block, roundKeys);
+    std::uint8_t s[16];
+    std::memcpy(s, block, 16);
+    addRoundKey(s, roundKeys);
     for (int round = 1; round < nr; ++round) {
-        subBytesShiftRows(block);
-        mixColumns(block);
-        addRoundKey(block, roundKeys + 16 * round);
+        subBytesShiftRows(s);
+        mixColumns(s);
+        addRoundKey(s, roundKeys + 16 * round);
     }
-    subBytesShiftRows(block);
-    addRoundKey(block, roundKeys + 16 * nr);
+    subBytesShiftRows(s);
+    addRoundKey(s, roundKeys + 16 * nr);
+    std::memcpy(block, s, 16);
 }
 
 void aesDecryptBlock(const AesParameterSet& params, std::uint8_t* block, const std::uint8_t* roundKeys)
 {
     const int nr = params.nr;
-    addRoundKey(block, roundKeys + 16 * nr);
+    std::uint8_t s[16];
+    std::memcpy(s, block, 16);
+    addRoundKey(s, roundKeys + 16 * nr);
     for (int round = nr - 1; round >= 1; --round) {
-        invShiftRowsSubBytes(block);
-        addRoundKey(block, roundKeys + 16 * round);
-        invMixColumns(block);
+        invShiftRowsSubBytes(s);
+        addRoundKey(s, roundKeys + 16 * round);
+        invMixColumns(s);
     }
-    invShiftRowsSubBytes(block);
-    addRoundKey(block, roundKeys);
+    invShiftRowsSubBytes(s);
+    addRoundKey(s, roundKeys);
+    std::memcpy(block, s, 16);
 }
 
 void aesEcbEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data,

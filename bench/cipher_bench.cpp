@@ -1,0 +1,218 @@
+// Our AES (ECB, CBC, CTR), DES and two-key triple DES beside OpenSSL on the
+// same data, then a table of ours/OpenSSL time ratios.
+//
+// Ours is the small byte-oriented AES (no T-tables) and the table-driven DES;
+// OpenSSL uses AES-NI where the processor has it, so the AES ratios measure
+// the price of the small-footprint design rather than a defect.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_BENCH=ON -DKORVEX_BUILD_APP=OFF
+//   cmake --build build-bench --target bench_cipher_bench && ./build-bench/bench/bench_cipher_bench
+#define OPENSSL_SUPPRESS_DEPRECATED  // low-level single DES: EVP needs the legacy provider for it
+#include <openssl/des.h>
+#include <openssl/evp.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cipher/aes.h"
+#include "cipher/des.h"
+
+namespace {
+
+using korvex::AesKeySize;
+using korvex::AesParameterSet;
+
+// The items' largest input: 20000 bytes, rounded down to whole AES blocks.
+constexpr std::size_t kDataBytes = 19984;
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 131u + (i >> 7));
+    return v;
+}
+
+const std::vector<std::uint8_t> kKey = pattern(32, 0x2b);
+const std::vector<std::uint8_t> kIv = pattern(16, 0xf0);
+
+enum Mode { Ecb, Cbc, Ctr };
+
+AesKeySize sizeOf(int bits) { return bits == 128 ? AesKeySize::Aes128 : bits == 192 ? AesKeySize::Aes192 : AesKeySize::Aes256; }
+
+const EVP_CIPHER* evpAes(int bits, Mode m)
+{
+    switch (m) {
+    case Ecb: return bits == 128 ? EVP_aes_128_ecb() : bits == 192 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    case Cbc: return bits == 128 ? EVP_aes_128_cbc() : bits == 192 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
+    default: return bits == 128 ? EVP_aes_128_ctr() : bits == 192 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
+    }
+}
+
+// As the items run them: one key expansion, then the whole buffer.
+void oursAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kDataBytes, 1);
+    const AesParameterSet p = korvex::aesParameters(sizeOf(bits));
+    std::uint8_t rk[korvex::kAesMaxRoundKeyBytes];
+    const std::size_t blocks = kDataBytes / 16;
+    for (auto _ : state) {
+        if (mode == Ctr) {
+            (void)korvex::aesCtrCrypt(sizeOf(bits), data.data(), static_cast<std::int32_t>(kDataBytes), kKey.data(),
+                                      kIv.data());
+        } else {
+            korvex::aesExpandKey(p, rk, kKey.data());
+            if (mode == Ecb) {
+                encrypt ? korvex::aesEcbEncrypt(p, rk, data.data(), blocks) : korvex::aesEcbDecrypt(p, rk, data.data(), blocks);
+            } else {
+                encrypt ? korvex::aesCbcEncrypt(p, rk, kIv.data(), data.data(), blocks)
+                        : korvex::aesCbcDecrypt(p, rk, kIv.data(), data.data(), blocks);
+            }
+        }
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+}
+
+void opensslAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kDataBytes, 1);
+    std::vector<std::uint8_t> out(kDataBytes + 16);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int len = 0;
+        EVP_CipherInit_ex(ctx, evpAes(bits, mode), nullptr, kKey.data(), mode == Ecb ? nullptr : kIv.data(),
+                          encrypt ? 1 : 0);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+}
+
+void oursDes(benchmark::State& state, bool triple, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
+    for (auto _ : state) {
+        if (triple) {
+            encrypt ? korvex::des3Encrypt(kKey.data(), data.data(), kDataBytes, data.data())
+                    : korvex::des3Decrypt(kKey.data(), data.data(), kDataBytes, data.data());
+        } else {
+            encrypt ? korvex::desEncrypt(kKey.data(), data.data(), kDataBytes, data.data())
+                    : korvex::desDecrypt(kKey.data(), data.data(), kDataBytes, data.data());
+        }
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+}
+
+void opensslDes(benchmark::State& state, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
+    for (auto _ : state) {
+        DES_cblock key;
+        std::memcpy(key, kKey.data(), 8);
+        DES_key_schedule ks;
+        DES_set_key_unchecked(&key, &ks);
+        for (std::size_t off = 0; off < kDataBytes; off += 8) {
+            DES_cblock in, out;
+            std::memcpy(in, data.data() + off, 8);
+            DES_ecb_encrypt(&in, &out, &ks, encrypt ? DES_ENCRYPT : DES_DECRYPT);
+            std::memcpy(data.data() + off, out, 8);
+        }
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+}
+
+void openssl3Des(benchmark::State& state, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
+    std::vector<std::uint8_t> out(kDataBytes + 8);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int len = 0;
+        EVP_CipherInit_ex(ctx, EVP_des_ede_ecb(), nullptr, kKey.data(), nullptr, encrypt ? 1 : 0);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+}
+
+void registerAll()
+{
+    const char* modeNames[] = {"ecb", "cbc", "ctr"};
+    for (int bits : {128, 192, 256}) {
+        for (Mode m : {Ecb, Cbc, Ctr}) {
+            for (bool enc : {true, false}) {
+                if (m == Ctr && !enc) continue;  // one operation both ways
+                const std::string name = "aes" + std::to_string(bits) + "_" + modeNames[m] + (enc ? "_encrypt" : "_decrypt");
+                benchmark::RegisterBenchmark((name + "/ours").c_str(), oursAes, bits, m, enc);
+                benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslAes, bits, m, enc);
+            }
+        }
+    }
+    for (bool enc : {true, false}) {
+        const std::string dir = enc ? "_encrypt" : "_decrypt";
+        benchmark::RegisterBenchmark(("des_ecb" + dir + "/ours").c_str(), oursDes, false, enc);
+        benchmark::RegisterBenchmark(("des_ecb" + dir + "/openssl").c_str(), opensslDes, enc);
+        benchmark::RegisterBenchmark(("3des_ecb" + dir + "/ours").c_str(), oursDes, true, enc);
+        benchmark::RegisterBenchmark(("3des_ecb" + dir + "/openssl").c_str(), openssl3Des, enc);
+    }
+}
+
+// Prints the usual console lines and keeps each run's time for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        }
+    }
+    void printRatios() const
+    {
+        std::printf("\n%-24s %14s %14s %10s\n", "CPU time, 19984 bytes", "ours", "openssl", "ours/ref");
+        for (const auto& [name, t] : times_) {
+            const auto slash = name.find("/ours");
+            if (slash == std::string::npos) continue;
+            const std::string base = name.substr(0, slash);
+            const auto ref = times_.find(base + "/openssl");
+            if (ref == times_.end() || ref->second <= 0) continue;
+            std::printf("%-24s %11.1f us %11.1f us %10.2f\n", base.c_str(), t / 1000.0, ref->second / 1000.0,
+                        t / ref->second);
+        }
+    }
+
+private:
+    // CPU nanoseconds per iteration: steadier than wall time on a shared machine.
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,7 +3,9 @@
 //
 // Ours is the small byte-oriented AES (no T-tables) and the table-driven DES;
 // OpenSSL uses AES-NI where the processor has it, so the AES ratios measure
-// the price of the small-footprint design rather than a defect.
+// the price of the small-footprint design rather than a defect. For a
+// software-to-software comparison run it with AES-NI turned off in OpenSSL:
+//   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_BENCH=ON -DKORVEX_BUILD_APP=OFF
 //   cmake --build build-bench --target bench_cipher_bench && ./build-bench/bench/bench_cipher_bench

@@ -237,6 +237,36 @@ TEST(DesItems, CapacityData)
     }
 }
 
+// Whatever the fields hold (CJK, lone surrogates, zero code units, huge text),
+// every item ends with a complete line: a message or its sections.
+TEST(AesDesItems, OddFieldTextEndsInALine)
+{
+    const std::u16string odd[] = {
+        u"中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文",
+        std::u16string{char16_t(0xd800), char16_t(0xdc00), char16_t(0xd800), u'a', u'b', u'c'},
+        std::u16string(u"00") + char16_t(0) + char16_t(0) + u"112233445566778899aabbccddeeff",
+        std::u16string(2 * 20000 + 2, u'f'),  // one byte over the capacity
+        u"\t\v\f\u3000",
+        u"+1-1 1-1+f-f+00000000000000000000000000",
+    };
+    const ItemFunction items[] = {calcAes128, calcAes192, calcAes256, calcDes, calc3Des};
+    for (ItemFunction item : items) {
+        for (const auto& text : odd) {
+            for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD}) {
+                Bench b;
+                b.set(Field::InputA, u"00112233445566778899aabbccddeeff");
+                b.set(Field::InputB, item == calcDes ? u"0011223344556677" : u"00112233445566778899aabbccddeeff");
+                b.set(Field::InputC, item == calcDes || item == calc3Des ? u"" : u"2");
+                b.set(Field::InputD, u"000102030405060708090a0b0c0d0e0f");
+                b.set(f, text);
+                item(b.wb);
+                ASSERT_GE(b.result().size(), 2u);
+                EXPECT_EQ(b.result().substr(b.result().size() - 2), u"\r\n");
+            }
+        }
+    }
+}
+
 // The module publishes its five items under their exact names.
 TEST(AesDesOperations, ItemsArePublished)
 {

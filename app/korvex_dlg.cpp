@@ -105,7 +105,13 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
 
 CKorvexDlg::~CKorvexDlg()
 {
+    // The widgets outlive this part of the object (the base class deletes
+    // them): nothing they emit while going may reach the handlers.
     wb_.setHost(nullptr);
+    for (FieldEdit* e : edits_)
+        e->document()->disconnect(this);
+    menu_->disconnect(this);
+    item_->disconnect(this);
 }
 
 void CKorvexDlg::DoDataExchange()

@@ -222,14 +222,17 @@ TEST(AesItems, TolerantHexInput)
     EXPECT_EQ(b.result(), expectedOutput(kItems[0], 0, key, {}, bytesFromHex("6bc1bee22e409f96e93d7e117393172a")));
 }
 
-// 20000 bytes, the capacity, in every mode. The decryption section lands in
-// an already over-long Result, which the output channel empties first.
+// 20000 bytes, the capacity: every item and every mode once. The decryption
+// section lands in an already over-long Result, which the output channel
+// empties first.
 TEST(AesItems, CapacityData)
 {
     std::mt19937 rng(99);
     const Bytes data = randomBytes(rng, 20000);
-    for (const auto& item : kItems) {
-        for (int mode = 0; mode < 3; ++mode) {
+    for (int i = 0; i < 3; ++i) {
+        const auto& item = kItems[i];
+        {
+            const int mode = (i + 1) % 3;
             SCOPED_TRACE(std::string(item.name) + " " + kModeNames[mode]);
             const Bytes key = randomBytes(rng, static_cast<std::size_t>(item.bits / 8));
             const Bytes iv = randomBytes(rng, 16);

@@ -108,6 +108,129 @@ struct Temps {
             return rc_;            \
     } while (0)
 
+// --- column kernels -----------------------------------------------------------
+//
+// The inner loops of the comba routines. They run on plain arrays so that
+// the compiler can turn the 32 x 32 -> 64 bit products into vector
+// multiplies; on x86-64 a second, AVX2 build of each is chosen at load time
+// where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define KORVEX_BN_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVEX_BN_KERNEL
+#endif
+
+// w[i + j] += a[i] b[j]; every column sums at most min(na, nb) products.
+// Four rows at a time: each column word is loaded and stored once for four
+// products (b is read through a copy with three zero digits on each side).
+KORVEX_BN_KERNEL
+void mulColumns(const u32* __restrict a, int na, const u32* __restrict b, int nb, u64* __restrict w)
+{
+    u32 bp[kBnStorageDigits + 6];
+    bp[0] = bp[1] = bp[2] = 0;
+    for (int j = 0; j < nb; ++j)
+        bp[3 + j] = b[j];
+    bp[nb + 3] = bp[nb + 4] = bp[nb + 5] = 0;
+    int i = 0;
+    for (; i + 4 <= na; i += 4) {
+        const u64 a0 = a[i], a1 = a[i + 1], a2 = a[i + 2], a3 = a[i + 3];
+        u64* __restrict row = w + i;
+        for (int j = 0; j < nb + 3; ++j)
+            row[j] += a0 * bp[j + 3] + a1 * bp[j + 2] + a2 * bp[j + 1] + a3 * bp[j];
+    }
+    for (; i < na; ++i) {
+        const u32 ai = a[i];
+        u64* __restrict row = w + i;
+        for (int j = 0; j < nb; ++j)
+            row[j] += static_cast<u64>(ai) * b[j];
+    }
+}
+
+// w = the column sums of a^2: cross products doubled, squares on the diagonal.
+// The cross products a[i] a[j], i < j, are taken four rows at a time as in
+// mulColumns: the six pairs inside a block of four, three edge columns, then
+// one pass over the columns where all four rows contribute.
+KORVEX_BN_KERNEL
+void sqrColumns(const u32* __restrict a, int u, u64* __restrict w)
+{
+    u32 ap[kBnStorageDigits + 3];
+    for (int j = 0; j < u; ++j)
+        ap[j] = a[j];
+    ap[u] = ap[u + 1] = ap[u + 2] = 0;
+    int i = 0;
+    for (; i + 4 <= u; i += 4) {
+        const u64 a0 = a[i], a1 = a[i + 1], a2 = a[i + 2], a3 = a[i + 3];
+        w[2 * i + 1] += a0 * a1;
+        w[2 * i + 2] += a0 * a2;
+        w[2 * i + 3] += a0 * a3 + a1 * a2;
+        w[2 * i + 4] += a1 * a3;
+        w[2 * i + 5] += a2 * a3;
+        if (i + 4 >= u)
+            continue;
+        // Columns 2i+4 .. 2i+6, where the lower rows reach only part way.
+        w[2 * i + 4] += a0 * ap[i + 4];
+        w[2 * i + 5] += a0 * ap[i + 5] + a1 * ap[i + 4];
+        w[2 * i + 6] += a0 * ap[i + 6] + a1 * ap[i + 5] + a2 * ap[i + 4];
+        u64* __restrict row = w + i;
+        for (int m = i + 7; m <= u + 2; ++m)
+            row[m] += a0 * ap[m] + a1 * ap[m - 1] + a2 * ap[m - 2] + a3 * ap[m - 3];
+    }
+    for (; i < u; ++i) {
+        const u32 ai = a[i];
+        u64* __restrict row = w + i;
+        for (int j = i + 1; j < u; ++j)
+            row[j] += static_cast<u64>(ai) * a[j];
+    }
+    for (int k = 0; k < 2 * u; ++k)
+        w[k] <<= 1;
+    for (int k = 0; k < u; ++k)
+        w[2 * k] += static_cast<u64>(a[k]) * a[k];
+}
+
+// Montgomery reduction over column sums: for each low column, add the
+// multiple of p that clears it and carry its high part one column up.
+// Four rows at a time where p has four digits or more: the four multipliers
+// come from a short scalar pass over the block's own columns, then one pass
+// adds all four multiples to the columns above them.
+KORVEX_BN_KERNEL
+void montColumns(u64* __restrict w, const u32* __restrict p, int n, u32 rho)
+{
+    u32 pp[kBnStorageDigits + 3];
+    for (int j = 0; j < n; ++j)
+        pp[j] = p[j];
+    pp[n] = pp[n + 1] = pp[n + 2] = 0;
+    const u64 r = rho;  // (t r) mod 2^28 depends only on the low 28 bits of t
+    int i = 0;
+    if (n >= 4) {
+        for (; i + 4 <= n; i += 4) {
+            const u64 p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+            u64 t = w[i];
+            const u64 m0 = (t * r) & kBnDigitMask;
+            t = (t + m0 * p0) >> kBnDigitBits;
+            t += w[i + 1] + m0 * p1;
+            const u64 m1 = (t * r) & kBnDigitMask;
+            t = (t + m1 * p0) >> kBnDigitBits;
+            t += w[i + 2] + m0 * p2 + m1 * p1;
+            const u64 m2 = (t * r) & kBnDigitMask;
+            t = (t + m2 * p0) >> kBnDigitBits;
+            t += w[i + 3] + m0 * p3 + m1 * p2 + m2 * p1;
+            const u64 m3 = (t * r) & kBnDigitMask;
+            t = (t + m3 * p0) >> kBnDigitBits;
+            u64* __restrict col = w + i;
+            for (int m = 4; m < n + 3; ++m)
+                col[m] += m0 * pp[m] + m1 * pp[m - 1] + m2 * pp[m - 2] + m3 * pp[m - 3];
+            col[4] += t;
+        }
+    }
+    for (; i < n; ++i) {
+        const u32 mu = static_cast<u32>(((w[i] & kBnDigitMask) * rho) & kBnDigitMask);
+        u64* __restrict col = w + i;
+        for (int j = 0; j < n; ++j)
+            col[j] += static_cast<u64>(mu) * p[j];
+        w[i + 1] += w[i] >> kBnDigitBits;
+    }
+}
+
 // Carries the 64-bit column sums W[0..n) into 28-bit digits of c.
 int storeColumns(const u64* w, int n, BigNum& c, bool negative)
 {
@@ -272,9 +395,10 @@ int bnAddMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
     const int n = std::max(a.usedDigits, b.usedDigits);
     BN_TRY(reserve(c, n + 1));
     const int oldUsed = c.usedDigits;
+    // Digits above usedDigits are 0 by the record's invariant.
     u32 carry = 0;
     for (int i = 0; i < n; ++i) {
-        const u32 s = digitAt(a, i) + digitAt(b, i) + carry;
+        const u32 s = a.digits[i] + b.digits[i] + carry;
         c.digits[i] = s & kBnDigitMask;
         carry = s >> kBnDigitBits;
     }
@@ -294,7 +418,7 @@ int bnSubMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
     const int oldUsed = c.usedDigits;
     u32 borrow = 0;
     for (int i = 0; i < n; ++i) {
-        const u32 d = digitAt(a, i) - digitAt(b, i) - borrow;
+        const u32 d = a.digits[i] - b.digits[i] - borrow;
         c.digits[i] = d & kBnDigitMask;
         borrow = d >> 31;
     }
@@ -505,12 +629,7 @@ int bnMulComba(const BigNum& a, const BigNum& b, BigNum& c)
     u64 w[kBnStorageDigits];
     std::memset(w, 0, sizeof(u64) * static_cast<std::size_t>(n));
     // Every column sums at most min(na, nb) products below 2^56.
-    for (int i = 0; i < na; ++i) {
-        const u64 ai = a.digits[i];
-        u64* row = w + i;
-        for (int j = 0; j < nb; ++j)
-            row[j] += ai * b.digits[j];
-    }
+    mulColumns(a.digits, na, b.digits, nb, w);
     return storeColumns(w, n, c, negative);
 }
 
@@ -652,16 +771,7 @@ int bnSqrComba(const BigNum& a, BigNum& c)
     BN_TRY(reserve(c, n));
     u64 w[kBnStorageDigits];
     std::memset(w, 0, sizeof(u64) * static_cast<std::size_t>(n));
-    for (int i = 0; i < u; ++i) {
-        const u64 ai = a.digits[i];
-        u64* row = w + i;
-        for (int j = i + 1; j < u; ++j)
-            row[j] += ai * a.digits[j];
-    }
-    for (int k = 0; k < n; ++k)
-        w[k] <<= 1;
-    for (int i = 0; i < u; ++i)
-        w[2 * i] += static_cast<u64>(a.digits[i]) * a.digits[i];
+    sqrColumns(a.digits, u, w);
     return storeColumns(w, n, c, false);
 }
 
@@ -900,14 +1010,7 @@ int bnMontgomeryReduceComba(BigNum& x, const BigNum& p, std::uint32_t rho)
         w[k] = x.digits[k];
     for (int k = x.usedDigits; k < digs; ++k)
         w[k] = 0;
-    const u32* pd = p.digits;
-    for (int i = 0; i < n; ++i) {
-        const u64 mu = ((w[i] & kBnDigitMask) * rho) & kBnDigitMask;
-        u64* col = w + i;
-        for (int j = 0; j < n; ++j)
-            col[j] += mu * pd[j];
-        w[i + 1] += w[i] >> kBnDigitBits;
-    }
+    montColumns(w, p.digits, n, rho);
     for (int k = n + 1; k < digs; ++k)
         w[k] += w[k - 1] >> kBnDigitBits;
     const int oldUsed = x.usedDigits;

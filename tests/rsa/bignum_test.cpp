@@ -311,6 +311,49 @@ TEST(BigNum, MultiplicationMatchesOpenSslAcrossCutOvers)
     }
 }
 
+TEST(BigNum, SmallSizesCoverEveryEdgeOfTheFourRowKernels)
+{
+    // The comba kernels take four rows at a time with edge columns and a
+    // remainder: every size from 1 to 13 digits, with all-ones digits too.
+    std::mt19937_64 rng(16);
+    Ctx ctx(BN_CTX_new());
+    for (int allOnes = 0; allOnes < 2; ++allOnes) {
+        for (int u = 1; u <= 13; ++u) {
+            Num a, r;
+            randomDigits(rng, u, *a);
+            if (allOnes)
+                for (int i = 0; i < u; ++i)
+                    a->digits[i] = kBnDigitMask;
+            ASSERT_EQ(bnSqr(*a, *r), kBnOk);
+            Bn ref(BN_new());
+            BN_sqr(ref.get(), toOpenSsl(*a).get(), ctx.get());
+            EXPECT_EQ(hexOfNum(*r), hexOfBn(ref.get())) << u;
+            for (int v = 1; v <= 13; ++v) {
+                Num b, c;
+                randomDigits(rng, v, *b);
+                ASSERT_EQ(bnMul(*a, *b, *c), kBnOk);
+                BN_mul(ref.get(), toOpenSsl(*a).get(), toOpenSsl(*b).get(), ctx.get());
+                EXPECT_EQ(hexOfNum(*c), hexOfBn(ref.get())) << u << "x" << v;
+            }
+            // Reduction modulo a u-digit odd p of an x just below p R.
+            Num p, x, y, z;
+            randomDigits(rng, u, *p);
+            p->digits[0] |= 1;
+            randomDigits(rng, 2 * u, *x);
+            ASSERT_EQ(bnMod(*x, *p, *y), kBnOk);
+            ASSERT_EQ(bnShiftLeftDigits(*y, u), kBnOk);  // y = (x mod p) R < p R
+            ASSERT_EQ(bnCopy(*y, *z), kBnOk);
+            std::uint32_t rho = 0;
+            ASSERT_EQ(bnMontgomerySetup(*p, rho), kBnOk);
+            ASSERT_EQ(bnMontgomeryReduceComba(*y, *p, rho), kBnOk);
+            ASSERT_EQ(bnMontgomeryReduceDigits(*z, *p, rho), kBnOk);
+            ASSERT_EQ(bnMod(*x, *p, *x), kBnOk);
+            EXPECT_EQ(bnCompare(*y, *x), 0) << u;  // (x mod p) R R^-1
+            EXPECT_EQ(bnCompare(*z, *x), 0) << u;
+        }
+    }
+}
+
 TEST(BigNum, SquaringMatchesOpenSslAcrossCutOvers)
 {
     std::mt19937_64 rng(12);

@@ -83,6 +83,9 @@ TEST(HexToUnicode, ReadsGroupsOfFourAfterRemovingPrefixes)
         {u"D83DDE00", u"😀"},             // a surrogate pair, unit by unit
         {u"+4E9-001", u"\u04e9\uffff"},   // sign as the unsigned-long conversion reads it
         {u"4Ez1", u"N"},                  // reading stops at the first non-digit
+        {u"41\r\n42\r\n", u"AB"},         // line breaks stay, and a group may end in them
+        {u"\r\n4142\r\n", u"AB"},         // or begin with them (white space is skipped)
+        {u"00xx4E", u"N"},                // the "0x" that the removal joins stays and is read as a prefix
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));
@@ -241,6 +244,54 @@ TEST(HexToText, ParserMessagesAreEmptiedWithResult)
     // Exactly 20000 bytes are taken.
     const std::u16string out = run(calcHexToUtf8, std::u16string(2 * 20000, u'4'));
     EXPECT_EQ(out, u"hex to utf8 result:\r\n" + std::u16string(20000, u'D') + u"\r\n");
+}
+
+// Where each item empties Result and which texts it sends, in order.
+struct ResultEvents : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
+    void fieldChanged(Field field) override
+    {
+        if (field == Field::Result)
+            events.emplace_back(u"<Result emptied>");
+    }
+    std::vector<std::u16string> events;
+};
+
+TEST(EncodingItems, EmptyingOfResultAndOrderOfTexts)
+{
+    const std::u16string emptied = u"<Result emptied>";
+    const struct {
+        ItemFunction item;
+        std::u16string input;
+        std::vector<std::u16string> events;
+    } cases[] = {
+        {calcUnicodeToHex, u"云1", {emptied, u"unicode to hex result:\r\n4E91 0031 \r\n"}},
+        {calcUnicodeToHex, u"", {u"InputA len zero\r\n"}},
+        {calcHexToUnicode, u"4E91", {emptied, u"hex to unicode result:\r\n云\r\n"}},
+        {calcHexToUnicode, u"4E9", {u"InputA len 需要4的倍数\r\n"}},
+        {calcGbkToHex, u"云1", {u"d4c6 31 "}},
+        {calcUtf8ToHex, u"云1", {u"e4ba91 31 "}},
+        {calcHexToGbk, u"d4c6", {emptied, u"hex to gbk result:\r\n云\r\n"}},
+        {calcHexToUtf8, u"e4ba91", {emptied, u"hex to utf8 result:\r\n云\r\n"}},
+        {calcHexToGbk, u"d4c", {u"InputA hex位数错误\r\n"}},
+        // The parser's own message is sent, then emptied away with Result.
+        {calcHexToGbk, u"\td4c", {u"mod 2 not zero\r\n", emptied, u"hex to gbk result:\r\n\r\n"}},
+        {calcHexToUtf8, std::u16string(2 * 20001, u'4'),
+         {u"maxLen not enough\r\n", emptied, u"hex to utf8 result:\r\n\r\n"}},
+        {calcTraditionalToSimplified, u"花開", {u"花开\r\n"}},
+        {calcSimplifiedToTraditional, u"", {u"\r\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::u8(c.input.substr(0, 16)));
+        ResultEvents log;
+        Workbench wb;
+        wb.setField(Field::Result, u"old\r\n");
+        wb.setField(Field::InputA, c.input);
+        wb.setHost(&log);
+        c.item(wb);
+        EXPECT_EQ(log.events, c.events);
+    }
 }
 
 // --- "繁体转简体" / "简体转繁体" ----------------------------------------------

@@ -263,5 +263,61 @@ TEST(HmacSha1Item, FullCapacityMessageAndKey)
               section("digest:\r\n", opensslHmacSha1Hex(key65, m3960)));
 }
 
+// Where each item empties Result and how many texts it sends: "MD5" never
+// empties it; "SHA1", "SHA256" and "HMAC_SHA1" empty it once the digest is
+// computed and send one section; "SHA512" empties it and sends three.
+// A refused input sends its lines and empties nothing.
+struct ResultEvents : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
+    void fieldChanged(Field field) override
+    {
+        if (field == Field::Result)
+            events.emplace_back(u"<Result emptied>");
+    }
+    std::vector<std::u16string> events;
+};
+
+std::vector<std::u16string> resultEvents(ItemFunction run, std::u16string_view inputA, std::u16string_view inputB)
+{
+    ResultEvents log;
+    Workbench wb;
+    wb.setField(Field::Result, u"earlier\r\n");
+    wb.setField(Field::InputA, inputA);
+    wb.setField(Field::InputB, inputB);
+    wb.setHost(&log);
+    run(wb);
+    return log.events;
+}
+
+TEST(DigestItems, EmptyingOfResultAndOrderOfSections)
+{
+    // "abc": the RFC 1321 and FIPS 180-4 digests; HMAC with the key "key"
+    // against OpenSSL.
+    const std::u16string md5 = section("digest:\r\n", "900150983cd24fb0d6963f7d28e17f72");
+    const std::u16string sha1 = section("digest:\r\n", "a9993e364706816aba3e25717850c26c9cd0d89d");
+    const std::u16string sha256 =
+        section("digest:\r\n", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    const std::u16string hmac = section("digest:\r\n", opensslHmacSha1Hex({0x6b, 0x65, 0x79}, {0x61, 0x62, 0x63}));
+    const std::u16string emptied = u"<Result emptied>";
+
+    EXPECT_EQ(resultEvents(calcMd5, u"616263", u""), std::vector<std::u16string>{md5});
+    EXPECT_EQ(resultEvents(calcSha1, u"616263", u""), (std::vector<std::u16string>{emptied, sha1}));
+    EXPECT_EQ(resultEvents(calcSha256, u"616263", u""), (std::vector<std::u16string>{emptied, sha256}));
+    EXPECT_EQ(resultEvents(calcHmacSha1, u"616263", u"6b6579"), (std::vector<std::u16string>{emptied, hmac}));
+
+    const auto sha512 = resultEvents(calcSha512, u"616263", u"");
+    ASSERT_EQ(sha512.size(), 4u);
+    EXPECT_EQ(sha512[0], emptied);
+    EXPECT_EQ(sha512[1].substr(0, 16), u"sha512 digest:\r\n");
+    EXPECT_EQ(sha512[2].substr(0, 16), u"sha384 digest:\r\n");
+    EXPECT_EQ(sha512[3].substr(0, 16), u"sha224 digest:\r\n");
+
+    for (ItemFunction run : {calcMd5, calcSha1, calcSha256, calcSha512, calcHmacSha1})
+        EXPECT_EQ(resultEvents(run, u"61626", u"6b6579"),
+                  (std::vector<std::u16string>{u"mod 2 not zero\r\n", u"return len 0\r\n"}));
+    EXPECT_EQ(resultEvents(calcHmacSha1, u"616263", u" "), std::vector<std::u16string>{u"return len 0\r\n"});
+}
+
 }  // namespace
 }  // namespace korvex

@@ -249,6 +249,38 @@ TEST(Sm3Item, DigestAloneInResult)
     }
 }
 
+// The order of what reaches Result: the "MsgLen" line is sent, then Result is
+// emptied directly, then the digest line is sent.
+struct ResultEvents : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
+    void fieldChanged(Field field) override
+    {
+        if (field == Field::Result)
+            events.emplace_back(u"<Result emptied>");
+    }
+    std::vector<std::u16string> events;
+};
+
+TEST(Sm3Item, MsgLenLineIsSentThenEmptiedWithResult)
+{
+    ResultEvents log;
+    Workbench wb;
+    wb.setField(Field::Result, u"guidance\r\n");
+    wb.setField(Field::InputA, u"61 62 63 64");
+    wb.setHost(&log);
+    calcSm3(wb);
+    const std::vector<std::u16string> expected = {u"MsgLen = 4\r\n", u"<Result emptied>",
+                                                  expectedLine({0x61, 0x62, 0x63, 0x64})};
+    EXPECT_EQ(log.events, expected);
+
+    // A refused message sends its one line and empties nothing.
+    wb.setField(Field::InputA, u"616263");
+    log.events.clear();
+    calcSm3(wb);
+    EXPECT_EQ(log.events, std::vector<std::u16string>{u"bMsg len err\r\n"});
+}
+
 TEST(Sm3Item, RefusesEmptyOddAndMalformed)
 {
     struct Case {

@@ -56,6 +56,13 @@ QString expectedShown(std::u16string_view text)
     return fieldtext::toMessageText(text);
 }
 
+// The box's document character for character (no-break spaces and line
+// separators kept), against the Workbench text in document form.
+bool showsExactly(CKorvexDlg& dlg, Field f)
+{
+    return dlg.edit(f)->document()->toRawText() == fieldtext::toDisplay(dlg.workbench().field(f));
+}
+
 // Runs `check` on the next modal window once it is up, from the event loop.
 void whenModal(std::function<void(QWidget*)> check)
 {
@@ -108,6 +115,7 @@ private slots:
     void aboutFromKeyAndContextMenu();
     void exitEndsAtOnceWithStatusZero();
     void fieldTextConversions();
+    void everyItemsOutputIsShownExactly();
 };
 
 void AppTest::startUpShowsBannerCategoriesAndItems()
@@ -298,7 +306,7 @@ void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
     QVERIFY(reference.field(Field::Result).size() > kBanner.size());
     for (Field f : kAllFields) {
         QVERIFY2(dlg.workbench().field(f) == reference.field(f), qPrintable(q(fieldName(f))));
-        QCOMPARE(shown(dlg, f), expectedShown(reference.field(f)));
+        QVERIFY(showsExactly(dlg, f));
     }
     QCOMPARE(dlg.edit(Field::InputA)->toPlainText(), QStringLiteral("A1A2A3A4"));
     QCOMPARE(dlg.edit(Field::InputB)->toPlainText(), QStringLiteral("0x1021"));
@@ -702,6 +710,36 @@ void AppTest::fieldTextConversions()
     // Lone surrogates and a zero code unit pass through unchanged.
     const std::u16string odd = {u'a', char16_t(0xD800), u'b', char16_t(0), char16_t(0xDC00)};
     QVERIFY(fieldtext::fromDisplay(fieldtext::toDisplay(odd)) == odd);
+}
+
+void AppTest::everyItemsOutputIsShownExactly()
+{
+    // Every item of the catalogue, chosen through the lists and run with
+    // its example values: whatever it appends, clears or writes shows in
+    // the boxes at once, and the boxes hold exactly the Workbench text.
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    dismiss.start(5);
+    Workbench& wb = dlg.workbench();
+    int items = 0;
+    for (int category = 0; category < dlg.menuList()->count(); ++category) {
+        dlg.menuList()->setCurrentRow(category);
+        for (int row = 0; row < dlg.itemList()->count(); ++row) {
+            dlg.itemList()->setCurrentRow(row);
+            QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+            ++items;
+            for (Field f : kAllFields)
+                QVERIFY2(showsExactly(dlg, f),
+                         qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
+        }
+    }
+    QCOMPARE(items, 63);
 }
 
 QTEST_MAIN(AppTest)

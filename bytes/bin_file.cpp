@@ -55,11 +55,14 @@ FileWriteStatus replaceFileContents(const std::filesystem::path& target, const s
         removeQuietly(temp);
         return FileWriteStatus::WriteFailed;
     }
+    // The bytes are safely on disk; what fails now is putting the file in
+    // place under its name (a directory of that name, a read-only or locked
+    // file): the target cannot be created, as a direct create would report.
     std::error_code ec;
     std::filesystem::rename(temp, target, ec);
     if (ec) {
         removeQuietly(temp);
-        return FileWriteStatus::WriteFailed;
+        return FileWriteStatus::CreateFailed;
     }
     return FileWriteStatus::Ok;
 }

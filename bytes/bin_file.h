@@ -10,8 +10,9 @@ namespace korvex::bytes {
 
 enum class FileWriteStatus {
     Ok,
-    CreateFailed,  // no file could be created beside the target
-    WriteFailed,   // writing, closing or the final rename failed
+    CreateFailed,  // no file could be created beside the target, or it
+                   // could not be put in place under the target's name
+    WriteFailed,   // writing or closing the new file failed
 };
 
 // Writes the bytes to a new file in the target's directory and renames it

@@ -260,13 +260,14 @@ TEST_F(BinFileTest, UnwritableDirectory)
     EXPECT_EQ(test::hexOf(fileBytes(dir_ / "Bin.bin")), "0102");
 }
 
-// The final rename fails when Bin.bin is a directory: it stays as it was and
-// no temporary file is left behind.
-TEST_F(BinFileTest, RenameFailure)
+// A directory named Bin.bin: the file cannot be created under that name, so
+// the message is the one for a failed create. The directory stays as it was
+// and no temporary file is left behind.
+TEST_F(BinFileTest, BinBinIsADirectory)
 {
     fs::create_directory(dir_ / "Bin.bin");
     run(u"0102", dir_);
-    EXPECT_EQ(b_.result(), u"\r\nWrite file failed!\r\n");
+    EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\n");
     EXPECT_TRUE(fs::is_directory(dir_ / "Bin.bin"));
     EXPECT_EQ(entries(), std::vector<std::string>{"Bin.bin"});
 }

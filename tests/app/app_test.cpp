@@ -726,7 +726,6 @@ void AppTest::everyItemsOutputIsShownExactly()
             box->button(QMessageBox::Ok)->click();
     });
     dismiss.start(5);
-    Workbench& wb = dlg.workbench();
     int items = 0;
     for (int category = 0; category < dlg.menuList()->count(); ++category) {
         dlg.menuList()->setCurrentRow(category);

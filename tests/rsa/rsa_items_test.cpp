@@ -469,6 +469,24 @@ TEST(RsaItems, ModuliOfElevenBytesOrLessCarryNoBlocks)
         ASSERT_GE(r.result.size(), line.size());
         EXPECT_EQ(r.result.substr(r.result.size() - line.size()), line) << k;
         EXPECT_EQ(r.appended.find("data len"), std::string::npos);
+
+        // The same for the private item, with a private key of that modulus.
+        Bytes der{0x30, 0x00, 0x02, 0x01, 0x00, 0x02, static_cast<std::uint8_t>(k)};
+        for (std::uint8_t v : modulus)
+            der.push_back(v);
+        for (std::uint8_t v : {0x02, 0x03, 0x01, 0x00, 0x01})
+            der.push_back(v);
+        for (std::uint8_t v : {5, 3, 5, 1, 1, 1}) {
+            der.push_back(0x02);
+            der.push_back(0x01);
+            der.push_back(v);
+        }
+        const ItemRun pr = runItem(calcRsaPrivateEncrypt, u"31", u"", u16(rsatest::toPem("RSA PRIVATE KEY", der)));
+        EXPECT_TRUE(pr.boxes.empty());
+        const std::string tail = "orig plain hex:\r\n31 \r\n\r\npkcs_1_v1_5_encode:\r\n"
+                                 "input private key then know data blocks length\r\n";
+        ASSERT_GE(pr.result.size(), tail.size());
+        EXPECT_EQ(pr.result.substr(pr.result.size() - tail.size()), tail) << k;
     }
 }
 

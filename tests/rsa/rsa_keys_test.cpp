@@ -520,6 +520,33 @@ TEST(PrivateKeyText, ShortDerStopsWithoutReadingPastTheData)
         EXPECT_EQ(privateTail(Bytes(der.begin(), der.begin() + static_cast<long>(c.d))), c.tail) << c.d;
 }
 
+TEST(PrivateKeyText, ElementLongerThanItsStoreIsNotCopied)
+{
+    // Characters outside the base64 alphabet decode as zero bits, and a
+    // Chinese character is two bytes of the ANSI code page: 710 characters
+    // decode to 1053 bytes holding a 1040-byte modulus, more than the store's
+    // 1024 bytes. It is shown but stored as length 0.
+    const Bytes header{0x30, 0x82, 0x05, 0xDC, 0x02, 0x01, 0x00, 0x02, 0x82, 0x04, 0x10, 0x01};
+    std::u16string text = u16(rsatest::b64Encode(header));
+    ASSERT_EQ(text.size(), 16u);
+    text.append(694, u'中');
+    struct Appends : WorkbenchHost {
+        void messageBox(std::u16string_view) override {}
+        void resultAppended(std::u16string_view t) override { all += u8(t); }
+        std::string all;  // kept whole, whatever the 10000-unit rule empties
+    } host;
+    Workbench wb(&host);
+    wb.setField(Field::InputC, text);
+    EXPECT_FALSE(parsePrivateKeyText(wb));
+    EXPECT_EQ(rsaKeyStore().privateModulusLength, 0);
+    Bytes modulus(1040, 0x00);
+    modulus[0] = 0x01;
+    const std::string tail = privateElement("module", modulus) + "Exponent tag not 02\r\n";
+    const std::string& result = host.all;
+    ASSERT_GE(result.size(), tail.size());
+    EXPECT_EQ(result.substr(result.size() - tail.size()), tail);
+}
+
 TEST(PrivateKeyText, TrailingBytesAfterTheCoefficientAreIgnored)
 {
     Bytes der = exampleDer(false);

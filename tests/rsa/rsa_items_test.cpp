@@ -490,6 +490,28 @@ TEST(RsaItems, ModuliOfElevenBytesOrLessCarryNoBlocks)
     }
 }
 
+TEST(RsaItems, EvenModulusFailsEveryExponentiation)
+{
+    // The public encryption reports the failure and goes on with a zero
+    // result; the public decryption shows the zero block and stops at its
+    // decoding.
+    Bytes modulus(128, 0xA6);
+    const ItemRun enc = runItem(calcRsaPublicEncrypt, u"31323334", publicKeyFor(modulus), u"");
+    EXPECT_EQ(enc.boxes, std::vector<std::string>{"rsa encode error"});
+    const Bytes zeros(128, 0);
+    const std::string b64 = rsatest::b64Encode(zeros);
+    const std::string tail = "encrypt len = 128, encrypt hex:\r\n" + hexU(zeros) + "\r\n" +
+                             "base64 encode, bytes = 172\r\n" + hexRunOf(b64, "%02X ") + "\r\n\r\n" +
+                             "ascii show, bytes = 172\r\n" + b64;
+    ASSERT_GE(enc.appended.size(), tail.size());
+    EXPECT_EQ(enc.appended.substr(enc.appended.size() - tail.size()), tail);
+
+    const ItemRun dec = runItem(calcRsaPublicDecrypt, std::u16string(kRsaExampleCipherP), publicKeyFor(modulus), u"");
+    EXPECT_EQ(dec.boxes, (std::vector<std::string>{"rsa decode error", "pkcs_1_v1_5_decode error"}));
+    EXPECT_NE(dec.appended.find("decrypt len = 128, hex:\r\n" + hexU(zeros) + "\r\npkcs_1_v1_5_decode:\r\n"),
+              std::string::npos);
+}
+
 TEST(RsaItems, BlocksBeyondThePaddedDataAreaAreRefused)
 {
     // A 96-bit modulus: 12-byte blocks of one data byte each.

@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "cipher/aes.h"
+#include "cipher/aes_items.h"
 #include "cipher/des.h"
+#include "cipher/des_items.h"
+#include "workbench/workbench.h"
 
 namespace {
 
@@ -153,6 +156,30 @@ void openssl3Des(benchmark::State& state, bool encrypt)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
 }
 
+// A whole item run on its largest input: hex parsing of 40000 digits, both
+// directions and the "%02x " sections, as "StartCalc" does it. No reference;
+// it shows how small a share the cipher itself has.
+void itemRun(benchmark::State& state, korvex::ItemFunction item, const char16_t* key, const char16_t* mode)
+{
+    const std::vector<std::uint8_t> data = pattern(20000, 3);
+    std::u16string hex;
+    static const char digits[] = "0123456789ABCDEF";
+    for (auto b : data) {
+        hex += static_cast<char16_t>(digits[b >> 4]);
+        hex += static_cast<char16_t>(digits[b & 15]);
+    }
+    korvex::Workbench wb;
+    wb.setField(korvex::Field::InputA, hex);
+    wb.setField(korvex::Field::InputB, key);
+    wb.setField(korvex::Field::InputC, mode);
+    wb.setField(korvex::Field::InputD, u"000102030405060708090A0B0C0D0E0F");
+    for (auto _ : state) {
+        item(wb);
+        benchmark::DoNotOptimize(wb.field(korvex::Field::Result).data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 20000));
+}
+
 void registerAll()
 {
     const char* modeNames[] = {"ecb", "cbc", "ctr"};
@@ -173,6 +200,9 @@ void registerAll()
         benchmark::RegisterBenchmark(("3des_ecb" + dir + "/ours").c_str(), oursDes, true, enc);
         benchmark::RegisterBenchmark(("3des_ecb" + dir + "/openssl").c_str(), openssl3Des, enc);
     }
+    benchmark::RegisterBenchmark("item_AES128_cbc_20000", itemRun, korvex::calcAes128,
+                                 u"2B7E151628AED2A6ABF7158809CF4F3C", u"2");
+    benchmark::RegisterBenchmark("item_DES_20000", itemRun, korvex::calcDes, u"133457799BBCDFF1", u"");
 }
 
 // Prints the usual console lines and keeps each run's time for the ratio table.

@@ -76,6 +76,17 @@ const CrcCase kCases[] = {
      "按位计算结果：29B1\r\n按Byte计算结果：29B1\r\n按Word计算结果：29B1\r\nGC65 FOTA：31C3\r\n"},
     {"Crc16NoDigits", calcCrc16, u"00", u"zz", u"0",
      "按位计算结果：0000\r\n按Byte计算结果：0000\r\n按Word计算结果：0000\r\nGC65 FOTA：0000\r\n"},
+    // The checks run in the order InputB, InputC, InputA and stop at the
+    // first failure: a later bad field adds nothing.
+    {"Crc16LongPolyBeforeEmptyInit", calcCrc16, u"123", u"11021", u"", "err CRC16 polynomial"},
+    {"Crc16LongInitBeforeOddData", calcCrc16, u"123", u"1021", u"10000", "err CRC16 polynomial"},
+    {"Crc16EmptyInitBeforeOddData", calcCrc16, u"123", u"1021", u" 0X ", "return len 0\r\n"},
+    // Leading white space and one sign are read as the base-16 conversion
+    // reads them; a 0x formed by the removal pass itself is a prefix to it.
+    {"Crc16TabAndSign", calcCrc16, kDigits, u"1021", u"\t-1",
+     "按位计算结果：29B1\r\n按Byte计算结果：29B1\r\n按Word计算结果：29B1\r\nGC65 FOTA：31C3\r\n"},
+    {"Crc16PrefixFormedByRemoval", calcCrc16, u"A1A2A3A4", u"1021", u"00xx0",
+     "按位计算结果：F27D\r\n按Byte计算结果：F27D\r\n按Word计算结果：F27D\r\nGC65 FOTA：F27D\r\n"},
 
     {"Crc8Poly07", calcCrc8, kDigits, u"07", u"00", "crc8 计算结果：0xF4\r\ncrc8 逆序计算结果：0x20\r\n"},
     // Start value ff reads the same reflected: the second line is CRC-8/ROHC.
@@ -129,6 +140,35 @@ TEST(CrcItems, Crc8Tables)
     EXPECT_EQ(b.get(Field::InputE).substr(0, 24), u"0x00, 0x07, 0x0e, 0x09, ");
     EXPECT_EQ(b.get(Field::InputF).size(), 256u * 6);
     EXPECT_EQ(b.get(Field::InputF).substr(0, 24), u"0x00, 0x91, 0xe3, 0x72, ");
+}
+
+// An empty or too long polynomial stops the item before any table is shown:
+// Result gets the one line and InputE keeps its text.
+TEST(CrcItems, RefusedPolynomialLeavesTable)
+{
+    struct Case {
+        ItemFunction item;
+        const char16_t* poly;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {calcCrc32, u"", u"return len 0\r\n"},
+        {calcCrc32, u"0x1edb88320", u"err CRC32 polynomial"},
+        {calcCrc16, u" ", u"return len 0\r\n"},
+        {calcCrc8, u"0x107", u"err CRC8 polynomial"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.set(Field::InputA, kDigits);
+        b.set(Field::InputB, c.poly);
+        b.set(Field::InputC, u"0");
+        b.set(Field::InputE, u"old E");
+        b.set(Field::InputF, u"old F");
+        c.item(b.wb);
+        EXPECT_EQ(b.result(), c.result) << u8(c.poly);
+        EXPECT_EQ(b.get(Field::InputE), u"old E");
+        EXPECT_EQ(b.get(Field::InputF), u"old F");
+    }
 }
 
 // A refused parameter or data leaves the tables of an earlier run in place.

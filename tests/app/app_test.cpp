@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -66,11 +65,12 @@ bool showsExactly(CKorvexDlg& dlg, Field f)
 // Runs `check` on the next modal window once it is up, from the event loop.
 void whenModal(std::function<void(QWidget*)> check)
 {
-    auto timer = std::make_shared<QTimer>();
+    auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer.get(), &QTimer::timeout, [timer, check] {
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->stop();
+            timer->deleteLater();
             check(modal);
         }
     });

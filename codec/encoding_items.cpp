@@ -18,39 +18,9 @@ std::u16string removeHexPrefixes(std::u16string_view text)
     return removeAll(text, {u" ", u"0x", u"0X", u"\\x", u"\\X", u"\\u"});
 }
 
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // A group read the way a base-16 wide-string-to-unsigned-long conversion reads
 // it: leading white space, one sign, an optional 0x, then hex digits up to the
 // first other character; no digits gives 0; a minus negates modulo 2^32.
-std::uint32_t readHexGroup(std::u16string_view piece)
-{
-    std::size_t i = 0;
-    while (i < piece.size() && isWideSpace(piece[i]))
-        ++i;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
-        negative = piece[i] == u'-';
-        ++i;
-    }
-    if (i + 2 < piece.size() && piece[i] == u'0' && (piece[i + 1] == u'x' || piece[i + 1] == u'X') &&
-        hexDigit(piece[i + 2]) >= 0)
-        i += 2;
-    std::uint32_t value = 0;
-    for (; i < piece.size() && hexDigit(piece[i]) >= 0; ++i)
-        value = value * 16u + static_cast<std::uint32_t>(hexDigit(piece[i]));
-    return negative ? 0u - value : value;
-}
-
 void appendHexByte(std::u16string& out, std::uint8_t b)
 {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -182,7 +152,7 @@ void calcHexToUnicode(Workbench& wb)
     std::u16string section(u"hex to unicode result:\r\n");
     section.reserve(section.size() + text.size() / 4 + 2);
     for (std::size_t i = 0; i < text.size(); i += 4)
-        section.push_back(static_cast<char16_t>(readHexGroup(std::u16string_view(text).substr(i, 4)) & 0xffffu));
+        section.push_back(static_cast<char16_t>(wideToUlong16(std::u16string_view(text).substr(i, 4)) & 0xffffu));
     section += u"\r\n";
     wb.appendResult(std::u16string_view(section));
 }

@@ -83,10 +83,8 @@ int hexDigitValue(char16_t c)
     return -1;
 }
 
-// A base-16 unsigned-long conversion of a short piece of text: leading white
-// space, one optional sign, an optional 0x prefix, then hex digits up to the
-// first character that is not one. No digits at all gives 0; a minus sign
-// negates modulo 2^32.
+}  // namespace
+
 std::uint32_t wideToUlong16(std::u16string_view piece)
 {
     std::size_t i = 0;
@@ -111,8 +109,6 @@ std::uint32_t wideToUlong16(std::u16string_view piece)
     }
     return negative ? 0u - value : value;
 }
-
-}  // namespace
 
 void hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std::int32_t capacity,
                       std::int32_t& outLength)

@@ -31,6 +31,12 @@ std::u16string removeAll(std::u16string_view text, std::initializer_list<std::u1
 std::u16string toUpperAscii(std::u16string_view text);
 std::u16string toLowerAscii(std::u16string_view text);
 
+// A base-16 unsigned-long conversion of a short piece of text, as the C
+// library does it: leading white space, one optional sign, an optional 0x
+// prefix, then hex digits up to the first character that is not one. No
+// digits at all gives 0; a minus sign negates modulo 2^32.
+std::uint32_t wideToUlong16(std::u16string_view piece);
+
 // Tolerant hex parse. Trims, removes " " then "\r\n", and converts each pair
 // of the remaining characters as a base-16 unsigned-long conversion would
 // (leading white space and one sign accepted, reading stops at the first

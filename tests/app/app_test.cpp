@@ -114,6 +114,7 @@ private slots:
     void aboutBoxOpensAndCloses();
     void aboutFromKeyAndContextMenu();
     void exitEndsAtOnceWithStatusZero();
+    void minimiseAndRestoreKeepFields();
     void fieldTextConversions();
     void everyItemsOutputIsShownExactly();
 };
@@ -687,6 +688,23 @@ void AppTest::exitEndsAtOnceWithStatusZero()
     QVERIFY(WIFEXITED(childStatus));
     QCOMPARE(WEXITSTATUS(childStatus), 0);
 #endif
+}
+
+void AppTest::minimiseAndRestoreKeepFields()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.workbench().setField(Field::InputG, u"r\r\ns");
+    dlg.showMinimized();
+    QTRY_VERIFY(dlg.isMinimized());
+    QVERIFY(!dlg.windowIcon().isNull());
+    dlg.showNormal();
+    QTRY_VERIFY(!dlg.isMinimized());
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+    QVERIFY(dlg.workbench().field(Field::InputG) == u"r\r\ns");
+    for (Field f : kAllFields)
+        QVERIFY(showsExactly(dlg, f));
 }
 
 void AppTest::fieldTextConversions()

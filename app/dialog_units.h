@@ -36,9 +36,9 @@ int mulDiv(int a, int b, int c);
 QFont dialogFont();
 
 // The main font of Result and InputA..InputD: a Song-style CJK face at a
-// height of 12 pixels. Preferred faces in order: "SimSun", "宋体",
-// "Noto Serif CJK SC", "AR PL UMing". Without any of them, "Courier" at 5
-// pixels, the fallback of the original; without that either, nothing
+// height of 12 pixels. Preferred faces in order: "SimSun", "宋体", "NSimSun",
+// "Noto Serif CJK SC", "AR PL UMing" (or "AR PL UMing CN"). Without any of
+// them, "Courier" at 5 pixels as a last resort; without that either, nothing
 // (`found` false), and the five boxes keep the default font.
 QFont mainFont(const QStringList& availableFamilies, bool* found);
 inline constexpr int kMainFontPixels = 12;

@@ -163,7 +163,8 @@ void CKorvexDlg::DoDataExchange()
         return b;
     };
 
-    // In the order of the original resource.
+    // Created in the order of the dialog layout, which also gives the
+    // stacking; the tab order is set explicitly below.
     makeEdit(Field::InputD);
     makeEdit(Field::Result);
     makeEdit(Field::InputA);

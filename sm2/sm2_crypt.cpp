@@ -103,6 +103,14 @@ int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
     // k: the first 32 bytes of the number, zero-filled behind a short one.
     std::uint8_t kBytes[kSm2ValueSize] = {};
     std::memcpy(kBytes, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
+    // A longer number whose first 32 bytes are all zero passes the check on
+    // its whole value but would make k = 0: C1 the point at infinity, a
+    // ciphertext no decryption accepts and a key stream anyone can derive.
+    // Refused as too small, as GB/T 32918.4 wants k in [1, n - 1].
+    if (allZero(kBytes, sizeof kBytes)) {
+        wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
+        return 10;
+    }
     Big k;
     arith.bytes_to_big(kSm2ValueSize, kBytes, k);
     OPENSSL_cleanse(kBytes, sizeof kBytes);

@@ -21,7 +21,7 @@ inline constexpr std::int32_t kSm2MaxMessageLength = kSm2CiphertextCapacity - kS
 // outLength is set; otherwise both are left alone.
 // Codes: 0; 7 (G not on the curve); 4 (n*G not infinity); 1 (dB*G fails a
 // public-key check, or h*PB is infinity); 10 (random number 0, 1 or not
-// below n, with its message); 5 (key stream all zero); 2 (message longer than
+// below n, or k = 0 after the cut, with its message); 5 (key stream all zero); 2 (message longer than
 // kSm2MaxMessageLength bytes or negative, refused before anything else).
 int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* random,
                        std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,

@@ -205,6 +205,13 @@ int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uin
     // k: the first 32 bytes of the number, zero-filled behind a short one.
     std::uint8_t k[kSm2ValueSize] = {};
     std::memcpy(k, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
+    // A longer number whose first 32 bytes are all zero passes the check on
+    // its whole value but would sign with k = 0, outside [1, n - 1] of
+    // GB/T 32918.2 (and s would then give dA away): refused as too small.
+    if (std::all_of(k, k + kSm2ValueSize, [](std::uint8_t v) { return v == 0; })) {
+        wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
+        return 10;
+    }
     int code = SM2_Sign(message, messageLength, za, k, privateKey, rOut, sOut);
     OPENSSL_cleanse(k, sizeof k);
     wb.appendResult(formatAscii("SM2_Sign return = %d\r\n", code));

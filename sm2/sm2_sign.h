@@ -48,7 +48,7 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
                const Sm2CurveBytes& tables = sm2SignatureTables());
 
 // Builds ZA with its trace, checks the random number (code 10 and a message
-// when it is 0, 1 or not below n), signs, verifies the new signature, and
+// when it is 0, 1 or not below n, or when its first 32 bytes, k, are zero), signs, verifies the new signature, and
 // reports both codes. The ID must not exceed kSm2MaxUserIdLength bytes.
 int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* message,
                    std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,

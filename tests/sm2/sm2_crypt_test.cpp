@@ -208,7 +208,9 @@ TEST(Sm2EncryptItem, RandomNumberOutOfRange)
 {
     const std::string n = "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123";
     for (const auto& [random, code] : std::vector<std::pair<std::string, int>>{
-             {"0000", 1}, {"0001", 1}, {std::string(64, '0'), 1}, {n, 10}, {"01" + n + "01", 10}}) {
+             {"0000", 1}, {"0001", 1}, {std::string(64, '0'), 1}, {n, 10}, {"01" + n + "01", 10},
+             // 34 bytes of value 2 whose first 32 bytes, k, are zero.
+             {std::string(64, '0') + "0002", 1}}) {
         SCOPED_TRACE(random);
         CryptFixture f;
         f.b.set(Field::InputF, u16(random));

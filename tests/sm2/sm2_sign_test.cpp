@@ -240,6 +240,8 @@ TEST(Sm2SignItem, RandomNumberRange)
         {n, 10},
         {std::string(64, 'F'), 10},
         {"0001" + n, 10},  // 34 bytes: above n whatever follows
+        // 34 bytes of value 2, but k (its first 32 bytes) would be 0.
+        {std::string(64, '0') + "0002", 1},
         {"0002", 0},
         {"FFFF", 0},  // k = FFFF00...00 lies above n, and still signs
         {n.substr(0, 62) + "22", 0},  // n - 1

@@ -1,6 +1,7 @@
 #include "workbench/dispatch.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 #include "workbench/operations.h"
@@ -54,8 +55,18 @@ bool Workbench::runItem(std::u16string_view itemName)
     for (const DispatchEntry& entry : dispatchTable()) {
         if (entry.name != itemName)
             continue;
-        if (entry.run)
+        if (!entry.run)
+            return true;
+        // Items report failures as text lines; this is only the net under
+        // them for what no item can check for (memory or the system's random
+        // source running out).
+        try {
             entry.run(*this);
+        } catch (const std::bad_alloc&) {
+            appendResult(u"out of memory, calculation stopped\r\n");
+        } catch (...) {
+            appendResult(u"calculation failed\r\n");
+        }
         return true;
     }
     return false;

@@ -251,6 +251,58 @@ TEST(AesItems, CapacityData)
     }
 }
 
+// The worked example of each item (the values choosing the item writes), in
+// each mode, as the exact text a user sees; what Result held before is
+// emptied away. The values were checked with the openssl command line tool.
+TEST(AesItems, WorkedExamplesExactText)
+{
+    struct Case {
+        const char16_t* key;
+        ItemFunction run;
+        const char16_t* mode;
+        const char* expected;
+    } cases[] = {
+        {u"7C0E5A92D4B16F38E2907A5C13D8B46F", calcAes128, u"1",
+         "aes 128 ecb encript:\r\n40 f8 ad 9f 9b 24 0c 98 7c 44 87 48 93 48 3c 9c \r\n"
+         "aes 128 ecb decript:\r\ne3 a6 56 70 04 bb ea 47 da 2c 29 a5 af 2a 9b 94 \r\n"},
+        {u"7C0E5A92D4B16F38E2907A5C13D8B46F", calcAes128, u"2",
+         "aes 128 cbc encript:\r\n7b 0c 31 fe 4f 4b 1e 02 0f d5 9f 5b f8 ed 69 0c \r\n"
+         "aes 128 cbc decript:\r\n8e 87 a6 d8 c7 e5 7d f3 d4 a6 05 ca b2 b9 2e ea \r\n"},
+        {u"7C0E5A92D4B16F38E2907A5C13D8B46F", calcAes128, u"3",
+         "aes 128 ctr encript:\r\n57 02 23 28 fd 61 69 d2 6e 79 e7 2a 73 7e 7d 4d \r\n"
+         "aes 128 ctr decript:\r\n57 02 23 28 fd 61 69 d2 6e 79 e7 2a 73 7e 7d 4d \r\n"},
+        {u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128", calcAes192, u"1",
+         "aes 192 ecb encript:\r\nd8 7c 7e d2 a4 46 d2 bb ee 89 61 01 55 e4 e2 9a \r\n"
+         "aes 192 ecb decript:\r\n42 32 f3 d1 0a b6 6e 5c ef 9d 31 de 3d 58 7e c2 \r\n"},
+        {u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128", calcAes192, u"2",
+         "aes 192 cbc encript:\r\nc7 e5 72 cc 98 53 a8 31 be e4 ca 99 dc ec 7f 17 \r\n"
+         "aes 192 cbc decript:\r\n2f 13 03 79 c9 e8 f9 e8 e1 17 1d b1 20 cb cb bc \r\n"},
+        {u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128", calcAes192, u"3",
+         "aes 192 ctr encript:\r\n56 1a ca f3 a3 e8 5f 0f 82 bf 00 23 ae 90 6e 5a \r\n"
+         "aes 192 ctr decript:\r\n56 1a ca f3 a3 e8 5f 0f 82 bf 00 23 ae 90 6e 5a \r\n"},
+        {u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64", calcAes256, u"1",
+         "aes 256 ecb encript:\r\n91 51 dc a0 ca 3c 22 b2 78 6d 75 28 dc 4e 6a 76 \r\n"
+         "aes 256 ecb decript:\r\nb1 eb 97 2e 0c 19 fd 8c ba 01 6f 9a a3 1a b0 8e \r\n"},
+        {u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64", calcAes256, u"2",
+         "aes 256 cbc encript:\r\n46 af bf dd 5b c7 a3 2e 96 b7 7e 24 7a ff 20 69 \r\n"
+         "aes 256 cbc decript:\r\ndc ca 67 86 cf 47 6a 38 b4 8b 43 f5 be 89 05 f0 \r\n"},
+        {u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64", calcAes256, u"3",
+         "aes 256 ctr encript:\r\n99 5a 9c 1c b0 62 54 18 dd 3f 8d de 95 b8 d0 5b \r\n"
+         "aes 256 ctr decript:\r\n99 5a 9c 1c b0 62 54 18 dd 3f 8d de 95 b8 d0 5b \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u8(c.key) + " mode " + u8(c.mode));
+        Bench b;
+        b.set(Field::Result, u"InputC输入1为ECB，2为CBC，3为CTR\r\n");
+        b.set(Field::InputA, u"A1A2A3A4A5A6A7A83132333435363738");
+        b.set(Field::InputB, c.key);
+        b.set(Field::InputC, c.mode);
+        b.set(Field::InputD, u"6D21F0A8C35E97B40E8A2C6F1D93B57E");
+        c.run(b.wb);
+        EXPECT_EQ(u8(b.result()), c.expected);
+    }
+}
+
 // Alternating key sizes: no run depends on the parameter set a previous one left.
 TEST(AesItems, KeySizesAlternate)
 {

@@ -237,6 +237,33 @@ TEST(DesItems, CapacityData)
     }
 }
 
+// The worked examples (the values choosing the item writes) as the exact text
+// a user sees; what Result held before is emptied away. Checked with
+// the openssl command line tool (DES-ECB, DES-EDE-ECB, and the MACs from
+// DES-CBC under K1 with D(K2), E(K1) after it for the retail MAC).
+TEST(DesItems, WorkedExamplesExactText)
+{
+    struct Case {
+        const char16_t* key;
+        ItemFunction run;
+        const char* expected;
+    } cases[] = {
+        {u"E07B9C24A6D5138F", calcDes,
+         "des encript result:\r\nbe 5b 6d 1d ec 41 26 31 e0 9d 83 69 61 dc 7d 81 \r\n"
+         "des decript result:\r\n32 3a a6 d6 00 49 d1 02 db 79 04 eb 0b 67 e9 e9 \r\n"
+         "des mac result:\r\n8f 9e 0b ee 88 16 48 14 \r\n"},
+        {u"7C0E5A92D4B16F38E2907A5C13D8B46F", calc3Des,
+         "des encript result:\r\nd8 71 f8 db 05 c4 11 24 df 3e da be a9 8b 44 4d \r\n"
+         "des decript result:\r\n43 e9 6f 16 20 6b 56 39 86 bd 71 53 65 3d c1 76 \r\n"
+         "des mac result:\r\nd9 1f 10 a5 dd 43 72 52 \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u8(c.key));
+        EXPECT_EQ(run(c.run, u"A1A2A3A4A5A6A7A83132333435363738", c.key, u"4F2A9D06C8E1B375", u"des，des_mac\r\n"),
+                  u16(c.expected));
+    }
+}
+
 // Whatever the fields hold (CJK, lone surrogates, zero code units, huge text),
 // every item ends with a complete line: a message or its sections.
 TEST(AesDesItems, OddFieldTextEndsInALine)

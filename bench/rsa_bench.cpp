@@ -4,6 +4,7 @@
 // (1.00 = as fast, 3.00 = three times as slow).
 #include <benchmark/benchmark.h>
 
+#include <gmp.h>
 #include <openssl/bn.h>
 
 #include <cstdint>
@@ -75,8 +76,24 @@ void BM_OpenSslModExp(benchmark::State& state)
     BN_CTX_free(ctx);
 }
 
+void BM_GmpModExp(benchmark::State& state)
+{
+    const Operands& o = operands();
+    mpz_t m, e, g, r;
+    mpz_inits(m, e, g, r, nullptr);
+    mpz_import(m, kBytes, 1, 1, 1, 0, o.modulus.data());
+    mpz_import(e, kBytes, 1, 1, 1, 0, o.exponent.data());
+    mpz_import(g, kBytes, 1, 1, 1, 0, o.base.data());
+    for (auto _ : state) {
+        mpz_powm(r, g, e, m);
+        benchmark::DoNotOptimize(r);
+    }
+    mpz_clears(m, e, g, r, nullptr);
+}
+
 BENCHMARK(BM_KorvexRsaModExp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSslModExp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GmpModExp)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -130,6 +147,10 @@ int main(int argc, char** argv)
         std::printf("\n1024-bit modular exponentiation, ours / OpenSSL BN_mod_exp: %.1f us / %.1f us = ratio %.2f"
                     " (goal: 3.00 or less)\n",
                     ours->second * 1e6, ref->second * 1e6, ours->second / ref->second);
+    const auto gmp = reporter.seconds.find("BM_GmpModExp");
+    if (ours != reporter.seconds.end() && gmp != reporter.seconds.end() && gmp->second > 0)
+        std::printf("1024-bit modular exponentiation, ours / GMP mpz_powm: %.1f us / %.1f us = ratio %.2f\n",
+                    ours->second * 1e6, gmp->second * 1e6, ours->second / gmp->second);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release), runs them all, measures start-up, and
+# rewrites the README's Performance section. Not part of CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_BENCH=ON \
+  -DKORVEX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench
+out=bench-results
+rm -rf "$out" && mkdir -p "$out"
+for b in build-bench/bench/bench_*; do
+  name=$(basename "$b")
+  echo "== $name"
+  "$b" --benchmark_format=console --benchmark_out="$out/$name.json" --benchmark_out_format=json \
+    --benchmark_min_time="${KORVEX_BENCH_MIN_TIME:-0.2}" | tail -n 25
+done
+KORVEX_APP=build-bench/app/korvex KORVEX_CLI=build-bench/cli/korvex-cli \
+  bash bench/startup-time.sh 10 | tee "$out/startup.txt"
+python3 bench/report.py "$out" "$out/startup.txt" README.md

@@ -15,40 +15,6 @@ namespace {
 
 constexpr std::int32_t kDataCapacity = 15000;
 
-int hexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// Base-16 unsigned-long reading: leading white space, one sign, an optional
-// 0x prefix, digits up to the first non-digit; no digits gives 0 and a minus
-// sign negates modulo 2^32. The caller limits the text to eight characters,
-// so the digits always fit.
-std::uint32_t readHexNumber(std::u16string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && isWideSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i + 2 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X') &&
-        hexDigit(text[i + 2]) >= 0)
-        i += 2;
-    std::uint32_t value = 0;
-    for (; i < text.size() && hexDigit(text[i]) >= 0; ++i)
-        value = value * 16u + static_cast<std::uint32_t>(hexDigit(text[i]));
-    return negative ? 0u - value : value;
-}
-
 // A polynomial or start value: "0x", "0X" and spaces removed; empty gives
 // "return len 0\r\n", more than `maxChars` characters the item's error text.
 bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong,
@@ -63,7 +29,7 @@ bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16str
         wb.appendResult(tooLong);
         return false;
     }
-    value = readHexNumber(text);
+    value = wideToUlong16(text);
     return true;
 }
 

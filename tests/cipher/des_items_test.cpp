@@ -8,28 +8,12 @@
 
 #include <cstring>
 
-#include "aes_des_support.h"
+#include "des_reference.h"
 #include "cipher/aes_items.h"
 #include "workbench/operations.h"
 
 namespace korvex::test {
 namespace {
-
-Bytes refDesEcb(const Bytes& key, const Bytes& in, bool encrypt)
-{
-    DES_cblock k;
-    std::memcpy(k, key.data(), 8);
-    DES_key_schedule ks;
-    DES_set_key_unchecked(&k, &ks);
-    Bytes out(in.size());
-    for (std::size_t off = 0; off + 8 <= in.size(); off += 8) {
-        DES_cblock block, result;
-        std::memcpy(block, in.data() + off, 8);
-        DES_ecb_encrypt(&block, &result, &ks, encrypt ? DES_ENCRYPT : DES_DECRYPT);
-        std::memcpy(out.data() + off, result, 8);
-    }
-    return out;
-}
 
 // CBC-MAC: the last block of DES-CBC from the IV.
 Bytes refCbcMac(const Bytes& key8, const Bytes& iv, const Bytes& data)

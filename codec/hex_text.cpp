@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <unicode/uchar.h>
 
@@ -186,6 +187,23 @@ bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> re
 std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat)
 {
     std::u16string out;
+    // The formats nearly every item prints with, without a printf per byte.
+    const std::string_view format(perByteFormat);
+    const bool lower = format == "%02x" || format == "%02x ";
+    const bool upper = format == "%02X" || format == "%02X ";
+    if (lower || upper) {
+        const char16_t* digits = lower ? u"0123456789abcdef" : u"0123456789ABCDEF";
+        const bool spaced = format.size() == 5;
+        out.resize(n * (spaced ? 3 : 2));
+        char16_t* p = out.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            *p++ = digits[data[i] >> 4];
+            *p++ = digits[data[i] & 15];
+            if (spaced)
+                *p++ = u' ';
+        }
+        return out;
+    }
     out.reserve(n * 3);
     char piece[32];
     for (std::size_t i = 0; i < n; ++i) {

@@ -5,6 +5,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 if [ -x build/app/korvex ]; then
-  exec build/app/korvex "$@"
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec build/app/korvex "$@"
+  fi
+  echo "No display here (DISPLAY is not set): the window needs one." >&2
+  echo "The same items run headless; for example: build/cli/korvex-cli --example crc16" >&2
 fi
 exec build/cli/korvex-cli --list

@@ -714,5 +714,186 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
     }
 }
 
+
+// --- key numbers missing after a successful parse ------------------------------------
+
+// A SubjectPublicKeyInfo laid out as the walk reads it, around the given
+// modulus and exponent INTEGER elements (tag, length and content).
+std::u16string publicKeyWith(const Bytes& modulusTlv, const Bytes& exponentTlv)
+{
+    Bytes der{0x30, 0x81, 0x00, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D,
+              0x01, 0x01, 0x01, 0x05, 0x00, 0x03, 0x81, 0x00, 0x00, 0x30, 0x81, 0x00};
+    der.insert(der.end(), modulusTlv.begin(), modulusTlv.end());
+    der.insert(der.end(), exponentTlv.begin(), exponentTlv.end());
+    return u16(rsatest::toPem("PUBLIC KEY", der));
+}
+
+Bytes tlv(const Bytes& content, bool longForm)
+{
+    Bytes out{0x02};
+    if (longForm)
+        out.push_back(0x81);
+    out.push_back(static_cast<std::uint8_t>(content.size()));
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+TEST(RsaItems, PublicKeyWithoutExponentOrModulusStopsAfterItsSections)
+{
+    Bytes modulusContent{0x00};
+    const Bytes n = rsatest::b64Decode(rsatest::pemBody(u8(kRsaExamplePublicKey)));
+    // The example modulus: 128 bytes from byte 29 of the example DER.
+    const Bytes modulus(n.begin() + 29, n.begin() + 157);
+    modulusContent.insert(modulusContent.end(), modulus.begin(), modulus.end());
+
+    // Exponent 02 01 00: its 00 byte is dropped, leaving length 0.
+    const std::u16string noExponent = publicKeyWith(tlv(modulusContent, true), Bytes{0x02, 0x01, 0x00});
+    const std::string noExponentTrace = keyTrace(noExponent, true);
+    const std::string emptyExponent = "key data type: 02\r\nlen = 01\r\nExponential:\r\n\r\n";
+    ASSERT_GE(noExponentTrace.size(), emptyExponent.size());
+    EXPECT_EQ(noExponentTrace.substr(noExponentTrace.size() - emptyExponent.size()), emptyExponent);
+    {
+        const ItemRun r = runItem(calcRsaPublicEncrypt, u"31323334", noExponent, u"");
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"public pem exp len none"});
+        EXPECT_EQ(r.result, noExponentTrace + "orig plain hex:\r\n31 32 33 34 \r\n" +
+                                "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
+                                hexU(type2Block(k1234, 128)));
+    }
+    {
+        const Bytes q = rsatest::b64Decode(u8(kRsaExampleCipherQ));
+        const ItemRun r = runItem(calcRsaPublicDecrypt, std::u16string(kRsaExampleCipherQ), noExponent, u"");
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"public pem exp len none"});
+        EXPECT_EQ(r.result, noExponentTrace + "base64 decode result, hex:\r\n" + hexL(q) + "\r\n");
+    }
+
+    // Modulus 02 00: length 0 (the next byte is the exponent's tag, not 00).
+    const std::u16string noModulus = publicKeyWith(Bytes{0x02, 0x00}, Bytes{0x02, 0x03, 0x01, 0x00, 0x01});
+    const std::string noModulusTrace = keyTrace(noModulus, true);
+    EXPECT_NE(noModulusTrace.find("key data type: 02\r\nkey data:\r\n\r\nkey data type: 02\r\nlen = 03\r\n"
+                                  "Exponential:\r\n01 00 01 \r\n"),
+              std::string::npos);
+    {
+        const ItemRun r = runItem(calcRsaPublicDecrypt, u"MTIz", noModulus, u"");
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"public pem len none"});
+        EXPECT_EQ(r.result, noModulusTrace + "base64 decode result, hex:\r\n31 32 33 \r\n");
+    }
+    {
+        const ItemRun r = runItem(calcRsaPublicEncrypt, u"31", noModulus, u"");
+        EXPECT_TRUE(r.boxes.empty());
+        EXPECT_EQ(r.result, noModulusTrace + "orig plain hex:\r\n31 \r\n" +
+                                "need first input public key then know data blocks length\r\n");
+    }
+}
+
+TEST(RsaItems, PrivateKeyWithoutPrivateExponentStopsAfterItsSections)
+{
+    // The example modulus and exponent, a privateExponent of length 0 and
+    // small CRT values.
+    const Bytes exampleDer = rsatest::b64Decode(rsatest::pemBody(u8(kRsaExamplePrivateKey)));
+    // The example DER: 30 82 02 5C at 0, version 02 01 00 at 4, the modulus
+    // 02 81 81 00 <128 bytes> at 7, the exponent 02 03 01 00 01 at 139.
+    Bytes der{0x30, 0x82, 0x00, 0x00};
+    der.insert(der.end(), exampleDer.begin() + 4, exampleDer.begin() + 144);
+    der.insert(der.end(), {0x02, 0x00});
+    for (std::uint8_t v : {5, 3, 1, 1, 2}) {
+        der.push_back(0x02);
+        der.push_back(0x01);
+        der.push_back(v);
+    }
+    const std::u16string key = u16(rsatest::toPem("RSA PRIVATE KEY", der));
+    const std::string trace = keyTrace(key, false);
+    EXPECT_NE(trace.find("01 00 01 \r\n\r\nprivateExponent data: len = 0\r\n\r\n\r\nprime1 data: len = 1\r\n05 \r\n\r\n"),
+              std::string::npos);
+    {
+        const ItemRun r = runItem(calcRsaPrivateEncrypt, u"31323334", u"", key);
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"please open private pem then parse it"});
+        EXPECT_EQ(r.result, trace + "orig plain hex:\r\n31 32 33 34 \r\n" + "\r\npkcs_1_v1_5_encode:\r\n" +
+                                "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
+                                hexU(type1Block(k1234, 128)));
+    }
+    {
+        const std::string p = u8(kRsaExampleCipherP);
+        const ItemRun r = runItem(calcRsaPrivateDecrypt, std::u16string(kRsaExampleCipherP), u"", key);
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"please open private pem then parse it"});
+        EXPECT_EQ(r.result, trace + "orig plain hex:\r\n" + hexRunOf(p, "%02x ") + "\r\n" +
+                                "base64 decode, bytes = 128, hex:\r\n" + hexU(rsatest::b64Decode(p)) + "\r\n");
+    }
+}
+
+// --- text limits of the decryptions -----------------------------------------------------
+
+TEST(RsaItems, CiphertextTextLimits)
+{
+    const std::string publicTrace = keyTrace(std::u16string(kRsaExamplePublicKey), true);
+    const std::string privateTrace = keyTrace(std::u16string(kRsaExamplePrivateKey), false);
+
+    // The public item converts into a 20000-byte buffer: 19999 characters
+    // and their terminating zero fit, 20000 do not.
+    {
+        const ItemRun r = runExample(calcRsaPublicDecrypt, std::u16string(19999, u'A'));
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"base64Decode err"});
+        EXPECT_EQ(r.result, publicTrace);
+    }
+    {
+        const ItemRun r = runExample(calcRsaPublicDecrypt, std::u16string(20000, u'A'));
+        EXPECT_EQ(r.boxes, std::vector<std::string>{"len err"});
+        EXPECT_EQ(r.result, publicTrace);
+    }
+
+    // The private item takes exactly 1000 bytes of text (750 bytes, not a
+    // whole number of 128-byte blocks).
+    const Bytes raw(750, 0x5C);
+    const std::string text = rsatest::b64Encode(raw);
+    ASSERT_EQ(text.size(), 1000u);
+    const ItemRun r = runExample(calcRsaPrivateDecrypt, u16(text));
+    EXPECT_EQ(r.boxes, std::vector<std::string>{"input data lenght mod key len not zero"});
+    EXPECT_EQ(r.appended, privateTrace + "orig plain hex:\r\n" + hexRunOf(text, "%02x ") + "\r\n" +
+                              "base64 decode, bytes = 750, hex:\r\n" + hexU(raw) + "\r\n");
+}
+
+TEST(RsaItems, ThousandBytePlaintextThroughPrivateEncryptionAndPublicDecryption)
+{
+    std::mt19937 rng(11);
+    Bytes plain(1000);
+    for (auto& v : plain)
+        v = static_cast<std::uint8_t>(rng());
+    const ItemRun enc = runExample(calcRsaPrivateEncrypt, hexText(plain));
+    EXPECT_TRUE(enc.boxes.empty());
+    EXPECT_NE(enc.appended.find("\r\npkcs_1_v1_5_encode:\r\ndata len = 1000, blocks = 9, blocksize = 117\r\n"
+                                "padding data: len = 1152\r\n"),
+              std::string::npos);
+    EXPECT_NE(enc.appended.find("encrypt len = 1152, hex:\r\n"), std::string::npos);
+    EXPECT_NE(enc.appended.find("base64 encode, bytes = 1536, hex:\r\n"), std::string::npos);
+    const std::string b64 = lastLine(enc.appended);
+    ASSERT_EQ(b64.size(), 1536u);
+
+    // 1536 characters: beyond the private item's 1000, within the public one's.
+    const ItemRun dec = runExample(calcRsaPublicDecrypt, u16(b64));
+    EXPECT_TRUE(dec.boxes.empty());
+    std::string expectedTail = "\r\npkcs_1_v1_5_decode:\r\n";
+    for (std::size_t off = 0; off < plain.size(); off += 117)
+        expectedTail += hexU(Bytes(plain.begin() + static_cast<long>(off),
+                                   plain.begin() + static_cast<long>(std::min(plain.size(), off + 117)))) +
+                        "\r\n";
+    ASSERT_GE(dec.appended.size(), expectedTail.size());
+    EXPECT_EQ(dec.appended.substr(dec.appended.size() - expectedTail.size()), expectedTail);
+    EXPECT_NE(dec.appended.find("decrypt len = 1152, hex:\r\n"), std::string::npos);
+
+    const ItemRun privDec = runExample(calcRsaPrivateDecrypt, u16(b64));
+    EXPECT_EQ(privDec.boxes, std::vector<std::string>{"plain_len err"});
+}
+
+TEST(RsaItems, TypeOneBlockWithAnEmptyMessageShowsAnEmptySection)
+{
+    Pkey key = exampleKey();
+    const Bytes block = type1Block(Bytes{}, 128);
+    const Bytes cipher = opensslRaw(key.get(), block, true);
+    const ItemRun r = runExample(calcRsaPublicDecrypt, u16(rsatest::b64Encode(cipher)));
+    EXPECT_TRUE(r.boxes.empty());
+    EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePublicKey), true) + "base64 decode result, hex:\r\n" +
+                            hexL(cipher) + "\r\n" + "decrypt len = 128, hex:\r\n" + hexU(block) +
+                            "\r\npkcs_1_v1_5_decode:\r\n" + "\r\n");
+}
+
 }  // namespace
 }  // namespace korvex

@@ -339,6 +339,19 @@ void CKorvexDlg::widgetEdited(Field field, int pos, int removed, int added)
     fromWidget_ = -1;
 }
 
+bool CKorvexDlg::keepSelection(QListWidget* list, int selection)
+{
+    // A single-selection list box cannot be emptied of its selection by the
+    // user; Qt's Ctrl+click (or Ctrl+Space) on the selected row would do just
+    // that and report "Err List index". The selection is put back instead.
+    if (selectedRow(list) >= 0 || selection < 0 || selection >= list->count())
+        return false;
+    ++syncingLists_;
+    list->setCurrentRow(selection, QItemSelectionModel::ClearAndSelect);
+    --syncingLists_;
+    return true;
+}
+
 int CKorvexDlg::selectedRow(const QListWidget* list)
 {
     const QList<QListWidgetItem*> selected = list->selectedItems();
@@ -366,7 +379,7 @@ void CKorvexDlg::OnExit()
 
 void CKorvexDlg::OnMenuSelChange()
 {
-    if (syncingLists_)
+    if (syncingLists_ || keepSelection(menu_, wb_.menuSelection()))
         return;
     wb_.setMenuSelection(selectedRow(menu_));
     wb_.OnMenuSelChange();
@@ -374,7 +387,7 @@ void CKorvexDlg::OnMenuSelChange()
 
 void CKorvexDlg::OnItemSelChange()
 {
-    if (syncingLists_)
+    if (syncingLists_ || keepSelection(item_, wb_.itemSelection()))
         return;
     wb_.setItemSelection(selectedRow(item_));
     wb_.OnItemSelChange();
@@ -390,6 +403,12 @@ void CKorvexDlg::keyPressEvent(QKeyEvent* event)
 {
     // Enter and Esc would be the dialog's OK and Cancel and close the window,
     // losing what was typed into the fields; here they do nothing.
+    // The platform's Cancel sequence (Esc, and Cmd+. on macOS) is the
+    // dialog's reject too.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

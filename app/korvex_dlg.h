@@ -81,6 +81,7 @@ private:
     void showFieldText(Field field);
     void widgetEdited(Field field, int pos, int removed, int added);
     void syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection);
+    bool keepSelection(QListWidget* list, int selection);
     static int selectedRow(const QListWidget* list);
 
     QIcon m_hIcon;

@@ -99,6 +99,7 @@ private slots:
     void choosingCategoryAndItemAppendsGuidanceAndWritesExamples();
     void welcomeDonateEmptiesItemList();
     void startCalcWithoutItem();
+    void listSelectionCannotBeCleared();
     void clearInputA();
     void pastedMultiLineHexDumpParsesAsOneLine_data();
     void pastedMultiLineHexDumpParsesAsOneLine();
@@ -117,6 +118,7 @@ private slots:
     void minimiseAndRestoreKeepFields();
     void fieldTextConversions();
     void everyItemsOutputIsShownExactly();
+    void longInputsAndOutputsThroughEveryItem();
 };
 
 void AppTest::startUpShowsBannerCategoriesAndItems()
@@ -340,6 +342,40 @@ void AppTest::startCalcWithoutItem()
     const std::u16string twice = kBanner + u"Err List index\r\nErr List index\r\n";
     QVERIFY(dlg.workbench().field(Field::Result) == twice);
     QCOMPARE(shown(dlg, Field::Result), expectedShown(twice));
+}
+
+void AppTest::listSelectionCannotBeCleared()
+{
+    // Single-selection list boxes: Ctrl+click or Ctrl+Space on the selected
+    // row leaves it selected, runs no handler and appends nothing.
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    select(dlg.menuList(), 2);
+    select(dlg.itemList(), 1);  // crc16
+    Workbench& wb = dlg.workbench();
+    wb.setField(Field::InputA, u"typed");
+    const std::u16string result = wb.field(Field::Result);
+    for (QListWidget* list : {dlg.itemList(), dlg.menuList()}) {
+        const int row = list == dlg.itemList() ? 1 : 2;
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().front()), row);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->row(list->selectedItems().front()), row);
+    }
+    QCOMPARE(wb.menuSelection(), 2);
+    QCOMPARE(wb.itemSelection(), 1);
+    QCOMPARE(dlg.itemList()->count(), 24);
+    QVERIFY(wb.field(Field::Result) == result);
+    QVERIFY(wb.field(Field::InputA) == u"typed");
+    // Another row is still chosen as usual.
+    select(dlg.itemList(), 0);  // crc32
+    QCOMPARE(wb.itemSelection(), 0);
+    QVERIFY(wb.field(Field::InputB) == u"0xedb88320");
 }
 
 void AppTest::clearInputA()
@@ -749,6 +785,48 @@ void AppTest::everyItemsOutputIsShownExactly()
         dlg.menuList()->setCurrentRow(category);
         for (int row = 0; row < dlg.itemList()->count(); ++row) {
             dlg.itemList()->setCurrentRow(row);
+            QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+            ++items;
+            for (Field f : kAllFields)
+                QVERIFY2(showsExactly(dlg, f),
+                         qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
+        }
+    }
+    QCOMPARE(items, 63);
+}
+
+void AppTest::longInputsAndOutputsThroughEveryItem()
+{
+    // Every item run on inputs at and beyond its capacity (20000 bytes of
+    // hex with spaces and line breaks, CJK text, a lone surrogate): items
+    // that write long texts into Result and the input boxes (hex runs, bit
+    // strings, CRC tables) must leave the boxes showing exactly the
+    // Workbench text, and nothing may crash.
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Ok)->click();
+    });
+    dismiss.start(5);
+    std::u16string hex;
+    for (int i = 0; i < 20000; ++i)
+        hex += (i % 32 == 31) ? u"a5\r\n" : u"a5 ";
+    std::u16string text;
+    for (int i = 0; i < 3000; ++i)
+        text += u"云自无心123abc";
+    text.push_back(char16_t(0xD800));
+    Workbench& wb = dlg.workbench();
+    int items = 0;
+    for (int category = 0; category < dlg.menuList()->count(); ++category) {
+        dlg.menuList()->setCurrentRow(category);
+        for (int row = 0; row < dlg.itemList()->count(); ++row) {
+            dlg.itemList()->setCurrentRow(row);
+            for (Field f : kAllFields)
+                if (f != Field::Result && f != Field::InputC)  // InputC keeps the example mode number
+                    wb.setField(f, f == Field::InputA && row % 2 ? text : hex);
             QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
             ++items;
             for (Field f : kAllFields)

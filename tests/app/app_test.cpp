@@ -34,6 +34,17 @@
 
 using namespace korvex;
 
+#ifdef Q_OS_UNIX
+// Set in the child that "exit" ends. The process ends with the window and
+// the application still alive, as "exit" intends; the leak checker of a
+// sanitizer build would report those and turn status 0 into its own.
+static volatile int exitingChild = 0;
+extern "C" int __lsan_is_turned_off()
+{
+    return exitingChild;
+}
+#endif
+
 namespace {
 
 QString q(std::u16string_view text)
@@ -92,6 +103,7 @@ private slots:
     void startUpShowsBannerCategoriesAndItems();
     void layoutFollowsDialogUnits();
     void tabOrderAndButtons();
+    void textsFitTheirControls();
     void fontsOfTheFields();
     void mainFontChoice_data();
     void mainFontChoice();
@@ -217,6 +229,27 @@ void AppTest::tabOrderAndButtons()
     for (QPushButton* b : dlg.findChildren<QPushButton*>()) {
         QVERIFY(!b->isDefault());
         QVERIFY(!b->autoDefault());
+    }
+}
+
+void AppTest::textsFitTheirControls()
+{
+    // Every label and button text of the window and of the About box fits
+    // its control in the control's own font: nothing clipped.
+    CKorvexDlg dlg;
+    CAboutDlg about(&dlg);
+    for (QWidget* top : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(&about)}) {
+        for (QLabel* label : top->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QFontMetrics m(label->font());
+            QVERIFY2(m.horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+            QVERIFY2(m.height() <= label->height(), qPrintable(label->text()));
+        }
+        for (QPushButton* b : top->findChildren<QPushButton*>()) {
+            const QFontMetrics m(b->font());
+            QVERIFY2(m.horizontalAdvance(b->text()) < b->width() && m.height() < b->height(), qPrintable(b->text()));
+        }
     }
 }
 
@@ -713,6 +746,7 @@ void AppTest::exitEndsAtOnceWithStatusZero()
     // before anything after the click runs.
     const pid_t child = fork();
     if (child == 0) {
+        exitingChild = 1;
         CKorvexDlg real;
         real.show();
         real.exitButton()->click();

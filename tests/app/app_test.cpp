@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -19,10 +20,6 @@
 #include <functional>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
@@ -34,16 +31,17 @@
 
 using namespace korvex;
 
-#ifdef Q_OS_UNIX
-// Set in the child that "exit" ends. The process ends with the window and
-// the application still alive, as "exit" intends; the leak checker of a
-// sanitizer build would report those and turn status 0 into its own.
+// Set in the environment of the child that "exit" ends.
+const char kExitChildVariable[] = "KORVEX_APP_TEST_EXIT_CHILD";
+
+// The process ends with the window and the application still alive, as
+// "exit" intends; the leak checker of a sanitizer build would report those
+// and turn status 0 into its own.
 static volatile int exitingChild = 0;
 extern "C" int __lsan_is_turned_off()
 {
     return exitingChild;
 }
-#endif
 
 namespace {
 
@@ -383,7 +381,7 @@ void AppTest::listSelectionCannotBeCleared()
     // row leaves it selected, runs no handler and appends nothing.
     CKorvexDlg dlg;
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     select(dlg.menuList(), 2);
     select(dlg.itemList(), 1);  // crc16
     Workbench& wb = dlg.workbench();
@@ -741,23 +739,17 @@ void AppTest::exitEndsAtOnceWithStatusZero()
     QCOMPARE(*status, 0);
     QVERIFY(visibleAtExit);  // the window is not closed first
 
-#ifdef Q_OS_UNIX
-    // The real thing, in a child process: "exit" ends it with status 0
-    // before anything after the click runs.
-    const pid_t child = fork();
-    if (child == 0) {
-        exitingChild = 1;
-        CKorvexDlg real;
-        real.show();
-        real.exitButton()->click();
-        _exit(3);
-    }
-    QVERIFY(child > 0);
-    int childStatus = 0;
-    QCOMPARE(waitpid(child, &childStatus, 0), child);
-    QVERIFY(WIFEXITED(childStatus));
-    QCOMPARE(WEXITSTATUS(childStatus), 0);
-#endif
+    // The real thing, in a child process (this program started again): a
+    // window whose "exit" is clicked ends it with status 0 before anything
+    // after the click runs.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 void AppTest::minimiseAndRestoreKeepFields()
@@ -871,5 +863,22 @@ void AppTest::longInputsAndOutputsThroughEveryItem()
     QCOMPARE(items, 63);
 }
 
-QTEST_MAIN(AppTest)
+// The tests, or (in the child of exitEndsAtOnceWithStatusZero) a window
+// whose "exit" is clicked; returning 3 would mean it did not end the process.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(kExitChildVariable)) {
+        exitingChild = 1;
+        CKorvexDlg dlg;
+        dlg.show();
+        (void)QTest::qWaitForWindowExposed(&dlg);
+        dlg.exitButton()->click();
+        return 3;
+    }
+    AppTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "app_test.moc"

@@ -607,6 +607,15 @@ void AppTest::loneCrAndLfShowAsLineBreaks()
     wb.clearResult();
     wb.appendResult(u"x\ny\rz");
     QCOMPARE(shown(dlg, Field::Result), QStringLiteral("x\ny\nz"));
+    // Code units a text document could take for structure (zero, object
+    // replacement, line and paragraph separators, frame marks, a lone
+    // surrogate) are shown one position each.
+    const std::u16string odd = {u'a', char16_t(0), char16_t(0xFFFC), char16_t(0x2028), char16_t(0x2029),
+                                char16_t(0xFDD0), char16_t(0xFDD1), char16_t(0xDC00), u'\r', u'\n', u'z'};
+    wb.setField(Field::InputF, odd);
+    QVERIFY(showsExactly(dlg, Field::InputF));
+    wb.appendResult(std::u16string_view(odd).substr(2));
+    QVERIFY(showsExactly(dlg, Field::Result));
 }
 
 void AppTest::crLfSplitOverTwoAppendsIsOneBreak()

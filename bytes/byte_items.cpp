@@ -27,10 +27,17 @@ bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capac
 // One line per byte, bit 7 first.
 std::u16string bitTrace(std::u16string_view header, const std::vector<std::uint8_t>& data)
 {
+    // "%d %d %d %d %d %d %d %d\r\n" per byte, built directly: 15000 bytes
+    // make 270000 code units, too many for a printf per line.
     std::u16string out(header);
-    for (std::uint8_t b : data)
-        out += formatAscii("%d %d %d %d %d %d %d %d\r\n", b >> 7 & 1, b >> 6 & 1, b >> 5 & 1, b >> 4 & 1,
-                           b >> 3 & 1, b >> 2 & 1, b >> 1 & 1, b & 1);
+    out.reserve(header.size() + data.size() * 17);
+    for (std::uint8_t b : data) {
+        for (int bit = 7; bit >= 0; --bit) {
+            out.push_back(static_cast<char16_t>(u'0' + (b >> bit & 1)));
+            out.push_back(bit ? u' ' : u'\r');
+        }
+        out.push_back(u'\n');
+    }
     return out;
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_BENCH=ON \
-  -DKORVEX_BUILD_TESTS=OFF >/dev/null
+  -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_APP=ON >/dev/null
 cmake --build build-bench
 out=bench-results
 rm -rf "$out" && mkdir -p "$out"

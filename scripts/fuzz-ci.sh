@@ -18,7 +18,7 @@ build-fuzz/fuzz/korvex_workbench_fuzz -max_total_time="${KORVEX_FUZZ_SECONDS:-12
   -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
   "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done|crash|leak' || true
 # slow-unit-* files only report inputs that took long on a busy machine.
-if ls "$work/artifacts"/{crash,leak,timeout,oom}-* >/dev/null 2>&1; then
+if [ -n "$(find "$work/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))" ]; then
   echo "fuzzing found a failure:"; ls -l "$work/artifacts"
   cp "$work/artifacts"/* fuzz/ 2>/dev/null || true
   exit 1

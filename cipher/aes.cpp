@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 namespace {
 
@@ -289,15 +291,9 @@ bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const
         aesCtrIncrement(counter);
         xorBlock(data + off, keystream);
     }
-    aesWipe(roundKeys, sizeof roundKeys);
-    aesWipe(keystream, sizeof keystream);
+    platform::secureWipe(roundKeys, sizeof roundKeys);
+    platform::secureWipe(keystream, sizeof keystream);
     return true;
-}
-
-void aesWipe(void* data, std::size_t n)
-{
-    volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(data);
-    while (n--) *p++ = 0;
 }
 
 }  // namespace korvex

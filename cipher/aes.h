@@ -80,7 +80,4 @@ inline bool aesCtrCrypt256(std::uint8_t* data, std::int32_t length, const std::u
     return aesCtrCrypt(AesKeySize::Aes256, data, length, key, iv);
 }
 
-// Zeroes key material in a way the optimiser keeps.
-void aesWipe(void* data, std::size_t n);
-
 }  // namespace korvex

@@ -10,6 +10,7 @@
 
 #include "cipher/aes.h"
 #include "codec/hex_text.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 namespace {
@@ -47,8 +48,8 @@ struct AesBuffers {
     std::uint8_t roundKeys[kAesMaxRoundKeyBytes] = {};
     ~AesBuffers()
     {
-        aesWipe(key.data(), key.size());
-        aesWipe(roundKeys, sizeof roundKeys);
+        platform::secureWipe(key.data(), key.size());
+        platform::secureWipe(roundKeys, sizeof roundKeys);
     }
 };
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 namespace {
 
@@ -240,10 +242,10 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
         const int slot = direction == DesDirection::Encrypt ? round : 15 - round;
         schedule.words[2 * slot] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
         schedule.words[2 * slot + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
-        desWipe(rotated, sizeof rotated);
-        desWipe(groups, sizeof groups);
+        platform::secureWipe(rotated, sizeof rotated);
+        platform::secureWipe(groups, sizeof groups);
     }
-    desWipe(cd, sizeof cd);
+    platform::secureWipe(cd, sizeof cd);
 }
 
 void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
@@ -298,7 +300,7 @@ void desEncrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t len
     DesSchedule s;
     desSetKey(key, DesDirection::Encrypt, s);
     desCrypt(s, in, length, out);
-    desWipe(&s, sizeof s);
+    platform::secureWipe(&s, sizeof s);
 }
 
 void desDecrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
@@ -306,7 +308,7 @@ void desDecrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t len
     DesSchedule s;
     desSetKey(key, DesDirection::Decrypt, s);
     desCrypt(s, in, length, out);
-    desWipe(&s, sizeof s);
+    platform::secureWipe(&s, sizeof s);
 }
 
 void des3Encrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
@@ -315,8 +317,8 @@ void des3Encrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t le
     desSetKey(key + 8, DesDirection::Decrypt, k2);
     desSetKey(key, DesDirection::Encrypt, k1);
     des3Crypt(k1, k2, k1, in, length, out);
-    desWipe(&k1, sizeof k1);
-    desWipe(&k2, sizeof k2);
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
 }
 
 void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
@@ -325,8 +327,8 @@ void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t le
     desSetKey(key + 8, DesDirection::Encrypt, k2);
     desSetKey(key, DesDirection::Decrypt, k1);
     des3Crypt(k1, k2, k1, in, length, out);
-    desWipe(&k1, sizeof k1);
-    desWipe(&k2, sizeof k2);
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
 }
 
 namespace {
@@ -352,7 +354,7 @@ void desCbcMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8
     desSetKey(key, DesDirection::Encrypt, k1);
     cbcMacChain(k1, iv, data, length, mac);
     blockThrough(k1, mac, mac);
-    desWipe(&k1, sizeof k1);
+    platform::secureWipe(&k1, sizeof k1);
 }
 
 void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
@@ -365,14 +367,8 @@ void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::ui
     blockThrough(k1, mac, mac);
     blockThrough(k2, mac, mac);
     blockThrough(k1, mac, mac);
-    desWipe(&k1, sizeof k1);
-    desWipe(&k2, sizeof k2);
-}
-
-void desWipe(void* data, std::size_t n)
-{
-    volatile std::uint8_t* p = static_cast<volatile std::uint8_t*>(data);
-    while (n--) *p++ = 0;
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
 }
 
 }  // namespace korvex

@@ -60,7 +60,4 @@ void desCbcMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8
 void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
                   std::uint8_t* mac);
 
-// Zeroes key material in a way the optimiser keeps.
-void desWipe(void* data, std::size_t n);
-
 }  // namespace korvex

@@ -10,6 +10,7 @@
 
 #include "cipher/des.h"
 #include "codec/hex_text.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 namespace {
@@ -34,7 +35,7 @@ struct DesBuffers {
     std::vector<std::uint8_t> macInit = std::vector<std::uint8_t>(kDesFieldCapacity, 0);
     std::vector<std::uint8_t> result = std::vector<std::uint8_t>(kDesFieldCapacity);
     std::uint8_t mac[8] = {};
-    ~DesBuffers() { desWipe(key.data(), key.size()); }
+    ~DesBuffers() { platform::secureWipe(key.data(), key.size()); }
 };
 
 void runDes(Workbench& wb, const DesItem& item)

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 namespace {
 
@@ -73,13 +75,6 @@ std::size_t padTail(std::uint8_t* block, std::size_t length, std::uint64_t total
     return padded;
 }
 
-void wipe(void* p, std::size_t n)
-{
-    volatile std::uint8_t* v = static_cast<volatile std::uint8_t*>(p);
-    for (std::size_t i = 0; i < n; ++i)
-        v[i] = 0;
-}
-
 // SHA-1 over a prefix block (or none) followed by `data`, without copying
 // `data`: whole blocks are compressed where they lie, only the tail is
 // padded in a local buffer.
@@ -104,8 +99,8 @@ void sha1Pieces(const std::uint8_t* prefix, const std::uint8_t* data, std::size_
     for (std::size_t off = 0; off < padded; off += kSha1BlockSize)
         compress(h, tail + off);
     storeDigest(h, digest);
-    wipe(tail, sizeof tail);
-    wipe(h, sizeof h);
+    platform::secureWipe(tail, sizeof tail);
+    platform::secureWipe(h, sizeof h);
 }
 
 }  // namespace
@@ -143,9 +138,9 @@ void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_
         pad[i] = k0[i] ^ 0x5c;
     sha1Pieces(pad, inner, sizeof inner, digest);
 
-    wipe(k0, sizeof k0);
-    wipe(pad, sizeof pad);
-    wipe(inner, sizeof inner);
+    platform::secureWipe(k0, sizeof k0);
+    platform::secureWipe(pad, sizeof pad);
+    platform::secureWipe(inner, sizeof inner);
 }
 
 }  // namespace korvex

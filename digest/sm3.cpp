@@ -8,6 +8,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 namespace {
 
@@ -179,9 +181,7 @@ void sm3Finish(Sm3State& state, std::uint8_t* digest)
     for (int i = 0; i < 8; ++i)
         storeBe32(digest + 4 * i, state.v[i]);
     // The buffered bytes may be secret (SM2 hashes x2 || M || y2 through here).
-    volatile std::uint8_t* p = reinterpret_cast<volatile std::uint8_t*>(&state);
-    for (std::size_t i = 0; i < sizeof state; ++i)
-        p[i] = 0;
+    platform::secureWipe(&state, sizeof state);
 }
 
 void sm3Digest(const std::uint8_t* data, std::int32_t length, std::uint8_t* digest)
@@ -212,9 +212,7 @@ void sm3DeriveKey(const std::uint8_t* z, std::uint16_t klen, std::uint8_t* out)
         for (int k = 3; k >= 0 && ++ct[k] == 0; --k) {
         }
     }
-    volatile std::uint8_t* p = digest;
-    for (std::size_t i = 0; i < sizeof digest; ++i)
-        p[i] = 0;
+    platform::secureWipe(digest, sizeof digest);
 }
 
 }  // namespace korvex

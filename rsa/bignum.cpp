@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 namespace {
 
@@ -327,10 +329,7 @@ void bnInit(BigNum& a)
 
 void bnZero(BigNum& a)
 {
-    // A volatile pointer keeps the wipe from being dropped as a dead store.
-    volatile u32* p = a.digits;
-    for (int i = 0; i < kBnStorageDigits; ++i)
-        p[i] = 0;
+    platform::secureWipe(a.digits, sizeof a.digits);
     a.usedDigits = 0;
     a.negative = 0;
 }

@@ -10,6 +10,7 @@
 
 #include "codec/base64.h"
 #include "codec/hex_text.h"
+#include "platform/secure_wipe.h"
 #include "rsa/bignum.h"
 #include "rsa/pkcs1.h"
 #include "rsa/rsa_keys.h"
@@ -60,9 +61,7 @@ std::u16string charRun(const std::uint8_t* data, std::int32_t n)
 // Zeroes a buffer that held key-dependent values.
 void wipe(std::vector<std::uint8_t>& v)
 {
-    volatile std::uint8_t* p = v.data();
-    for (std::size_t i = 0; i < v.size(); ++i)
-        p[i] = 0;
+    platform::secureWipe(v.data(), v.size());
 }
 
 void encrypt(Workbench& wb, bool isPublic)

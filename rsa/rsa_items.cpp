@@ -64,17 +64,27 @@ void wipe(std::vector<std::uint8_t>& v)
     platform::secureWipe(v.data(), v.size());
 }
 
-void encrypt(Workbench& wb, bool isPublic)
+// Reads the item's key text into the key store and checks that InputA holds
+// 1 to 20000 characters; false when the item stops here.
+bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
 {
     if (!(isPublic ? parsePublicKeyText(wb) : parsePrivateKeyText(wb)))
-        return;
-    const KeyView key = isPublic ? publicKey() : privateKey();
-
+        return false;
+    key = isPublic ? publicKey() : privateKey();
     const std::u16string& text = wb.field(Field::InputA);
     if (text.empty() || text.size() > static_cast<std::size_t>(kInputMaxChars)) {
         wb.messageBox(u"len err");
-        return;
+        return false;
     }
+    return true;
+}
+
+void encrypt(Workbench& wb, bool isPublic)
+{
+    KeyView key{};
+    if (!readKeyAndInput(wb, isPublic, key))
+        return;
+    const std::u16string& text = wb.field(Field::InputA);
     std::vector<std::uint8_t> plain(kItemBuffer, 0);
     std::int32_t n = 0;
     hexStringToBytes(wb, text, plain.data(), kItemBuffer, n);
@@ -166,15 +176,10 @@ void encrypt(Workbench& wb, bool isPublic)
 
 void decrypt(Workbench& wb, bool isPublic)
 {
-    if (!(isPublic ? parsePublicKeyText(wb) : parsePrivateKeyText(wb)))
+    KeyView key{};
+    if (!readKeyAndInput(wb, isPublic, key))
         return;
-    const KeyView key = isPublic ? publicKey() : privateKey();
-
     const std::u16string& text = wb.field(Field::InputA);
-    if (text.empty() || text.size() > static_cast<std::size_t>(kInputMaxChars)) {
-        wb.messageBox(u"len err");
-        return;
-    }
     std::vector<std::uint8_t> ascii(kItemBuffer, 0);
     std::int32_t L = 0;
     UnicodeToAscii(ascii.data(), kItemBuffer, text, L);

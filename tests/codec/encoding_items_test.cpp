@@ -13,6 +13,7 @@
 namespace korvex {
 namespace {
 
+using test::ResultEvents;
 using test::Bench;
 
 // The example texts of the item catalogue.
@@ -247,17 +248,6 @@ TEST(HexToText, ParserMessagesAreEmptiedWithResult)
 }
 
 // Where each item empties Result and which texts it sends, in order.
-struct ResultEvents : WorkbenchHost {
-    void messageBox(std::u16string_view) override {}
-    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
-    void fieldChanged(Field field) override
-    {
-        if (field == Field::Result)
-            events.emplace_back(u"<Result emptied>");
-    }
-    std::vector<std::u16string> events;
-};
-
 TEST(EncodingItems, EmptyingOfResultAndOrderOfTexts)
 {
     const std::u16string emptied = u"<Result emptied>";

@@ -18,6 +18,7 @@
 namespace korvex {
 namespace {
 
+using test::ResultEvents;
 using test::bytesFromHex;
 using test::hexOf;
 using Bytes = std::vector<std::uint8_t>;
@@ -267,17 +268,6 @@ TEST(HmacSha1Item, FullCapacityMessageAndKey)
 // empties it; "SHA1", "SHA256" and "HMAC_SHA1" empty it once the digest is
 // computed and send one section; "SHA512" empties it and sends three.
 // A refused input sends its lines and empties nothing.
-struct ResultEvents : WorkbenchHost {
-    void messageBox(std::u16string_view) override {}
-    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
-    void fieldChanged(Field field) override
-    {
-        if (field == Field::Result)
-            events.emplace_back(u"<Result emptied>");
-    }
-    std::vector<std::u16string> events;
-};
-
 std::vector<std::u16string> resultEvents(ItemFunction run, std::u16string_view inputA, std::u16string_view inputB)
 {
     ResultEvents log;

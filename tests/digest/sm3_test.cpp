@@ -20,6 +20,7 @@
 namespace korvex {
 namespace {
 
+using test::ResultEvents;
 using test::bytesFromHex;
 using test::hexOf;
 using Bytes = std::vector<std::uint8_t>;
@@ -251,17 +252,6 @@ TEST(Sm3Item, DigestAloneInResult)
 
 // The order of what reaches Result: the "MsgLen" line is sent, then Result is
 // emptied directly, then the digest line is sent.
-struct ResultEvents : WorkbenchHost {
-    void messageBox(std::u16string_view) override {}
-    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
-    void fieldChanged(Field field) override
-    {
-        if (field == Field::Result)
-            events.emplace_back(u"<Result emptied>");
-    }
-    std::vector<std::u16string> events;
-};
-
 TEST(Sm3Item, MsgLenLineIsSentThenEmptiedWithResult)
 {
     ResultEvents log;

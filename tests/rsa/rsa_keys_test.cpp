@@ -28,10 +28,7 @@ using test::Bench;
 using test::u16;
 using test::u8;
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using rsatest::Pkey;
 
 struct RsaParts {
     Bytes n, e, d, p, q, dp, dq, qinv;

@@ -1,5 +1,5 @@
-// Shared test helpers: a host that records message boxes, and UTF-8/UTF-16
-// conversions for readable expectations.
+// Shared test helpers: hosts that record message boxes or what reaches
+// Result, and UTF-8/UTF-16 conversions for readable expectations.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,19 @@ struct Bench {
     void set(Field f, std::u16string_view text) { wb.setField(f, text); }
     const std::u16string& get(Field f) const { return wb.field(f); }
     const std::u16string& result() const { return wb.field(Field::Result); }
+};
+
+// A host that records, in order, each text sent to Result and each time
+// Result is emptied (as "<Result emptied>").
+struct ResultEvents : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    void resultAppended(std::u16string_view text) override { events.emplace_back(text); }
+    void fieldChanged(Field field) override
+    {
+        if (field == Field::Result)
+            events.emplace_back(u"<Result emptied>");
+    }
+    std::vector<std::u16string> events;
 };
 
 std::u16string u16(std::string_view utf8);

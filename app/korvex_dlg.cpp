@@ -18,6 +18,7 @@
 #include "app/about_dlg.h"
 #include "app/field_edit.h"
 #include "app/field_text.h"
+#include "catalogue/catalogue.h"
 
 #ifdef Q_OS_WIN
 #define NOMINMAX
@@ -225,7 +226,7 @@ bool CKorvexDlg::OnInitDialog()
         edit(f)->setFont(mainFont_);
 
     // Banner, categories and the first category's items, nothing selected.
-    wb_.startUp();
+    korvex::startUp(wb_);
     return true;
 }
 
@@ -362,7 +363,7 @@ int CKorvexDlg::selectedRow(const QListWidget* list)
 
 void CKorvexDlg::OnStartCalc()
 {
-    wb_.OnStartCalc();
+    korvex::OnStartCalc(wb_);
 }
 
 void CKorvexDlg::OnClearInputA()
@@ -382,7 +383,7 @@ void CKorvexDlg::OnMenuSelChange()
     if (syncingLists_ || keepSelection(menu_, wb_.menuSelection()))
         return;
     wb_.setMenuSelection(selectedRow(menu_));
-    wb_.OnMenuSelChange();
+    korvex::OnMenuSelChange(wb_);
 }
 
 void CKorvexDlg::OnItemSelChange()
@@ -390,7 +391,7 @@ void CKorvexDlg::OnItemSelChange()
     if (syncingLists_ || keepSelection(item_, wb_.itemSelection()))
         return;
     wb_.setItemSelection(selectedRow(item_));
-    wb_.OnItemSelChange();
+    korvex::OnItemSelChange(wb_);
 }
 
 void CKorvexDlg::OnAbout()

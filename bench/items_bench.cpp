@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -87,19 +87,19 @@ std::vector<Setup> setups()
         {"RSA_1024_私钥加密", a(hexBytes(1000))}, {"RSA_1024_私钥解密", nullptr},
         {"Hitag2", nullptr}, {"Hitag2_", nullptr},
         {"SM2秘钥对生成", nullptr},
-        {"SM2签名", [](Workbench& wb) { wb.runItem(u"SM2秘钥对生成"); setA(wb, hexBytes(20000)); }},
+        {"SM2签名", [](Workbench& wb) { runItem(wb, u"SM2秘钥对生成"); setA(wb, hexBytes(20000)); }},
         {"SM2验证签名", [](Workbench& wb) {
-             wb.runItem(u"SM2秘钥对生成");
-             wb.applyGuidance(u"SM2签名");
+             runItem(wb, u"SM2秘钥对生成");
+             applyGuidance(wb, u"SM2签名");
              setA(wb, hexBytes(20000));
-             wb.runItem(u"SM2签名");
+             runItem(wb, u"SM2签名");
          }},
-        {"SM2_Encrypt", [](Workbench& wb) { wb.runItem(u"SM2秘钥对生成"); setA(wb, hexBytes(19904)); }},
+        {"SM2_Encrypt", [](Workbench& wb) { runItem(wb, u"SM2秘钥对生成"); setA(wb, hexBytes(19904)); }},
         {"SM2_Decrypt", [](Workbench& wb) {
-             wb.runItem(u"SM2秘钥对生成");
-             wb.applyGuidance(u"SM2_Encrypt");
+             runItem(wb, u"SM2秘钥对生成");
+             applyGuidance(wb, u"SM2_Encrypt");
              setA(wb, hexBytes(19904));
-             wb.runItem(u"SM2_Encrypt");
+             runItem(wb, u"SM2_Encrypt");
              wb.setField(Field::InputA, wb.field(Field::InputG));
          }},
         {"SM3", hex20k},
@@ -107,11 +107,11 @@ std::vector<Setup> setups()
     return s;
 }
 
-void runItem(benchmark::State& state, const Setup& setup, const std::u16string& name)
+void runBench(benchmark::State& state, const Setup& setup, const std::u16string& name)
 {
     QuietHost host;
     Workbench wb(&host);
-    wb.applyGuidance(name);
+    applyGuidance(wb, name);
     if (setup.prepare)
         setup.prepare(wb);
     std::u16string fields[korvex::kFieldCount];
@@ -123,20 +123,27 @@ void runItem(benchmark::State& state, const Setup& setup, const std::u16string& 
             wb.setField(static_cast<Field>(f), fields[f]);
         wb.clearResult();
         state.ResumeTiming();
-        wb.runItem(name);
+        runItem(wb, name);
     }
 }
 
+// Every item of the table with an operation is measured; the setups above
+// give the worst case where the example values are not it.
 const int registered = [] {
-    for (const Setup& s : setups()) {
-        const std::u16string name = korvex::platform::utf8ToUtf16(s.item);
-        const korvex::CatalogueItem* item = korvex::findCatalogueItem(name);
-        if (!item)
-            continue;
-        const std::string label = "item/" + std::string(item->alias);
-        benchmark::RegisterBenchmark(label.c_str(), [s, name](benchmark::State& st) { runItem(st, s, name); })
-            ->Unit(benchmark::kMillisecond);
-    }
+    std::vector<Setup> prepared = setups();
+    for (const korvex::Category& cat : korvex::catalogue())
+        for (const korvex::CatalogueItem& item : cat.items) {
+            if (!item.run)
+                continue;
+            Setup s{nullptr, nullptr};
+            for (const Setup& p : prepared)
+                if (korvex::platform::utf8ToUtf16(p.item) == item.name)
+                    s = p;
+            const std::u16string name(item.name);
+            const std::string label = "item/" + std::string(item.alias);
+            benchmark::RegisterBenchmark(label.c_str(), [s, name](benchmark::State& st) { runBench(st, s, name); })
+                ->Unit(benchmark::kMillisecond);
+        }
     return 0;
 }();
 

@@ -6,7 +6,7 @@
 #include "bytes/byte_tools.h"
 #include "bytes/item_support.h"
 #include "bytes/items.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -41,69 +41,74 @@ std::u16string bitTrace(std::u16string_view header, const std::vector<std::uint8
     return out;
 }
 
-void bitReverseItem(Workbench& wb, std::vector<std::uint8_t> (*transform)(std::span<const std::uint8_t>))
+Outcome bitReverseItem(Workbench& wb, std::vector<std::uint8_t> (*transform)(std::span<const std::uint8_t>))
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     const std::vector<std::uint8_t> out = transform(data);
     wb.setField(Field::InputB, bitTrace(u"input bits:\r\n", data));
     replaceResult(wb, hexRun(out) + u"\r\n");
     wb.setField(Field::InputC, bitTrace(u"output bits:\r\n", out));
+    return Outcome::Ok;
 }
 
 // Items that print the parsed bytes again with one per-byte format.
-void reprintItem(Workbench& wb, const char* perByteFormat)
+Outcome reprintItem(Workbench& wb, const char* perByteFormat)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     replaceResult(wb, hexRun(data, perByteFormat) + u"\r\n");
+    return Outcome::Ok;
 }
 
 }  // namespace
 
-void calcSum(Workbench& wb)
+Outcome calcSum(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     const std::uint32_t s = bytes::sum32(data);
     const int n = static_cast<int>(data.size());
     std::u16string out = u"累加和" + formatAscii(" len = %d, 0x%x\r\n", n, static_cast<unsigned>(n));
     out += formatAscii("0x%02x\r\n0x%04x\r\n0x%08x", s & 0xffu, s & 0xffffu, s);
     out += u"\r\n";
     replaceResult(wb, out);
+    return Outcome::Ok;
 }
 
-void calcXor(Workbench& wb)
+Outcome calcXor(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     const int n = static_cast<int>(data.size());
     std::u16string out = u"异或计算" + formatAscii(" len = %d, 0x%x\r\n", n, static_cast<unsigned>(n));
     out += formatAscii("0x%02x", static_cast<unsigned>(bytes::xor8(data)));
     out += u"\r\n";
     replaceResult(wb, out);
+    return Outcome::Ok;
 }
 
-void calcUbxChecksum(Workbench& wb)
+Outcome calcUbxChecksum(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     const bytes::UbxChecksum ck = bytes::ubxChecksum(data);
     replaceResult(wb, u"ublox UBX Checksum\r\n" +
                           formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n", static_cast<unsigned>(ck.ckA),
                                       static_cast<unsigned>(ck.ckB)));
+    return Outcome::Ok;
 }
 
-void calcHexEscape(Workbench& wb)
+Outcome calcHexEscape(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data, kEscapeDataCapacity))
-        return;
+        return Outcome::Failed;
     // A pattern field that fails to parse has shown the parser's line and
     // counts as empty.
     const std::vector<std::uint8_t> find1 = parseHex(wb, wb.field(Field::InputB), kEscapePatternCapacity);
@@ -112,41 +117,43 @@ void calcHexEscape(Workbench& wb)
     const std::vector<std::uint8_t> replace2 = parseHex(wb, wb.field(Field::InputE), kEscapePatternCapacity);
     if (find1.empty() && find2.empty()) {
         wb.appendResult(u"no content need replace\r\n");
-        return;
+        return Outcome::Failed;
     }
     // The output buffer holds 10000 bytes. Replacements that would grow the
     // data beyond it are refused as a whole rather than cut short.
     const auto out = bytes::replacePatterns(data, find1, replace1, find2, replace2, kEscapeOutputCapacity);
     if (!out) {
         wb.appendResult(u"replace result over 10000 bytes, not replaced\r\n");
-        return;
+        return Outcome::Failed;
     }
     replaceResult(wb, hexRun(*out) + u"\r\n");
+    return Outcome::Ok;
 }
 
-void calcHexInvert(Workbench& wb)
+Outcome calcHexInvert(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     replaceResult(wb, hexRun(bytes::invertBytes(data)) + u"\r\n");
+    return Outcome::Ok;
 }
 
-void calcHexStringBitReverse(Workbench& wb)
+Outcome calcHexStringBitReverse(Workbench& wb)
 {
-    bitReverseItem(wb, bytes::reverseBitString);
+    return bitReverseItem(wb, bytes::reverseBitString);
 }
 
-void calcHexByteBitReverse(Workbench& wb)
+Outcome calcHexByteBitReverse(Workbench& wb)
 {
-    bitReverseItem(wb, bytes::reverseBitsEachByte);
+    return bitReverseItem(wb, bytes::reverseBitsEachByte);
 }
 
-void calcHexToAscii(Workbench& wb)
+Outcome calcHexToAscii(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!readData(wb, data))
-        return;
+        return Outcome::Failed;
     // "%c" of each byte: the character of that code. A zero byte ends the
     // text that reaches Result (the output channel stops at it).
     std::u16string out;
@@ -155,9 +162,10 @@ void calcHexToAscii(Workbench& wb)
         out.push_back(static_cast<char16_t>(b));
     out += u"\r\n";
     replaceResult(wb, out);
+    return Outcome::Ok;
 }
 
-void calcAsciiToHex(Workbench& wb)
+Outcome calcAsciiToHex(Workbench& wb)
 {
     // The text as it stands, untrimmed, in code page 936 bytes.
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kDataCapacity));
@@ -165,43 +173,46 @@ void calcAsciiToHex(Workbench& wb)
     UnicodeToAscii(buffer.data(), kDataCapacity, wb.field(Field::InputA), n);
     if (n == 0) {
         wb.appendResult(u"return len 0\r\n");
-        return;
+        return Outcome::Failed;
     }
     replaceResult(wb, hexRun(buffer.data(), static_cast<std::size_t>(n), "%02x ") + u"\r\n");
+    return Outcome::Ok;
 }
 
-void calcHexAddSpace(Workbench& wb)
+Outcome calcHexAddSpace(Workbench& wb)
 {
-    reprintItem(wb, "%02x ");
+    return reprintItem(wb, "%02x ");
 }
 
-void calcHexRemoveSpace(Workbench& wb)
+Outcome calcHexRemoveSpace(Workbench& wb)
 {
-    reprintItem(wb, "%02x");
+    return reprintItem(wb, "%02x");
 }
 
-void calcHexAddBackslashX(Workbench& wb)
+Outcome calcHexAddBackslashX(Workbench& wb)
 {
-    reprintItem(wb, "\\x%02x");
+    return reprintItem(wb, "\\x%02x");
 }
 
-void calcToUpper(Workbench& wb)
+Outcome calcToUpper(Workbench& wb)
 {
     wb.clearResult();
     wb.appendResult(toUpperAscii(wb.field(Field::InputA)));
+    return Outcome::Ok;
 }
 
-void calcToLower(Workbench& wb)
+Outcome calcToLower(Workbench& wb)
 {
     wb.clearResult();
     wb.appendResult(toLowerAscii(wb.field(Field::InputA)));
+    return Outcome::Ok;
 }
 
-void calcHexToBits(Workbench& wb)
+Outcome calcHexToBits(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" ", u",", u"0x", u"0X"}, data))
-        return;
+        return Outcome::Failed;
     std::u16string out;
     out.reserve(data.size() * 9);
     for (std::uint8_t b : data) {
@@ -210,6 +221,7 @@ void calcHexToBits(Workbench& wb)
         out.push_back(u' ');
     }
     replaceResult(wb, out);
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

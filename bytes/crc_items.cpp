@@ -8,7 +8,7 @@
 #include "bytes/crc.h"
 #include "bytes/item_support.h"
 #include "bytes/items.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -44,40 +44,41 @@ std::u16string tableText(const Table& table, const char* perEntryFormat)
 
 }  // namespace
 
-void calcCrc32(Workbench& wb)
+Outcome calcCrc32(Workbench& wb)
 {
     std::uint32_t poly = 0;
     if (!readParameter(wb, Field::InputB, 8, u"err CRC32 polynomial", poly))
-        return;
+        return Outcome::Failed;
     const crc::Table32 table = crc::crc32TableReflected(poly);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 8, u"err CRC32 polynomial", init))
-        return;
+        return Outcome::Failed;
     std::vector<std::uint8_t> data;
     if (!bytes::readData(wb, data, kDataCapacity))
-        return;
+        return Outcome::Failed;
     const std::uint32_t reg = crc::crc32Reflected(table, init, data.data(), data.size());
     // Shown with its bytes in reverse order, the way the register reads when
     // stored little-endian and dumped as a byte run.
     const std::uint32_t v = (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
     wb.appendResult(formatAscii("crc32 = 0x%08x = %u\r\n", v, v));
     wb.setField(Field::InputE, tableText(table, "%08x, "));
+    return Outcome::Ok;
 }
 
-void calcCrc16(Workbench& wb)
+Outcome calcCrc16(Workbench& wb)
 {
     std::uint32_t poly = 0;
     if (!readParameter(wb, Field::InputB, 4, u"err CRC16 polynomial", poly))
-        return;
+        return Outcome::Failed;
     const auto p = static_cast<std::uint16_t>(poly);
     const crc::Table16 table = crc::crc16Table(p);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 4, u"err CRC16 polynomial", init))
-        return;
+        return Outcome::Failed;
     const auto i = static_cast<std::uint16_t>(init);
     std::vector<std::uint8_t> data;
     if (!bytes::readData(wb, data, kDataCapacity))
-        return;
+        return Outcome::Failed;
     const std::uint8_t* d = data.data();
     const std::size_t n = data.size();
     std::u16string out = u"按位计算结果：" + formatAscii("%04X", unsigned{crc::crc16Bitwise(p, i, d, n)}) + u"\r\n";
@@ -86,22 +87,23 @@ void calcCrc16(Workbench& wb)
     out += u"GC65 FOTA：" + formatAscii("%04X", unsigned{crc::crc16Fota(d, n)}) + u"\r\n";
     wb.appendResult(out);
     wb.setField(Field::InputE, tableText(table, "%04x, "));
+    return Outcome::Ok;
 }
 
-void calcCrc8(Workbench& wb)
+Outcome calcCrc8(Workbench& wb)
 {
     std::uint32_t poly = 0;
     if (!readParameter(wb, Field::InputB, 2, u"err CRC8 polynomial", poly))
-        return;
+        return Outcome::Failed;
     const auto p = static_cast<std::uint8_t>(poly);
     const crc::Table8 table = crc::crc8Table(p);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 2, u"err CRC8 polynomial", init))
-        return;
+        return Outcome::Failed;
     const auto i = static_cast<std::uint8_t>(init);
     std::vector<std::uint8_t> data;
     if (!bytes::readData(wb, data, kDataCapacity))
-        return;
+        return Outcome::Failed;
     wb.appendResult(u"crc8 计算结果：" +
                     formatAscii("0x%02X", unsigned{crc::crc8(table, i, data.data(), data.size())}) + u"\r\n");
     wb.setField(Field::InputE, tableText(table, "0x%02x, "));
@@ -110,16 +112,18 @@ void calcCrc8(Workbench& wb)
     wb.appendResult(u"crc8 逆序计算结果：" +
                     formatAscii("0x%02X", unsigned{crc::crc8(reflected, i, data.data(), data.size())}) + u"\r\n");
     wb.setField(Field::InputF, tableText(reflected, "0x%02x, "));
+    return Outcome::Ok;
 }
 
-void calcModbusCrc(Workbench& wb)
+Outcome calcModbusCrc(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" ", u",", u"0x", u"0X"}, data))
-        return;
+        return Outcome::Failed;
     // Any length: the count is a size_t, not a 16-bit counter.
     const std::uint16_t crc = crc::modbusCrc(data.data(), data.size());
     bytes::replaceResult(wb, formatAscii("%04x", unsigned{crc}));
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

@@ -8,7 +8,7 @@
 #include "bytes/bin_file.h"
 #include "bytes/date_time.h"
 #include "bytes/items.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "platform/module_dir.h"
 
 namespace korvex {
@@ -23,19 +23,19 @@ constexpr char kBinFileName[] = "Bin.bin";
 
 }  // namespace
 
-void calcUtcTime(Workbench& wb)
+Outcome calcUtcTime(Workbench& wb)
 {
     const std::u16string text = trim(wb.field(Field::InputA));
     if (text.size() < kMinTimeLength || text.size() > kMaxTimeLength) {
         wb.appendResult(u"err len,14~19\r\n");
-        return;
+        return Outcome::Failed;
     }
     std::array<std::uint8_t, kTimeTextCapacity> ansi{};
     std::int32_t n = 0;
     UnicodeToAscii(ansi.data(), kTimeTextCapacity, text, n);
     if (n < static_cast<std::int32_t>(kMinTimeLength) || n > static_cast<std::int32_t>(kMaxTimeLength)) {
         wb.appendResult(u"err return len,14~19\r\n");
-        return;
+        return Outcome::Failed;
     }
     // All six fields must be read: a field the scan did not reach has no
     // value to compute with.
@@ -43,25 +43,26 @@ void calcUtcTime(Workbench& wb)
     const std::string_view bytes(reinterpret_cast<const char*>(ansi.data()), static_cast<std::size_t>(n));
     if (scanDateTimeFields(bytes, f) < 6) {
         wb.appendResult(u"err time format,YYYY-MM-DD-HH-MM-SS\r\n");
-        return;
+        return Outcome::Failed;
     }
     auto low16 = [](std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xffffu); };
     const std::uint32_t t =
         dateTimeToSeconds(low16(f[0]), low16(f[1]), low16(f[2]), low16(f[3]), low16(f[4]), low16(f[5])) -
         kBeijingOffset;
     wb.appendResult(formatAscii("hex: %x\r\ndec: %d\r\n", t, static_cast<int>(static_cast<std::int32_t>(t))));
+    return Outcome::Ok;
 }
 
-void calcHexToBinFile(Workbench& wb)
+Outcome calcHexToBinFile(Workbench& wb)
 {
-    calcHexToBinFile(wb, platform::moduleDirectoryPath());
+    return calcHexToBinFile(wb, platform::moduleDirectoryPath());
 }
 
-void calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
+Outcome calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
 {
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" "}, data))
-        return;
+        return Outcome::Failed;
     // Directory, the platform's separator, the file name. A directory that
     // could not be determined leaves the separator and the name alone.
     std::filesystem::path path = directory;
@@ -70,7 +71,7 @@ void calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
     switch (bytes::replaceFileContents(path, data.data(), data.size())) {
     case bytes::FileWriteStatus::Ok:
         wb.appendResult(u"Save OK\r\n" + platform::displayPath(path) + u"\r\n");
-        break;
+        return Outcome::Ok;
     case bytes::FileWriteStatus::CreateFailed:
         wb.appendResult(u"\r\nCreate file failed!\r\n");
         break;
@@ -78,6 +79,7 @@ void calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
         wb.appendResult(u"\r\nWrite file failed!\r\n");
         break;
     }
+    return Outcome::Failed;
 }
 
 }  // namespace korvex

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cipher/aes.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -53,14 +53,14 @@ struct AesBuffers {
     }
 };
 
-void runAes(Workbench& wb, const AesItem& item)
+Outcome runAes(Workbench& wb, const AesItem& item)
 {
     AesBuffers buf;
     std::int32_t n = 0;
     hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kAesFieldCapacity, n);
     if (n == 0 || n % kAesBlockBytes != 0) {
         wb.appendResult(u"return len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     std::memcpy(buf.copy.data(), buf.data.data(), static_cast<std::size_t>(n));
 
@@ -68,14 +68,14 @@ void runAes(Workbench& wb, const AesItem& item)
     hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kAesFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"aes_calc key len err \r\n");
-        return;
+        return Outcome::Failed;
     }
 
     std::int32_t v = 0;
     hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kAesFieldCapacity, v);
     if (item.ivCheckedForEveryMode && v != kAesBlockBytes) {
         wb.appendResult(u"return IV len err\r\n");
-        return;
+        return Outcome::Failed;
     }
 
     // The mode text is compared as typed: no trimming, no parsing.
@@ -86,11 +86,11 @@ void runAes(Workbench& wb, const AesItem& item)
     else if (modeText == u"3") mode = 2;
     else {
         wb.appendResult(u"aes type err\r\n");
-        return;
+        return Outcome::Failed;
     }
     if (mode != 0 && !item.ivCheckedForEveryMode && v != kAesBlockBytes) {
         wb.appendResult(u"return IV len err\r\n");
-        return;
+        return Outcome::Failed;
     }
 
     const AesParameterSet params = aesParameters(item.size);
@@ -130,12 +130,13 @@ void runAes(Workbench& wb, const AesItem& item)
         break;
     }
     wb.appendResult(resultSection(item.headers[mode][1], copy, static_cast<std::size_t>(n)));
+    return Outcome::Ok;
 }
 
 }  // namespace
 
-void calcAes128(Workbench& wb) { runAes(wb, kAes128); }
-void calcAes192(Workbench& wb) { runAes(wb, kAes192); }
-void calcAes256(Workbench& wb) { runAes(wb, kAes256); }
+Outcome calcAes128(Workbench& wb) { return runAes(wb, kAes128); }
+Outcome calcAes192(Workbench& wb) { return runAes(wb, kAes192); }
+Outcome calcAes256(Workbench& wb) { return runAes(wb, kAes256); }
 
 }  // namespace korvex

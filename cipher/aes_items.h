@@ -6,8 +6,8 @@
 
 namespace korvex {
 
-void calcAes128(Workbench& wb);
-void calcAes192(Workbench& wb);
-void calcAes256(Workbench& wb);
+Outcome calcAes128(Workbench& wb);
+Outcome calcAes192(Workbench& wb);
+Outcome calcAes256(Workbench& wb);
 
 }  // namespace korvex

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cipher/des.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -38,26 +38,26 @@ struct DesBuffers {
     ~DesBuffers() { platform::secureWipe(key.data(), key.size()); }
 };
 
-void runDes(Workbench& wb, const DesItem& item)
+Outcome runDes(Workbench& wb, const DesItem& item)
 {
     DesBuffers buf;
     std::int32_t n = 0;
     hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kDesFieldCapacity, n);
     if (n == 0 || n % item.dataUnit != 0) {
         wb.appendResult(u"InputA len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     std::int32_t k = 0;
     hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kDesFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"InputB key len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     std::int32_t c = 0;
     hexStringToBytes(wb, wb.field(Field::InputC), buf.macInit.data(), kDesFieldCapacity, c);
     if (c % 8 != 0) {
         wb.appendResult(u"InputC len err\r\n");
-        return;
+        return Outcome::Failed;
     }
 
     const auto length = static_cast<std::size_t>(n);
@@ -71,11 +71,12 @@ void runDes(Workbench& wb, const DesItem& item)
     // Only the first 8 bytes of a longer initial value take part.
     item.mac(buf.key.data(), buf.macInit.data(), buf.data.data(), length, buf.mac);
     wb.appendResult(resultSection(u"des mac result:\r\n", buf.mac, sizeof buf.mac));
+    return Outcome::Ok;
 }
 
 }  // namespace
 
-void calcDes(Workbench& wb) { runDes(wb, kDes); }
-void calc3Des(Workbench& wb) { runDes(wb, kDes3); }
+Outcome calcDes(Workbench& wb) { return runDes(wb, kDes); }
+Outcome calc3Des(Workbench& wb) { return runDes(wb, kDes3); }
 
 }  // namespace korvex

@@ -7,7 +7,7 @@
 
 namespace korvex {
 
-void calcDes(Workbench& wb);
-void calc3Des(Workbench& wb);
+Outcome calcDes(Workbench& wb);
+Outcome calc3Des(Workbench& wb);
 
 }  // namespace korvex

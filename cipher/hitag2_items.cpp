@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include <openssl/crypto.h>
+#include "platform/secure_wipe.h"
 
 #include "cipher/hitag2.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 
@@ -17,7 +17,7 @@ struct Hitag2Inputs {
     std::uint8_t random[kHitag2Capacity];  // InputA: random number / IV, 4 bytes used
     std::uint8_t id[kHitag2Capacity];      // InputB: serial number, 4 bytes used
     std::uint8_t key[kHitag2Capacity];     // InputC: key, 6 bytes used
-    ~Hitag2Inputs() { OPENSSL_cleanse(key, sizeof key); }
+    ~Hitag2Inputs() { platform::secureWipe(key, sizeof key); }
 };
 
 // Parses the three fields. An empty field (or one the parser refused) gives
@@ -50,25 +50,26 @@ bool readInputs(Workbench& wb, Hitag2Inputs& in)
 
 }  // namespace
 
-void calcHitag2(Workbench& wb)
+Outcome calcHitag2(Workbench& wb)
 {
     Hitag2Inputs in;
     if (!readInputs(wb, in))
-        return;
+        return Outcome::Failed;
     Hitag2Register r;
     hitag2ByteInit(r, in.id, in.key, in.random);
     std::uint8_t stream[4] = {};
     for (int i = 0; i < 32; ++i)
         stream[i >> 3] = static_cast<std::uint8_t>(stream[i >> 3] + (hitag2ByteStep(r) << (7 - (i & 7))));
-    OPENSSL_cleanse(&r, sizeof r);
+    platform::secureWipe(&r, sizeof r);
     wb.appendResult(hexRun(stream, sizeof stream) + u"\r\n");
+    return Outcome::Ok;
 }
 
-void calcHitag2Ref(Workbench& wb)
+Outcome calcHitag2Ref(Workbench& wb)
 {
     Hitag2Inputs in;
     if (!readInputs(wb, in))
-        return;
+        return Outcome::Failed;
     const std::uint64_t key = hitag2Bits(in.key, {5, 4, 3, 2, 1, 0});
     const auto serial = static_cast<std::uint32_t>(hitag2Bits(in.id, {3, 2, 1, 0}));
     const auto iv = static_cast<std::uint32_t>(hitag2Bits(in.random, {3, 2, 1, 0}));
@@ -77,6 +78,7 @@ void calcHitag2Ref(Workbench& wb)
     for (int i = 0; i < 128; ++i)
         stream[i >> 3] = static_cast<std::uint8_t>(stream[i >> 3] | hitag2Step(x) << (7 - (i & 7)));
     wb.appendResult(hexRun(stream, sizeof stream) + u"\r\n");
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

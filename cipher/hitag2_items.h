@@ -8,9 +8,9 @@ namespace korvex {
 
 // Byte-oriented form; ID, key bytes 4 5 0 1 2 3 and random number in typed
 // order; prints the first 4 keystream bytes.
-void calcHitag2(Workbench& wb);
+Outcome calcHitag2(Workbench& wb);
 // 64-bit form; every input taken from its last byte to its first; prints the
 // first 16 keystream bytes.
-void calcHitag2Ref(Workbench& wb);
+Outcome calcHitag2Ref(Workbench& wb);
 
 }  // namespace korvex

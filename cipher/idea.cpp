@@ -1,7 +1,7 @@
 // IDEA, after X. Lai, "On the Design and Security of Block Ciphers" (1992).
 #include "cipher/idea.h"
 
-#include <openssl/crypto.h>
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 
@@ -110,7 +110,7 @@ void ideaInvertKey(const std::uint16_t ek[kIdeaSubkeys], std::uint16_t dk[kIdeaS
     }
     for (int i = 0; i < kIdeaSubkeys; ++i)
         dk[i] = work[i];
-    OPENSSL_cleanse(work, sizeof work);
+    platform::secureWipe(work, sizeof work);
 }
 
 void ideaCipherBlock(const std::uint16_t in[4], std::uint16_t out[4], const std::uint16_t z[kIdeaSubkeys])
@@ -146,7 +146,7 @@ void ideaEncrypt(const std::uint8_t* input, std::uint8_t* output, const std::uin
     std::uint16_t z[kIdeaSubkeys];
     ideaExpandKey(key, z);
     runBlocks(input, output, z, blocks);
-    OPENSSL_cleanse(z, sizeof z);
+    platform::secureWipe(z, sizeof z);
 }
 
 void ideaDecrypt(const std::uint8_t* input, std::uint8_t* output, const std::uint8_t key[kIdeaKeyBytes],
@@ -158,8 +158,8 @@ void ideaDecrypt(const std::uint8_t* input, std::uint8_t* output, const std::uin
     ideaExpandKey(key, ek);
     ideaInvertKey(ek, dk);
     runBlocks(input, output, dk, blocks);
-    OPENSSL_cleanse(ek, sizeof ek);
-    OPENSSL_cleanse(dk, sizeof dk);
+    platform::secureWipe(ek, sizeof ek);
+    platform::secureWipe(dk, sizeof dk);
 }
 
 }  // namespace korvex

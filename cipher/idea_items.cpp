@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include <openssl/crypto.h>
+#include "platform/secure_wipe.h"
 
 #include "cipher/idea.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 
@@ -17,7 +17,7 @@ constexpr std::int32_t kIdeaCapacity = 20000;
 // Both sections are computed from InputA: pasting the encryption section back
 // into InputA shows the first plaintext in the decryption section. Every block
 // is processed, however long the data (the count is a full 32-bit value).
-void calcIdea(Workbench& wb)
+Outcome calcIdea(Workbench& wb)
 {
     std::vector<std::uint8_t> data(kIdeaCapacity), key(kIdeaCapacity), result(kIdeaCapacity);
     std::int32_t n = 0, k = 0;
@@ -25,13 +25,13 @@ void calcIdea(Workbench& wb)
     hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kIdeaCapacity, n);
     if (n == 0 || n % kIdeaBlockBytes != 0) {
         wb.appendResult("InputA len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kIdeaCapacity, k);
     if (k != kIdeaKeyBytes) {
-        OPENSSL_cleanse(key.data(), key.size());
+        platform::secureWipe(key.data(), key.size());
         wb.appendResult("InputB key len err\r\n");
-        return;
+        return Outcome::Failed;
     }
 
     const std::int32_t blocks = n / kIdeaBlockBytes;
@@ -41,7 +41,8 @@ void calcIdea(Workbench& wb)
 
     ideaDecrypt(data.data(), result.data(), key.data(), blocks);
     wb.appendResult(resultSection(u"idea decript result:\r\n", result.data(), n));
-    OPENSSL_cleanse(key.data(), kIdeaKeyBytes);
+    platform::secureWipe(key.data(), kIdeaKeyBytes);
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

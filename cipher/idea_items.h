@@ -6,6 +6,6 @@
 
 namespace korvex {
 
-void calcIdea(Workbench& wb);
+Outcome calcIdea(Workbench& wb);
 
 }  // namespace korvex

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include <openssl/crypto.h>
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 
@@ -33,7 +33,7 @@ struct Key {
         for (int i = 0; i < 4; ++i)
             k[i] = loadBE(bytes + 4 * i);
     }
-    ~Key() { OPENSSL_cleanse(k, sizeof k); }
+    ~Key() { platform::secureWipe(k, sizeof k); }
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
     std::uint32_t k[4];

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include <openssl/crypto.h>
+#include "platform/secure_wipe.h"
 
 #include "cipher/tea.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 
@@ -32,7 +32,7 @@ struct TeaItem {
 // InputA shows its plaintext in the second section. Every item accepts a
 // multiple of 4 bytes; the 8-byte-block items complete a trailing half block
 // with zero bytes and show only the n bytes that were typed.
-void runTeaItem(Workbench& wb, const TeaItem& item)
+Outcome runTeaItem(Workbench& wb, const TeaItem& item)
 {
     std::vector<std::uint8_t> data(kTeaCapacity), key(kTeaCapacity), result(kTeaCapacity);
     std::int32_t n = 0, k = 0;
@@ -40,13 +40,13 @@ void runTeaItem(Workbench& wb, const TeaItem& item)
     hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kTeaCapacity, n);
     if (n == 0 || n % 4 != 0) {
         wb.appendResult("InputA len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kTeaCapacity, k);
     if (k != kTeaKeyBytes) {
-        OPENSSL_cleanse(key.data(), key.size());
+        platform::secureWipe(key.data(), key.size());
         wb.appendResult("InputB key len err\r\n");
-        return;
+        return Outcome::Failed;
     }
 
     if (item.encrypt) {
@@ -65,37 +65,38 @@ void runTeaItem(Workbench& wb, const TeaItem& item)
         item.decryptInPlace(result.data(), n, key.data());
     }
     wb.appendResult(resultSection(item.decryptHeader, result.data(), n));
-    OPENSSL_cleanse(key.data(), kTeaKeyBytes);
+    platform::secureWipe(key.data(), kTeaKeyBytes);
+    return Outcome::Ok;
 }
 
 }  // namespace
 
-void calcTea(Workbench& wb)
+Outcome calcTea(Workbench& wb)
 {
     static const TeaItem item{u"tea encript result:\r\n", u"tea decript result:\r\n", teaEncrypt, teaDecrypt,
                               nullptr, nullptr};
-    runTeaItem(wb, item);
+    return runTeaItem(wb, item);
 }
 
-void calcBtea(Workbench& wb)
+Outcome calcBtea(Workbench& wb)
 {
     static const TeaItem item{u"btea encript result:\r\n", u"btea decript result:\r\n", nullptr, nullptr,
                               bteaEncrypt, bteaDecrypt};
-    runTeaItem(wb, item);
+    return runTeaItem(wb, item);
 }
 
-void calcXtea(Workbench& wb)
+Outcome calcXtea(Workbench& wb)
 {
     static const TeaItem item{u"xtea encript result:\r\n", u"xtea decript result:\r\n", xteaEncrypt, xteaDecrypt,
                               nullptr, nullptr};
-    runTeaItem(wb, item);
+    return runTeaItem(wb, item);
 }
 
-void calcXxtea(Workbench& wb)
+Outcome calcXxtea(Workbench& wb)
 {
     static const TeaItem item{u"xxtea encript result:\r\n", u"xxtea decript result:\r\n", xxteaEncrypt,
                               xxteaDecrypt, nullptr, nullptr};
-    runTeaItem(wb, item);
+    return runTeaItem(wb, item);
 }
 
 }  // namespace korvex

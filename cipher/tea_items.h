@@ -6,9 +6,9 @@
 
 namespace korvex {
 
-void calcTea(Workbench& wb);
-void calcBtea(Workbench& wb);
-void calcXtea(Workbench& wb);
-void calcXxtea(Workbench& wb);
+Outcome calcTea(Workbench& wb);
+Outcome calcBtea(Workbench& wb);
+Outcome calcXtea(Workbench& wb);
+Outcome calcXxtea(Workbench& wb);
 
 }  // namespace korvex

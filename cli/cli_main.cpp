@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -37,14 +37,17 @@ constexpr const char* kHelp =
     "  --result-file PATH, --A-file PATH ... --H-file PATH\n"
     "                       set a field to the UTF-8 text of a file, byte for byte\n"
     "                       (CR LF stays CR LF)\n"
-    "  --json               print one JSON object with all nine fields and the\n"
-    "                       message-box texts instead of Result alone\n"
+    "  --json               print one JSON object with all nine fields, the\n"
+    "                       message-box texts and the outcome (\"ok\" or \"failed\")\n"
+    "                       instead of Result alone\n"
     "  --list               list the categories and their items with aliases\n"
     "  --help               show this text\n"
     "\n"
     "Message boxes are printed to stderr as lines \"message: TEXT\".\n"
-    "Exit status: 0 once an item ran (whatever it reported), 2 for a usage error\n"
-    "or an unknown item.\n"
+    "Exit status: 0 when the item did its work; 1 when it refused its input or a\n"
+    "check failed (a length or format message, \"verify result err\", a failed\n"
+    "decryption or file write), or the item has no operation; 2 for a usage error\n"
+    "or an unknown item. So scripts can write: korvex-cli sm2-verify ... && flash.sh\n"
     "\n"
     "Examples:\n"
     "  korvex-cli --example crc16                    worked example with its values\n"
@@ -205,15 +208,18 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     CliHost host;
     Workbench wb(&host);
     if (example)
-        wb.applyGuidance(entry->name);
+        applyGuidance(wb, entry->name);
     for (const auto& [f, text] : sets)
         wb.setField(f, text);
     for (const auto& [f, text] : fileSets)
         wb.setField(f, text);
-    wb.runItem(entry->name);
+    const RunResult run = runItem(wb, entry->name);
+    const bool ok = run == RunResult::Ok;
 
     for (const std::u16string& m : host.messages)
         err << "message: " << oneLine(m) << '\n';
+    if (run == RunResult::NoOp || run == RunResult::NotFound)
+        err << "korvex-cli: " << *item << " has no operation; nothing was calculated\n";
     if (json) {
         out << '{';
         bool first = true;
@@ -231,12 +237,12 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
                 out << ", ";
             jsonString(out, host.messages[i]);
         }
-        out << "]}\n";
+        out << "], \"outcome\": " << (ok ? "\"ok\"" : "\"failed\"") << "}\n";
     } else {
         out << platform::utf16ToUtf8(wb.field(Field::Result));
     }
     out.flush();
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace korvex

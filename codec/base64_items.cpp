@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "codec/base64.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -16,7 +16,7 @@ bool isBase64Letter(char16_t c)
 
 // "ascii type show" then "hex type show": the same bytes shown as the
 // characters of their codes (byte v as U+00vv) and as "%02x " codes.
-void appendBothViews(Workbench& wb, const std::uint8_t* data, std::size_t n)
+Outcome appendBothViews(Workbench& wb, const std::uint8_t* data, std::size_t n)
 {
     std::u16string ascii(u"ascii type show\r\n");
     ascii.reserve(ascii.size() + n + 2);
@@ -25,26 +25,27 @@ void appendBothViews(Workbench& wb, const std::uint8_t* data, std::size_t n)
     ascii += u"\r\n";
     wb.appendResult(std::u16string_view(ascii));
     wb.appendResult(std::u16string_view(resultSection(u"hex type show\r\n", data, n, "%02x ")));
+    return Outcome::Ok;
 }
 
 }  // namespace
 
-void calcBase64Cipher(Workbench& wb)
+Outcome calcBase64Cipher(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" "}, data))
-        return;
+        return Outcome::Failed;
 
     std::vector<std::uint8_t> text(static_cast<std::size_t>(kBase64CipherCapacity));
     std::int32_t length = kBase64CipherCapacity;
     if (base64Encode(data.data(), static_cast<std::int32_t>(data.size()), text.data(), length) != 0) {
         wb.appendResult(u"base64Encode error!");
-        return;
+        return Outcome::Failed;
     }
-    appendBothViews(wb, text.data(), static_cast<std::size_t>(length));
+    return appendBothViews(wb, text.data(), static_cast<std::size_t>(length));
 }
 
-void calcBase64Decipher(Workbench& wb)
+Outcome calcBase64Decipher(Workbench& wb)
 {
     const std::u16string text = removeAll(trim(wb.field(Field::InputA)), {u" ", u"\r", u"\n"});
     bool allLetters = !text.empty();
@@ -52,18 +53,18 @@ void calcBase64Decipher(Workbench& wb)
         allLetters = allLetters && isBase64Letter(c);
     if (!allLetters) {
         wb.appendResult(u"not all base64 letter");
-        return;
+        return Outcome::Failed;
     }
     const std::size_t L = text.size();
     if (L % 4 != 0) {
         wb.appendResult(u"mod 4 not zero");
-        return;
+        return Outcome::Failed;
     }
     // The decoded bytes live in a fixed buffer; a longer text is refused
     // before anything is converted or decoded.
     if (L > static_cast<std::size_t>(kBase64DecipherMaxText)) {
         wb.appendResult(u"base64 text too long!");
-        return;
+        return Outcome::Failed;
     }
 
     std::vector<std::uint8_t> ansi(L + 1);
@@ -71,16 +72,16 @@ void calcBase64Decipher(Workbench& wb)
     UnicodeToAscii(ansi.data(), static_cast<std::int32_t>(ansi.size()), text, n);
     if (n == 0) {
         wb.appendResult(u"UnicodeToAscii error!");
-        return;
+        return Outcome::Failed;
     }
 
     std::vector<std::uint8_t> decoded(static_cast<std::size_t>(kBase64DecipherCapacity));
     std::int32_t k = 0;
     if (base64Decode(ansi.data(), n, decoded.data(), k)) {
         wb.appendResult(u"base64Decode error!");
-        return;
+        return Outcome::Failed;
     }
-    appendBothViews(wb, decoded.data(), static_cast<std::size_t>(k));
+    return appendBothViews(wb, decoded.data(), static_cast<std::size_t>(k));
 }
 
 }  // namespace korvex

@@ -16,7 +16,7 @@ inline constexpr std::int32_t kBase64DecipherCapacity = 10000;
 // whose 3*L/4 decoded bytes (last group written whole) still fit.
 inline constexpr std::int32_t kBase64DecipherMaxText = 4 * (kBase64DecipherCapacity / 3);
 
-void calcBase64Cipher(Workbench& wb);
-void calcBase64Decipher(Workbench& wb);
+Outcome calcBase64Cipher(Workbench& wb);
+Outcome calcBase64Decipher(Workbench& wb);
 
 }  // namespace korvex

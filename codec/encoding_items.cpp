@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "platform/chinese_script.h"
 #include "platform/codepage.h"
 
@@ -84,26 +84,29 @@ namespace {
 
 enum class ByteEncoding { Gbk, Utf8 };
 
-void textToHex(Workbench& wb, ByteEncoding encoding)
+Outcome textToHex(Workbench& wb, ByteEncoding encoding)
 {
     const std::u16string& text = wb.field(Field::InputA);
     if (text.empty())
-        return;  // nothing to show, and nothing appended
+        return Outcome::Ok;  // nothing to show, and nothing appended
     const std::u16string out = encoding == ByteEncoding::Gbk ? spacedGbkHex(platform::toCodePage936(text))
                                                              : spacedUtf8Hex(platform::utf16ToUtf8(text));
     wb.appendResult(std::u16string_view(out));
+    return Outcome::Ok;
 }
 
-void hexToText(Workbench& wb, ByteEncoding encoding)
+Outcome hexToText(Workbench& wb, ByteEncoding encoding)
 {
     const std::u16string text = removeHexPrefixes(wb.field(Field::InputA));
     if (text.empty() || text.size() % 2 != 0) {
         wb.appendResult(u"InputA hex位数错误\r\n");
-        return;
+        return Outcome::Failed;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kEncodingHexCapacity));
     std::int32_t n = 0;
-    hexStringToBytes(wb, text, bytes.data(), kEncodingHexCapacity, n);
+    // Over capacity the parser's line is followed by an empty section, as
+    // the item always did; the run still counts as refused.
+    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kEncodingHexCapacity, n);
     wb.clearResult();
 
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));
@@ -111,42 +114,45 @@ void hexToText(Workbench& wb, ByteEncoding encoding)
     section += encoding == ByteEncoding::Gbk ? platform::fromCodePage936(raw) : platform::utf8ToUtf16(raw);
     section += u"\r\n";
     wb.appendResult(std::u16string_view(section));
+    return parsed ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace
 
-void appendScriptMapping(Workbench& wb, ScriptMapping mapping)
+Outcome appendScriptMapping(Workbench& wb, ScriptMapping mapping)
 {
     const std::u16string& text = wb.field(Field::InputA);
     // The mapped text must fit the n code units the item allows for it.
     const std::optional<std::u16string> mapped = mapping(text);
     if (!mapped || mapped->size() > text.size()) {
         wb.messageBox(u"LCMapStringW err");
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(std::u16string_view(*mapped + u"\r\n"));
+    return Outcome::Ok;
 }
 
-void calcUnicodeToHex(Workbench& wb)
+Outcome calcUnicodeToHex(Workbench& wb)
 {
     const std::u16string text = wb.field(Field::InputA);
     if (text.empty()) {
         wb.appendResult(u"InputA len zero\r\n");
-        return;
+        return Outcome::Failed;
     }
     wb.clearResult();
     std::u16string section(u"unicode to hex result:\r\n");
     section += codeUnitRun(text, "%04X ");
     section += u"\r\n";
     wb.appendResult(std::u16string_view(section));
+    return Outcome::Ok;
 }
 
-void calcHexToUnicode(Workbench& wb)
+Outcome calcHexToUnicode(Workbench& wb)
 {
     const std::u16string text = removeHexPrefixes(wb.field(Field::InputA));
     if (text.empty() || text.size() % 4 != 0) {
         wb.appendResult(u"InputA len 需要4的倍数\r\n");
-        return;
+        return Outcome::Failed;
     }
     wb.clearResult();
     std::u16string section(u"hex to unicode result:\r\n");
@@ -155,14 +161,15 @@ void calcHexToUnicode(Workbench& wb)
         section.push_back(static_cast<char16_t>(wideToUlong16(std::u16string_view(text).substr(i, 4)) & 0xffffu));
     section += u"\r\n";
     wb.appendResult(std::u16string_view(section));
+    return Outcome::Ok;
 }
 
-void calcGbkToHex(Workbench& wb) { textToHex(wb, ByteEncoding::Gbk); }
-void calcUtf8ToHex(Workbench& wb) { textToHex(wb, ByteEncoding::Utf8); }
-void calcHexToGbk(Workbench& wb) { hexToText(wb, ByteEncoding::Gbk); }
-void calcHexToUtf8(Workbench& wb) { hexToText(wb, ByteEncoding::Utf8); }
+Outcome calcGbkToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Gbk); }
+Outcome calcUtf8ToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Utf8); }
+Outcome calcHexToGbk(Workbench& wb) { return hexToText(wb, ByteEncoding::Gbk); }
+Outcome calcHexToUtf8(Workbench& wb) { return hexToText(wb, ByteEncoding::Utf8); }
 
-void calcTraditionalToSimplified(Workbench& wb) { appendScriptMapping(wb, platform::toSimplifiedChinese); }
-void calcSimplifiedToTraditional(Workbench& wb) { appendScriptMapping(wb, platform::toTraditionalChinese); }
+Outcome calcTraditionalToSimplified(Workbench& wb) { return appendScriptMapping(wb, platform::toSimplifiedChinese); }
+Outcome calcSimplifiedToTraditional(Workbench& wb) { return appendScriptMapping(wb, platform::toTraditionalChinese); }
 
 }  // namespace korvex

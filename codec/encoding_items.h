@@ -25,15 +25,15 @@ std::u16string spacedUtf8Hex(std::string_view bytes);
 // The two script items: `mapping` maps InputA; a result longer than InputA
 // (the room the item allows) or a failed mapping shows "LCMapStringW err".
 using ScriptMapping = std::optional<std::u16string> (*)(std::u16string_view);
-void appendScriptMapping(Workbench& wb, ScriptMapping mapping);
+Outcome appendScriptMapping(Workbench& wb, ScriptMapping mapping);
 
-void calcUnicodeToHex(Workbench& wb);             // "uicode转Hex"
-void calcHexToUnicode(Workbench& wb);             // "Hex转uicode"
-void calcGbkToHex(Workbench& wb);                 // "GBK转Hex"
-void calcHexToGbk(Workbench& wb);                 // "Hex转GBK"
-void calcUtf8ToHex(Workbench& wb);                // "UTF8转Hex"
-void calcHexToUtf8(Workbench& wb);                // "Hex转UTF8"
-void calcTraditionalToSimplified(Workbench& wb);  // "繁体转简体"
-void calcSimplifiedToTraditional(Workbench& wb);  // "简体转繁体"
+Outcome calcUnicodeToHex(Workbench& wb);             // "uicode转Hex"
+Outcome calcHexToUnicode(Workbench& wb);             // "Hex转uicode"
+Outcome calcGbkToHex(Workbench& wb);                 // "GBK转Hex"
+Outcome calcHexToGbk(Workbench& wb);                 // "Hex转GBK"
+Outcome calcUtf8ToHex(Workbench& wb);                // "UTF8转Hex"
+Outcome calcHexToUtf8(Workbench& wb);                // "Hex转UTF8"
+Outcome calcTraditionalToSimplified(Workbench& wb);  // "繁体转简体"
+Outcome calcSimplifiedToTraditional(Workbench& wb);  // "简体转繁体"
 
 }  // namespace korvex

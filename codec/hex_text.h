@@ -1,6 +1,7 @@
-// Hex text: the tolerant parser most items use, the ANSI (code page 936)
-// conversion, the clean-up steps applied before parsing, the strict parse of
-// the file/base64/bit items, and the output formats of byte runs.
+// Hex text as pure text functions: the ANSI (code page 936) conversion, the
+// clean-up steps applied before parsing, and the output formats of byte runs.
+// The readers that take their text from the fields and report through Result
+// are in codec/hex_readers.h.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/workbench.h"
 
 namespace korvex {
 
@@ -37,28 +37,11 @@ std::u16string toLowerAscii(std::u16string_view text);
 // digits at all gives 0; a minus sign negates modulo 2^32.
 std::uint32_t wideToUlong16(std::u16string_view piece);
 
-// Tolerant hex parse. Trims, removes " " then "\r\n", and converts each pair
-// of the remaining characters as a base-16 unsigned-long conversion would
-// (leading white space and one sign accepted, reading stops at the first
-// non-hex digit, so "7z" -> 0x07, "z7" -> 0x00, "-1" -> 0xff).
-// An odd length appends "mod 2 not zero\r\n"; more than `capacity` bytes
-// appends "maxLen not enough\r\n"; both leave outLength 0. An empty text gives
-// outLength 0 and no message. `out` must hold `capacity` bytes.
-void hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std::int32_t capacity,
-                      std::int32_t& outLength);
-
 // Wide text to code page 936 bytes, followed by one 0 byte. When the bytes and
 // the terminator do not fit `capacity`, nothing is written, outLength
 // included (callers preset it to 0).
 void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text,
                     std::int32_t& outLength);
-
-// Strict parse of InputA: trim, the given removal passes, upper-casing, then
-// the ANSI bytes must be an even, non-zero number of hex digits. On failure it
-// appends "error data length!" or "err hex data!" (no line end) and returns
-// false.
-bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals,
-                    std::vector<std::uint8_t>& out);
 
 // One printf-style format per byte ("%02x ", "%02X ", "%02x", "0x%02x, ",
 // "\\x%02x", ...), pieces joined with nothing between them.

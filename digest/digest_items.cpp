@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "digest/digest_items.h"
 #include "digest/sha1.h"
 
@@ -40,69 +40,73 @@ std::u16string digestSection(const char* header, const std::uint8_t* digest, std
 
 }  // namespace
 
-void calcMd5(Workbench& wb)
+Outcome calcMd5(Workbench& wb)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
-        return;
+        return Outcome::Failed;
     std::uint8_t digest[16];
     const int r = mbedtls_md5_ret(data.data(), static_cast<std::size_t>(n), digest);
     if (r != 0) {
         wb.appendResult(formatAscii("mbedtls_md5_ret return %d\r\n", r));
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+    return Outcome::Ok;
 }
 
-void calcHmacSha1(Workbench& wb)
+Outcome calcHmacSha1(Workbench& wb)
 {
     InputBuffer message{};
     const std::int32_t n = parseInput(wb, Field::InputA, message);
     if (n == 0)
-        return;
+        return Outcome::Failed;
     InputBuffer key{};
     const std::int32_t keyLength = parseInput(wb, Field::InputB, key);
     if (keyLength == 0)
-        return;
+        return Outcome::Failed;
     std::uint8_t digest[kSha1DigestSize];
     hmacSha1(key.data(), keyLength, message.data(), n, digest);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+    return Outcome::Ok;
 }
 
 // The SHA items print the digest without consulting the return code: with
 // a valid buffer and length these functions cannot fail.
-void calcSha1(Workbench& wb)
+Outcome calcSha1(Workbench& wb)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
-        return;
+        return Outcome::Failed;
     std::uint8_t digest[20] = {};
     mbedtls_sha1_ret(data.data(), static_cast<std::size_t>(n), digest);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+    return Outcome::Ok;
 }
 
-void calcSha256(Workbench& wb)
+Outcome calcSha256(Workbench& wb)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
-        return;
+        return Outcome::Failed;
     std::uint8_t digest[32] = {};
     mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 0);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+    return Outcome::Ok;
 }
 
-void calcSha512(Workbench& wb)
+Outcome calcSha512(Workbench& wb)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
-        return;
+        return Outcome::Failed;
     wb.clearResult();
     // One buffer for the three digests: SHA-384 and SHA-224 fill its front.
     std::uint8_t digest[64] = {};
@@ -112,6 +116,7 @@ void calcSha512(Workbench& wb)
     wb.appendResult(digestSection("sha384 digest:\r\n", digest, 48));
     mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 1);
     wb.appendResult(digestSection("sha224 digest:\r\n", digest, 28));
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

@@ -7,11 +7,11 @@
 
 namespace korvex {
 
-void calcMd5(Workbench& wb);
-void calcHmacSha1(Workbench& wb);
-void calcSha1(Workbench& wb);
-void calcSha256(Workbench& wb);
-void calcSha512(Workbench& wb);
-void calcSm3(Workbench& wb);
+Outcome calcMd5(Workbench& wb);
+Outcome calcHmacSha1(Workbench& wb);
+Outcome calcSha1(Workbench& wb);
+Outcome calcSha256(Workbench& wb);
+Outcome calcSha512(Workbench& wb);
+Outcome calcSm3(Workbench& wb);
 
 }  // namespace korvex

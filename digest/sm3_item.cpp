@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "digest/digest_items.h"
 #include "digest/sm3.h"
 
@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kSm3MessageCapacity = 20000;
 }
 
-void calcSm3(Workbench& wb)
+Outcome calcSm3(Workbench& wb)
 {
     std::array<std::uint8_t, kSm3MessageCapacity> message{};
     std::int32_t n = 0;
@@ -19,7 +19,7 @@ void calcSm3(Workbench& wb)
     // Whole byte pairs only: an odd byte count is refused like an empty one.
     if (n == 0 || n % 2 != 0) {
         wb.appendResult("bMsg len err\r\n");
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", n));
 
@@ -31,6 +31,7 @@ void calcSm3(Workbench& wb)
     std::u16string line = hexRun(digest, sizeof digest, "%02x ");
     line += u"\r\n";
     wb.appendResult(line);
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

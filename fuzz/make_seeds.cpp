@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     for (const korvex::Category& cat : korvex::catalogue())
         for (const korvex::CatalogueItem& item : cat.items) {
             korvex::Workbench wb;
-            wb.applyGuidance(item.name);
+            applyGuidance(wb, item.name);
             std::u16string fields[korvex::kFieldCount];
             for (int f = 0; f < korvex::kFieldCount; ++f)
                 fields[f] = wb.field(static_cast<korvex::Field>(f));

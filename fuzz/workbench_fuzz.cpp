@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wb.setField(static_cast<korvex::Field>(f), c.fields[f]);
     const korvex::CatalogueItem* item = items[c.item];
     if (c.guidanceFirst)
-        wb.applyGuidance(item->name);
-    wb.runItem(item->name);
-    wb.runItem(item->name);
+        applyGuidance(wb, item->name);
+    runItem(wb, item->name);
+    runItem(wb, item->name);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/base64.h"
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "platform/secure_wipe.h"
 #include "rsa/bignum.h"
 #include "rsa/pkcs1.h"
@@ -79,18 +79,18 @@ bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
     return true;
 }
 
-void encrypt(Workbench& wb, bool isPublic)
+Outcome encrypt(Workbench& wb, bool isPublic)
 {
     KeyView key{};
     if (!readKeyAndInput(wb, isPublic, key))
-        return;
+        return Outcome::Failed;
     const std::u16string& text = wb.field(Field::InputA);
     std::vector<std::uint8_t> plain(kItemBuffer, 0);
     std::int32_t n = 0;
     hexStringToBytes(wb, text, plain.data(), kItemBuffer, n);
     if (n == 0 || n > kPlainMax) {
         wb.messageBox(u"plain_len err");
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(resultSection(u"orig plain hex:\r\n", plain.data(), static_cast<std::size_t>(n), "%02x "));
     std::memcpy(gArea.plain, plain.data(), static_cast<std::size_t>(n));
@@ -105,7 +105,7 @@ void encrypt(Workbench& wb, bool isPublic)
     if (k <= kPkcs1Overhead) {
         wb.appendResult(isPublic ? u"need first input public key then know data blocks length\r\n"
                                  : u"input private key then know data blocks length\r\n");
-        return;
+        return Outcome::Failed;
     }
     const std::int32_t bs = k - kPkcs1Overhead;
     const std::int32_t blocks = (n + bs - 1) / bs;
@@ -117,7 +117,7 @@ void encrypt(Workbench& wb, bool isPublic)
         // padded-data area, so the plaintext is refused before any block.
         wb.appendResult(formatAscii("padding data len = %lld, more than %d, plaintext too long for this key\r\n",
                                     static_cast<long long>(total), kPaddedArea));
-        return;
+        return Outcome::Failed;
     }
     for (std::int32_t i = 0; i < blocks; ++i) {
         const std::int32_t from = i * bs;
@@ -133,21 +133,24 @@ void encrypt(Workbench& wb, bool isPublic)
 
     if (key.exponentLength == 0) {
         wb.messageBox(isPublic ? u"public pem exp len none" : u"please open private pem then parse it");
-        return;
+        return Outcome::Failed;
     }
 
     std::vector<std::uint8_t> result(kItemBuffer, 0);
+    // A public-key run goes on to list what it has after a failed block.
+    bool blockFailed = false;
     for (std::int32_t i = 0; i < blocks; ++i) {
         const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, gArea.padded + i * k, k,
                                  result.data() + i * k);
         if (rc != 0) {
             if (isPublic) {
                 wb.messageBox(u"rsa encode error");
+                blockFailed = true;
                 break;
             }
             wb.messageBox(u"rsa decode error");
             wipe(result);
-            return;
+            return Outcome::Failed;
         }
     }
 
@@ -162,7 +165,7 @@ void encrypt(Workbench& wb, bool isPublic)
     std::int32_t m = static_cast<std::int32_t>(b64.size());
     if (base64Encode(result.data(), totalLength, b64.data(), m) != 0) {
         wb.messageBox(u"base64Encode error!");
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(isPublic ? formatAscii("base64 encode, bytes = %d\r\n", m)
                              : formatAscii("base64 encode, bytes = %d, hex:\r\n", m));
@@ -172,13 +175,14 @@ void encrypt(Workbench& wb, bool isPublic)
     wb.appendResult(formatAscii("ascii show, bytes = %d\r\n", m));
     wb.appendResult(charRun(b64.data(), m));
     wipe(result);
+    return blockFailed ? Outcome::Failed : Outcome::Ok;
 }
 
-void decrypt(Workbench& wb, bool isPublic)
+Outcome decrypt(Workbench& wb, bool isPublic)
 {
     KeyView key{};
     if (!readKeyAndInput(wb, isPublic, key))
-        return;
+        return Outcome::Failed;
     const std::u16string& text = wb.field(Field::InputA);
     std::vector<std::uint8_t> ascii(kItemBuffer, 0);
     std::int32_t L = 0;
@@ -186,12 +190,12 @@ void decrypt(Workbench& wb, bool isPublic)
     if (isPublic) {
         if (L == 0) {
             wb.messageBox(u"len err");
-            return;
+            return Outcome::Failed;
         }
     } else {
         if (L == 0 || L > kPrivateCipherTextMax) {
             wb.messageBox(u"plain_len err");
-            return;
+            return Outcome::Failed;
         }
         wb.appendResult(resultSection(u"orig plain hex:\r\n", ascii.data(), static_cast<std::size_t>(L), "%02x "));
     }
@@ -201,7 +205,7 @@ void decrypt(Workbench& wb, bool isPublic)
     std::int32_t c = 0;
     if (base64Decode(ascii.data(), L, cipher.data(), c)) {
         wb.messageBox(u"base64Decode err");
-        return;
+        return Outcome::Failed;
     }
     if (isPublic)
         wb.appendResult(resultSection(u"base64 decode result, hex:\r\n", cipher.data(), static_cast<std::size_t>(c),
@@ -214,39 +218,42 @@ void decrypt(Workbench& wb, bool isPublic)
     if (isPublic) {
         if (k == 0) {
             wb.messageBox(u"public pem len none");
-            return;
+            return Outcome::Failed;
         }
         if (key.exponentLength == 0) {
             wb.messageBox(u"public pem exp len none");
-            return;
+            return Outcome::Failed;
         }
         if (c % k != 0) {
             wb.messageBox(u"input data length mod key len not zero");
-            return;
+            return Outcome::Failed;
         }
     } else {
         if (k == 0 || key.exponentLength == 0) {
             wb.messageBox(u"please open private pem then parse it");
-            return;
+            return Outcome::Failed;
         }
         if (c % k != 0) {
             wb.messageBox(u"input data lenght mod key len not zero");
-            return;
+            return Outcome::Failed;
         }
     }
 
     // Blocks left uncomputed after a failure show their ciphertext bytes.
     std::vector<std::uint8_t> result(cipher);
+    bool blockFailed = false;
     const std::int32_t blocks = c / k;
     for (std::int32_t i = 0; i < blocks; ++i) {
         const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, cipher.data() + i * k, k,
                                  result.data() + i * k);
         if (rc != 0) {
             wb.messageBox(u"rsa decode error");
-            if (isPublic)
+            if (isPublic) {
+                blockFailed = true;
                 break;
+            }
             wipe(result);
-            return;
+            return Outcome::Failed;
         }
     }
 
@@ -261,33 +268,34 @@ void decrypt(Workbench& wb, bool isPublic)
         if (!pkcs1V15Decode(block, k, offset)) {
             wb.messageBox(u"pkcs_1_v1_5_decode error");
             wipe(result);
-            return;
+            return Outcome::Failed;
         }
         wb.appendResult(resultSection(u"", block + offset, static_cast<std::size_t>(k - offset), "%02X "));
     }
     wipe(result);
+    return blockFailed ? Outcome::Failed : Outcome::Ok;
 }
 
 }  // namespace
 
-void calcRsaPublicEncrypt(Workbench& wb)
+Outcome calcRsaPublicEncrypt(Workbench& wb)
 {
-    encrypt(wb, true);
+    return encrypt(wb, true);
 }
 
-void calcRsaPublicDecrypt(Workbench& wb)
+Outcome calcRsaPublicDecrypt(Workbench& wb)
 {
-    decrypt(wb, true);
+    return decrypt(wb, true);
 }
 
-void calcRsaPrivateEncrypt(Workbench& wb)
+Outcome calcRsaPrivateEncrypt(Workbench& wb)
 {
-    encrypt(wb, false);
+    return encrypt(wb, false);
 }
 
-void calcRsaPrivateDecrypt(Workbench& wb)
+Outcome calcRsaPrivateDecrypt(Workbench& wb)
 {
-    decrypt(wb, false);
+    return decrypt(wb, false);
 }
 
 }  // namespace korvex

@@ -6,9 +6,9 @@
 
 namespace korvex {
 
-void calcRsaPublicEncrypt(Workbench& wb);   // "RSA_1024_公钥加密"
-void calcRsaPublicDecrypt(Workbench& wb);   // "RSA_1024_公钥解密"
-void calcRsaPrivateEncrypt(Workbench& wb);  // "RSA_1024_私钥加密"
-void calcRsaPrivateDecrypt(Workbench& wb);  // "RSA_1024_私钥解密"
+Outcome calcRsaPublicEncrypt(Workbench& wb);   // "RSA_1024_公钥加密"
+Outcome calcRsaPublicDecrypt(Workbench& wb);   // "RSA_1024_公钥解密"
+Outcome calcRsaPrivateEncrypt(Workbench& wb);  // "RSA_1024_私钥加密"
+Outcome calcRsaPrivateDecrypt(Workbench& wb);  // "RSA_1024_私钥解密"
 
 }  // namespace korvex

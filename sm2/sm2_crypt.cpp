@@ -269,22 +269,22 @@ bool readEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* me
 
 }  // namespace
 
-void calcSm2Encrypt(Workbench& wb)
+Outcome calcSm2Encrypt(Workbench& wb)
 {
     Sm2FieldBuffer key, px, py, message, random;
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
         !readKey(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
         !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
         !readEven(wb, Field::InputA, message, "bMsg len err\r\n"))
-        return;
+        return Outcome::Failed;
     // C1 and C3 take 96 of the ciphertext's 20000 bytes.
     if (message.length > kSm2MaxMessageLength) {
         wb.appendResult(formatAscii("bMsg len %d too long, max %d\r\n", message.length, kSm2MaxMessageLength));
-        return;
+        return Outcome::Failed;
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
     if (!readEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
-        return;
+        return Outcome::Failed;
 
     const CryptCurve curve;
     // The ciphertext goes into the buffer InputC was read into: after a
@@ -303,18 +303,19 @@ void calcSm2Encrypt(Workbench& wb)
     const std::u16string run = hexRun(c, static_cast<std::size_t>(outLength), "%02x ");
     wb.setField(Field::InputG, run);
     wb.appendResult(run + u"\r\n");
+    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
-void calcSm2Decrypt(Workbench& wb)
+Outcome calcSm2Decrypt(Workbench& wb)
 {
     Sm2FieldBuffer key, ciphertext, random;
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
         !readEven(wb, Field::InputA, ciphertext, "bMsg len err\r\n"))
-        return;
+        return Outcome::Failed;
     wb.appendResult(formatAscii("MsgLen = %d\r\n", ciphertext.length));
     // Not used by decryption, but the field must pass its check.
     if (!readEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
-        return;
+        return Outcome::Failed;
 
     const CryptCurve curve;
     Sm2FieldBuffer plain;
@@ -323,6 +324,7 @@ void calcSm2Decrypt(Workbench& wb)
                                         curve.h, ciphertext.data(), ciphertext.length, plain.data(), outLength);
     wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
     wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
+    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace korvex

@@ -228,7 +228,7 @@ int SM2_MakeKeyPair(Workbench& wb, std::uint8_t* outPx, std::int32_t& outPxLengt
     return sm2MakeKeyPairOn(wb, kRecommended, outPx, outPxLength, outPy, outPyLength, outD, outDLength);
 }
 
-void calcSm2KeyPair(Workbench& wb)
+Outcome calcSm2KeyPair(Workbench& wb)
 {
     const Sm2CurveTexts& t = kRecommended;
     std::u16string params;
@@ -247,12 +247,13 @@ void calcSm2KeyPair(Workbench& wb)
     std::int32_t pxLength = 0;
     std::int32_t pyLength = 0;
     std::int32_t dLength = 0;
-    SM2_MakeKeyPair(wb, px, pxLength, py, pyLength, d, dLength);
+    const int code = SM2_MakeKeyPair(wb, px, pxLength, py, pyLength, d, dLength);
     // On failure the lengths are still 0 and the three fields are emptied.
     wb.setField(Field::InputB, hexRun(d, static_cast<std::size_t>(dLength), "%02x"));
     wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
     wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
     OPENSSL_cleanse(d, sizeof d);
+    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace korvex

@@ -8,7 +8,7 @@
 
 #include <openssl/crypto.h>
 
-#include "codec/hex_text.h"
+#include "codec/hex_readers.h"
 #include "workbench/workbench.h"
 
 namespace korvex {

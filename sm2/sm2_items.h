@@ -5,10 +5,10 @@
 
 namespace korvex {
 
-void calcSm2KeyPair(Workbench& wb);  // "SM2秘钥对生成"
-void calcSm2Sign(Workbench& wb);     // "SM2签名"
-void calcSm2Verify(Workbench& wb);   // "SM2验证签名"
-void calcSm2Encrypt(Workbench& wb);  // "SM2_Encrypt"
-void calcSm2Decrypt(Workbench& wb);  // "SM2_Decrypt"
+Outcome calcSm2KeyPair(Workbench& wb);  // "SM2秘钥对生成"
+Outcome calcSm2Sign(Workbench& wb);     // "SM2签名"
+Outcome calcSm2Verify(Workbench& wb);   // "SM2验证签名"
+Outcome calcSm2Encrypt(Workbench& wb);  // "SM2_Encrypt"
+Outcome calcSm2Decrypt(Workbench& wb);  // "SM2_Decrypt"
 
 }  // namespace korvex

@@ -281,7 +281,7 @@ bool readUserId(Workbench& wb, Sm2FieldBuffer& buffer)
 
 }  // namespace
 
-void calcSm2Sign(Workbench& wb)
+Outcome calcSm2Sign(Workbench& wb)
 {
     Sm2FieldBuffer key, px, py, message, userId, random;
     if (!readKeyField(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
@@ -290,20 +290,22 @@ void calcSm2Sign(Workbench& wb)
         !readEvenField(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
         !readUserId(wb, userId) ||
         !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
-        return;
+        return Outcome::Failed;
 
     const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
     // After a refused random number or a failed signature r and s stay zero.
     std::uint8_t r[kSm2ValueSize] = {};
     std::uint8_t s[kSm2ValueSize] = {};
-    SM2_SignWithID(wb, key.data(), message.data(), message.length, random.data(), random.length, userId.data(),
-                   userId.length, px.data(), py.data(), curve.a, curve.b, curve.n, curve.gx, curve.gy, r, s);
+    const int code = SM2_SignWithID(wb, key.data(), message.data(), message.length, random.data(), random.length,
+                                    userId.data(), userId.length, px.data(), py.data(), curve.a, curve.b, curve.n,
+                                    curve.gx, curve.gy, r, s);
     wb.appendResult("result r in inputG, s in inputH\r\n");
     wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
     wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
+    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
-void calcSm2Verify(Workbench& wb)
+Outcome calcSm2Verify(Workbench& wb)
 {
     Sm2FieldBuffer r, s, px, py, message, userId, random;
     if (!readKeyField(wb, Field::InputG, r, "R len not 32\r\n") ||
@@ -314,12 +316,13 @@ void calcSm2Verify(Workbench& wb)
         !readUserId(wb, userId) ||
         // Not used by verification, but the field must pass its check.
         !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
-        return;
+        return Outcome::Failed;
 
     const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
     const int code = SM2_VerifyWithID(wb, message.data(), message.length, userId.data(), userId.length, px.data(),
                                       py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
     wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
+    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace korvex

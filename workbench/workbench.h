@@ -1,5 +1,6 @@
 // The Workbench: the nine text fields of the main window, the output channel
-// to Result, the Menu/Item list state and the handlers that act on them.
+// to Result and the Menu/Item list state. The list handlers that fill and
+// act on the lists live with the item table (catalogue/).
 //
 // Field text is UTF-16 and lives here, not in a widget: the 10000-unit rule and
 // every "%04X " per code unit count UTF-16 code units, and line breaks in the
@@ -81,23 +82,8 @@ public:
     void addItemEntry(std::u16string_view text);
     void clearItemList();
 
-    // --- handlers (catalogue and dispatch) ----------------------------------
-    // What the window does on start-up: the three banner lines in Result, the
-    // five categories in Menu, the first category's items in Item, nothing
-    // selected.
-    void startUp();
-    void fillItemList(std::u16string_view category);
-    void OnMenuSelChange();
-    void OnItemSelChange();
-    void OnStartCalc();
+    // "clear inputA": empties InputA; no other field changes.
     void OnClearInputA();
-
-    // Apply an item's guidance (lines and example writes) by name, as choosing
-    // it in the Item list does. False when no item has that name.
-    bool applyGuidance(std::u16string_view itemName);
-    // Run an item by name, as "StartCalc" does with it selected. False when
-    // the name is not in the dispatch table.
-    bool runItem(std::u16string_view itemName);
 
 private:
     void notifyLists();
@@ -110,7 +96,12 @@ private:
     int itemSel_ = -1;
 };
 
+// What an item reports back besides its text: whether it did its work, or
+// refused its input / found a check failing (the text says which). Front
+// ends may ignore it; korvex-cli turns it into its exit status.
+enum class Outcome { Ok, Failed };
+
 // The type of every item operation.
-using ItemFunction = void (*)(Workbench&);
+using ItemFunction = Outcome (*)(Workbench&);
 
 }  // namespace korvex

@@ -26,8 +26,8 @@
 #include "app/field_edit.h"
 #include "app/field_text.h"
 #include "app/korvex_dlg.h"
-#include "codec/hex_text.h"
-#include "workbench/catalogue.h"
+#include "codec/hex_readers.h"
+#include "catalogue/catalogue.h"
 
 using namespace korvex;
 
@@ -332,11 +332,11 @@ void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
 
     // The same handlers driven on a bare Workbench give the reference state.
     Workbench reference;
-    reference.startUp();
+    startUp(reference);
     reference.setMenuSelection(2);
-    reference.OnMenuSelChange();
+    OnMenuSelChange(reference);
     reference.setItemSelection(1);
-    reference.OnItemSelChange();
+    OnItemSelChange(reference);
     QVERIFY(reference.field(Field::Result).size() > kBanner.size());
     for (Field f : kAllFields) {
         QVERIFY2(dlg.workbench().field(f) == reference.field(f), qPrintable(q(fieldName(f))));

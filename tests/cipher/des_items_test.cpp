@@ -10,7 +10,6 @@
 
 #include "des_reference.h"
 #include "cipher/aes_items.h"
-#include "workbench/operations.h"
 
 namespace korvex::test {
 namespace {
@@ -275,19 +274,6 @@ TEST(AesDesItems, OddFieldTextEndsInALine)
                 EXPECT_EQ(b.result().substr(b.result().size() - 2), u"\r\n");
             }
         }
-    }
-}
-
-// The module publishes its five items under their exact names.
-TEST(AesDesOperations, ItemsArePublished)
-{
-    const OperationList ops = cipherOperations();
-    ASSERT_EQ(ops.size(), 5u);
-    const std::pair<std::u16string_view, ItemFunction> expected[] = {
-        {u"AES128", calcAes128}, {u"AES192", calcAes192}, {u"AES256", calcAes256}, {u"DES", calcDes}, {u"3DES", calc3Des}};
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        EXPECT_EQ(ops[i].name, expected[i].first);
-        EXPECT_EQ(ops[i].run, expected[i].second);
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "cli/cli_main.h"
 #include "support/test_support.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
@@ -63,7 +63,7 @@ TEST(Cli, ExampleWritesEveryItemsValues)
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
             CliRun r = cli({"--json", "--example", std::string(item.alias)});
-            ASSERT_EQ(r.status, 0) << item.alias;
+            ASSERT_NE(r.status, 2) << item.alias;
             for (const FieldWrite& w : item.writes) {
                 if (w.kind != FieldWrite::Kind::Literal)
                     continue;
@@ -93,7 +93,7 @@ TEST(Cli, FieldsFromOptionsAndFilesKeepCrLf)
     EXPECT_EQ(j.out,
               "{\"Result\": \"a\\\"\\\\\\t云\", \"InputA\": \"a\\\"\\\\\\t云\", \"InputB\": \"\", "
               "\"InputC\": \"\", \"InputD\": \"\", \"InputE\": \"\", \"InputF\": \"\", \"InputG\": \"\", "
-              "\"InputH\": \"h\", \"messages\": []}\n");
+              "\"InputH\": \"h\", \"messages\": [], \"outcome\": \"ok\"}\n");
     std::remove(path.c_str());
 }
 
@@ -118,11 +118,71 @@ TEST(Cli, UsageErrorsExitTwo)
     EXPECT_NE(help.out.find("--A-file"), std::string::npos);
 }
 
-TEST(Cli, ItemWithoutOperationStillExitsZero)
+// The value of one field in --json output (the hex fields hold no escapes).
+std::string jsonField(const std::string& json, const std::string& name)
 {
-    CliRun r = cli({"sm4", "--result", "kept"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "kept");
+    const std::string key = "\"" + name + "\": \"";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + key.size();
+    return json.substr(from, json.find('"', from) - from);
+}
+
+// What scripts rely on: 0 when the item did its work, 1 when it reported a
+// failure, 2 for a usage error, and the same outcome in --json.
+TEST(Cli, ExitStatusFollowsTheItemsOutcome)
+{
+    const CliRun keys = cli({"--json", "sm2-keygen"});
+    ASSERT_EQ(keys.status, 0);
+    EXPECT_NE(keys.out.find("\"outcome\": \"ok\""), std::string::npos);
+    const std::string d = jsonField(keys.out, "InputB"), x = jsonField(keys.out, "InputC"),
+                      y = jsonField(keys.out, "InputD");
+    const std::string kRandom = "6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F";
+    const CliRun sig = cli({"--json", "--example", "sm2-sign", "--B", d, "--C", x, "--D", y, "--F", kRandom});
+    ASSERT_EQ(sig.status, 0);
+    const std::string r = jsonField(sig.out, "InputG"), s = jsonField(sig.out, "InputH");
+    const std::vector<std::string> verify = {"sm2-verify", "--A", "A1A2A3A4", "--C", x, "--D", y,
+                                             "--E", "31323334353637380102030405060708", "--F", kRandom};
+    auto withSignature = [&](const std::string& rText) {
+        std::vector<std::string> args = verify;
+        args.insert(args.end(), {"--G", rText, "--H", s});
+        return cli(args);
+    };
+    const CliRun good = withSignature(r);
+    EXPECT_EQ(good.status, 0);
+    EXPECT_TRUE(good.out.ends_with("verify result ok\r\n")) << good.out;
+
+    std::string changed = r;
+    changed[0] = changed[0] == '0' ? '1' : '0';
+    const CliRun bad = withSignature(changed);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.out.ends_with("verify result err\r\n"));
+
+    const CliRun shortR = withSignature("A1A2");
+    EXPECT_EQ(shortR.status, 1);
+    EXPECT_EQ(shortR.out, "R len not 32\r\n");
+
+    const CliRun lengthError = cli({"--json", "sum"});
+    EXPECT_EQ(lengthError.status, 1);
+    EXPECT_NE(lengthError.out.find("\"outcome\": \"failed\""), std::string::npos);
+
+    EXPECT_EQ(cli({"no-such-item"}).status, 2);
+}
+
+// An item listed without an operation calculates nothing: a failure for a
+// script, with one line saying so; the fields stay as given.
+TEST(Cli, ItemWithoutOperationExitsOne)
+{
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            if (item.run)
+                continue;
+            CliRun r = cli({std::string(item.alias), "--result", "kept"});
+            EXPECT_EQ(r.status, 1) << item.alias;
+            EXPECT_EQ(r.out, "kept");
+            EXPECT_EQ(r.err, "korvex-cli: " + std::string(item.alias) + " has no operation; nothing was calculated\n");
+        }
 }
 
 }  // namespace

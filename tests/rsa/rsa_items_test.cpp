@@ -163,7 +163,7 @@ public:
     std::string appended;
 };
 
-ItemRun runItem(void (*item)(Workbench&), const std::u16string& a, const std::u16string& pub, const std::u16string& priv)
+ItemRun runItem(ItemFunction item, const std::u16string& a, const std::u16string& pub, const std::u16string& priv)
 {
     AppendRecorder host;
     Workbench wb(&host);
@@ -175,7 +175,7 @@ ItemRun runItem(void (*item)(Workbench&), const std::u16string& a, const std::u1
     return {u8(wb.field(Field::Result)), host.appended, host.boxes};
 }
 
-ItemRun runExample(void (*item)(Workbench&), const std::u16string& a)
+ItemRun runExample(ItemFunction item, const std::u16string& a)
 {
     return runItem(item, a, std::u16string(kRsaExamplePublicKey), std::u16string(kRsaExamplePrivateKey));
 }
@@ -248,51 +248,6 @@ TEST(RsaItems, PrivateDecryptionOfExampleQ)
                             hexRunOf(q, "%02x ") + "\r\n" + "base64 decode, bytes = 128, hex:\r\n" + hexU(cipher) +
                             "\r\n" + "decrypt len = 128\r\n" + hexU(type2Block(k1234, 128)) +
                             "\r\npkcs_1_v1_5_decode:\r\n" + "31 32 33 34 \r\n");
-}
-
-// --- the worked examples, chosen as a user would ---------------------------
-
-TEST(RsaItems, ChoosingEachItemAndPressingStartCalcRunsTheExample)
-{
-    struct Case {
-        const char16_t* item;
-        const char* ending;  // how Result ends
-    };
-    const std::string p = u8(kRsaExampleCipherP);
-    const std::string q = u8(kRsaExampleCipherQ);
-    const Case cases[] = {
-        {u"RSA_1024_公钥加密", nullptr},
-        {u"RSA_1024_公钥解密", "\r\npkcs_1_v1_5_decode:\r\n31 32 33 34 \r\n"},
-        {u"RSA_1024_私钥加密", nullptr},
-        {u"RSA_1024_私钥解密", "\r\npkcs_1_v1_5_decode:\r\n31 32 33 34 \r\n"},
-    };
-    for (const Case& c : cases) {
-        Bench b;
-        b.wb.startUp();
-        const auto& menu = b.wb.menuEntries();
-        const auto cat = std::find(menu.begin(), menu.end(), u"摘要或密钥计算");
-        ASSERT_NE(cat, menu.end());
-        b.wb.setMenuSelection(static_cast<int>(cat - menu.begin()));
-        b.wb.OnMenuSelChange();
-        const auto& items = b.wb.itemEntries();
-        const auto it = std::find(items.begin(), items.end(), c.item);
-        ASSERT_NE(it, items.end());
-        b.wb.setItemSelection(static_cast<int>(it - items.begin()));
-        b.wb.OnItemSelChange();
-        EXPECT_EQ(b.get(Field::InputB), kRsaExamplePublicKey);
-        EXPECT_EQ(b.get(Field::InputC), kRsaExamplePrivateKey);
-        b.wb.OnStartCalc();
-        EXPECT_TRUE(b.host.messages.empty()) << u8(c.item);
-        const std::string result = u8(b.result());
-        if (c.ending != nullptr) {
-            ASSERT_GE(result.size(), std::string(c.ending).size());
-            EXPECT_EQ(result.substr(result.size() - std::string(c.ending).size()), c.ending) << u8(c.item);
-        } else {
-            // The encryptions of the example plaintext print the example
-            // ciphertexts the decrypting items start from.
-            EXPECT_EQ(lastLine(result), std::u16string_view(c.item) == u"RSA_1024_公钥加密" ? q : p);
-        }
-    }
 }
 
 // --- blocking and determinism ---------------------------------------------------
@@ -376,7 +331,7 @@ TEST(RsaItems, InputMessages)
     const std::string privateTrace = keyTrace(std::u16string(kRsaExamplePrivateKey), false);
     const std::u16string text1001(1001, u'A');  // 1001 ANSI bytes of base64
     struct Case {
-        void (*item)(Workbench&);
+        ItemFunction item;
         std::u16string a;
         const char* box;
         std::string result;

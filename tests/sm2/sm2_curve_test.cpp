@@ -16,7 +16,6 @@
 #include "sm2/sm2_curve.h"
 #include "support/test_support.h"
 #include "sm2/sm2_items.h"
-#include "workbench/operations.h"
 
 namespace korvex {
 namespace {
@@ -383,14 +382,6 @@ TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
     BN_bn2binpad(y.get(), yb, 32);
     EXPECT_EQ(u8(wb.field(Field::InputC)), test::hexOf(xb, 32));
     EXPECT_EQ(u8(wb.field(Field::InputD)), test::hexOf(yb, 32));
-}
-
-TEST(Sm2KeyPairItem, PublishedUnderItsName)
-{
-    bool found = false;
-    for (const ItemOperation& op : sm2Operations())
-        found = found || (op.name == u"SM2秘钥对生成" && op.run == calcSm2KeyPair);
-    EXPECT_TRUE(found);
 }
 
 TEST(Sm2KeyPairItem, TwoRunsGiveDifferentKeys)

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "workbench/catalogue.h"
-#include "workbench/dispatch.h"
+#include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
@@ -25,19 +24,19 @@ int indexOf(const std::vector<std::u16string>& entries, std::u16string_view text
 void chooseCategory(Workbench& wb, std::u16string_view name)
 {
     wb.setMenuSelection(indexOf(wb.menuEntries(), name));
-    wb.OnMenuSelChange();
+    OnMenuSelChange(wb);
 }
 
 void chooseItem(Workbench& wb, std::u16string_view name)
 {
     wb.setItemSelection(indexOf(wb.itemEntries(), name));
-    wb.OnItemSelChange();
+    OnItemSelChange(wb);
 }
 
 TEST(Catalogue, StartUpState)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     EXPECT_EQ(b.result(),
               u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
                   std::u16string(kBannerLines[2]));
@@ -57,25 +56,54 @@ TEST(Catalogue, ItemCountsAndNames)
     const std::size_t counts[] = {22, 8, 24, 9, 0};
     std::set<std::u16string_view> names;
     std::set<std::string_view> aliases;
+    std::size_t total = 0;
     const std::regex kebab("[a-z0-9]+(-[a-z0-9]+)*");
+    ASSERT_GE(catalogue().size(), std::size(counts));
     for (std::size_t i = 0; i < catalogue().size(); ++i) {
-        EXPECT_EQ(catalogue()[i].items.size(), counts[i]);
+        if (i < std::size(counts)) {
+            EXPECT_EQ(catalogue()[i].items.size(), counts[i]);
+        }
         for (const CatalogueItem& item : catalogue()[i].items) {
+            ++total;
             names.insert(item.name);
             aliases.insert(item.alias);
             EXPECT_TRUE(std::regex_match(std::string(item.alias), kebab)) << item.alias;
         }
     }
-    EXPECT_EQ(names.size(), 63u);
-    EXPECT_EQ(aliases.size(), 63u);
+    EXPECT_EQ(names.size(), total);
+    EXPECT_EQ(aliases.size(), total);
     for (const DispatchEntry& e : dispatchTable())
         EXPECT_TRUE(names.count(e.name)) << test::u8(e.name);
+}
+
+// The binding: every row runs a function of its own, except the items that
+// are listed without an operation; no function is bound to two rows, and an
+// item's outputs never name Result (which every item may write).
+TEST(Catalogue, EveryRowIsBoundToItsOwnFunction)
+{
+    const std::set<std::u16string_view> listedOnly = {u"SM2_key_agreement", u"SM4", u"SM9"};
+    std::set<ItemFunction> bound;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            if (!item.run) {
+                EXPECT_TRUE(listedOnly.count(item.name)) << test::u8(item.name) << " has no function";
+                continue;
+            }
+            EXPECT_TRUE(bound.insert(item.run).second) << test::u8(item.name) << " shares its function";
+            for (Field f : item.outputs)
+                EXPECT_NE(f, Field::Result) << test::u8(item.name);
+        }
+    for (const DispatchEntry& e : dispatchTable()) {
+        const CatalogueItem* item = findCatalogueItem(e.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(e.run, item->run) << test::u8(e.name);
+    }
 }
 
 TEST(Catalogue, ItemWorksBeforeAnyCategoryIsChosen)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     b.set(Field::Result, u"");
     chooseItem(b.wb, u"hex取反");
     EXPECT_EQ(b.result(), u"hex 01 03取反后为FE FC\r\n");
@@ -84,20 +112,20 @@ TEST(Catalogue, ItemWorksBeforeAnyCategoryIsChosen)
 TEST(Catalogue, DonateEmptiesItemListThenStartCalcReports)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     b.set(Field::Result, u"");
     chooseCategory(b.wb, u"welcome donate");
     EXPECT_TRUE(b.wb.itemEntries().empty());
     const std::u16string intro = b.result();
     EXPECT_EQ(std::count(intro.begin(), intro.end(), u'\n'), 7);
-    b.wb.OnStartCalc();
+    OnStartCalc(b.wb);
     EXPECT_EQ(b.result(), intro + u"Err List index\r\n");
 }
 
 TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     b.set(Field::Result, u"");
     chooseCategory(b.wb, u"国密SM");
     const std::u16string once = b.result();
@@ -114,15 +142,15 @@ TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
 TEST(Catalogue, NoSelectionInHandlers)
 {
     Bench b;
-    b.wb.OnMenuSelChange();
-    b.wb.OnItemSelChange();
+    OnMenuSelChange(b.wb);
+    OnItemSelChange(b.wb);
     EXPECT_EQ(b.result(), u"Err List index\r\nErr List index\r\n");
 }
 
 TEST(Catalogue, ItemWithoutGuidanceChangesNothing)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     chooseCategory(b.wb, u"摘要或密钥计算");
     for (Field f : kAllFields)
         b.set(f, u"mine");
@@ -134,7 +162,7 @@ TEST(Catalogue, ItemWithoutGuidanceChangesNothing)
 TEST(Catalogue, GuidanceRepeatsAndRewritesFields)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     chooseCategory(b.wb, u"摘要或密钥计算");
     b.set(Field::Result, u"");
     const std::u16string guidance = u"注意InputB自动增加了多项式polynomial\r\nInputC计算初始值\r\n\r\n";
@@ -153,17 +181,17 @@ TEST(Catalogue, Sm2DecryptCopiesInputG)
 {
     Bench b;
     b.set(Field::InputA, u"old");
-    b.wb.applyGuidance(u"SM2_Decrypt");
+    applyGuidance(b.wb, u"SM2_Decrypt");
     EXPECT_EQ(b.get(Field::InputA), u"");
     b.set(Field::InputG, u"c1c3c2");
-    b.wb.applyGuidance(u"SM2_Decrypt");
+    applyGuidance(b.wb, u"SM2_Decrypt");
     EXPECT_EQ(b.get(Field::InputA), u"c1c3c2");
 }
 
 TEST(Catalogue, UtcTimeWritesTheMomentOfChoice)
 {
     Bench b;
-    b.wb.applyGuidance(u"转UTC时间");
+    applyGuidance(b.wb, u"转UTC时间");
     const std::string text = test::u8(b.get(Field::InputA));
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d)"))) << text;
     EXPECT_EQ(b.result(), u"北京时间转UTC\r\n注：实际是输入的年月日-8小时得到UTC秒时间\r\ninputA\r\nYYYY-MM-DD-HH-MM-SS\r\n");
@@ -196,11 +224,11 @@ TEST(Catalogue, ExampleValues)
     };
     for (const Case& c : cases) {
         Bench b;
-        b.wb.applyGuidance(c.item);
+        applyGuidance(b.wb, c.item);
         EXPECT_EQ(b.get(c.field), c.value) << test::u8(c.item);
     }
     Bench aes;
-    aes.wb.applyGuidance(u"AES256");
+    applyGuidance(aes.wb, u"AES256");
     EXPECT_TRUE(aes.result().starts_with(u"InputA输入hex数据,需要16字节的倍数\r\n"));
 }
 

@@ -2,31 +2,14 @@
 // touch a field the item does not write.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
+#include <algorithm>
 #include <string>
 
 #include "support/test_support.h"
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
-
-// Fields other than Result that an item may write when it runs.
-const std::map<std::u16string_view, std::set<Field>>& writtenFields()
-{
-    static const std::map<std::u16string_view, std::set<Field>> table = {
-        {u"hex字符串位反向", {Field::InputB, Field::InputC}},
-        {u"hex单字节反向", {Field::InputB, Field::InputC}},
-        {u"crc32", {Field::InputE}},
-        {u"crc16", {Field::InputE}},
-        {u"crc8", {Field::InputE, Field::InputF}},
-        {u"SM2秘钥对生成", {Field::InputB, Field::InputC, Field::InputD, Field::InputF}},
-        {u"SM2签名", {Field::InputG, Field::InputH}},
-        {u"SM2_Encrypt", {Field::InputG}},
-    };
-    return table;
-}
 
 std::vector<std::pair<const char*, std::u16string>> nastyTexts()
 {
@@ -56,23 +39,22 @@ TEST(HostileInput, EveryItemSurvivesAndKeepsOtherFields)
 {
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
-            auto written = writtenFields().find(item.name);
             for (const auto& [label, text] : nastyTexts()) {
                 for (bool chosenFirst : {false, true}) {
                     test::Bench b;
                     for (Field f : kAllFields)
                         b.set(f, text);
                     if (chosenFirst)
-                        b.wb.applyGuidance(item.name);
+                        applyGuidance(b.wb, item.name);
                     std::u16string before[kFieldCount];
                     for (Field f : kAllFields)
                         before[static_cast<int>(f)] = b.get(f);
-                    b.wb.runItem(item.name);
-                    b.wb.runItem(item.name);
+                    runItem(b.wb, item.name);
+                    runItem(b.wb, item.name);
                     for (Field f : kAllFields) {
                         if (f == Field::Result)
                             continue;
-                        if (written != writtenFields().end() && written->second.count(f))
+                        if (std::find(item.outputs.begin(), item.outputs.end(), f) != item.outputs.end())
                             continue;
                         EXPECT_EQ(b.get(f), before[static_cast<int>(f)])
                             << test::u8(item.name) << " / " << label << " changed " << test::u8(fieldName(f));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "workbench/dispatch.h"
+#include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
@@ -88,40 +88,61 @@ TEST(AppendResult, WithoutHostNothingIsLost)
 TEST(StartCalc, NoSelectionReportsEveryTime)
 {
     Bench b;
-    b.wb.startUp();
+    startUp(b.wb);
     b.set(Field::Result, u"");
-    b.wb.OnStartCalc();
-    b.wb.OnStartCalc();
+    OnStartCalc(b.wb);
+    OnStartCalc(b.wb);
     EXPECT_EQ(b.result(), u"Err List index\r\nErr List index\r\n");
 }
 
+// Items listed without an operation (and "SM2_key_agreement" while it has
+// none) match or miss the dispatch table and change nothing at all.
 TEST(StartCalc, ItemsWithoutOperationChangeNothing)
 {
-    for (std::u16string_view name : {u"SM2_key_agreement", u"SM4", u"SM9"}) {
+    std::vector<std::u16string_view> names;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items)
+            if (!item.run)
+                names.push_back(item.name);
+    for (std::u16string_view name : names) {
         Bench b;
         for (Field f : kAllFields)
             b.set(f, u"A1A2");
         b.wb.addItemEntry(name);
         b.wb.setItemSelection(0);
-        b.wb.OnStartCalc();
+        OnStartCalc(b.wb);
         for (Field f : kAllFields)
             EXPECT_EQ(b.get(f), u"A1A2");
         EXPECT_TRUE(b.host.messages.empty());
     }
 }
 
-TEST(StartCalc, DispatchTableHoldsSixtyOneDistinctNames)
+// The dispatch table starts with the 61 names in their fixed comparison
+// order; items added since follow them. Every name is distinct.
+TEST(StartCalc, DispatchTableStartsWithTheSixtyOneNamesInOrder)
 {
+    static constexpr std::u16string_view kFixed[61] = {
+        u"提取Hex数据", u"转UTC时间", u"累加和计算", u"异或计算", u"UBlox_check_AB", u"hex转义", u"hex取反",
+        u"hex字符串位反向", u"hex单字节反向", u"hex转ascii", u"ascii转hex", u"hex加空格", u"hex去空格",
+        u"hex加\\x", u"hex去\\x", u"字母转大写", u"字母转小写", u"hex转bin文件", u"base64_Cipher",
+        u"base64_Decipher", u"hex转二进制", u"modbus_crc", u"crc32", u"crc16", u"crc8", u"MD5", u"HMAC_SHA1",
+        u"SHA1", u"SHA256", u"SHA512", u"AES128", u"AES192", u"AES256", u"DES", u"3DES", u"IDEA", u"TEA",
+        u"BTEA", u"XTEA", u"XXTEA", u"RSA_1024_公钥加密", u"RSA_1024_公钥解密", u"RSA_1024_私钥加密",
+        u"RSA_1024_私钥解密", u"Hitag2", u"Hitag2_", u"UTF8转Hex", u"Hex转UTF8", u"GBK转Hex", u"Hex转GBK",
+        u"uicode转Hex", u"Hex转uicode", u"繁体转简体", u"简体转繁体", u"SM2秘钥对生成", u"SM2签名",
+        u"SM2验证签名", u"SM2_Encrypt", u"SM2_Decrypt", u"SM2_key_agreement", u"SM3"};
     auto table = dispatchTable();
-    ASSERT_EQ(table.size(), 61u);
-    EXPECT_EQ(table.front().name, u"提取Hex数据");
-    EXPECT_EQ(table[14].name, u"hex去\\x");
-    EXPECT_EQ(table.back().name, u"SM3");
+    ASSERT_GE(table.size(), 61u);
+    for (std::size_t i = 0; i < 61; ++i)
+        EXPECT_EQ(table[i].name, kFixed[i]) << i;
     for (std::size_t i = 0; i < table.size(); ++i)
         for (std::size_t j = i + 1; j < table.size(); ++j)
             EXPECT_NE(table[i].name, table[j].name);
-    EXPECT_FALSE(Bench().wb.runItem(u"SM4"));
-    EXPECT_FALSE(Bench().wb.runItem(u"crc16 "));  // names compare exactly
+    for (std::size_t i = 61; i < table.size(); ++i)
+        EXPECT_NE(table[i].run, nullptr) << test::u8(table[i].name);
+    Bench b;
+    EXPECT_EQ(runItem(b.wb, u"crc16 "), RunResult::NotFound);  // names compare exactly
+    EXPECT_EQ(runItem(b.wb, u"no such item"), RunResult::NotFound);
 }
 
 TEST(ClearInputA, EmptiesOnlyInputA)
@@ -154,7 +175,7 @@ TEST(ExtractHex, RemovesSeparatorsAndReplacesResult)
         Bench b;
         b.set(Field::Result, u"old output\r\n");
         b.set(Field::InputA, c.input);
-        b.wb.runItem(u"提取Hex数据");
+        runItem(b.wb, u"提取Hex数据");
         EXPECT_EQ(b.result(), c.expected) << c.name;
         EXPECT_EQ(b.get(Field::InputA), c.input) << c.name;
     }
@@ -171,7 +192,7 @@ TEST(HexRemoveBackslashX, AppendsWithoutLineBreak)
         Bench b;
         b.set(Field::Result, u"before");
         b.set(Field::InputA, c.input);
-        b.wb.runItem(u"hex去\\x");
+        runItem(b.wb, u"hex去\\x");
         EXPECT_EQ(b.result(), u"before" + c.expected) << c.name;
     }
 }

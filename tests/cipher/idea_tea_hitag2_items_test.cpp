@@ -1,5 +1,5 @@
-// The second cipher operation list binds each item name to its operation, and
-// the worked examples give exact Result texts through it.
+// The worked examples of the IDEA, TEA-family and Hitag2 items give exact
+// Result texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,27 +8,9 @@
 #include "cipher/idea_items.h"
 #include "cipher/tea_items.h"
 #include "support/test_support.h"
-#include "workbench/operations.h"
 
 namespace korvex {
 namespace {
-
-TEST(CipherMoreOperations, ListsTheSevenItems)
-{
-    const struct {
-        std::u16string_view name;
-        ItemFunction run;
-    } expected[] = {
-        {u"IDEA", calcIdea},   {u"TEA", calcTea},       {u"BTEA", calcBtea},         {u"XTEA", calcXtea},
-        {u"XXTEA", calcXxtea}, {u"Hitag2", calcHitag2}, {u"Hitag2_", calcHitag2Ref},
-    };
-    const OperationList ops = cipherMoreOperations();
-    ASSERT_EQ(ops.size(), std::size(expected));
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        EXPECT_EQ(ops[i].name, expected[i].name) << test::u8(expected[i].name);
-        EXPECT_EQ(ops[i].run, expected[i].run) << test::u8(expected[i].name);
-    }
-}
 
 // Worked examples run through the list by name, with the exact text each item
 // leaves in Result. The expected texts were computed with a separate
@@ -90,10 +72,17 @@ class CipherMoreWorked : public ::testing::TestWithParam<Worked> {};
 TEST_P(CipherMoreWorked, ExactResultText)
 {
     const Worked& w = GetParam();
+    const struct {
+        std::u16string_view name;
+        ItemFunction run;
+    } items[] = {
+        {u"IDEA", calcIdea},   {u"TEA", calcTea},       {u"BTEA", calcBtea},         {u"XTEA", calcXtea},
+        {u"XXTEA", calcXxtea}, {u"Hitag2", calcHitag2}, {u"Hitag2_", calcHitag2Ref},
+    };
     ItemFunction run = nullptr;
-    for (const auto& op : cipherMoreOperations())
-        if (op.name == w.item)
-            run = op.run;
+    for (const auto& item : items)
+        if (item.name == w.item)
+            run = item.run;
     ASSERT_NE(run, nullptr) << test::u8(w.item);
     test::Bench b;
     b.set(Field::Result, u"old\r\n");

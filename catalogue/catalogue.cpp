@@ -1,9 +1,21 @@
-#include "workbench/catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <ctime>
 
+#include "bytes/items.h"
+#include "cipher/aes_items.h"
+#include "cipher/des_items.h"
+#include "cipher/hitag2_items.h"
+#include "cipher/idea_items.h"
+#include "cipher/tea_items.h"
+#include "codec/base64_items.h"
+#include "codec/encoding_items.h"
+#include "codec/extract_items.h"
 #include "codec/hex_text.h"
+#include "digest/digest_items.h"
 #include "rsa/examples.h"
+#include "rsa/rsa_items.h"
+#include "sm2/sm2_items.h"
 
 namespace korvex {
 namespace {
@@ -55,128 +67,128 @@ std::vector<Category> buildCatalogue()
     std::vector<Category> cats;
 
     cats.push_back({u"校验或字符转换", u"", {
-        {u"提取Hex数据", "extract-hex", {u"去掉带格式的hex\r\n", u"0x，回车换行，逗号，空格\r\n"}, {}},
+        {u"提取Hex数据", "extract-hex", {u"去掉带格式的hex\r\n", u"0x，回车换行，逗号，空格\r\n"}, {}, calcExtractHex, 1},
         {u"转UTC时间", "utc-time",
          {u"北京时间转UTC\r\n", u"注：实际是输入的年月日-8小时得到UTC秒时间\r\n", u"inputA\r\n",
           u"YYYY-MM-DD-HH-MM-SS\r\n"},
-         {{Field::InputA, K::LocalTime, u""}}},
-        {u"累加和计算", "sum", {}, {}},
-        {u"异或计算", "xor", {}, {}},
-        {u"UBlox_check_AB", "ubx-checksum", {}, {}},
+         {{Field::InputA, K::LocalTime, u""}}, calcUtcTime, 2},
+        {u"累加和计算", "sum", {}, {}, calcSum, 3},
+        {u"异或计算", "xor", {}, {}, calcXor, 4},
+        {u"UBlox_check_AB", "ubx-checksum", {}, {}, calcUbxChecksum, 5},
         {u"hex转义", "hex-escape", {u"举例7d 01转7d\r\n", u"举例7d 02转7e\r\n"},
          {lit(Field::InputB, u"7d 01"), lit(Field::InputC, u"7d"), lit(Field::InputD, u"7d 02"),
-          lit(Field::InputE, u"7e")}},
-        {u"hex取反", "hex-invert", {u"hex 01 03取反后为FE FC\r\n"}, {}},
-        {u"hex字符串位反向", "hex-string-bit-reverse", {u"hex 8000位反向为0001\r\n"}, {}},
-        {u"hex单字节反向", "hex-byte-bit-reverse", {u"hex 01 03单字节反向80 C0\r\n"}, {}},
-        {u"hex转ascii", "hex-to-ascii", {}, {}},
-        {u"ascii转hex", "ascii-to-hex", {}, {}},
-        {u"hex加空格", "hex-add-space", {}, {}},
-        {u"hex去空格", "hex-remove-space", {}, {}},
-        {u"hex加\\x", "hex-add-backslash-x", {}, {}},
-        {u"hex去\\x", "hex-remove-backslash-x", {}, {}},
-        {u"字母转大写", "to-upper", {}, {}},
-        {u"字母转小写", "to-lower", {}, {}},
-        {u"hex转bin文件", "hex-to-bin-file", {}, {}},
-        {u"base64_Cipher", "base64-cipher", {u"base 64是把hex转为常用的ASCII字符\r\n", u"请在inputA输入hex数据\r\n"}, {}},
+          lit(Field::InputE, u"7e")}, calcHexEscape, 6},
+        {u"hex取反", "hex-invert", {u"hex 01 03取反后为FE FC\r\n"}, {}, calcHexInvert, 7},
+        {u"hex字符串位反向", "hex-string-bit-reverse", {u"hex 8000位反向为0001\r\n"}, {}, calcHexStringBitReverse, 8, {Field::InputB, Field::InputC}},
+        {u"hex单字节反向", "hex-byte-bit-reverse", {u"hex 01 03单字节反向80 C0\r\n"}, {}, calcHexByteBitReverse, 9, {Field::InputB, Field::InputC}},
+        {u"hex转ascii", "hex-to-ascii", {}, {}, calcHexToAscii, 10},
+        {u"ascii转hex", "ascii-to-hex", {}, {}, calcAsciiToHex, 11},
+        {u"hex加空格", "hex-add-space", {}, {}, calcHexAddSpace, 12},
+        {u"hex去空格", "hex-remove-space", {}, {}, calcHexRemoveSpace, 13},
+        {u"hex加\\x", "hex-add-backslash-x", {}, {}, calcHexAddBackslashX, 14},
+        {u"hex去\\x", "hex-remove-backslash-x", {}, {}, calcHexRemoveBackslashX, 15},
+        {u"字母转大写", "to-upper", {}, {}, calcToUpper, 16},
+        {u"字母转小写", "to-lower", {}, {}, calcToLower, 17},
+        {u"hex转bin文件", "hex-to-bin-file", {}, {}, calcHexToBinFile, 18},
+        {u"base64_Cipher", "base64-cipher", {u"base 64是把hex转为常用的ASCII字符\r\n", u"请在inputA输入hex数据\r\n"}, {}, calcBase64Cipher, 19},
         {u"base64_Decipher", "base64-decipher",
-         {u"base 64 decipher 是把base64对应的ASCII转为hex\r\n", u"请在inputA输入base64后的ascii数据\r\n"}, {}},
+         {u"base 64 decipher 是把base64对应的ASCII转为hex\r\n", u"请在inputA输入base64后的ascii数据\r\n"}, {}, calcBase64Decipher, 20},
         {u"hex转二进制", "hex-to-bits",
          {u"建议逻辑分析仪\r\n", u"单片机定时器中断取IO电平，左移到一个字节，存满1个字节后串口发出\r\n",
           u"单片机串口波特率要大于定时采样率\r\n"},
-         {}},
-        {u"modbus_crc", "modbus-crc", {}, {}},
+         {}, calcHexToBits, 21},
+        {u"modbus_crc", "modbus-crc", {}, {}, calcModbusCrc, 22},
     }});
 
     cats.push_back({u"字符编码转换", u"", {
-        {u"UTF8转Hex", "utf8-to-hex", {}, {lit(Field::InputA, kTextExample)}},
-        {u"Hex转UTF8", "hex-to-utf8", {}, {lit(Field::InputA, u"e4ba91 e887aa e697a0 e5bf83 31 32 33 61 62 63")}},
+        {u"UTF8转Hex", "utf8-to-hex", {}, {lit(Field::InputA, kTextExample)}, calcUtf8ToHex, 47},
+        {u"Hex转UTF8", "hex-to-utf8", {}, {lit(Field::InputA, u"e4ba91 e887aa e697a0 e5bf83 31 32 33 61 62 63")}, calcHexToUtf8, 48},
         {u"GBK转Hex", "gbk-to-hex",
          {u"GB2312是ASCII码的扩展, 高字节是0xA1~0xF7，低字节是0xA1~0xFE\r\n",
           u"GBK是GB2312的扩展，只要高字节大于0x80就算一个汉字的开始\r\n",
           u"GB10830是GBK的扩展，增加了少数民族字体\r\n", u"GB2312 GBK GB10830都可以一试\r\n",
           u"算法采用MFC的WideCharToMultiByte的codePage是CP_ACP\r\n"},
-         {lit(Field::InputA, kTextExample)}},
-        {u"Hex转GBK", "hex-to-gbk", {}, {lit(Field::InputA, u"d4c6 d7d4 cede d0c4 31 32 33 61 62 63 ")}},
-        {u"uicode转Hex", "unicode-to-hex", {}, {lit(Field::InputA, kTextExample)}},
-        {u"Hex转uicode", "hex-to-unicode", {}, {lit(Field::InputA, u"4E91 81EA 65E0 5FC3 0031 0032 0033 0061 0062 0063")}},
-        {u"繁体转简体", "traditional-to-simplified", {}, {lit(Field::InputA, u"花開花落123abc")}},
-        {u"简体转繁体", "simplified-to-traditional", {}, {lit(Field::InputA, u"花开花落123abc")}},
+         {lit(Field::InputA, kTextExample)}, calcGbkToHex, 49},
+        {u"Hex转GBK", "hex-to-gbk", {}, {lit(Field::InputA, u"d4c6 d7d4 cede d0c4 31 32 33 61 62 63 ")}, calcHexToGbk, 50},
+        {u"uicode转Hex", "unicode-to-hex", {}, {lit(Field::InputA, kTextExample)}, calcUnicodeToHex, 51},
+        {u"Hex转uicode", "hex-to-unicode", {}, {lit(Field::InputA, u"4E91 81EA 65E0 5FC3 0031 0032 0033 0061 0062 0063")}, calcHexToUnicode, 52},
+        {u"繁体转简体", "traditional-to-simplified", {}, {lit(Field::InputA, u"花開花落123abc")}, calcTraditionalToSimplified, 53},
+        {u"简体转繁体", "simplified-to-traditional", {}, {lit(Field::InputA, u"花开花落123abc")}, calcSimplifiedToTraditional, 54},
     }});
 
     cats.push_back({u"摘要或密钥计算", u"", {
         {u"crc32", "crc32", {u"注意InputB自动增加了多项式polynomial\r\nInputC计算初始值\r\n", u"\r\n"},
-         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0xedb88320"), lit(Field::InputC, u"0xffffffff")}},
+         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0xedb88320"), lit(Field::InputC, u"0xffffffff")}, calcCrc32, 23, {Field::InputE}},
         {u"crc16", "crc16", {u"注意InputB自动增加了polynomial\r\nInputC计算初始值\r\n", u"\r\n"},
-         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0x1021"), lit(Field::InputC, u"0x0000")}},
+         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0x1021"), lit(Field::InputC, u"0x0000")}, calcCrc16, 24, {Field::InputE}},
         {u"crc8", "crc8",
          {u"注意InputB自动增加了polynomial\r\nInputC计算初始值\r\n", u"x8+x5+x4+1 对应 0x131\r\n",
           u"据说计算crc8多项式最高位不使用，所以去掉最高位\r\n", u"\r\n"},
-         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0x07"), lit(Field::InputC, u"0x00")}},
-        {u"MD5", "md5", {}, {}},
+         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"0x07"), lit(Field::InputC, u"0x00")}, calcCrc8, 25, {Field::InputE, Field::InputF}},
+        {u"MD5", "md5", {}, {}, calcMd5, 26},
         {u"HMAC_SHA1", "hmac-sha1",
          {u"HMAC 进程将密钥与消息数据混合，使用哈希函数对混合结果进行哈希计算\r\n", u"InputA输入待加密的hex数据\r\n",
           u"InputB输入hex秘钥，长度任意\r\n", u"举例\r\n"},
-         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"5E9C07DA")}},
-        {u"SHA1", "sha1", {u"sha1\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}},
-        {u"SHA256", "sha256", {u"sha256\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}},
-        {u"SHA512", "sha512", {u"sha512\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}},
-        {u"AES128", "aes128", aesLines(u"aes128,key = 128 bits, 16 Bytes\r\n"), aesWrites(kKey16Example)},
+         {lit(Field::InputA, kHexExample), lit(Field::InputB, u"5E9C07DA")}, calcHmacSha1, 27},
+        {u"SHA1", "sha1", {u"sha1\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}, calcSha1, 28},
+        {u"SHA256", "sha256", {u"sha256\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}, calcSha256, 29},
+        {u"SHA512", "sha512", {u"sha512\r\n", u"InputA输入hex数据\r\n", u"举例\r\n"}, {lit(Field::InputA, kHexExample)}, calcSha512, 30},
+        {u"AES128", "aes128", aesLines(u"aes128,key = 128 bits, 16 Bytes\r\n"), aesWrites(kKey16Example), calcAes128, 31},
         {u"AES192", "aes192", aesLines(u"aes192,key = 192 bits, 24 Bytes\r\n"),
-         aesWrites(u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128")},
+         aesWrites(u"3A7F05C9E1B82D64F09E7B3C5A1D86E24C0B9F7A3E6D5128"), calcAes192, 32},
         {u"AES256", "aes256", aesLines(u""),
-         aesWrites(u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64")},
+         aesWrites(u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64"), calcAes256, 33},
         {u"DES", "des",
          {u"des，des_mac\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数\r\n",
           u"InputB输入8字节key，hex格式\r\n", u"InputC输入8字节MAC init，hex格式\r\n",
           u"明文数据不足8字节请使用 80 00 00 00 00 ...补齐\r\n"},
          {lit(Field::InputA, kBlockExample), lit(Field::InputB, u"E07B9C24A6D5138F"),
-          lit(Field::InputC, kMacInitExample)}},
+          lit(Field::InputC, kMacInitExample)}, calcDes, 34},
         {u"3DES", "3des",
          {u"3des，3des_mac\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,16字节的倍数\r\n",
           u"InputB输入16字节key，hex格式\r\n", u"InputC输入8字节MAC init，hex格式\r\n"},
-         {lit(Field::InputA, kBlockExample), lit(Field::InputB, kKey16Example), lit(Field::InputC, kMacInitExample)}},
+         {lit(Field::InputA, kBlockExample), lit(Field::InputB, kKey16Example), lit(Field::InputC, kMacInitExample)}, calc3Des, 35},
         {u"IDEA", "idea",
          {u"IDEA\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数\r\n", u"InputB输入16字节key，hex格式\r\n"},
-         teaWrites()},
+         teaWrites(), calcIdea, 36},
         {u"TEA", "tea",
          {u"tea, ,微型加密算法（TEA）及其相关变种（XTEA，Block TEA，XXTEA）都是分组加密算法\r\n",
           u"TEA算法于1994年由剑桥大学计算机实验室设计，以简短的代码实现分组加密\r\n",
           u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数\r\n", u"InputB输入16字节key，hex格式\r\n"},
-         teaWrites()},
+         teaWrites(), calcTea, 37},
         {u"BTEA", "btea",
          {u"block tea\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,4字节的倍数\r\n", u"InputB输入16字节key，hex格式\r\n"},
-         teaWrites()},
+         teaWrites(), calcBtea, 38},
         {u"XTEA", "xtea",
          {u"XTEA\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数\r\n", u"InputB输入16字节key，hex格式\r\n"},
-         teaWrites()},
+         teaWrites(), calcXtea, 39},
         {u"XXTEA", "xxtea",
          {u"XXTEA\r\n", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数\r\n", u"InputB输入16字节key，hex格式\r\n"},
-         teaWrites()},
+         teaWrites(), calcXxtea, 40},
         {u"RSA_1024_公钥加密", "rsa-public-encrypt",
          {u"RSA 1024公钥加密\r\n", u"InputA输入明文，hex格式\r\n", u"InputB输入公钥，base64编码\r\n",
           u"InputC输入私钥，base64编码\r\n"},
-         rsaWrites(u"31323334")},
+         rsaWrites(u"31323334"), calcRsaPublicEncrypt, 41},
         {u"RSA_1024_公钥解密", "rsa-public-decrypt",
          {u"RSA 1024公钥解密\r\n", u"InputA输入私钥加密后的数据，hex格式\r\n", u"InputB输入公钥，base64编码\r\n",
           u"InputC输入私钥，base64编码\r\n"},
-         rsaWrites(kRsaExampleCipherP)},
+         rsaWrites(kRsaExampleCipherP), calcRsaPublicDecrypt, 42},
         {u"RSA_1024_私钥加密", "rsa-private-encrypt",
          {u"RSA 1024私钥加密\r\n", u"InputA输入明文，hex格式\r\n", u"InputB输入公钥，base64编码\r\n",
           u"InputC输入私钥，base64编码\r\n"},
-         rsaWrites(u"31323334")},
+         rsaWrites(u"31323334"), calcRsaPrivateEncrypt, 43},
         {u"RSA_1024_私钥解密", "rsa-private-decrypt",
          {u"RSA 1024私钥解密\r\n", u"InputA输入公钥加密后的数据，base64编码\r\n", u"InputB输入公钥，base64编码\r\n",
           u"InputC输入私钥，base64编码\r\n"},
-         rsaWrites(kRsaExampleCipherQ)},
+         rsaWrites(kRsaExampleCipherQ), calcRsaPrivateDecrypt, 44},
         {u"Hitag2", "hitag2",
          {u"Hitag2 单片机提取代码计算\r\n", u"请在inputA输入 4字节随机数\r\n", u"请在inputB输入 4字节ID\r\n",
           u"请在inputC输入 6字节秘钥\r\n", u"均为hex格式，举例\r\n"},
-         {lit(Field::InputA, u"C3E8015A"), lit(Field::InputB, u"2BA43E7E"), lit(Field::InputC, u"93A6E2F0C47D")}},
+         {lit(Field::InputA, u"C3E8015A"), lit(Field::InputB, u"2BA43E7E"), lit(Field::InputC, u"93A6E2F0C47D")}, calcHitag2, 45},
         {u"Hitag2_", "hitag2-ref",
          {u"Hitag2网络摘取的算法\r\n", u"请在inputA输入 4字节随机数 IV\r\n", u"请在inputB输入 4字节ID\r\n",
           u"请在inputC输入 6字节秘钥\r\n", u"均为hex格式，取输出前4字节位反向\r\n"},
-         {lit(Field::InputA, u"0AD7B94E"), lit(Field::InputB, u"69574349"), lit(Field::InputC, u"E6C13B8F5024")}},
+         {lit(Field::InputA, u"0AD7B94E"), lit(Field::InputB, u"69574349"), lit(Field::InputC, u"E6C13B8F5024")}, calcHitag2Ref, 46},
     }});
 
     cats.push_back({u"国密SM",
@@ -188,30 +200,30 @@ std::vector<Category> buildCatalogue()
           u"被边缘化的人做着边缘化的计算填充着荒诞的人生\r\n", u"私钥放入inputB, hex格式\r\n",
           u"公钥x放入inputC, hex格式\r\n", u"公钥y放入inputD, hex格式\r\n",
           u"随机数放入inputF, hex格式, 给sm2签名使用\r\n"},
-         {}},
+         {}, calcSm2KeyPair, 55, {Field::InputB, Field::InputC, Field::InputD, Field::InputF}},
         {u"SM2签名", "sm2-sign",
          {u"一般签名，发送者用私钥对信息摘要，之后把信息和摘要发出\r\n",
           u"接收者用公钥对信息进行摘要计算，和收到的摘要比较，相同则证明验证成功\r\n",
           u"公钥和私钥可以用上一步的生成值，或自己拷贝粘贴。\r\n", u"inputA放消息\r\n",
           u"inputB私钥，inputC公钥x，inputD公钥y\r\n", u"inputE放User ID，inputF放随机数\r\n",
           u"inputG放r, inputH放s\r\n"},
-         {lit(Field::InputA, kHexExample), lit(Field::InputE, u"31323334353637380102030405060708")}},
+         {lit(Field::InputA, kHexExample), lit(Field::InputE, u"31323334353637380102030405060708")}, calcSm2Sign, 56, {Field::InputG, Field::InputH}},
         {u"SM2验证签名", "sm2-verify",
          {u"SM2验证签名步骤：\r\n", u"inputA放消息\r\n", u"inputC公钥x，inputD公钥y\r\n", u"inputE放User ID\r\n",
           u"inputG放r, inputH放s\r\n"},
-         {}},
+         {}, calcSm2Verify, 57},
         {u"SM2_Encrypt", "sm2-encrypt",
          {u"SM2加密\r\n", u"inputA放消息\r\n", u"inputB私钥，inputC公钥x，inputD公钥y\r\n",
           u"inputF放随机数（在生成公钥和私钥时，随机数就是私钥）\r\n",
           u"把加密后的消息，暂时放在G里面C1C3C2顺序，方便解密时拷贝到InputA，懒人一枚，人懒就要求代码勤快\r\n"},
-         {lit(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708")}},
+         {lit(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708")}, calcSm2Encrypt, 58, {Field::InputG}},
         {u"SM2_Decrypt", "sm2-decrypt",
          {u"SM2解密\r\n", u"inputA放消息\r\n", u"inputB私钥，inputC公钥x，inputD公钥y\r\n", u"inputF放随机数\r\n"},
-         {{Field::InputA, K::CopyOf, u"", Field::InputG}}},
-        {u"SM2_key_agreement", "sm2-key-agreement", {u"等待一个懒人\r\n"}, {}},
-        {u"SM3", "sm3", {u"inputA放消息\r\n"}, {lit(Field::InputA, kHexExample)}},
-        {u"SM4", "sm4", {u"我不写，地球也在转\r\n"}, {}},
-        {u"SM9", "sm9", {u"我对和自身无关的一些算法的追求，给我力量吧，我的神\r\n"}, {}},
+         {{Field::InputA, K::CopyOf, u"", Field::InputG}}, calcSm2Decrypt, 59},
+        {u"SM2_key_agreement", "sm2-key-agreement", {u"等待一个懒人\r\n"}, {}, nullptr, 60},
+        {u"SM3", "sm3", {u"inputA放消息\r\n"}, {lit(Field::InputA, kHexExample)}, calcSm3, 61},
+        {u"SM4", "sm4", {u"我不写，地球也在转\r\n"}, {}, nullptr},
+        {u"SM9", "sm9", {u"我对和自身无关的一些算法的追求，给我力量吧，我的神\r\n"}, {}, nullptr},
     }});
 
     cats.push_back({u"welcome donate",
@@ -267,54 +279,54 @@ std::u16string localTimeText()
                        local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-void Workbench::startUp()
+void startUp(Workbench& wb)
 {
     for (std::u16string_view line : kBannerLines)
-        appendResult(line);
+        wb.appendResult(line);
     for (const Category& cat : catalogue())
-        addMenuEntry(cat.name);
-    fillItemList(catalogue().front().name);
-    setMenuSelection(-1);
-    setItemSelection(-1);
+        wb.addMenuEntry(cat.name);
+    fillItemList(wb, catalogue().front().name);
+    wb.setMenuSelection(-1);
+    wb.setItemSelection(-1);
 }
 
-void Workbench::fillItemList(std::u16string_view category)
+void fillItemList(Workbench& wb, std::u16string_view category)
 {
     for (const Category& cat : catalogue())
         if (cat.name == category)
             for (const CatalogueItem& item : cat.items)
-                addItemEntry(item.name);
+                wb.addItemEntry(item.name);
 }
 
-void Workbench::OnMenuSelChange()
+void OnMenuSelChange(Workbench& wb)
 {
-    if (menuSelection() < 0) {
-        appendResult(u"Err List index\r\n");
+    if (wb.menuSelection() < 0) {
+        wb.appendResult(u"Err List index\r\n");
         return;
     }
-    const std::u16string text = menuEntries()[static_cast<std::size_t>(menuSelection())];
-    clearItemList();
+    const std::u16string text = wb.menuEntries()[static_cast<std::size_t>(wb.menuSelection())];
+    wb.clearItemList();
     for (const Category& cat : catalogue()) {
         if (cat.name != text)
             continue;
         if (!cat.intro.empty())
-            appendResult(cat.intro);
-        fillItemList(cat.name);
+            wb.appendResult(cat.intro);
+        fillItemList(wb, cat.name);
         return;
     }
 }
 
-void Workbench::OnItemSelChange()
+void OnItemSelChange(Workbench& wb)
 {
-    if (itemSelection() < 0) {
-        appendResult(u"Err List index\r\n");
+    if (wb.itemSelection() < 0) {
+        wb.appendResult(u"Err List index\r\n");
         return;
     }
-    const std::u16string text = itemEntries()[static_cast<std::size_t>(itemSelection())];
-    applyGuidance(text);
+    const std::u16string text = wb.itemEntries()[static_cast<std::size_t>(wb.itemSelection())];
+    applyGuidance(wb, text);
 }
 
-bool Workbench::applyGuidance(std::u16string_view itemName)
+bool applyGuidance(Workbench& wb, std::u16string_view itemName)
 {
     const CatalogueItem* item = findCatalogueItem(itemName);
     if (!item)
@@ -325,20 +337,20 @@ bool Workbench::applyGuidance(std::u16string_view itemName)
     for (const FieldWrite& w : item->writes) {
         switch (w.kind) {
         case K::Literal:
-            setField(w.field, w.text);
+            wb.setField(w.field, w.text);
             break;
         case K::LocalTime:
-            setField(w.field, localTimeText());
+            wb.setField(w.field, localTimeText());
             break;
         case K::CopyOf: {
-            const std::u16string copy = field(w.source);
-            setField(w.field, copy);
+            const std::u16string copy = wb.field(w.source);
+            wb.setField(w.field, copy);
             break;
         }
         }
     }
     if (!joined.empty())
-        appendResult(joined);
+        wb.appendResult(joined);
     return true;
 }
 

@@ -1,32 +1,25 @@
+#include "codec/extract_items.h"
+
 #include "codec/hex_text.h"
-#include "workbench/dispatch.h"
-#include "workbench/operations.h"
 
 namespace korvex {
 
 // Pasted hex dumps ("0x12, 0x34\r\n...") become one bare hex string. Only the
 // ASCII comma and space go; no check is made that the rest is hex.
-void calcExtractHex(Workbench& wb)
+Outcome calcExtractHex(Workbench& wb)
 {
     const std::u16string text = removeAll(wb.field(Field::InputA), {u"\r", u"\n", u",", u"0x", u"0X", u" "});
     wb.clearResult();
     wb.appendResult(text);
+    return Outcome::Ok;
 }
 
 // "\x7d\x01" style escapes become bare hex, joined to whatever Result holds.
-void calcHexRemoveBackslashX(Workbench& wb)
+Outcome calcHexRemoveBackslashX(Workbench& wb)
 {
     const std::u16string text = removeAll(wb.field(Field::InputA), {u"\\x", u"\\X", u" ", u"\r", u"\n"});
     wb.appendResult(text);
-}
-
-OperationList workbenchOperations()
-{
-    static const ItemOperation ops[] = {
-        {u"提取Hex数据", calcExtractHex},
-        {u"hex去\\x", calcHexRemoveBackslashX},
-    };
-    return ops;
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

@@ -1,0 +1,94 @@
+// The item table: the categories, their items in Item-list order, and for
+// each item its guidance (lines appended to Result, example values written
+// into fields when the item is chosen) and the function that runs it. The
+// dispatch table of "StartCalc", the lists, the CLI's aliases, the fuzz
+// target and the benchmarks are all derived from this one table.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+struct FieldWrite {
+    enum class Kind { Literal, LocalTime, CopyOf };
+    Field field;
+    Kind kind;
+    std::u16string_view text;    // Literal
+    Field source = Field::Result; // CopyOf
+};
+
+struct CatalogueItem {
+    std::u16string_view name;        // exactly as in the Item list
+    std::string_view alias;          // ASCII name for korvex-cli
+    std::vector<std::u16string_view> lines;
+    std::vector<FieldWrite> writes;
+    // nullptr: the item is listed without an operation.
+    ItemFunction run = nullptr;
+    // Place in the fixed comparison order of the original 61 dispatch names
+    // (1-based). 0: items without an operation are not dispatched at all;
+    // items with one are compared after those 61, in table order.
+    int dispatchOrder = 0;
+    // Fields other than Result that running the item may write (tables,
+    // bit traces, keys, signatures, ciphertexts); it leaves every other one.
+    std::vector<Field> outputs = {};
+};
+
+struct Category {
+    std::u16string_view name;
+    std::u16string_view intro;  // appended when the category is chosen ("" for none)
+    std::vector<CatalogueItem> items;
+};
+
+const std::vector<Category>& catalogue();
+
+// nullptr when no item has that name (or alias).
+const CatalogueItem* findCatalogueItem(std::u16string_view name);
+const CatalogueItem* findCatalogueItemByAlias(std::string_view alias);
+
+// The three lines the window shows in Result at start-up.
+extern const std::u16string_view kBannerLines[3];
+
+// The current local time as "%4d-%02d-%02d-%02d-%02d-%02d".
+std::u16string localTimeText();
+
+// --- dispatch ---------------------------------------------------------------
+
+struct DispatchEntry {
+    std::u16string_view name;
+    ItemFunction run;  // nullptr: the match ends the dispatch and nothing happens
+};
+
+// Derived from the table: the 61 names in their fixed order (one of them,
+// "SM2_key_agreement", may match and do nothing), then every later item that
+// has an operation.
+std::span<const DispatchEntry> dispatchTable();
+
+// What running an item by name came to.
+enum class RunResult {
+    NotFound,  // the name is not in the dispatch table: nothing happened
+    NoOp,      // the name matched an entry without an operation
+    Ok,        // the item ran and did its work
+    Failed,    // the item ran and refused its input or a check failed
+};
+RunResult runItem(Workbench& wb, std::u16string_view itemName);
+
+// --- list handlers ----------------------------------------------------------
+
+// What the window does on start-up: the three banner lines in Result, the
+// categories in Menu, the first category's items in Item, nothing selected.
+void startUp(Workbench& wb);
+void fillItemList(Workbench& wb, std::u16string_view category);
+void OnMenuSelChange(Workbench& wb);
+void OnItemSelChange(Workbench& wb);
+// "StartCalc": runs the item selected in the Item list.
+void OnStartCalc(Workbench& wb);
+// Apply an item's guidance (lines and example writes) by name, as choosing
+// it in the Item list does. False when no item has that name.
+bool applyGuidance(Workbench& wb, std::u16string_view itemName);
+
+}  // namespace korvex

@@ -1,0 +1,72 @@
+// "StartCalc": the dispatch table derived from the item table, and running
+// an item by name.
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+
+namespace korvex {
+namespace {
+
+std::vector<DispatchEntry> buildTable()
+{
+    struct Ranked {
+        int order;
+        DispatchEntry entry;
+    };
+    std::vector<Ranked> ranked;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items)
+            if (item.dispatchOrder > 0 || item.run)
+                ranked.push_back({item.dispatchOrder > 0 ? item.dispatchOrder : 1 << 20, {item.name, item.run}});
+    // Stable: later items keep their table order behind the fixed 61.
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order < b.order; });
+    std::vector<DispatchEntry> table;
+    table.reserve(ranked.size());
+    for (const Ranked& r : ranked)
+        table.push_back(r.entry);
+    return table;
+}
+
+}  // namespace
+
+std::span<const DispatchEntry> dispatchTable()
+{
+    static const std::vector<DispatchEntry> table = buildTable();
+    return table;
+}
+
+RunResult runItem(Workbench& wb, std::u16string_view itemName)
+{
+    for (const DispatchEntry& entry : dispatchTable()) {
+        if (entry.name != itemName)
+            continue;
+        if (!entry.run)
+            return RunResult::NoOp;
+        // Items report failures as text lines and their outcome; this is
+        // only the net under them for what no item can check for (memory or
+        // the system's random source running out).
+        try {
+            return entry.run(wb) == Outcome::Ok ? RunResult::Ok : RunResult::Failed;
+        } catch (const std::bad_alloc&) {
+            wb.appendResult(u"out of memory, calculation stopped\r\n");
+        } catch (...) {
+            wb.appendResult(u"calculation failed\r\n");
+        }
+        return RunResult::Failed;
+    }
+    return RunResult::NotFound;
+}
+
+void OnStartCalc(Workbench& wb)
+{
+    if (wb.itemSelection() < 0) {
+        wb.appendResult(u"Err List index\r\n");
+        return;
+    }
+    const std::u16string text = wb.itemEntries()[static_cast<std::size_t>(wb.itemSelection())];
+    runItem(wb, text);
+}
+
+}  // namespace korvex

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Turns the benchmark JSON files into the README's Performance section.
+"""Turns the benchmark JSON files into the benchmark section of docs/performance.md.
 
-usage: report.py RESULTS_DIR STARTUP_TXT README
+usage: report.py RESULTS_DIR STARTUP_TXT DOC
 Writes the section between the markers <!-- perf:begin --> and <!-- perf:end -->.
 """
 import json

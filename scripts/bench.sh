@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release), runs them all, measures start-up, and
-# rewrites the README's Performance section. Not part of CI.
+# rewrites the benchmark section of docs/performance.md. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,4 +17,4 @@ for b in build-bench/bench/bench_*; do
 done
 KORVEX_APP=build-bench/app/korvex KORVEX_CLI=build-bench/cli/korvex-cli \
   bash bench/startup-time.sh 10 | tee "$out/startup.txt"
-python3 bench/report.py "$out" "$out/startup.txt" README.md
+python3 bench/report.py "$out" "$out/startup.txt" docs/performance.md

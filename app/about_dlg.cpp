@@ -5,6 +5,7 @@
 
 #include "app/dialog_units.h"
 #include "app/korvex_dlg.h"
+#include "korvex_version.h"
 
 namespace korvex {
 
@@ -26,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setGeometry(QRect(units.toPixelsX(14), units.toPixelsY(14), 32, 32));
 
-    auto* version = new QLabel(QStringLiteral("Korvex, Version 1.0"), this);
+    auto* version = new QLabel(QStringLiteral("Korvex, Version " KORVEX_VERSION), this);
     version->setObjectName(QStringLiteral("version"));
     version->setGeometry(units.map(42, 14, 114, 8));
     auto* second = new QLabel(QStringLiteral("Checksums, codes and ciphers"), this);

@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "catalogue/catalogue.h"
+#include "korvex_version.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: korvex-cli [OPTIONS] ITEM\n"
-    "       korvex-cli --list | --help\n"
+    "       korvex-cli --list | --aliases | --version | --help\n"
     "\n"
     "Runs one calculation item headlessly, as pressing \"StartCalc\" in the window\n"
     "would, and prints the final Result text (UTF-8, line ends as in the box).\n"
@@ -41,6 +42,8 @@ constexpr const char* kHelp =
     "                       message-box texts and the outcome (\"ok\" or \"failed\")\n"
     "                       instead of Result alone\n"
     "  --list               list the categories and their items with aliases\n"
+    "  --aliases            list the item aliases alone, one per line\n"
+    "  --version            show the version\n"
     "  --help               show this text\n"
     "\n"
     "Message boxes are printed to stderr as lines \"message: TEXT\".\n"
@@ -158,6 +161,16 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
         if (arg == "--list") {
             printList(out);
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "korvex-cli " << KORVEX_VERSION << '\n';
+            return 0;
+        }
+        if (arg == "--aliases") {
+            for (const Category& cat : catalogue())
+                for (const CatalogueItem& item : cat.items)
+                    out << item.alias << '\n';
             return 0;
         }
         if (arg == "--example") {

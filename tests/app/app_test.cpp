@@ -22,6 +22,7 @@
 
 
 #include "app/about_dlg.h"
+#include "korvex_version.h"
 #include "app/dialog_units.h"
 #include "app/field_edit.h"
 #include "app/field_text.h"
@@ -679,7 +680,7 @@ void AppTest::aboutBoxOpensAndCloses()
         auto* about = qobject_cast<CAboutDlg*>(modal);
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Korvex"));
-        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("version"))->text(), QStringLiteral("Korvex, Version 1.0"));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("version"))->text(), QStringLiteral("Korvex, Version " KORVEX_VERSION));
         QVERIFY(!about->findChild<QLabel*>(QStringLiteral("note"))->text().isEmpty());
         QVERIFY(!about->findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull());
         QCOMPARE(about->okButton()->text(), QStringLiteral("OK"));

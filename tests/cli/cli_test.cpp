@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,38 @@ TEST(Cli, ItemWithoutOperationExitsOne)
             EXPECT_EQ(r.out, "kept");
             EXPECT_EQ(r.err, "korvex-cli: " + std::string(item.alias) + " has no operation; nothing was calculated\n");
         }
+}
+
+// The manual page and the completion template are written by hand: every
+// option --help names must appear in both, so they stay in step with it.
+TEST(Cli, ManualPageAndCompletionNameEveryOption)
+{
+    auto read = [](const std::string& name) {
+        std::ifstream f(std::string(KORVEX_TEST_DATA_DIR) + "/../../packaging/" + name);
+        std::stringstream text;
+        text << f.rdbuf();
+        return text.str();
+    };
+    const std::string man = read("korvex-cli.1");
+    const std::string completion = read("korvex-cli.bash.in");
+    ASSERT_FALSE(man.empty());
+    ASSERT_FALSE(completion.empty());
+    std::string manPlain;  // roff escapes the hyphens of options
+    for (std::size_t i = 0; i < man.size(); ++i)
+        if (!(man[i] == '\\' && i + 1 < man.size() && man[i + 1] == '-'))
+            manPlain += man[i];
+    const std::string help = cli({"--help"}).out;
+    const std::regex option("--[a-zA-Z][a-zA-Z-]*");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
+        // The field options are documented once, as --A ... --H.
+        const std::string name = std::regex_replace(it->str(), std::regex("^--[A-H](-|$)"), "--A$1");
+        ++seen;
+        EXPECT_NE(manPlain.find(name), std::string::npos) << name << " missing from korvex-cli.1";
+        EXPECT_NE(completion.find(name), std::string::npos) << name << " missing from the completion";
+    }
+    EXPECT_GT(seen, 8);
+    EXPECT_EQ(cli({"--version"}).out.rfind("korvex-cli ", 0), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "aes_des_support.h"
+#include "sm4_annex_a.h"
 
 namespace korvex::test {
 namespace {
@@ -57,18 +58,6 @@ TEST(Sm4Core, PublishedExamplesBothDirections)
 // GB/T 32907-2016, Annex A, example 1: rk_i and X_{i+4} of every round.
 TEST(Sm4Core, RoundKeysAndRoundOutputsOfTheWorkedExample)
 {
-    const std::uint32_t rk[32] = {
-        0xf12186f9, 0x41662b61, 0x5a6ab19a, 0x7ba92077, 0x367360f4, 0x776a0c61, 0xb6bb89b3, 0x24763151,
-        0xa520307c, 0xb7584dbd, 0xc30753ed, 0x7ee55b57, 0x6988608c, 0x30d895b7, 0x44ba14af, 0x104495a1,
-        0xd120b428, 0x73b55fa3, 0xcc874966, 0x92244439, 0xe89e641f, 0x98ca015a, 0xc7159060, 0x99e1fd2e,
-        0xb79bd80c, 0x1d2115b0, 0x0e228aeb, 0xf1780c81, 0x428d3654, 0x62293496, 0x01cf72e5, 0x9124a012,
-    };
-    const std::uint32_t x[32] = {
-        0x27fad345, 0xa18b4cb2, 0x11c1e22a, 0xcc13e2ee, 0xf87c5bd5, 0x33220757, 0x77f4c297, 0x7a96f2eb,
-        0x27dac07f, 0x42dd0f19, 0xb8a5da02, 0x907127fa, 0x8b952b83, 0xd42b7c59, 0x2ffc5831, 0xf69e6888,
-        0xaf2432c4, 0xed1ec85e, 0x55a3ba22, 0x124b18aa, 0x6ae7725f, 0xf4cba1f9, 0x1dcdfa10, 0x2ff60603,
-        0xeff24fdc, 0x6fe46b75, 0x893450ad, 0x7b938f4c, 0x536e4246, 0x86b3e94f, 0xd206965e, 0x681edf34,
-    };
     const Bytes key = bytesFromHex("0123456789abcdeffedcba9876543210");
     Sm4Key ks;
     sm4SetKey(ks, key.data());
@@ -77,8 +66,8 @@ TEST(Sm4Core, RoundKeysAndRoundOutputsOfTheWorkedExample)
     EXPECT_EQ(trace[0], 0x01234567u);
     EXPECT_EQ(trace[3], 0x76543210u);
     for (int i = 0; i < 32; ++i) {
-        EXPECT_EQ(ks.rk[i], rk[i]) << "rk" << i;
-        EXPECT_EQ(trace[i + 4], x[i]) << "X" << i + 4;
+        EXPECT_EQ(ks.rk[i], kAnnexARoundKeys[i]) << "rk" << i;
+        EXPECT_EQ(trace[i + 4], kAnnexARoundOutputs[i]) << "X" << i + 4;
     }
 }
 

@@ -1,9 +1,11 @@
-// Our AES (ECB, CBC, CTR), DES and two-key triple DES beside OpenSSL on the
-// same data, then a table of ours/OpenSSL time ratios.
+// Our AES (ECB, CBC, CTR), DES, two-key triple DES and SM4 (ECB, CBC) beside
+// OpenSSL on the same data, then a table of ours/OpenSSL time ratios.
 //
 // Ours is the small byte-oriented AES (no T-tables) and the table-driven DES;
 // OpenSSL uses AES-NI where the processor has it, so the AES ratios measure
-// the price of the small-footprint design rather than a defect. For a
+// the price of the small-footprint design rather than a defect. SM4 is
+// table-driven C on both sides (combined S-box and L word tables); the goal
+// for ours is at most 1.3 times OpenSSL's time. For a
 // software-to-software comparison run it with AES-NI turned off in OpenSSL:
 //   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
 //
@@ -25,6 +27,7 @@
 #include "cipher/aes_items.h"
 #include "cipher/des.h"
 #include "cipher/des_items.h"
+#include "cipher/sm4.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -156,6 +159,47 @@ void openssl3Des(benchmark::State& state, bool encrypt)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
 }
 
+// The SM4 item's largest input, 20000 bytes, is a whole number of blocks.
+constexpr std::size_t kSm4DataBytes = 20000;
+
+// As the item runs it: one key schedule, then the whole buffer.
+void oursSm4(benchmark::State& state, Mode mode, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kSm4DataBytes, 4);
+    const std::size_t blocks = kSm4DataBytes / 16;
+    for (auto _ : state) {
+        korvex::Sm4Key ks;
+        korvex::sm4SetKey(ks, kKey.data());
+        if (mode == Ecb) {
+            encrypt ? korvex::sm4EcbEncrypt(ks, data.data(), blocks) : korvex::sm4EcbDecrypt(ks, data.data(), blocks);
+        } else {
+            encrypt ? korvex::sm4CbcEncrypt(ks, kIv.data(), data.data(), blocks)
+                    : korvex::sm4CbcDecrypt(ks, kIv.data(), data.data(), blocks);
+        }
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSm4DataBytes));
+}
+
+void opensslSm4(benchmark::State& state, Mode mode, bool encrypt)
+{
+    std::vector<std::uint8_t> data = pattern(kSm4DataBytes, 4);
+    std::vector<std::uint8_t> out(kSm4DataBytes + 16);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int len = 0;
+        EVP_CipherInit_ex(ctx, mode == Ecb ? EVP_sm4_ecb() : EVP_sm4_cbc(), nullptr, kKey.data(),
+                          mode == Ecb ? nullptr : kIv.data(), encrypt ? 1 : 0);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kSm4DataBytes));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSm4DataBytes));
+}
+
 // A whole item run on its largest input: hex parsing of 40000 digits, both
 // directions and the "%02x " sections, as "StartCalc" does it. No reference;
 // it shows how small a share the cipher itself has.
@@ -200,6 +244,13 @@ void registerAll()
         benchmark::RegisterBenchmark(("3des_ecb" + dir + "/ours").c_str(), oursDes, true, enc);
         benchmark::RegisterBenchmark(("3des_ecb" + dir + "/openssl").c_str(), openssl3Des, enc);
     }
+    for (Mode m : {Ecb, Cbc}) {
+        for (bool enc : {true, false}) {
+            const std::string name = std::string("sm4_") + modeNames[m] + (enc ? "_encrypt" : "_decrypt");
+            benchmark::RegisterBenchmark((name + "/ours").c_str(), oursSm4, m, enc);
+            benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslSm4, m, enc);
+        }
+    }
     benchmark::RegisterBenchmark("item_AES128_cbc_20000", itemRun, korvex::calcAes128,
                                  u"2B7E151628AED2A6ABF7158809CF4F3C", u"2");
     benchmark::RegisterBenchmark("item_DES_20000", itemRun, korvex::calcDes, u"133457799BBCDFF1", u"");
@@ -218,7 +269,7 @@ public:
     }
     void printRatios() const
     {
-        std::printf("\n%-24s %14s %14s %10s\n", "CPU time, 19984 bytes", "ours", "openssl", "ours/ref");
+        std::printf("\n%-24s %14s %14s %10s\n", "CPU time per buffer", "ours", "openssl", "ours/ref");
         for (const auto& [name, t] : times_) {
             const auto slash = name.find("/ours");
             if (slash == std::string::npos) continue;

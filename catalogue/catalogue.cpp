@@ -7,6 +7,7 @@
 #include "cipher/des_items.h"
 #include "cipher/hitag2_items.h"
 #include "cipher/idea_items.h"
+#include "cipher/sm4_items.h"
 #include "cipher/tea_items.h"
 #include "codec/base64_items.h"
 #include "codec/encoding_items.h"
@@ -32,6 +33,8 @@ constexpr std::u16string_view kBlockExample = u"A1A2A3A4A5A6A7A83132333435363738
 constexpr std::u16string_view kKey16Example = u"7C0E5A92D4B16F38E2907A5C13D8B46F";
 constexpr std::u16string_view kMacInitExample = u"4F2A9D06C8E1B375";
 constexpr std::u16string_view kTextExample = u"云自无心123abc";
+// GB/T 32907-2016, Annex A: key = plaintext, ciphertext 681edf34d206965e86b3e94f536e4246.
+constexpr std::u16string_view kSm4Example = u"0123456789abcdeffedcba9876543210";
 
 std::vector<FieldWrite> aesWrites(std::u16string_view key)
 {
@@ -222,7 +225,14 @@ std::vector<Category> buildCatalogue()
          {{Field::InputA, K::CopyOf, u"", Field::InputG}}, calcSm2Decrypt, 59},
         {u"SM2_key_agreement", "sm2-key-agreement", {u"等待一个懒人\r\n"}, {}, nullptr, 60},
         {u"SM3", "sm3", {u"inputA放消息\r\n"}, {lit(Field::InputA, kHexExample)}, calcSm3, 61},
-        {u"SM4", "sm4", {u"我不写，地球也在转\r\n"}, {}, nullptr},
+        {u"SM4", "sm4",
+         {u"sm4,key = 128 bits, 16 Bytes, block = 128 bits, 32轮, GB/T 32907-2016\r\n",
+          u"InputA输入hex数据,需要16字节的倍数，一次同时给出加密和解密结果\r\n", u"InputB输入hex秘钥，16字节\r\n",
+          u"InputC输入1为ECB，2为CBC，3为CTR\r\n", u"InputD输入CBC或CTR对应的IV，16字节hex，ECB不用\r\n",
+          u"InputE输入1时列出轮密钥rk0~rk31和第一个分组每轮的输出X4~X35，写法同标准附录A，方便找第一处算错的轮\r\n"},
+         {lit(Field::InputA, kSm4Example), lit(Field::InputB, kSm4Example), lit(Field::InputC, u"1"),
+          lit(Field::InputD, u"FEDCBA98765432100123456789ABCDEF")},
+         calcSm4},
         {u"SM9", "sm9", {u"我对和自身无关的一些算法的追求，给我力量吧，我的神\r\n"}, {}, nullptr},
     }});
 

@@ -1,0 +1,254 @@
+// The "SM4" item: exact output in every mode, the checks and their order,
+// and the round listing of InputE = "1".
+#include "cipher/sm4_items.h"
+
+#include "aes_des_support.h"
+#include "sm4_annex_a.h"
+
+namespace korvex::test {
+namespace {
+
+const char* const kModeNames[] = {"ecb", "cbc", "ctr"};
+
+std::string header(int mode, bool encrypt)
+{
+    return std::string("sm4 ") + kModeNames[mode] + (encrypt ? " encrypt:\r\n" : " decrypt:\r\n");
+}
+
+const EVP_CIPHER* openssl(int mode)
+{
+    return mode == 0 ? EVP_sm4_ecb() : mode == 1 ? EVP_sm4_cbc() : EVP_sm4_ctr();
+}
+
+// Both sections for InputA = data in mode 0/1/2, computed with OpenSSL.
+std::u16string expectedOutput(int mode, const Bytes& key, const Bytes& iv, const Bytes& data)
+{
+    const Bytes ivOrNone = mode == 0 ? Bytes{} : iv;
+    return section(header(mode, true), evpCrypt(openssl(mode), true, key, ivOrNone, data)) +
+           section(header(mode, false), evpCrypt(openssl(mode), false, key, ivOrNone, data));
+}
+
+void fill(Bench& b, const Bytes& data, const Bytes& key, std::u16string_view mode, const Bytes& iv)
+{
+    b.set(Field::InputA, typed(data));
+    b.set(Field::InputB, typed(key));
+    b.set(Field::InputC, mode);
+    b.set(Field::InputD, typed(iv));
+}
+
+std::u16string modeText(int mode)
+{
+    return std::u16string(1, static_cast<char16_t>(u'1' + mode));
+}
+
+// The item's example values (key = data = 0123456789abcdeffedcba9876543210)
+// in each mode, as the exact text a user sees; what Result held before is
+// emptied away. The values were checked with the openssl command line tool;
+// the ECB encryption is GB/T 32907-2016, Annex A, example 1.
+TEST(Sm4Item, WorkedExampleExactText)
+{
+    struct Case {
+        const char16_t* mode;
+        const char* expected;
+    } cases[] = {
+        {u"1",
+         "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 \r\n"
+         "sm4 ecb decrypt:\r\n93 38 37 5e 82 ee c1 cb be f6 5e df 87 57 a6 31 \r\n"},
+        {u"2",
+         "sm4 cbc encrypt:\r\n68 11 af 7e 09 73 64 e7 86 fb 45 ce 5d 9a 60 f0 \r\n"
+         "sm4 cbc decrypt:\r\n6d e4 8d c6 f4 ba f3 db bf d5 1b b8 0e fc 6b de \r\n"},
+        {u"3",
+         "sm4 ctr encrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"
+         "sm4 ctr decrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u8(c.mode));
+        Bench b;
+        b.set(Field::Result, u"InputC输入1为ECB，2为CBC，3为CTR\r\n");
+        b.set(Field::InputA, u"0123456789abcdeffedcba9876543210");
+        b.set(Field::InputB, u"0123456789abcdeffedcba9876543210");
+        b.set(Field::InputC, c.mode);
+        b.set(Field::InputD, u"FEDCBA98765432100123456789ABCDEF");
+        calcSm4(b.wb);
+        EXPECT_EQ(u8(b.result()), c.expected);
+    }
+}
+
+// Random keys, IVs and data in every mode against OpenSSL; pasting the
+// encryption section back into InputA shows the first plaintext in the
+// decryption section; in CTR both sections are equal.
+TEST(Sm4Item, RandomDataAndPasteBack)
+{
+    std::mt19937 rng(4);
+    for (int mode = 0; mode < 3; ++mode) {
+        for (int trial = 0; trial < 5; ++trial) {
+            SCOPED_TRACE(std::string(kModeNames[mode]) + " trial " + std::to_string(trial));
+            const Bytes key = randomBytes(rng, 16);
+            const Bytes iv = randomBytes(rng, 16);
+            const Bytes pt = randomBytes(rng, 16 * (1 + rng() % 8));
+            Bench b;
+            fill(b, pt, key, modeText(mode), iv);
+            calcSm4(b.wb);
+            ASSERT_EQ(b.result(), expectedOutput(mode, key, iv, pt));
+            const Bytes enc = evpCrypt(openssl(mode), true, key, mode == 0 ? Bytes{} : iv, pt);
+            fill(b, enc, key, modeText(mode), iv);
+            calcSm4(b.wb);
+            const std::u16string out = b.result();
+            EXPECT_EQ(out.substr(out.size() - 3 * pt.size() - 2), u16(spacedHex(pt) + "\r\n"));
+            if (mode == 2) {
+                EXPECT_EQ(out.substr(18, 3 * pt.size() + 2), out.substr(out.size() - 3 * pt.size() - 2));
+            }
+            EXPECT_EQ(b.get(Field::InputD), typed(iv)) << "the IV field is not written";
+        }
+    }
+}
+
+// The checks in order: data, key, mode, then the IV for CBC and CTR. A
+// failed check appends its line to what Result holds and changes nothing else.
+TEST(Sm4Item, ChecksAndMessages)
+{
+    const std::u16string block = u"00112233445566778899aabbccddeeff";
+    const std::u16string key = u"0123456789abcdeffedcba9876543210";
+    const std::u16string iv = u"000102030405060708090a0b0c0d0e0f";
+    const std::u16string bigData(2 * 20001, u'a');  // one byte over the capacity
+    struct Case {
+        std::u16string data, key, mode, iv;
+        const char* expected;  // nullptr: the run succeeds
+    } cases[] = {
+        {u"", key, u"1", iv, "return len err\r\n"},
+        {u" \r\n ", key, u"1", iv, "return len err\r\n"},
+        {block.substr(0, 30), key, u"1", iv, "return len err\r\n"},
+        {block + u"00", key, u"1", iv, "return len err\r\n"},
+        {block.substr(0, 31), key, u"1", iv, "mod 2 not zero\r\nreturn len err\r\n"},
+        {bigData, key, u"1", iv, "maxLen not enough\r\nreturn len err\r\n"},
+        {block, u"", u"1", iv, "sm4_calc key len err\r\n"},
+        {block, key.substr(0, 30), u"1", iv, "sm4_calc key len err\r\n"},
+        {block, key + u"00", u"1", iv, "sm4_calc key len err\r\n"},
+        {block, key + key, u"1", iv, "sm4_calc key len err\r\n"},
+        {block, u"0", u"1", iv, "mod 2 not zero\r\nsm4_calc key len err\r\n"},
+        {block, key, u"4", iv, "sm4 type err\r\n"},
+        {block, key, u"4", u"00", "sm4 type err\r\n"},  // the mode is known before the IV is read
+        {block, key, u"2", u"", "return IV len err\r\n"},
+        {block, key, u"2", iv.substr(0, 30), "return IV len err\r\n"},
+        {block, key, u"3", iv + u"10", "return IV len err\r\n"},
+        {block, key, u"3", u"012", "mod 2 not zero\r\nreturn IV len err\r\n"},
+        {block, key, u"1", u"", nullptr},      // ECB has no IV
+        {block, key, u"1", u"012", nullptr},   // and does not read InputD
+        {block, key, u"2", iv, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("data length " + std::to_string(c.data.size()) + " key [" + u8(c.key) + "] mode [" +
+                     u8(c.mode) + "] iv [" + u8(c.iv) + "]");
+        Bench b;
+        b.set(Field::Result, u"before\r\n");
+        b.set(Field::InputA, c.data);
+        b.set(Field::InputB, c.key);
+        b.set(Field::InputC, c.mode);
+        b.set(Field::InputD, c.iv);
+        const Outcome outcome = calcSm4(b.wb);
+        EXPECT_EQ(outcome, c.expected ? Outcome::Failed : Outcome::Ok);
+        if (c.expected) {
+            EXPECT_EQ(b.result(), u"before\r\n" + u16(c.expected));
+        } else {
+            const int mode = c.mode[0] - u'1';
+            EXPECT_EQ(b.result(), expectedOutput(mode, bytesFromHex(u8(c.key)), bytesFromHex(u8(c.iv)),
+                                                 bytesFromHex(u8(c.data))));
+        }
+        EXPECT_TRUE(b.host.messages.empty());
+    }
+}
+
+TEST(Sm4Item, ModeTextIsComparedExactly)
+{
+    for (const char16_t* mode : {u"1 ", u" 1", u"01", u"", u"0", u"4", u"\r\n2", u"3\r\n", u"１", u"ECB"}) {
+        Bench b;
+        b.set(Field::InputA, u"00112233445566778899aabbccddeeff");
+        b.set(Field::InputB, u"0123456789abcdeffedcba9876543210");
+        b.set(Field::InputC, mode);
+        b.set(Field::InputD, u"000102030405060708090a0b0c0d0e0f");
+        EXPECT_EQ(calcSm4(b.wb), Outcome::Failed);
+        EXPECT_EQ(b.result(), u"sm4 type err\r\n") << "mode [" << u8(mode) << "]";
+    }
+}
+
+std::string annexAListing()
+{
+    std::string s = "sm4 encrypt rounds, first block:\r\nX0 = 01234567 X1 = 89abcdef X2 = fedcba98 X3 = 76543210\r\n";
+    char line[64];
+    for (int i = 0; i < 32; ++i) {
+        std::snprintf(line, sizeof line, "rk%d = %08x X%d = %08x\r\n", i, static_cast<unsigned>(kAnnexARoundKeys[i]),
+                      i + 4, static_cast<unsigned>(kAnnexARoundOutputs[i]));
+        s += line;
+    }
+    return s;
+}
+
+// InputE = "1" lists rk0..rk31 and X4..X35 of the first block after both
+// sections: for the worked example these are the values of GB/T 32907-2016,
+// Annex A. Any other InputE text lists nothing.
+TEST(Sm4Item, RoundListingOfTheWorkedExample)
+{
+    Bench b;
+    b.set(Field::InputA, u"0123456789ABCDEFFEDCBA9876543210 00112233445566778899aabbccddeeff");
+    b.set(Field::InputB, u"0123456789abcdeffedcba9876543210");
+    b.set(Field::InputC, u"1");
+    b.set(Field::InputE, u"1");
+    calcSm4(b.wb);
+    const Bytes key = bytesFromHex("0123456789abcdeffedcba9876543210");
+    const Bytes data = bytesFromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff");
+    const std::u16string sections = expectedOutput(0, key, {}, data);
+    EXPECT_EQ(u8(b.result()), u8(sections) + annexAListing());
+    EXPECT_EQ(u8(b.result()).substr(0, 18 + 48), "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 ");
+    EXPECT_NE(b.result().find(u"rk0 = f12186f9 X4 = 27fad345\r\n"), std::u16string::npos);
+    EXPECT_EQ(b.result().substr(b.result().size() - 32), u"rk31 = 9124a012 X35 = 681edf34\r\n");
+
+    for (const char16_t* off : {u"", u"0", u"1 ", u" 1", u"01", u"2"}) {
+        b.set(Field::InputE, off);
+        calcSm4(b.wb);
+        EXPECT_EQ(b.result(), sections) << "InputE [" << u8(off) << "]";
+    }
+}
+
+// The listed block is the one the encryption puts through the cipher first:
+// data XOR IV in CBC, the IV itself in CTR. Its last four round outputs are
+// the first ciphertext block (CBC) or keystream block (CTR), reversed.
+TEST(Sm4Item, RoundListingFollowsTheMode)
+{
+    const Bytes key = bytesFromHex("0123456789abcdeffedcba9876543210");
+    const Bytes iv = bytesFromHex("0123456789abcdeffedcba9876543210");
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(kModeNames[mode]);
+        // CBC: data = 0 makes data XOR IV the example block; CTR: the IV is.
+        Bench b;
+        fill(b, Bytes(32, 0), key, modeText(mode), iv);
+        b.set(Field::InputE, u"1");
+        calcSm4(b.wb);
+        EXPECT_EQ(u8(b.result()), u8(expectedOutput(mode, key, iv, Bytes(32, 0))) + annexAListing());
+    }
+}
+
+// 20000 bytes, the capacity, in each mode. The decryption section lands in
+// an already over-long Result, which the output channel empties first.
+TEST(Sm4Item, CapacityData)
+{
+    std::mt19937 rng(98);
+    const Bytes data = randomBytes(rng, 20000);
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(kModeNames[mode]);
+        const Bytes key = randomBytes(rng, 16);
+        const Bytes iv = randomBytes(rng, 16);
+        AppendRecorder host;
+        Workbench wb(&host);
+        wb.setField(Field::InputA, typed(data));
+        wb.setField(Field::InputB, typed(key));
+        wb.setField(Field::InputC, modeText(mode));
+        wb.setField(Field::InputD, typed(iv));
+        calcSm4(wb);
+        ASSERT_EQ(host.appends.size(), 2u);
+        EXPECT_TRUE(host.appends[0] + host.appends[1] == expectedOutput(mode, key, iv, data));  // no 120000-character diff
+        EXPECT_EQ(wb.field(Field::Result), host.appends[1]);
+    }
+}
+
+}  // namespace
+}  // namespace korvex::test

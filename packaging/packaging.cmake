@@ -1,17 +1,19 @@
 # The install tree's documents and the Debian package (CPack). Included from
 # the top-level CMakeLists.txt after every target is defined.
 include(GNUInstallDirs)
+set(KORVEX_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/korvex)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Debian's layout: a copyright file and a compressed changelog beside them.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-set(KORVEX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+        DESTINATION ${KORVEX_DOCDIR})
+# Debian's layout: a copyright file and a compressed changelog beside them
+# (changelog.gz: the package is native, its version has no Debian revision).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${KORVEX_DOCDIR})
+set(KORVEX_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${KORVEX_CHANGELOG_GZ}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
   COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/packaging/changelog' > '${KORVEX_CHANGELOG_GZ}'"
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(korvex_changelog ALL DEPENDS ${KORVEX_CHANGELOG_GZ})
-install(FILES ${KORVEX_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${KORVEX_CHANGELOG_GZ} DESTINATION ${KORVEX_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvex)
@@ -20,7 +22,7 @@ set(CPACK_PACKAGE_VENDOR "The Korvex project")
 set(CPACK_PACKAGE_CONTACT "The Korvex project <korvex@korvex.example.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://korvex.example.org")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculation toolbox for embedded and firmware engineers")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Korvex answers what a firmware engineer checks against a device, byte for\n"
   "byte and often step by step: sums, XOR, CRCs with any polynomial and tables\n"
   "ready for firmware, byte tools, base64 and GBK/UTF-8/UTF-16 conversions,\n"

@@ -367,7 +367,7 @@ Sm9Status sm9Verify(const Sm9SignMaster& master, Sm9Bytes id, Sm9Bytes message, 
     G1 sPoint;
     if (!sm9ReadG1(s, sPoint))
         return Sm9Status::InvalidG1Point;
-    const Fp12 t = powPublic(master.g, h.data(), h.size());
+    const Fp12 t = cyclotomicPow(master.g, h.data(), h.size());
     Sm9Scalar h1;
     const std::uint8_t hid = kSm9HidSign;
     sm9Hash(0x01, {id, Sm9Bytes(&hid, 1)}, h1);

@@ -170,6 +170,29 @@ Fp12 powPublic(const Fp12& a, const std::uint8_t* e, std::size_t length)
     return r;
 }
 
+Fp12 cyclotomicSqr(const Fp12& a)
+{
+    auto conj4 = [](const Fp4& x) { return Fp4{x.a0, neg(x.a1)}; };
+    auto times3 = [](const Fp4& x) { return add(dbl(x), x); };
+    const Fp4 x2 = sqr(a.a0);
+    const Fp4 y2 = sqr(a.a1);
+    const Fp4 z2 = sqr(a.a2);
+    return {sub(times3(x2), dbl(conj4(a.a0))), add(times3(mulV(z2)), dbl(conj4(a.a1))),
+            sub(times3(y2), dbl(conj4(a.a2)))};
+}
+
+Fp12 cyclotomicPow(const Fp12& a, const std::uint8_t* e, std::size_t length)
+{
+    Fp12 r = Fp12::one();
+    for (std::size_t i = 0; i < length; ++i)
+        for (int bit = 7; bit >= 0; --bit) {
+            r = cyclotomicSqr(r);
+            if ((e[i] >> bit) & 1)
+                r = mul(r, a);
+        }
+    return r;
+}
+
 Fp12 powSecret(const Fp12& a, const std::uint8_t* k)
 {
     Fp12 table[16];
@@ -182,7 +205,7 @@ Fp12 powSecret(const Fp12& a, const std::uint8_t* k)
         const unsigned nibble = (k[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 0xF;
         if (i != 0)
             for (int s = 0; s < 4; ++s)
-                r = sqr(r);
+                r = cyclotomicSqr(r);
         Fp12 entry = table[0];
         for (unsigned j = 1; j < 16; ++j) {
             const std::uint64_t mask = 0 - ((static_cast<std::uint64_t>(j ^ nibble) - 1) >> 63);

@@ -165,6 +165,7 @@ template <const Modulus& M>
 inline Residue<M> mul(const Residue<M>& a, const Residue<M>& b)
 {
     std::uint64_t t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const std::uint64_t bi = b.v[i];
         u128 c = static_cast<u128>(a.v[0]) * bi + t0;
@@ -417,11 +418,21 @@ Fp12 inv(const Fp12& a);
 Fp12 frobenius(const Fp12& a);
 Fp12 frobenius2(const Fp12& a);
 Fp12 frobenius6(const Fp12& a);
-// a^e for a public exponent of `bits` bits (big-endian bytes, any length);
-// plain square-and-multiply.
+// a^e for a public exponent (big-endian bytes, any length); plain
+// square-and-multiply.
 Fp12 powPublic(const Fp12& a, const std::uint8_t* e, std::size_t length);
-// a^k for a secret 32-byte big-endian k, fixed 4-bit windows with a
-// constant-time table scan.
+
+// The operations below hold only for a in the cyclotomic subgroup (a raised
+// to p^4 - p^2 + 1 is 1), where GT and every value after the easy part of
+// the final exponentiation lie.
+//
+// a^2 by Granger-Scott: with a = x + y w + z w^2 and conj the Fp4 conjugate,
+// a^2 = (3x^2 - 2 conj x) + (3 z^2 v + 2 conj y) w + (3 y^2 - 2 conj z) w^2.
+Fp12 cyclotomicSqr(const Fp12& a);
+// As powPublic, squaring with cyclotomicSqr.
+Fp12 cyclotomicPow(const Fp12& a, const std::uint8_t* e, std::size_t length);
+// a^k for a secret 32-byte big-endian k: fixed 4-bit windows, each table
+// entry read by scanning all sixteen.
 Fp12 powSecret(const Fp12& a, const std::uint8_t* k);
 
 // 384 bytes: c(2,1) c(2,0) c(1,1) c(1,0) c(0,1) c(0,0), each Fp2 as

@@ -124,13 +124,13 @@ Fp12 conjugate(const Fp12& f)
 
 Fp12 powT(const Fp12& f)
 {
-    return powPublic(f, kT, sizeof kT);
+    return cyclotomicPow(f, kT, sizeof kT);
 }
 
 Fp12 powSmall(const Fp12& f, unsigned e)
 {
     const std::uint8_t b = static_cast<std::uint8_t>(e);
-    return powPublic(f, &b, 1);
+    return cyclotomicPow(f, &b, 1);
 }
 
 }  // namespace
@@ -185,7 +185,7 @@ Fp12 finalExponentiation(const Fp12& f)
     const Fp12 c36 = powSmall(c, 36);
     const Fp12 y2 = mul(powSmall(b, 6), m);
     const Fp12 y1 = mul(conjugate(mul(mul(c36, powSmall(b, 18)), powSmall(a, 12))), m);
-    const Fp12 y0 = conjugate(mul(mul(mul(c36, powSmall(b, 30)), powSmall(a, 18)), sqr(m)));
+    const Fp12 y0 = conjugate(mul(mul(mul(c36, powSmall(b, 30)), powSmall(a, 18)), cyclotomicSqr(m)));
     const Fp12 y3 = frobenius(frobenius2(m));
     return mul(mul(y3, frobenius2(y2)), mul(frobenius(y1), y0));
 }

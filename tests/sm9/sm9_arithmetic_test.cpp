@@ -293,3 +293,21 @@ TEST(Sm9Pairing, BilinearAndOfOrderN)
 
 }  // namespace
 }  // namespace korvex::sm9
+
+namespace korvex::sm9 {
+namespace {
+
+TEST(Sm9Field, CyclotomicSquareMatchesSquareInGt)
+{
+    const auto g = annexBytes("A.g");
+    Fp12 f;
+    ASSERT_TRUE(fromBytes(g.data(), f));
+    EXPECT_TRUE(equal(cyclotomicSqr(f), sqr(f)));
+    const Fp12 f3 = mul(f, sqr(f));
+    EXPECT_TRUE(equal(cyclotomicSqr(f3), sqr(f3)));
+    const std::uint8_t e[] = {0x12, 0x34, 0x56};
+    EXPECT_TRUE(equal(cyclotomicPow(f, e, 3), powPublic(f, e, 3)));
+}
+
+}  // namespace
+}  // namespace korvex::sm9

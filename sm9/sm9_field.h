@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace korvex::sm9 {
 
 using Limbs = std::uint64_t[4];  // little-endian limbs
@@ -96,34 +100,61 @@ using Fn = Residue<kModN>;
 
 using u128 = unsigned __int128;
 
+// Carry and borrow chains; the x86-64 intrinsics give adc/sbb sequences.
+inline std::uint64_t addCarry(std::uint64_t a, std::uint64_t b, unsigned char& carry)
+{
+#if defined(__x86_64__)
+    unsigned long long r;
+    carry = _addcarry_u64(carry, a, b, &r);
+    return r;
+#else
+    const u128 s = static_cast<u128>(a) + b + carry;
+    carry = static_cast<unsigned char>(s >> 64);
+    return static_cast<std::uint64_t>(s);
+#endif
+}
+
+inline std::uint64_t subBorrow(std::uint64_t a, std::uint64_t b, unsigned char& borrow)
+{
+#if defined(__x86_64__)
+    unsigned long long r;
+    borrow = _subborrow_u64(borrow, a, b, &r);
+    return r;
+#else
+    const u128 d = static_cast<u128>(a) - b - borrow;
+    borrow = static_cast<unsigned char>((d >> 64) & 1);
+    return static_cast<std::uint64_t>(d);
+#endif
+}
+
 // out = (t4:t) - m if that is >= 0, else t; for t4:t < 2m.
 template <const Modulus& M>
 inline void reduceOnce(std::uint64_t t4, const std::uint64_t* t, std::uint64_t* out)
 {
-    std::uint64_t s[4];
-    u128 borrow = 0;
-    for (int i = 0; i < 4; ++i) {
-        u128 d = static_cast<u128>(t[i]) - M.m[i] - static_cast<std::uint64_t>(borrow);
-        s[i] = static_cast<std::uint64_t>(d);
-        borrow = (d >> 64) & 1;
-    }
-    const std::uint64_t useS = 0 - (t4 | (static_cast<std::uint64_t>(borrow) ^ 1));
-    for (int i = 0; i < 4; ++i)
-        out[i] = (s[i] & useS) | (t[i] & ~useS);
+    unsigned char borrow = 0;
+    const std::uint64_t s0 = subBorrow(t[0], M.m[0], borrow);
+    const std::uint64_t s1 = subBorrow(t[1], M.m[1], borrow);
+    const std::uint64_t s2 = subBorrow(t[2], M.m[2], borrow);
+    const std::uint64_t s3 = subBorrow(t[3], M.m[3], borrow);
+    subBorrow(t4, 0, borrow);
+    const std::uint64_t keepT = 0 - static_cast<std::uint64_t>(borrow);
+    out[0] = (t[0] & keepT) | (s0 & ~keepT);
+    out[1] = (t[1] & keepT) | (s1 & ~keepT);
+    out[2] = (t[2] & keepT) | (s2 & ~keepT);
+    out[3] = (t[3] & keepT) | (s3 & ~keepT);
 }
 
 template <const Modulus& M>
 inline Residue<M> add(const Residue<M>& a, const Residue<M>& b)
 {
+    unsigned char carry = 0;
     std::uint64_t t[4];
-    u128 carry = 0;
-    for (int i = 0; i < 4; ++i) {
-        carry += static_cast<u128>(a.v[i]) + b.v[i];
-        t[i] = static_cast<std::uint64_t>(carry);
-        carry >>= 64;
-    }
+    t[0] = addCarry(a.v[0], b.v[0], carry);
+    t[1] = addCarry(a.v[1], b.v[1], carry);
+    t[2] = addCarry(a.v[2], b.v[2], carry);
+    t[3] = addCarry(a.v[3], b.v[3], carry);
     Residue<M> r;
-    reduceOnce<M>(static_cast<std::uint64_t>(carry), t, r.v);
+    reduceOnce<M>(carry, t, r.v);
     return r;
 }
 
@@ -131,19 +162,17 @@ template <const Modulus& M>
 inline Residue<M> sub(const Residue<M>& a, const Residue<M>& b)
 {
     Residue<M> r;
-    u128 borrow = 0;
-    for (int i = 0; i < 4; ++i) {
-        u128 d = static_cast<u128>(a.v[i]) - b.v[i] - static_cast<std::uint64_t>(borrow);
-        r.v[i] = static_cast<std::uint64_t>(d);
-        borrow = (d >> 64) & 1;
-    }
+    unsigned char borrow = 0;
+    r.v[0] = subBorrow(a.v[0], b.v[0], borrow);
+    r.v[1] = subBorrow(a.v[1], b.v[1], borrow);
+    r.v[2] = subBorrow(a.v[2], b.v[2], borrow);
+    r.v[3] = subBorrow(a.v[3], b.v[3], borrow);
     const std::uint64_t mask = 0 - static_cast<std::uint64_t>(borrow);
-    u128 carry = 0;
-    for (int i = 0; i < 4; ++i) {
-        carry += static_cast<u128>(r.v[i]) + (M.m[i] & mask);
-        r.v[i] = static_cast<std::uint64_t>(carry);
-        carry >>= 64;
-    }
+    unsigned char carry = 0;
+    r.v[0] = addCarry(r.v[0], M.m[0] & mask, carry);
+    r.v[1] = addCarry(r.v[1], M.m[1] & mask, carry);
+    r.v[2] = addCarry(r.v[2], M.m[2] & mask, carry);
+    r.v[3] = addCarry(r.v[3], M.m[3] & mask, carry);
     return r;
 }
 

@@ -535,6 +535,7 @@ Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message,
     if (trace) {
         trace->h1 = h1;
         g1ToBytes(qb, trace->qb.data());
+        trace->c1 = c1;
         gtBytes(master.g, trace->g);
         trace->w = wb;
         trace->k1.assign(k.begin(), k.begin() + static_cast<std::ptrdiff_t>(k1Length));

@@ -199,6 +199,7 @@ enum class Sm9Cipher {
 struct Sm9EncryptTrace {
     Sm9Scalar h1{};
     Sm9G1Bytes qb{};
+    Sm9G1Bytes c1{};
     Sm9GtBytes g{};
     Sm9GtBytes w{};
     std::vector<std::uint8_t> k1, k2, c2;

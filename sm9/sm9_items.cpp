@@ -343,6 +343,7 @@ Outcome calcSm9Encrypt(Workbench& wb)
     show(wb, u"H1(IDB||03, N)", trace.h1);
     show(wb, u"QB = [H1]P1 + Ppub-e (x, y)", trace.qb);
     show(wb, u"r", r);
+    show(wb, u"C1 = [r]QB (x, y)", trace.c1);
     show(wb, u"g = e(Ppub-e, P2)", trace.g);
     show(wb, u"w = g^r", trace.w);
     show(wb, u"K1", Sm9Bytes(trace.k1));
@@ -352,7 +353,6 @@ Outcome calcSm9Encrypt(Workbench& wb)
         wb.setField(Field::InputG, u"");
         return Outcome::Failed;
     }
-    show(wb, u"C1 = [r]QB (x, y)", c.data(), kSm9G1Size);
     show(wb, cipher == Sm9Cipher::Stream ? u"C2 = M xor K1" : u"C2 = SM4-ECB(K1, M + PKCS#7)", Sm9Bytes(trace.c2));
     show(wb, u"C3 = SM3(C2||K2)", trace.c3);
     std::u16string run = hexRun(c.data(), c.size(), "%02x ");
@@ -482,9 +482,9 @@ Outcome calcSm9KeyExchange(Workbench& wb)
         wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
         return Outcome::Failed;
     }
-    show(wb, initiator ? u"SKA" : u"SKB", Sm9Bytes(result.key));
     if (peerTag.length != 0)
         wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
+    show(wb, initiator ? u"SKA" : u"SKB", Sm9Bytes(result.key));
     return Outcome::Ok;
 }
 

@@ -53,7 +53,7 @@ TEST(Catalogue, StartUpState)
 
 TEST(Catalogue, ItemCountsAndNames)
 {
-    const std::size_t counts[] = {22, 8, 24, 9, 0};
+    const std::size_t counts[] = {22, 8, 24, 14, 0};
     std::set<std::u16string_view> names;
     std::set<std::string_view> aliases;
     std::size_t total = 0;
@@ -81,7 +81,7 @@ TEST(Catalogue, ItemCountsAndNames)
 // item's outputs never name Result (which every item may write).
 TEST(Catalogue, EveryRowIsBoundToItsOwnFunction)
 {
-    const std::set<std::u16string_view> listedOnly = {u"SM2_key_agreement", u"SM9"};
+    const std::set<std::u16string_view> listedOnly = {u"SM2_key_agreement"};
     std::set<ItemFunction> bound;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
@@ -131,7 +131,7 @@ TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
     const std::u16string once = b.result();
     EXPECT_TRUE(once.starts_with(u"使用了一个大数运算库，不是使用Openssl，对理解原理有益\r\n"));
     EXPECT_EQ(std::count(once.begin(), once.end(), u'\n'), 2);
-    EXPECT_EQ(b.wb.itemEntries().size(), 9u);
+    EXPECT_EQ(b.wb.itemEntries().size(), 14u);
     chooseCategory(b.wb, u"字符编码转换");
     EXPECT_EQ(b.result(), once);  // no intro for this one
     EXPECT_EQ(b.wb.itemSelection(), -1);

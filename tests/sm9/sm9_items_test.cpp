@@ -1,0 +1,279 @@
+// The SM9 items through the item table: the annex examples as exact texts,
+// fresh random numbers after each use, and the refusals of their fields.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "sm9/sm9_items.h"
+#include "sm9_vectors.h"
+#include "support/test_support.h"
+
+namespace korvex {
+namespace {
+
+using test::annexHex;
+using test::Bench;
+using test::u16;
+
+// "label:\r\n" and the value as "%02x " runs of 32 bytes a line.
+std::u16string section(const char* label, const std::string& upperHex)
+{
+    std::string text = std::string(label) + ":\r\n";
+    const auto bytes = test::bytesFromHex(upperHex);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text += test::hexOf(&bytes[i], 1) + " ";
+        if (i % 32 == 31 || i + 1 == bytes.size())
+            text += "\r\n";
+    }
+    return u16(text);
+}
+
+std::u16string spaced(const std::string& upperHex)
+{
+    const auto bytes = test::bytesFromHex(upperHex);
+    std::string s;
+    for (std::uint8_t b : bytes)
+        s += test::hexOf(&b, 1) + " ";
+    return u16(s);
+}
+
+Outcome choose(Bench& b, std::u16string_view name)
+{
+    b.set(Field::Result, u"");
+    EXPECT_TRUE(applyGuidance(b.wb, name));
+    const CatalogueItem* item = findCatalogueItem(name);
+    return item->run(b.wb);
+}
+
+const std::string kSignMessage = "4368696E65736520494253207374616E64617264";
+const std::string kEncryptMessage = "4368696E65736520494245207374616E64617264";
+
+TEST(Sm9Items, SignatureExampleIsAnnexA)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9签名"), Outcome::Ok);
+    const std::u16string expected =
+        section("M", kSignMessage) + section("g = e(P1, Ppub-s)", annexHex("A.g")) + section("r", annexHex("A.r")) +
+        section("w = g^r", annexHex("A.w")) + section("h = H2(M||w, N)", annexHex("A.h")) +
+        section("l = (r - h) mod N", annexHex("A.l")) + section("S = [l]dsA (x, y)", annexHex("A.S")) +
+        u"verify result ok\r\nresult h in inputG, S in inputH\r\n";
+    EXPECT_EQ(b.result(), expected);
+    EXPECT_EQ(b.get(Field::InputG), spaced(annexHex("A.h")));
+    EXPECT_EQ(b.get(Field::InputH), spaced(annexHex("A.S")));
+    // InputF holds a fresh random number: a second press signs anew
+    const std::u16string fresh = b.get(Field::InputF);
+    EXPECT_EQ(fresh.size(), 64u);
+    EXPECT_NE(test::u8(fresh), "033c8616b06704813203dfd00965022ed15975c662337aed648835dc4b1cbe");
+    ASSERT_EQ(findCatalogueItem(u"SM9签名")->run(b.wb), Outcome::Ok);
+    EXPECT_NE(b.get(Field::InputG), spaced(annexHex("A.h")));
+    EXPECT_NE(b.get(Field::InputF), fresh);
+    // and the new signature verifies
+    EXPECT_EQ(findCatalogueItem(u"SM9验证签名")->run(b.wb), Outcome::Ok);
+    EXPECT_TRUE(b.result().ends_with(u"verify result ok\r\n"));
+}
+
+TEST(Sm9Items, VerificationAcceptsTheAnnexAndRejectsAChangedByte)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9验证签名"), Outcome::Ok);
+    const std::u16string expected =
+        section("g = e(P1, Ppub-s)", annexHex("A.g")) + section("t = g^h'", annexHex("A.t")) +
+        section("h1 = H1(ID||01, N)", annexHex("A.H1")) +
+        section("P = [h1]P2 + Ppub-s (x1, x0, y1, y0)", annexHex("A.P")) + section("u = e(S', P)", annexHex("A.u")) +
+        section("w' = u * t", annexHex("A.w")) + section("h2 = H2(M'||w', N)", annexHex("A.h")) +
+        u"verify result ok\r\n";
+    EXPECT_EQ(b.result(), expected);
+
+    struct Change {
+        Field field;
+        std::size_t at;  // hex digit to change
+    };
+    for (const Change c : {Change{Field::InputA, 0}, Change{Field::InputG, 63}, Change{Field::InputH, 127},
+                           Change{Field::InputE, 1}}) {
+        Bench v;
+        applyGuidance(v.wb, u"SM9验证签名");
+        std::u16string text = v.get(c.field);
+        text[c.at] = text[c.at] == u'0' ? u'1' : u'0';
+        v.set(c.field, text);
+        EXPECT_EQ(findCatalogueItem(u"SM9验证签名")->run(v.wb), Outcome::Failed);
+        EXPECT_TRUE(v.result().ends_with(u"verify result err\r\n")) << test::u8(v.result());
+    }
+}
+
+TEST(Sm9Items, EncryptionExampleIsAnnexD)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9_Encrypt"), Outcome::Ok);
+    const std::u16string expected =
+        section("M", kEncryptMessage) + section("H1(IDB||03, N)", annexHex("C.H1B")) +
+        section("QB = [H1]P1 + Ppub-e (x, y)", annexHex("C.QB")) + section("r", annexHex("D.r")) +
+        section("C1 = [r]QB (x, y)", annexHex("D.C1")) + section("g = e(Ppub-e, P2)", annexHex("C.g")) +
+        section("w = g^r", annexHex("D.w")) + section("K1", annexHex("D.K1")) + section("K2", annexHex("D.K2")) +
+        section("C2 = M xor K1", annexHex("D.C2")) + section("C3 = SM3(C2||K2)", annexHex("D.C3")) +
+        u"encrypt data C1(64B) + C3(32B) + C2(n), in inputG:\r\n" + spaced(annexHex("D.C")) + u"\r\n";
+    EXPECT_EQ(b.result(), expected);
+    EXPECT_EQ(b.get(Field::InputG), spaced(annexHex("D.C")));
+    EXPECT_EQ(b.get(Field::InputF).size(), 64u);
+}
+
+TEST(Sm9Items, DecryptionAcceptsTheAnnexAndRejectsAChangedByte)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9_Decrypt"), Outcome::Ok);
+    const std::string c = annexHex("D.C");
+    const std::u16string expected =
+        section("C1 (x, y)", annexHex("D.C1")) + section("w' = e(C1, deB)", annexHex("D.w")) +
+        section("K1'", annexHex("D.K1")) + section("K2'", annexHex("D.K2")) +
+        section("u = SM3(C2||K2')", annexHex("D.C3")) + u"C3 ok\r\ndecrypt data:\r\n" + spaced(kEncryptMessage) +
+        u"\r\n";
+    EXPECT_EQ(b.result(), expected);
+
+    for (std::size_t at : {std::size_t{129}, std::size_t{191}, std::size_t{192}, c.size() - 1}) {  // C3 and C2, first and last digits
+        Bench v;
+        applyGuidance(v.wb, u"SM9_Decrypt");
+        std::u16string text = v.get(Field::InputA);
+        text[at] = text[at] == u'0' ? u'1' : u'0';
+        v.set(Field::InputA, text);
+        v.set(Field::Result, u"");
+        EXPECT_EQ(findCatalogueItem(u"SM9_Decrypt")->run(v.wb), Outcome::Failed);
+        EXPECT_TRUE(v.result().ends_with(u"C3 does not match\r\n")) << at;
+        EXPECT_EQ(v.result().find(u"decrypt data"), std::u16string::npos);
+    }
+}
+
+TEST(Sm9Items, EncryptThenDecryptWithFreshKeys)
+{
+    Bench b;
+    // master keys of the example, fresh ones for the ID "Carol"
+    applyGuidance(b.wb, u"SM9");
+    b.set(Field::InputC, u"");
+    b.set(Field::InputE, u"4361726F6C");
+    ASSERT_EQ(findCatalogueItem(u"SM9")->run(b.wb), Outcome::Ok);
+    const std::u16string ke = b.get(Field::InputC);
+    EXPECT_EQ(ke.size(), 64u);
+    const std::u16string keygen = b.result();
+    auto valueAfter = [&](std::u16string_view label, std::size_t lines) {
+        std::size_t at = keygen.find(label);
+        at = keygen.find(u"\r\n", at) + 2;
+        std::u16string v;
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::size_t end = keygen.find(u"\r\n", at);
+            v += keygen.substr(at, end - at);
+            at = end + 2;
+        }
+        return v;
+    };
+    const std::u16string ppube = valueAfter(u"Ppub-e = [ke]P1", 2);
+    const std::u16string de = valueAfter(u"de(hid 03)", 4);
+    for (const char16_t* mode : {u"1"}) {
+        Bench e;
+        applyGuidance(e.wb, u"SM9_Encrypt");
+        e.set(Field::InputA, u"00");
+        e.set(Field::InputC, ppube);
+        e.set(Field::InputD, mode);
+        e.set(Field::InputE, u"4361726F6C");
+        ASSERT_EQ(findCatalogueItem(u"SM9_Encrypt")->run(e.wb), Outcome::Ok) << test::u8(e.result());
+        e.set(Field::InputA, e.get(Field::InputG));
+        e.set(Field::InputB, de);
+        ASSERT_EQ(findCatalogueItem(u"SM9_Decrypt")->run(e.wb), Outcome::Ok) << test::u8(e.result());
+        EXPECT_TRUE(e.result().ends_with(u"decrypt data:\r\n00 \r\n"));
+    }
+}
+
+TEST(Sm9Items, KeyGenerationExampleShowsTheAnnexKeys)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9"), Outcome::Ok);
+    for (const char* name : {"A.Ppub-s", "C.Ppub-e", "A.H1", "A.t1", "A.t2", "A.dsA", "B.H1A"})
+        EXPECT_NE(b.result().find(spaced(annexHex(name)).substr(0, 96)), std::u16string::npos) << name;
+}
+
+TEST(Sm9Items, KeyExchangeBothSidesOfAnnexB)
+{
+    Bench b;
+    ASSERT_EQ(choose(b, u"SM9_key_exchange"), Outcome::Ok);
+    for (const char* name : {"B.QA", "B.RB", "B.g1", "B.g2", "B.g3", "B.SB", "B.SA", "B.SK"})
+        EXPECT_NE(b.result().find(spaced(annexHex(name)).substr(0, 96)), std::u16string::npos) << name;
+    EXPECT_TRUE(b.result().ends_with(section("SKB", annexHex("B.SK"))));
+    EXPECT_TRUE(b.result().ends_with(u"S2 = SA ok\r\n" + section("SKB", annexHex("B.SK"))));
+
+    // A: first run makes RA and keeps rA; the second finishes with RB and SB
+    Bench a;
+    applyGuidance(a.wb, u"SM9_key_exchange");
+    a.set(Field::InputD, u"1");
+    a.set(Field::InputB, u16(annexHex("B.deA")));
+    a.set(Field::InputF, u16(annexHex("B.rA")));
+    a.set(Field::InputA, u"");
+    a.set(Field::InputH, u"");
+    ASSERT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Ok);
+    EXPECT_NE(a.result().find(section("RA = [rA]QB (x, y), to B", annexHex("B.RA"))), std::u16string::npos);
+    EXPECT_EQ(a.get(Field::InputF), u16(annexHex("B.rA")));
+    a.set(Field::InputA, u16(annexHex("B.RB")));
+    a.set(Field::InputH, u16(annexHex("B.SB")));
+    ASSERT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Ok);
+    EXPECT_TRUE(a.result().ends_with(u"S1 = SB ok\r\n" + section("SKA", annexHex("B.SK"))));
+    EXPECT_NE(a.get(Field::InputF), u16(annexHex("B.rA")));
+
+    // a wrong SB fails the exchange and shows no key
+    a.set(Field::InputF, u16(annexHex("B.rA")));
+    std::u16string sb = u16(annexHex("B.SB"));
+    sb[0] = u'0';
+    a.set(Field::InputH, sb);
+    EXPECT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Failed);
+    EXPECT_TRUE(a.result().ends_with(u"S1 != SB\r\n"));
+}
+
+// Each refusal leaves Result as it was plus its own line(s): Result is
+// emptied only after every check passed.
+TEST(Sm9Items, RefusalsKeepResultAndNameTheField)
+{
+    struct Case {
+        const char16_t* item;
+        Field field;
+        const char16_t* text;
+        const char16_t* line;
+    };
+    static const std::u16string long66(66, u'1'), zero64(64, u'0'), ones128(128, u'1'), ones200(200, u'1'),
+        ones256(256, u'1');
+    const Case cases[] = {
+        {u"SM9签名", Field::InputA, u"", u"bMsg len err\r\n"},
+        {u"SM9签名", Field::InputB, u"0102", u"dsA len not 64\r\n"},
+        {u"SM9签名", Field::InputC, u"0102", u"Ppub-s len not 128\r\n"},
+        {u"SM9签名", Field::InputE, u"", u"bUserID len err\r\n"},
+        {u"SM9签名", Field::InputF, u"00", u"random num should between 1~N-1\r\n"},
+        {u"SM9签名", Field::InputF, u"B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF25",
+         u"random num should between 1~N-1\r\n"},
+        {u"SM9签名", Field::InputF, u"", u"bRandomNum len err\r\n"},
+        {u"SM9签名", Field::InputF, long66.c_str(), u"bRandomNum len err\r\n"},
+        {u"SM9验证签名", Field::InputG, u"01", u"h len not 32\r\n"},
+        {u"SM9验证签名", Field::InputH, u"01", u"S len not 64\r\n"},
+        {u"SM9验证签名", Field::InputG, zero64.c_str(), u"h not in [1, N-1]\r\nverify result err\r\n"},
+        {u"SM9_Encrypt", Field::InputA, u"", u"bMsg len err\r\n"},
+        {u"SM9_Encrypt", Field::InputC, u"01", u"Ppub-e len not 64\r\n"},
+        {u"SM9_Encrypt", Field::InputC, ones128.c_str(), u"Ppub-e not on the curve\r\n"},
+        {u"SM9_Encrypt", Field::InputD, u"3", u"mode err, inputD 1 (SM3-KDF) or 2 (SM4-ECB)\r\n"},
+        {u"SM9_Decrypt", Field::InputA, u"0102", u"ciphertext too short\r\n"},
+        {u"SM9_Decrypt", Field::InputA, ones200.c_str(), u"C1 not on the curve\r\n"},
+        {u"SM9_Decrypt", Field::InputB, ones256.c_str(), u"deB not in G2\r\n"},
+        {u"SM9_Decrypt", Field::InputD, u"2", u"C2 length not a multiple of 16\r\n"},
+        {u"SM9_key_exchange", Field::InputD, u"", u"role err, inputD 1 (A) or 2 (B)\r\n"},
+        {u"SM9_key_exchange", Field::InputA, u"", u"RA len not 64\r\n"},
+        {u"SM9_key_exchange", Field::InputH, u"01", u"SA len not 32\r\n"},
+        {u"SM9", Field::InputB, u"00", u"ks should between 1~N-1\r\n"},
+        {u"SM9", Field::InputE, u"", u"bUserID len err\r\n"},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        applyGuidance(b.wb, c.item);
+        b.set(c.field, c.text);
+        const std::u16string before = b.result();
+        const std::u16string fieldF = b.get(Field::InputF);
+        EXPECT_EQ(findCatalogueItem(c.item)->run(b.wb), Outcome::Failed) << test::u8(c.item);
+        EXPECT_TRUE(b.result().starts_with(before) || std::u16string(c.line).find(u"verify") != std::u16string::npos)
+            << test::u8(c.item);
+        EXPECT_TRUE(b.result().ends_with(c.line)) << test::u8(c.item) << ": " << test::u8(b.result());
+        EXPECT_EQ(b.get(Field::InputF), fieldF) << "a refused run uses no random number";
+    }
+}
+
+}  // namespace
+}  // namespace korvex

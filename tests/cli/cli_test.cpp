@@ -1,6 +1,7 @@
 // korvex-cli over the Workbench.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -41,7 +42,7 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
     for (std::string line; std::getline(lines, line);)
         (line.starts_with("  ") ? items : categories)++;
     EXPECT_EQ(categories, 5);
-    EXPECT_EQ(items, 63);
+    EXPECT_EQ(items, 68);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
     EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
 }
@@ -66,7 +67,10 @@ TEST(Cli, ExampleWritesEveryItemsValues)
             CliRun r = cli({"--json", "--example", std::string(item.alias)});
             ASSERT_NE(r.status, 2) << item.alias;
             for (const FieldWrite& w : item.writes) {
-                if (w.kind != FieldWrite::Kind::Literal)
+                // an item may replace a value it declares as an output (a
+                // used random number is replaced by a fresh one)
+                if (w.kind != FieldWrite::Kind::Literal ||
+                    std::find(item.outputs.begin(), item.outputs.end(), w.field) != item.outputs.end())
                     continue;
                 std::string value;
                 for (char c : test::u8(w.text))

@@ -828,7 +828,7 @@ void AppTest::everyItemsOutputIsShownExactly()
                          qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
         }
     }
-    QCOMPARE(items, 63);
+    QCOMPARE(items, 68);
 }
 
 void AppTest::longInputsAndOutputsThroughEveryItem()
@@ -870,7 +870,7 @@ void AppTest::longInputsAndOutputsThroughEveryItem()
                          qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
         }
     }
-    QCOMPARE(items, 63);
+    QCOMPARE(items, 68);
 }
 
 // The tests, or (in the child of exitEndsAtOnceWithStatusZero) a window

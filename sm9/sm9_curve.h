@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/secure_wipe.h"
 #include "sm9/sm9_field.h"
 
 namespace korvex::sm9 {
@@ -143,7 +144,10 @@ Point<F> pointMul(const Point<F>& p, const std::uint8_t* k)
             pointSelect(entry, entry, table[j], mask);
         }
         r = pointAdd(r, entry);
+        platform::secureWipe(&entry, sizeof entry);
     }
+    // multiples of a user's private key when P is one
+    platform::secureWipe(table, sizeof table);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include "cipher/sm4.h"
 #include "digest/sm3.h"
 #include "sm9/sm9_pairing.h"
 
@@ -476,15 +477,42 @@ Sm9DecryptTrace::~Sm9DecryptTrace()
 
 namespace {
 
-// SM4 variant: not yet wired.
-Sm9Status sm9EncryptBlock(const std::uint8_t*, Sm9Bytes, std::vector<std::uint8_t>&)
+// GB/T 38635.2 with the block cipher: SM4 in ECB mode under K1, the message
+// padded to whole blocks with PKCS#7 (1 to 16 bytes of value n, a full block
+// when the length is already a multiple of 16).
+Sm9Status sm9EncryptBlock(const std::uint8_t* k1, Sm9Bytes message, std::vector<std::uint8_t>& c2)
 {
-    return Sm9Status::BadLength;
+    const std::size_t pad = kSm4BlockBytes - message.size() % kSm4BlockBytes;
+    c2.assign(message.begin(), message.end());
+    c2.insert(c2.end(), pad, static_cast<std::uint8_t>(pad));
+    Sm4Key key;
+    sm4SetKey(key, k1);
+    sm4EcbEncrypt(key, c2.data(), c2.size() / kSm4BlockBytes);
+    return Sm9Status::Ok;
 }
 
-Sm9Status sm9DecryptBlock(const std::uint8_t*, Sm9Bytes, std::vector<std::uint8_t>&)
+// Runs only after C3 matched, so the padding check answers nobody who could
+// not already decrypt.
+Sm9Status sm9DecryptBlock(const std::uint8_t* k1, Sm9Bytes c2, std::vector<std::uint8_t>& message)
 {
-    return Sm9Status::BadLength;
+    if (c2.empty() || c2.size() % kSm4BlockBytes != 0)
+        return Sm9Status::BadBlockLength;
+    std::vector<std::uint8_t> m(c2.begin(), c2.end());
+    Sm4Key key;
+    sm4SetKey(key, k1);
+    sm4EcbDecrypt(key, m.data(), m.size() / kSm4BlockBytes);
+    const std::size_t pad = m.back();
+    bool ok = pad >= 1 && pad <= static_cast<std::size_t>(kSm4BlockBytes);
+    for (std::size_t i = 0; ok && i < pad; ++i)
+        ok = m[m.size() - 1 - i] == pad;
+    if (!ok) {
+        platform::secureWipe(m.data(), m.size());
+        return Sm9Status::BadPadding;
+    }
+    m.resize(m.size() - pad);
+    message.swap(m);
+    platform::secureWipe(m.data(), m.size());
+    return Sm9Status::Ok;
 }
 
 }  // namespace

@@ -199,5 +199,41 @@ TEST(Sm9Annex, D_EncryptionStream)
     EXPECT_EQ(hex(dt.u), annexHex("D.C3"));
 }
 
+TEST(Sm9Annex, D_EncryptionSm4Block)
+{
+    const Sm9MasterKey ke = master("C.ke");
+    Sm9G1Bytes ppube;
+    ASSERT_EQ(sm9EncMasterPublicKey(ke, ppube), Sm9Status::Ok);
+    Sm9EncUserKey deB;
+    ASSERT_EQ(sm9ExtractEncKey(ke, text("Bob"), kSm9HidEncrypt, deB), Sm9Status::Ok);
+    Sm9EncMaster m;
+    ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);
+
+    std::vector<std::uint8_t> c;
+    Sm9EncryptTrace tr;
+    ASSERT_EQ(sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Sm4Ecb, c,
+                         &tr),
+              Sm9Status::Ok);
+    EXPECT_EQ(hex(tr.c1), annexHex("D.C1"));
+    EXPECT_EQ(hex(tr.w), annexHex("D.w"));
+    EXPECT_EQ(hex(tr.k1), annexHex("D.blockK1"));
+    EXPECT_EQ(hex(tr.k2), annexHex("D.blockK2"));
+    EXPECT_EQ(hex(tr.c2), annexHex("D.blockC2"));
+    EXPECT_EQ(hex(tr.c3), annexHex("D.blockC3"));
+    EXPECT_EQ(hex(c), annexHex("D.blockC"));
+
+    std::vector<std::uint8_t> msg;
+    Sm9DecryptTrace dt;
+    ASSERT_EQ(sm9Decrypt(text("Bob"), deB, c, Sm9Cipher::Sm4Ecb, msg, &dt), Sm9Status::Ok);
+    EXPECT_EQ(std::string(msg.begin(), msg.end()), "Chinese IBE standard");
+    EXPECT_EQ(hex(dt.k1), annexHex("D.blockK1"));
+    EXPECT_EQ(hex(dt.u), annexHex("D.blockC3"));
+
+    // the stream ciphertext read as a block one: C2 of 20 bytes
+    std::vector<std::uint8_t> none;
+    EXPECT_EQ(sm9Decrypt(text("Bob"), deB, annexBytes("D.C"), Sm9Cipher::Sm4Ecb, none), Sm9Status::BadBlockLength);
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace korvex

@@ -164,7 +164,7 @@ TEST(Sm9Items, EncryptThenDecryptWithFreshKeys)
     };
     const std::u16string ppube = valueAfter(u"Ppub-e = [ke]P1", 2);
     const std::u16string de = valueAfter(u"de(hid 03)", 4);
-    for (const char16_t* mode : {u"1"}) {
+    for (const char16_t* mode : {u"1", u"2"}) {
         Bench e;
         applyGuidance(e.wb, u"SM9_Encrypt");
         e.set(Field::InputA, u"00");

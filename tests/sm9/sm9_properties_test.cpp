@@ -7,6 +7,8 @@
 
 #include <openssl/rand.h>
 
+#include "cipher/sm4.h"
+#include "digest/sm3.h"
 #include "sm9/sm9.h"
 #include "sm9/sm9_pairing.h"
 #include "sm9_vectors.h"
@@ -410,6 +412,64 @@ TEST(Sm9Refusals, KeyExchangeConfirmationAndLengths)
     Sm9G1Bytes rEve;
     ASSERT_EQ(sm9ExchangeEphemeral(sys.enc, idA, randomScalar(), rEve), Sm9Status::Ok);
     EXPECT_EQ(sm9ExchangeKeys(sys.enc, true, idA, idB, xA, rA, rEve, 16, b.s82, a), Sm9Status::ConfirmationMismatch);
+}
+
+TEST(Sm9RoundTrip, Sm4BlockVariantAtBlockBoundaries)
+{
+    Systems sys;
+    const std::vector<std::uint8_t> id{'B', 'o', 'b'};
+    Sm9EncUserKey de;
+    ASSERT_EQ(sm9ExtractEncKey(sys.ke, id, kSm9HidEncrypt, de), Sm9Status::Ok);
+    for (std::size_t n : {1u, 15u, 16u, 17u, 32u, 100u}) {
+        const auto message = randomBytes(n);
+        std::vector<std::uint8_t> c, back;
+        ASSERT_EQ(sm9Encrypt(sys.enc, id, message, randomScalar(), Sm9Cipher::Sm4Ecb, c), Sm9Status::Ok);
+        EXPECT_EQ(c.size(), 96 + (n / 16 + 1) * 16) << n;  // always 1 to 16 bytes of padding
+        ASSERT_EQ(sm9Decrypt(id, de, c, Sm9Cipher::Sm4Ecb, back), Sm9Status::Ok);
+        EXPECT_EQ(back, message);
+        c[c.size() - 1] ^= 1;
+        back.clear();
+        EXPECT_EQ(sm9Decrypt(id, de, c, Sm9Cipher::Sm4Ecb, back), Sm9Status::MacMismatch);
+        EXPECT_TRUE(back.empty());
+    }
+    std::vector<std::uint8_t> c;
+    EXPECT_EQ(sm9Encrypt(sys.enc, id, {}, randomScalar(), Sm9Cipher::Sm4Ecb, c), Sm9Status::EmptyMessage);
+}
+
+// A ciphertext whose C3 matches but whose last block does not end in valid
+// PKCS#7 padding (made with the K1 and K2 the trace reveals).
+TEST(Sm9Refusals, BadPaddingBehindAValidMac)
+{
+    Systems sys;
+    const std::vector<std::uint8_t> id{'B', 'o', 'b'}, msg(16, 0x41);
+    Sm9EncUserKey de;
+    ASSERT_EQ(sm9ExtractEncKey(sys.ke, id, kSm9HidEncrypt, de), Sm9Status::Ok);
+    std::vector<std::uint8_t> c;
+    Sm9EncryptTrace tr;
+    ASSERT_EQ(sm9Encrypt(sys.enc, id, msg, randomScalar(), Sm9Cipher::Sm4Ecb, c, &tr), Sm9Status::Ok);
+    for (std::uint8_t last : {std::uint8_t{0}, std::uint8_t{17}, std::uint8_t{2}}) {
+        // C2 = SM4-ECB(K1, 16 x 'A' then a block ending in `last` over 0x10 bytes)
+        std::vector<std::uint8_t> plain(msg);
+        plain.insert(plain.end(), 16, 0x10);
+        plain.back() = last;
+        std::vector<std::uint8_t> c2 = plain;
+        Sm4Key key;
+        sm4SetKey(key, tr.k1.data());
+        sm4EcbEncrypt(key, c2.data(), c2.size() / 16);
+        std::uint8_t c3[32];
+        Sm3State st;
+        sm3Start(st);
+        sm3Feed(st, c2.data(), c2.size());
+        sm3Feed(st, tr.k2.data(), tr.k2.size());
+        sm3Finish(st, c3);
+        std::vector<std::uint8_t> forged(96 + c2.size());
+        std::copy(c.begin(), c.begin() + 64, forged.begin());
+        std::copy(std::begin(c3), std::end(c3), forged.begin() + 64);
+        std::copy(c2.begin(), c2.end(), forged.begin() + 96);
+        std::vector<std::uint8_t> out;
+        EXPECT_EQ(sm9Decrypt(id, de, forged, Sm9Cipher::Sm4Ecb, out), Sm9Status::BadPadding) << int(last);
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 TEST(Sm9Wipe, UserKeysAreWipedOnRequestAndOnDestruction)

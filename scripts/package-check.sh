@@ -13,6 +13,7 @@ command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/nu
 mirror=${KORVEX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
 root=$(mktemp -d /tmp/korvex-check.XXXXXX)
+chmod 755 "$root"  # the normal user inside must reach /
 cleanup() {
   for m in proc sys dev/pts dev; do umount -l "$root/$m" 2>/dev/null || true; done
   rm -rf --one-file-system "$root"

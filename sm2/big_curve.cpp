@@ -8,6 +8,8 @@
 
 #include <openssl/err.h>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 
 namespace {
@@ -96,7 +98,7 @@ int BigCurve::big_to_bytes(int max, const Big& x, std::uint8_t* out, bool justif
     BN_bn2bin(x.get(), all.data());
     for (int i = 0; i < max; ++i)
         out[i] = all[static_cast<std::size_t>(need - max + i)];
-    OPENSSL_cleanse(all.data(), all.size());
+    platform::secureWipe(all.data(), all.size());
     return max;
 }
 

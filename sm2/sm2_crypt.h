@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "workbench/workbench.h"
+#include "sm2/sm2_trace.h"
 
 namespace korvex {
 
@@ -23,7 +23,7 @@ inline constexpr std::int32_t kSm2MaxMessageLength = kSm2CiphertextCapacity - kS
 // public-key check, or h*PB is infinity); 10 (random number 0, 1 or not
 // below n, or k = 0 after the cut, with its message); 5 (key stream all zero); 2 (message longer than
 // kSm2MaxMessageLength bytes or negative, refused before anything else).
-int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* random,
+int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* random,
                        std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,
                        const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* message,
@@ -33,7 +33,7 @@ int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
 // 3 (C1 not on the curve, with its message); 1 (h*C1 is infinity); 5 (96
 // bytes or fewer, or key stream all zero); 6 (C3 does not match); 2
 // (ciphertext longer than kSm2CiphertextCapacity bytes).
-int SM2_DecryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
+int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
                        const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* ciphertext,
                        std::int32_t ciphertextLength, std::uint8_t* out, std::int32_t& outLength);

@@ -99,7 +99,7 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     Bench bench;
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = 0;
-    ASSERT_EQ(SM2_EncryptMessage(bench.wb, dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(), gx.data(),
+    ASSERT_EQ(SM2_EncryptMessage(sm2TraceTo(bench.wb), dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(), gx.data(),
                                  gy.data(), h.data(), m.data(), static_cast<std::int32_t>(m.size()), out.data(),
                                  outLength),
               0);
@@ -111,7 +111,7 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     bench.set(Field::Result, u"");
     std::vector<std::uint8_t> plain(kSm2CiphertextCapacity, 0);
     std::int32_t plainLength = 0;
-    ASSERT_EQ(SM2_DecryptMessage(bench.wb, dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(), gy.data(),
+    ASSERT_EQ(SM2_DecryptMessage(sm2TraceTo(bench.wb), dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(), gy.data(),
                                  h.data(), expected.data(), static_cast<std::int32_t>(expected.size()), plain.data(),
                                  plainLength),
               0);
@@ -324,7 +324,7 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = -1;
     auto encrypt = [&](const Bytes& key, const std::uint8_t* gy, const std::uint8_t* n) {
-        return SM2_EncryptMessage(b.wb, key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h, m.data(), 2,
+        return SM2_EncryptMessage(sm2TraceTo(b.wb), key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h, m.data(), 2,
                                   out.data(), outLength);
     };
     std::uint8_t badGy[32], badN[32];
@@ -341,10 +341,10 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
 
     std::int32_t plainLength = -1;
     const Bytes c(200, 0);
-    EXPECT_EQ(SM2_DecryptMessage(b.wb, dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200, out.data(),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200, out.data(),
                                  plainLength),
               7);
-    EXPECT_EQ(SM2_DecryptMessage(b.wb, dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200, out.data(),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200, out.data(),
                                  plainLength),
               4);
     EXPECT_EQ(plainLength, -1);

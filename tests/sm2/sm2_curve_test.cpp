@@ -401,11 +401,13 @@ TEST(Sm2KeyPairItem, EveryValueHas64Digits)
         Bench b;
         std::uint8_t px[32], py[32], d[32];
         std::int32_t pxl = 0, pyl = 0, dl = 0;
-        ASSERT_EQ(SM2_MakeKeyPair(b.wb, px, pxl, py, pyl, d, dl), 0);
+        ASSERT_EQ(SM2_MakeKeyPair(sm2TraceTo(b.wb), px, pxl, py, pyl, d, dl), 0);
         EXPECT_EQ(pxl, 32);
         EXPECT_EQ(pyl, 32);
         EXPECT_EQ(dl, 32);
-        EXPECT_EQ(u8(b.get(Field::InputF)), test::hexOf(d, 32));
+        // The trace shows d after "rand = " with all 64 digits.
+        const std::string out = u8(b.result());
+        EXPECT_EQ(out.substr(out.size() - 64 - 2), test::hexOf(d, 32) + "\r\n");
     }
 }
 
@@ -418,7 +420,7 @@ TEST(Sm2KeyPairItem, BaseNotOnCurveStopsWithErrEcurveInit)
     texts.gy = badGy;
     std::uint8_t px[32], py[32], d[32];
     std::int32_t pxl = 0, pyl = 0, dl = 0;
-    EXPECT_EQ(sm2MakeKeyPairOn(b.wb, texts, px, pxl, py, pyl, d, dl), 1);
+    EXPECT_EQ(sm2MakeKeyPairOn(sm2TraceTo(b.wb), texts, px, pxl, py, pyl, d, dl), 1);
     EXPECT_EQ(b.result(), u"ERR_ECURVE_INIT\r\n");
     EXPECT_EQ(pxl + pyl + dl, 0);
     EXPECT_EQ(b.get(Field::InputF), u"kept");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <openssl/crypto.h>
+
 #include "codec/hex_text.h"
 #include "digest/sm3.h"
 #include "platform/secure_wipe.h"
@@ -12,6 +14,8 @@
 namespace korvex {
 
 namespace {
+
+constexpr std::string_view kSharedAtInfinity = "shared point at infinity, refused\r\n";
 
 // The encryption variant of the curve set-up: 0, 7 (G not on the curve) or 4.
 int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t* p, const std::uint8_t* a,
@@ -126,6 +130,10 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
 
     EPoint shared = arith.epoint_init();
     arith.ecurve_mult(k, pb, shared);
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
     std::uint8_t xy[2 * kSm2ValueSize];
     pointBytes(arith, shared, xy);
 
@@ -191,6 +199,12 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
 
     EPoint shared = arith.epoint_init();
     arith.ecurve_mult(dB, c1, shared);
+    // A key that is 0 mod n gives the point at infinity for every C1, and
+    // with it the key stream of x2 = y2 = 0 that anyone can derive.
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
     std::uint8_t xy[2 * kSm2ValueSize];
     pointBytes(arith, shared, xy);
 
@@ -213,7 +227,8 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     std::uint8_t u[kSm3DigestSize];
     hashC3(xy, plain.data(), length, u);
     platform::secureWipe(xy, sizeof xy);
-    if (std::memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
+    // Compared in constant time: how many bytes of C3 match tells nothing.
+    if (CRYPTO_memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
         platform::secureWipe(plain.data(), plain.size());
         return 6;
     }

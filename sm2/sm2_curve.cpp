@@ -218,6 +218,38 @@ int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uin
     return 0;
 }
 
+namespace {
+
+void loadRecommendedOrder(BigCurve& arith, Big& n)
+{
+    arith.cinstr(n, kRecommended.n);
+}
+
+}  // namespace
+
+void sm2FreshRandom(std::uint8_t* out)
+{
+    BigCurve arith;
+    Big n, nMinus1, k;
+    loadRecommendedOrder(arith, n);
+    arith.decr(n, 1, nMinus1);
+    arith.bigrand(nMinus1, k);
+    arith.incr(k, 1, k);
+    arith.big_to_bytes(kSm2ValueSize, k, out, true);
+}
+
+bool sm2SameModN(const std::uint8_t* k, const std::uint8_t* d)
+{
+    BigCurve arith;
+    Big n, kb, db, scratch;
+    loadRecommendedOrder(arith, n);
+    arith.bytes_to_big(kSm2ValueSize, k, kb);
+    arith.bytes_to_big(kSm2ValueSize, d, db);
+    arith.divide(kb, n, scratch);
+    arith.divide(db, n, scratch);
+    return BigCurve::mr_compare(kb, db) == 0;
+}
+
 int SM2_MakeKeyPair(const Sm2Trace& trace, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
                     std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength)
 {

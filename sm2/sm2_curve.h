@@ -57,6 +57,16 @@ int Test_PointWithPara(BigCurve& arith, const EPoint& point, const Big& p, const
 // infinity; 0: a valid public key.
 int Test_PubKey(BigCurve& arith, const EPoint& point, const Sm2CurveObjects& curve);
 
+// A fresh random number k for a signature, an encryption or a key
+// exchange: uniform in [1, n - 1] of the recommended curve, drawn by the
+// cryptographically secure generator, as 32 bytes.
+void sm2FreshRandom(std::uint8_t* out);
+
+// Whether k and d (32 bytes each, big-endian) are equal modulo n of the
+// recommended curve. A signature made with k = d gives d away
+// (d = s (1 - r - s)^-1 mod n).
+bool sm2SameModN(const std::uint8_t* k, const std::uint8_t* d);
+
 // Generates a key pair on the recommended curve, with its trace:
 // "G.x = " and "G.y = " show G in Montgomery form ((Gx * 2^256) mod p, ...),
 // "G.z = " is empty. d is drawn uniformly from [1, n - 1] by the

@@ -78,42 +78,82 @@ struct CryptCurve {
         gy[kSm2ValueSize], h[kSm2ValueSize];
 };
 
+// Every item runs its arithmetic under this: a failed OpenSSL call stops the
+// run with one line instead of computing on from a half-made value.
+template <typename Body>
+Outcome guarded(Workbench& wb, Body&& body)
+{
+    try {
+        return body();
+    } catch (const BigCurveError&) {
+        wb.appendResult("big number calc err, calculation stopped\r\n");
+        return Outcome::Failed;
+    }
+}
+
+// k is the first 32 bytes of the random number's zero-filled buffer. k = d
+// (mod n) would give the private key away through the signature (or, in an
+// encryption, make C1 the public key itself): refused before anything is
+// computed.
+bool refuseKeyAsRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm2FieldBuffer& key)
+{
+    if (!sm2SameModN(random.data(), key.data()))
+        return false;
+    wb.appendResult("random num equals private key, refused\r\n");
+    return true;
+}
+
+// After a run that took the number in InputF, InputF gets a fresh one, so a
+// second press never signs or encrypts with the same k. A published example
+// is still reproduced by typing its k again.
+void renewRandom(Workbench& wb)
+{
+    std::uint8_t k[kSm2ValueSize];
+    sm2FreshRandom(k);
+    wb.setField(Field::InputF, hexRun(k, sizeof k, "%02x"));
+    platform::secureWipe(k, sizeof k);
+}
+
 }  // namespace
 
 // ---- key pair --------------------------------------------------------------
 
 Outcome calcSm2KeyPair(Workbench& wb)
 {
-    const Sm2CurveTexts& t = sm2CurveTexts();
-    std::u16string params;
-    const std::pair<const char*, std::string_view> rows[] = {
-        {"p = ", t.p}, {"a = ", t.a}, {"b = ", t.b}, {"n = ", t.n}, {"x = ", t.gx}, {"y = ", t.gy}};
-    for (const auto& [label, text] : rows) {
-        params += widenLatin1(label);
-        params += widenLatin1(text);
-        params += u"\r\n";
-    }
-    wb.appendResult(params);
+    return guarded(wb, [&] {
+        const Sm2CurveTexts& t = sm2CurveTexts();
+        std::u16string params;
+        const std::pair<const char*, std::string_view> rows[] = {
+            {"p = ", t.p}, {"a = ", t.a}, {"b = ", t.b}, {"n = ", t.n}, {"x = ", t.gx}, {"y = ", t.gy}};
+        for (const auto& [label, text] : rows) {
+            params += widenLatin1(label);
+            params += widenLatin1(text);
+            params += u"\r\n";
+        }
+        wb.appendResult(params);
 
-    std::uint8_t px[kSm2ValueSize] = {};
-    std::uint8_t py[kSm2ValueSize] = {};
-    std::uint8_t d[kSm2ValueSize] = {};
-    std::int32_t pxLength = 0;
-    std::int32_t pyLength = 0;
-    std::int32_t dLength = 0;
-    const int code = SM2_MakeKeyPair(sm2TraceTo(wb), px, pxLength, py, pyLength, d, dLength);
-    // d is never 0 once drawn: an all-zero d means generation stopped first.
-    bool drawn = false;
-    for (std::uint8_t v : d)
-        drawn = drawn || v != 0;
-    if (drawn)
-        wb.setField(Field::InputF, hexRun(d, sizeof d, "%02x"));
-    // On failure the lengths are still 0 and the three fields are emptied.
-    wb.setField(Field::InputB, hexRun(d, static_cast<std::size_t>(dLength), "%02x"));
-    wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
-    wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
-    platform::secureWipe(d, sizeof d);
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+        std::uint8_t px[kSm2ValueSize] = {};
+        std::uint8_t py[kSm2ValueSize] = {};
+        std::uint8_t d[kSm2ValueSize] = {};
+        std::int32_t pxLength = 0;
+        std::int32_t pyLength = 0;
+        std::int32_t dLength = 0;
+        const int code = SM2_MakeKeyPair(sm2TraceTo(wb), px, pxLength, py, pyLength, d, dLength);
+        // d is never 0 once drawn: an all-zero d means generation stopped first.
+        // InputF then gets a random number of its own for the next signature or
+        // encryption, drawn apart from d: "rand = " shows d, InputF never holds it.
+        bool drawn = false;
+        for (std::uint8_t v : d)
+            drawn = drawn || v != 0;
+        if (drawn)
+            renewRandom(wb);
+        // On failure the lengths are still 0 and the three fields are emptied.
+        wb.setField(Field::InputB, hexRun(d, static_cast<std::size_t>(dLength), "%02x"));
+        wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
+        wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
+        platform::secureWipe(d, sizeof d);
+        return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
 }
 
 // ---- signature -------------------------------------------------------------
@@ -128,18 +168,24 @@ Outcome calcSm2Sign(Workbench& wb)
         !sm2ReadUserId(wb, Field::InputE, userId, "bUserID len err\r\n") ||
         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
         return Outcome::Failed;
+    return guarded(wb, [&] {
+        if (refuseKeyAsRandom(wb, random, key))
+            return Outcome::Failed;
 
-    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
-    // After a refused random number or a failed signature r and s stay zero.
-    std::uint8_t r[kSm2ValueSize] = {};
-    std::uint8_t s[kSm2ValueSize] = {};
-    const int code = SM2_SignWithID(sm2TraceTo(wb), key.data(), message.data(), message.length, random.data(),
-                                    random.length, userId.data(), userId.length, px.data(), py.data(), curve.a,
-                                    curve.b, curve.n, curve.gx, curve.gy, r, s);
-    wb.appendResult("result r in inputG, s in inputH\r\n");
-    wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
-    wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+        const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
+        // After a refused random number or a failed signature r and s stay zero.
+        std::uint8_t r[kSm2ValueSize] = {};
+        std::uint8_t s[kSm2ValueSize] = {};
+        const int code = SM2_SignWithID(sm2TraceTo(wb), key.data(), message.data(), message.length, random.data(),
+                                        random.length, userId.data(), userId.length, px.data(), py.data(), curve.a,
+                                        curve.b, curve.n, curve.gx, curve.gy, r, s);
+        wb.appendResult("result r in inputG, s in inputH\r\n");
+        wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
+        wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
+        if (code != 10)  // 10: the number was refused, not used
+            renewRandom(wb);
+        return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
 }
 
 Outcome calcSm2Verify(Workbench& wb)
@@ -154,11 +200,13 @@ Outcome calcSm2Verify(Workbench& wb)
         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
         return Outcome::Failed;
 
-    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
-    const int code = SM2_VerifyWithID(sm2TraceTo(wb), message.data(), message.length, userId.data(), userId.length,
-                                      px.data(), py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
-    wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+    return guarded(wb, [&] {
+        const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
+        const int code = SM2_VerifyWithID(sm2TraceTo(wb), message.data(), message.length, userId.data(), userId.length,
+                                          px.data(), py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
+        wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
+        return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
 }
 
 // ---- encryption ------------------------------------------------------------
@@ -179,25 +227,31 @@ Outcome calcSm2Encrypt(Workbench& wb)
     wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
     if (!sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
         return Outcome::Failed;
+    return guarded(wb, [&] {
+        if (refuseKeyAsRandom(wb, random, key))
+            return Outcome::Failed;
 
-    const CryptCurve curve;
-    // The ciphertext goes into the buffer InputC was read into: after a
-    // failure the listing shows that buffer as it is.
-    std::int32_t outLength = 0;
-    const int code = SM2_EncryptMessage(sm2TraceTo(wb), key.data(), random.data(), random.length, curve.p, curve.a,
-                                        curve.b, curve.n, curve.gx, curve.gy, curve.h, message.data(), message.length,
-                                        px.data(), outLength);
+        const CryptCurve curve;
+        // The ciphertext goes into the buffer InputC was read into: after a
+        // failure the listing shows that buffer as it is.
+        std::int32_t outLength = 0;
+        const int code = SM2_EncryptMessage(sm2TraceTo(wb), key.data(), random.data(), random.length, curve.p, curve.a,
+                                            curve.b, curve.n, curve.gx, curve.gy, curve.h, message.data(), message.length,
+                                            px.data(), outLength);
 
-    const std::size_t l = static_cast<std::size_t>(message.length);
-    const std::uint8_t* c = px.data();
-    wb.appendResult(u"C1固定64 Bytes，C2对应明文长度，C3是SM3结果32 Bytes\r\n");
-    wb.appendResult(u"encrypt data C1(64B) + C2(n) + C3(32B):\r\n" + hexRun(c, 64, "%02x ") +
-                    hexRun(c + kSm2CiphertextOverhead, l, "%02x ") + hexRun(c + 64, 32, "%02x ") + u"\r\n");
-    wb.appendResult(formatAscii("result = %d.\r\nencrypt data C1(64B) + C3(32B) + C2(n):\r\n", code));
-    const std::u16string run = hexRun(c, static_cast<std::size_t>(outLength), "%02x ");
-    wb.setField(Field::InputG, run);
-    wb.appendResult(run + u"\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+        const std::size_t l = static_cast<std::size_t>(message.length);
+        const std::uint8_t* c = px.data();
+        wb.appendResult(u"C1固定64 Bytes，C2对应明文长度，C3是SM3结果32 Bytes\r\n");
+        wb.appendResult(u"encrypt data C1(64B) + C2(n) + C3(32B):\r\n" + hexRun(c, 64, "%02x ") +
+                        hexRun(c + kSm2CiphertextOverhead, l, "%02x ") + hexRun(c + 64, 32, "%02x ") + u"\r\n");
+        wb.appendResult(formatAscii("result = %d.\r\nencrypt data C1(64B) + C3(32B) + C2(n):\r\n", code));
+        const std::u16string run = hexRun(c, static_cast<std::size_t>(outLength), "%02x ");
+        wb.setField(Field::InputG, run);
+        wb.appendResult(run + u"\r\n");
+        if (code != 10)  // 10: the number was refused, not used
+            renewRandom(wb);
+        return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
 }
 
 Outcome calcSm2Decrypt(Workbench& wb)
@@ -209,15 +263,17 @@ Outcome calcSm2Decrypt(Workbench& wb)
         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
         return Outcome::Failed;
 
-    const CryptCurve curve;
-    Sm2FieldBuffer plain;
-    std::int32_t outLength = 0;
-    const int code = SM2_DecryptMessage(sm2TraceTo(wb), key.data(), curve.p, curve.a, curve.b, curve.n, curve.gx,
-                                        curve.gy, curve.h, ciphertext.data(), ciphertext.length, plain.data(),
-                                        outLength);
-    wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
-    wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+    return guarded(wb, [&] {
+        const CryptCurve curve;
+        Sm2FieldBuffer plain;
+        std::int32_t outLength = 0;
+        const int code = SM2_DecryptMessage(sm2TraceTo(wb), key.data(), curve.p, curve.a, curve.b, curve.n, curve.gx,
+                                            curve.gy, curve.h, ciphertext.data(), ciphertext.length, plain.data(),
+                                            outLength);
+        wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
+        wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
+        return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
 }
 
 }  // namespace korvex

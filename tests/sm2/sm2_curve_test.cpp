@@ -359,8 +359,19 @@ TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
 
     const std::u16string d = wb.field(Field::InputB);
     ASSERT_EQ(d.size(), 64u);
-    EXPECT_EQ(wb.field(Field::InputF), d);
     EXPECT_EQ(d.find_first_not_of(u"0123456789abcdef"), std::u16string::npos);
+    // InputF holds a random number of its own for the next signature or
+    // encryption, never d: 64 digits, in [1, n - 1].
+    const std::u16string k = wb.field(Field::InputF);
+    ASSERT_EQ(k.size(), 64u);
+    EXPECT_EQ(k.find_first_not_of(u"0123456789abcdef"), std::u16string::npos);
+    EXPECT_NE(k, d);
+    {
+        GroupPtr g = opensslSm2Group();
+        BnPtr kb = bnFromHex(u8(k));
+        EXPECT_FALSE(BN_is_zero(kb.get()));
+        EXPECT_LT(BN_cmp(kb.get(), EC_GROUP_get0_order(g.get())), 0);
+    }
     const std::string expected = std::string("before\r\n") + kParamText + kMontgomeryG + "rand = " + u8(d) + "\r\n";
     EXPECT_EQ(u8(wb.field(Field::Result)), expected);
     // Six texts: parameters, three lines of G, "rand = " and d's digits.

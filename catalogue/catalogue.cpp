@@ -16,6 +16,7 @@
 #include "digest/digest_items.h"
 #include "rsa/examples.h"
 #include "rsa/rsa_items.h"
+#include "sm2/sm2_exchange_example.h"
 #include "sm2/sm2_items.h"
 
 namespace korvex {
@@ -223,7 +224,20 @@ std::vector<Category> buildCatalogue()
         {u"SM2_Decrypt", "sm2-decrypt",
          {u"SM2解密\r\n", u"inputA放消息\r\n", u"inputB私钥，inputC公钥x，inputD公钥y\r\n", u"inputF放随机数\r\n"},
          {{Field::InputA, K::CopyOf, u"", Field::InputG}}, calcSm2Decrypt, 59},
-        {u"SM2_key_agreement", "sm2-key-agreement", {u"等待一个懒人\r\n"}, {}, nullptr, 60},
+        {u"SM2_key_agreement", "sm2-key-agreement",
+         {u"SM2密钥协商，GB/T 32918.3，一次算一方\r\n", u"inputA放角色，1是发起方A，2是响应方B\r\n",
+          u"inputB放自己的私钥，inputC放对方公钥x||y，64 Bytes\r\n", u"inputD放对方User ID，inputE放自己的User ID\r\n",
+          u"inputF放自己的随机数r（每次使用后自动换新，不是私钥），inputG放对方发来的R，x||y\r\n",
+          u"inputH放密钥长度，单位Bytes，默认16\r\n",
+          u"示例已填好A方，直接StartCalc；B方这样算：inputA填2，inputD和inputE互换\r\n",
+          u"inputB填B私钥d4c848abf58580f6594bbd21438a0eef7adce623f3d393db166d4b4cb9cf60d8\r\n",
+          u"inputC填结果里的PA，inputG填结果里的RA\r\n",
+          u"inputF填B随机数7d2362fd1099263a835cbd708f8c5ed9754f3161a03081eaa039d08f94a3ec3c\r\n",
+          u"两边的K相同，各自发出的S等于对方期待的S\r\n"},
+         {lit(Field::InputA, u"1"), lit(Field::InputB, kSm2ExampleDA), lit(Field::InputC, kSm2ExamplePB),
+          lit(Field::InputD, kSm2ExampleIdB), lit(Field::InputE, kSm2ExampleIdA), lit(Field::InputF, kSm2ExampleRandomA),
+          lit(Field::InputG, kSm2ExampleRB), lit(Field::InputH, u"16")},
+         calcSm2KeyAgreement, 60, {Field::InputF}},
         {u"SM3", "sm3", {u"inputA放消息\r\n"}, {lit(Field::InputA, kHexExample)}, calcSm3, 61},
         {u"SM4", "sm4",
          {u"sm4,key = 128 bits, 16 Bytes, block = 128 bits, 32轮, GB/T 32907-2016\r\n",

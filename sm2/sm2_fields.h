@@ -43,7 +43,8 @@ bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char*
                  const char* lengthLine = nullptr);
 
 // A user ID: non-empty and even, and short enough that its ZA input fits
-// 20000 bytes; on success "UserIDLen = %d\r\n" is appended.
-bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message);
+// 20000 bytes; on success the length line (when given) is appended.
+bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
+                   const char* lengthLine = "UserIDLen = %d\r\n");
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include "codec/hex_text.h"
 #include "sm2/sm2_crypt.h"
 #include "sm2/sm2_curve.h"
+#include "sm2/sm2_exchange.h"
 #include "sm2/sm2_fields.h"
 #include "sm2/sm2_sign.h"
 
@@ -39,7 +40,7 @@ bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char*
     return true;
 }
 
-bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message)
+bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthLine)
 {
     const std::int32_t n = buffer.parse(wb, field);
     if (n == 0 || n % 2 != 0) {
@@ -50,7 +51,8 @@ bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const cha
         wb.appendResult(formatAscii("bUserID len %d too long, max %d\r\n", n, kSm2MaxUserIdLength));
         return false;
     }
-    wb.appendResult(formatAscii("UserIDLen = %d\r\n", n));
+    if (lengthLine != nullptr)
+        wb.appendResult(formatAscii(lengthLine, n));
     return true;
 }
 
@@ -273,6 +275,131 @@ Outcome calcSm2Decrypt(Workbench& wb)
         wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
         wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
         return code == 0 ? Outcome::Ok : Outcome::Failed;
+    });
+}
+
+// ---- key agreement ---------------------------------------------------------
+
+namespace {
+
+// InputH: the key length in bytes as a decimal number (spaces around it
+// allowed); 0 when the text is not one.
+std::int32_t readKeyLength(const std::u16string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    std::int32_t value = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > kSm2ExchangeMaxKeyLength)
+            return 0;
+    }
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    return digits > 0 && i == text.size() ? value : 0;
+}
+
+const char* exchangeFailure(Sm2ExchangeStatus status)
+{
+    switch (status) {
+    case Sm2ExchangeStatus::Ok:
+        return "";
+    case Sm2ExchangeStatus::CurveSetUp:
+        return "ERR_ECURVE_INIT\r\n";
+    case Sm2ExchangeStatus::KeyLength:
+        return "bKeyLen err, 1~1024 bytes\r\n";
+    case Sm2ExchangeStatus::PrivateKeyRange:
+        return "private key should between 1~n-1\r\n";
+    case Sm2ExchangeStatus::RandomRange:
+        return "random num should between 1~n-1\r\n";
+    case Sm2ExchangeStatus::RandomIsPrivateKey:
+        return "random num equals private key, refused\r\n";
+    case Sm2ExchangeStatus::PeerKeyNotOnCurve:
+        return "peer public key not on curve\r\n";
+    case Sm2ExchangeStatus::PeerPointNotOnCurve:
+        return "peer R not on curve\r\n";
+    case Sm2ExchangeStatus::SharedAtInfinity:
+        return "shared point at infinity, refused\r\n";
+    }
+    return "";
+}
+
+}  // namespace
+
+Outcome calcSm2KeyAgreement(Workbench& wb)
+{
+    const std::u16string& role = wb.field(Field::InputA);
+    if (role != u"1" && role != u"2") {
+        wb.appendResult("role err, inputA 1 initiator or 2 responder\r\n");
+        return Outcome::Failed;
+    }
+    const bool initiator = role == u"1";
+    Sm2FieldBuffer key, peerKey, peerId, ownId, random, peerR;
+    if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
+        !sm2ReadFixed(wb, Field::InputC, peerKey, 2 * kSm2ValueSize, "bPeerPublicKey len not 64\r\n") ||
+        !sm2ReadUserId(wb, Field::InputD, peerId, "bPeerUserID len err\r\n", nullptr) ||
+        !sm2ReadUserId(wb, Field::InputE, ownId, "bUserID len err\r\n", nullptr) ||
+        !readKey(wb, Field::InputF, random, "bRandomNum len not 32\r\n") ||
+        !sm2ReadFixed(wb, Field::InputG, peerR, 2 * kSm2ValueSize, "bPeerR len not 64\r\n"))
+        return Outcome::Failed;
+    const std::int32_t keyLength = readKeyLength(wb.field(Field::InputH));
+    if (keyLength == 0) {
+        wb.appendResult("bKeyLen err, 1~1024 bytes\r\n");
+        return Outcome::Failed;
+    }
+
+    return guarded(wb, [&] {
+        Sm2ExchangeInput in;
+        in.initiator = initiator;
+        in.privateKey = key.data();
+        in.random = random.data();
+        in.ownId = ownId.data();
+        in.ownIdLength = ownId.length;
+        in.peerId = peerId.data();
+        in.peerIdLength = peerId.length;
+        in.peerPublicKey = peerKey.data();
+        in.peerEphemeral = peerR.data();
+        in.keyLength = keyLength;
+        Sm2ExchangeOutput out;
+        const Sm2ExchangeStatus status = sm2KeyExchange(in, out);
+        // r went into the computation once the checks before U = O passed.
+        if (status == Sm2ExchangeStatus::Ok || status == Sm2ExchangeStatus::SharedAtInfinity)
+            renewRandom(wb);
+        if (status != Sm2ExchangeStatus::Ok) {
+            wb.appendResult(exchangeFailure(status));
+            return Outcome::Failed;
+        }
+
+        // Every check has passed: the exchange replaces what Result showed.
+        const char* self = initiator ? "A" : "B";
+        const char* peer = initiator ? "B" : "A";
+        wb.clearResult();
+        wb.appendResult(initiator ? "role = 1, initiator A\r\n" : "role = 2, responder B\r\n");
+        wb.appendResult(formatAscii("KeyLen = %d\r\n", keyLength));
+        wb.appendResult(resultSection(formatAscii("own public key P%s = d*G, x || y:\r\n", self),
+                                      out.ownPublicKey, sizeof out.ownPublicKey));
+        wb.appendResult(resultSection(formatAscii("R%s = r*G, send to %s, x || y:\r\n", self, peer),
+                                      out.ownEphemeral, sizeof out.ownEphemeral));
+        wb.appendResult(resultSection(u"ZA:\r\n", out.za, sizeof out.za));
+        wb.appendResult(resultSection(u"ZB:\r\n", out.zb, sizeof out.zb));
+        wb.appendResult(resultSection(formatAscii("x%s_ = 2^w + (x mod 2^w), w = %d:\r\n", self, out.w),
+                                      out.ownXBar.data(), out.ownXBar.size()));
+        wb.appendResult(resultSection(formatAscii("x%s_ of R%s:\r\n", peer, peer), out.peerXBar.data(),
+                                      out.peerXBar.size()));
+        wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t,
+                                      sizeof out.t));
+        wb.appendResult(resultSection(formatAscii("%s = [h*t%s](P%s + [x%s_]R%s), x || y:\r\n",
+                                                  initiator ? "U" : "V", self, peer, peer, peer),
+                                      out.shared, sizeof out.shared));
+        wb.appendResult(resultSection(formatAscii("K = KDF(x || y || ZA || ZB, %d):\r\n", keyLength),
+                                      out.key.data(), out.key.size()));
+        wb.appendResult(resultSection(initiator ? u"SA (0x03), send to B:\r\n" : u"SB (0x02), send to A:\r\n",
+                                      out.confirmSend, sizeof out.confirmSend));
+        wb.appendResult(resultSection(initiator ? u"SB (0x02), expect from B:\r\n" : u"SA (0x03), expect from A:\r\n",
+                                      out.confirmExpect, sizeof out.confirmExpect));
+        return Outcome::Ok;
     });
 }
 

@@ -1,6 +1,7 @@
 // korvex-cli over the Workbench.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -67,6 +68,10 @@ TEST(Cli, ExampleWritesEveryItemsValues)
             ASSERT_NE(r.status, 2) << item.alias;
             for (const FieldWrite& w : item.writes) {
                 if (w.kind != FieldWrite::Kind::Literal)
+                    continue;
+                // A field the run itself writes may no longer hold its example
+                // value (the key agreement renews its r in InputF after use).
+                if (std::find(item.outputs.begin(), item.outputs.end(), w.field) != item.outputs.end())
                     continue;
                 std::string value;
                 for (char c : test::u8(w.text))

@@ -81,7 +81,7 @@ TEST(Catalogue, ItemCountsAndNames)
 // item's outputs never name Result (which every item may write).
 TEST(Catalogue, EveryRowIsBoundToItsOwnFunction)
 {
-    const std::set<std::u16string_view> listedOnly = {u"SM2_key_agreement", u"SM9"};
+    const std::set<std::u16string_view> listedOnly = {u"SM9"};
     std::set<ItemFunction> bound;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {

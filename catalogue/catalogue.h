@@ -63,9 +63,9 @@ struct DispatchEntry {
     ItemFunction run;  // nullptr: the match ends the dispatch and nothing happens
 };
 
-// Derived from the table: the 61 names in their fixed order (one of them,
-// "SM2_key_agreement", may match and do nothing), then every later item that
-// has an operation.
+// Derived from the table: the 61 names in their fixed order, then every
+// later item that has an operation. A row of the 61 without a function
+// matches and does nothing.
 std::span<const DispatchEntry> dispatchTable();
 
 // What running an item by name came to.

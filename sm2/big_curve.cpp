@@ -8,6 +8,8 @@
 
 #include <openssl/err.h>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
 
 namespace {
@@ -18,6 +20,26 @@ T* checked(T* p)
     if (p == nullptr)
         throw std::bad_alloc();
     return p;
+}
+
+// Every BN and EC_POINT call that can fail goes through ok(): a failure
+// (memory, or an internal error) stops the run. Nothing is computed on from
+// a value the call left half made -- a point left at infinity would give a
+// shared secret and key stream anyone can derive.
+void ok(int result)
+{
+    if (result != 1) {
+        ERR_clear_error();
+        throw BigCurveError("big number operation failed");
+    }
+}
+
+void ok(const void* result)
+{
+    if (result == nullptr) {
+        ERR_clear_error();
+        throw BigCurveError("big number operation failed");
+    }
 }
 
 }  // namespace
@@ -39,9 +61,9 @@ Big BigCurve::mirvar(int v)
 {
     Big x;
     if (v >= 0) {
-        BN_set_word(x.get(), static_cast<BN_ULONG>(v));
+        ok(BN_set_word(x.get(), static_cast<BN_ULONG>(v)));
     } else {
-        BN_set_word(x.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+        ok(BN_set_word(x.get(), static_cast<BN_ULONG>(-static_cast<long long>(v))));
         BN_set_negative(x.get(), 1);
     }
     return x;
@@ -63,8 +85,8 @@ void BigCurve::cinstr(Big& x, std::string_view hexText)
     if (digits.empty())
         return;
     BIGNUM* out = x.get();
-    if (BN_hex2bn(&out, digits.c_str()) == 0)
-        BN_zero(x.get());
+    // Only fails for want of memory: every character is a digit.
+    ok(BN_hex2bn(&out, digits.c_str()) == static_cast<int>(digits.size()));
 }
 
 void BigCurve::bytes_to_big(int len, const std::uint8_t* bytes, Big& x)
@@ -73,30 +95,30 @@ void BigCurve::bytes_to_big(int len, const std::uint8_t* bytes, Big& x)
         BN_zero(x.get());
         return;
     }
-    BN_bin2bn(bytes, len, x.get());
+    ok(BN_bin2bn(bytes, len, x.get()));
 }
 
 int BigCurve::big_to_bytes(int max, const Big& x, std::uint8_t* out, bool justify)
 {
     const int need = BN_num_bytes(x.get());
     if (max <= 0) {
-        BN_bn2bin(x.get(), out);
+        ok(BN_bn2bin(x.get(), out) == need);
         return need;
     }
     if (need <= max) {
         if (justify) {
-            BN_bn2binpad(x.get(), out, max);
+            ok(BN_bn2binpad(x.get(), out, max) == max);
             return max;
         }
-        BN_bn2bin(x.get(), out);
+        ok(BN_bn2bin(x.get(), out) == need);
         return need;
     }
     // Too long for the room given: keep the low `max` bytes.
     std::vector<std::uint8_t> all(static_cast<std::size_t>(need));
-    BN_bn2bin(x.get(), all.data());
+    ok(BN_bn2bin(x.get(), all.data()) == need);
     for (int i = 0; i < max; ++i)
         out[i] = all[static_cast<std::size_t>(need - max + i)];
-    OPENSSL_cleanse(all.data(), all.size());
+    platform::secureWipe(all.data(), all.size());
     return max;
 }
 
@@ -108,37 +130,37 @@ int BigCurve::mr_compare(const Big& x, const Big& y)
 
 void BigCurve::add(const Big& x, const Big& y, Big& z)
 {
-    BN_add(z.get(), x.get(), y.get());
+    ok(BN_add(z.get(), x.get(), y.get()));
 }
 
 void BigCurve::subtract(const Big& x, const Big& y, Big& z)
 {
-    BN_sub(z.get(), x.get(), y.get());
+    ok(BN_sub(z.get(), x.get(), y.get()));
 }
 
 void BigCurve::incr(const Big& x, int v, Big& z)
 {
     if (z.get() != x.get())
-        BN_copy(z.get(), x.get());
+        ok(BN_copy(z.get(), x.get()));
     if (v >= 0)
-        BN_add_word(z.get(), static_cast<BN_ULONG>(v));
+        ok(BN_add_word(z.get(), static_cast<BN_ULONG>(v)));
     else
-        BN_sub_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+        ok(BN_sub_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v))));
 }
 
 void BigCurve::decr(const Big& x, int v, Big& z)
 {
     if (z.get() != x.get())
-        BN_copy(z.get(), x.get());
+        ok(BN_copy(z.get(), x.get()));
     if (v >= 0)
-        BN_sub_word(z.get(), static_cast<BN_ULONG>(v));
+        ok(BN_sub_word(z.get(), static_cast<BN_ULONG>(v)));
     else
-        BN_add_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v)));
+        ok(BN_add_word(z.get(), static_cast<BN_ULONG>(-static_cast<long long>(v))));
 }
 
 void BigCurve::multiply(const Big& x, const Big& y, Big& z)
 {
-    BN_mul(z.get(), x.get(), y.get(), ctx_.get());
+    ok(BN_mul(z.get(), x.get(), y.get(), ctx_.get()));
 }
 
 void BigCurve::divide(Big& x, const Big& y, Big& z)
@@ -149,19 +171,19 @@ void BigCurve::divide(Big& x, const Big& y, Big& z)
     }
     Big q;
     Big r;
-    BN_div(q.get(), r.get(), x.get(), y.get(), ctx_.get());
+    ok(BN_div(q.get(), r.get(), x.get(), y.get(), ctx_.get()));
     // BN_div's remainder takes the dividend's sign; bring it into [0, |y|).
     if (BN_is_negative(r.get())) {
         if (BN_is_negative(y.get())) {
-            BN_sub(r.get(), r.get(), y.get());
-            BN_add_word(q.get(), 1);
+            ok(BN_sub(r.get(), r.get(), y.get()));
+            ok(BN_add_word(q.get(), 1));
         } else {
-            BN_add(r.get(), r.get(), y.get());
-            BN_sub_word(q.get(), 1);
+            ok(BN_add(r.get(), r.get(), y.get()));
+            ok(BN_sub_word(q.get(), 1));
         }
     }
-    BN_copy(x.get(), r.get());
-    BN_copy(z.get(), q.get());
+    ok(BN_copy(x.get(), r.get()));
+    ok(BN_copy(z.get(), q.get()));
 }
 
 void BigCurve::power(const Big& x, const Big& e, const Big& m, Big& w)
@@ -170,13 +192,13 @@ void BigCurve::power(const Big& x, const Big& e, const Big& m, Big& w)
         BN_zero(w.get());
         return;
     }
-    BN_mod_exp(w.get(), x.get(), e.get(), m.get(), ctx_.get());
+    ok(BN_mod_exp(w.get(), x.get(), e.get(), m.get(), ctx_.get()));
 }
 
 void BigCurve::xgcd(Big& x, const Big& n)
 {
     Big in;
-    BN_nnmod(in.get(), x.get(), n.get(), ctx_.get());
+    ok(BN_nnmod(in.get(), x.get(), n.get(), ctx_.get()));
     // The value inverted is usually secret (1 + dA in a signature).
     BN_set_flags(in.get(), BN_FLG_CONSTTIME);
     if (BN_is_zero(in.get()) || BN_mod_inverse(x.get(), in.get(), n.get(), ctx_.get()) == nullptr) {
@@ -193,8 +215,7 @@ void BigCurve::bigrand(const Big& w, Big& x)
     }
     // BN_priv_rand_range: uniform below w, from the operating-system-seeded
     // DRBG that OpenSSL keeps for private values.
-    if (BN_priv_rand_range(x.get(), w.get()) != 1)
-        throw std::bad_alloc();
+    ok(BN_priv_rand_range(x.get(), w.get()));
 }
 
 bool BigCurve::is_zero(const Big& x)
@@ -208,7 +229,7 @@ bool BigCurve::ecurve_init(const Big& a, const Big& b, const Big& p)
 {
     orderInstalled_ = false;
     group_.reset(EC_GROUP_new_curve_GFp(p.get(), a.get(), b.get(), ctx_.get()));
-    BN_copy(p_.get(), p.get());
+    ok(BN_copy(p_.get(), p.get()));
     if (!group_) {
         ERR_clear_error();
         return false;
@@ -229,7 +250,7 @@ bool BigCurve::ecurve_set_order(const EPoint& g, const Big& n, const Big& h)
         if (orderInstalled_)
             ecurve_mult2(n, g, mirvar(0), g, ng);
         else
-            EC_POINT_mul(group_.get(), ng.get(), nullptr, g.get(), n.get(), ctx_.get());
+            ok(EC_POINT_mul(group_.get(), ng.get(), nullptr, g.get(), n.get(), ctx_.get()));
         if (!EC_POINT_is_at_infinity(group_.get(), ng.get()))
             return false;
         rememberOrderCheck(g, n);
@@ -249,13 +270,12 @@ bool BigCurve::ecurve_set_order(const EPoint& g, const Big& n, const Big& h)
 std::string BigCurve::orderCheckKey(const EPoint& g, const Big& n)
 {
     Big a, b, x, y;
-    EC_GROUP_get_curve(group_.get(), nullptr, a.get(), b.get(), ctx_.get());
+    ok(EC_GROUP_get_curve(group_.get(), nullptr, a.get(), b.get(), ctx_.get()));
     epoint_get(g, x, y);
     std::string key;
     for (const Big* v : std::initializer_list<const Big*>{&p_, &a, &b, &x, &y, &n}) {
         char* hex = BN_bn2hex(v->get());
-        if (hex == nullptr)
-            throw std::bad_alloc();
+        ok(hex);
         key += hex;
         key += ':';
         OPENSSL_free(hex);
@@ -295,8 +315,10 @@ void BigCurve::rememberOrderCheck(const EPoint& g, const Big& n)
 
 EPoint BigCurve::epoint_init()
 {
+    if (!group_)
+        throw BigCurveError("no curve made current");
     EPoint p(checked(EC_POINT_new(group_.get())));
-    EC_POINT_set_to_infinity(group_.get(), p.get());
+    ok(EC_POINT_set_to_infinity(group_.get(), p.get()));
     return p;
 }
 
@@ -304,12 +326,12 @@ bool BigCurve::epoint_set(const Big& x, const Big& y, EPoint& p)
 {
     Big xr;
     Big yr;
-    BN_nnmod(xr.get(), x.get(), p_.get(), ctx_.get());
-    BN_nnmod(yr.get(), y.get(), p_.get(), ctx_.get());
+    ok(BN_nnmod(xr.get(), x.get(), p_.get(), ctx_.get()));
+    ok(BN_nnmod(yr.get(), y.get(), p_.get(), ctx_.get()));
     // OpenSSL refuses a point that is not on the curve.
     if (EC_POINT_set_affine_coordinates(group_.get(), p.get(), xr.get(), yr.get(), ctx_.get()) != 1) {
         ERR_clear_error();
-        EC_POINT_set_to_infinity(group_.get(), p.get());
+        ok(EC_POINT_set_to_infinity(group_.get(), p.get()));
         return false;
     }
     return true;
@@ -317,12 +339,12 @@ bool BigCurve::epoint_set(const Big& x, const Big& y, EPoint& p)
 
 void BigCurve::epoint_get(const EPoint& p, Big& x, Big& y)
 {
-    if (EC_POINT_is_at_infinity(group_.get(), p.get()) ||
-        EC_POINT_get_affine_coordinates(group_.get(), p.get(), x.get(), y.get(), ctx_.get()) != 1) {
+    if (EC_POINT_is_at_infinity(group_.get(), p.get())) {
         BN_zero(x.get());
         BN_zero(y.get());
-        ERR_clear_error();
+        return;
     }
+    ok(EC_POINT_get_affine_coordinates(group_.get(), p.get(), x.get(), y.get(), ctx_.get()));
 }
 
 bool BigCurve::point_at_infinity(const EPoint& p)
@@ -333,24 +355,24 @@ bool BigCurve::point_at_infinity(const EPoint& p)
 void BigCurve::ecurve_mult(const Big& k, const EPoint& p, EPoint& r)
 {
     if (BN_is_zero(k.get()) || EC_POINT_is_at_infinity(group_.get(), p.get())) {
-        EC_POINT_set_to_infinity(group_.get(), r.get());
+        ok(EC_POINT_set_to_infinity(group_.get(), r.get()));
         return;
     }
     if (r.get() == p.get()) {
         EPoint copy = epoint_init();
-        EC_POINT_copy(copy.get(), p.get());
+        ok(EC_POINT_copy(copy.get(), p.get()));
         ecurve_mult(k, copy, r);
         return;
     }
     if (orderInstalled_) {
         // Constant-time ladder; its fixed-base form is quicker for G.
         const EC_POINT* g = EC_GROUP_get0_generator(group_.get());
-        if (g != nullptr && EC_POINT_cmp(group_.get(), p.get(), g, ctx_.get()) == 0)
-            EC_POINT_mul(group_.get(), r.get(), k.get(), nullptr, nullptr, ctx_.get());
+        if (g != nullptr && isPoint(p.get(), g))
+            ok(EC_POINT_mul(group_.get(), r.get(), k.get(), nullptr, nullptr, ctx_.get()));
         else
-            EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get());
+            ok(EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get()));
     } else {
-        EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get());
+        ok(EC_POINT_mul(group_.get(), r.get(), nullptr, p.get(), k.get(), ctx_.get()));
     }
 }
 
@@ -359,9 +381,9 @@ void BigCurve::ecurve_mult2(const Big& e, const EPoint& p, const Big& ea, const 
     // Computed into fresh points, so R may be P or PA.
     EPoint sum = epoint_init();
     const EC_POINT* g = orderInstalled_ ? EC_GROUP_get0_generator(group_.get()) : nullptr;
-    if (g != nullptr && EC_POINT_cmp(group_.get(), p.get(), g, ctx_.get()) == 0) {
+    if (g != nullptr && isPoint(p.get(), g)) {
         // e*G + ea*PA in one interleaved wNAF pass.
-        EC_POINT_mul(group_.get(), sum.get(), e.get(), pa.get(), ea.get(), ctx_.get());
+        ok(EC_POINT_mul(group_.get(), sum.get(), e.get(), pa.get(), ea.get(), ctx_.get()));
     } else {
         // With an order installed, a zero generator scalar keeps OpenSSL on
         // its wNAF path for the single point (a lone point scalar would take
@@ -369,16 +391,26 @@ void BigCurve::ecurve_mult2(const Big& e, const EPoint& p, const Big& ea, const 
         Big zero = mirvar(0);
         const BIGNUM* gScalar = orderInstalled_ ? zero.get() : nullptr;
         EPoint first = epoint_init();
-        EC_POINT_mul(group_.get(), first.get(), gScalar, p.get(), e.get(), ctx_.get());
-        EC_POINT_mul(group_.get(), sum.get(), gScalar, pa.get(), ea.get(), ctx_.get());
-        EC_POINT_add(group_.get(), sum.get(), sum.get(), first.get(), ctx_.get());
+        ok(EC_POINT_mul(group_.get(), first.get(), gScalar, p.get(), e.get(), ctx_.get()));
+        ok(EC_POINT_mul(group_.get(), sum.get(), gScalar, pa.get(), ea.get(), ctx_.get()));
+        ok(EC_POINT_add(group_.get(), sum.get(), sum.get(), first.get(), ctx_.get()));
     }
-    EC_POINT_copy(r.get(), sum.get());
+    ok(EC_POINT_copy(r.get(), sum.get()));
 }
 
 void BigCurve::ecurve_add(const EPoint& p, EPoint& q)
 {
-    EC_POINT_add(group_.get(), q.get(), q.get(), p.get(), ctx_.get());
+    ok(EC_POINT_add(group_.get(), q.get(), q.get(), p.get(), ctx_.get()));
+}
+
+bool BigCurve::isPoint(const EC_POINT* p, const EC_POINT* q)
+{
+    const int c = EC_POINT_cmp(group_.get(), p, q, ctx_.get());
+    if (c < 0) {
+        ERR_clear_error();
+        throw BigCurveError("big number operation failed");
+    }
+    return c == 0;
 }
 
 }  // namespace korvex

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,14 @@
 namespace korvex {
 
 class BigCurve;
+
+// Thrown by every operation below when the OpenSSL call under it fails
+// (memory, or an internal error). The SM2 items catch it and stop the run
+// with one line; no value half made by a failed call is used further.
+class BigCurveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // An arbitrary-precision integer of a BigCurve context.
 class Big {
@@ -133,6 +142,8 @@ public:
     const Big& modulus() const { return p_; }
 
 private:
+    // EC_POINT_cmp, its failure reported.
+    bool isPoint(const EC_POINT* p, const EC_POINT* q);
     std::string orderCheckKey(const EPoint& g, const Big& n);
     bool orderCheckRemembered(const EPoint& g, const Big& n);
     void rememberOrderCheck(const EPoint& g, const Big& n);

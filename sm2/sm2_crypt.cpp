@@ -8,13 +8,14 @@
 
 #include "codec/hex_text.h"
 #include "digest/sm3.h"
+#include "platform/secure_wipe.h"
 #include "sm2/sm2_curve.h"
-#include "sm2/sm2_fields.h"
-#include "sm2/sm2_items.h"
 
 namespace korvex {
 
 namespace {
+
+constexpr std::string_view kSharedAtInfinity = "shared point at infinity, refused\r\n";
 
 // The encryption variant of the curve set-up: 0, 7 (G not on the curve) or 4.
 int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t* p, const std::uint8_t* a,
@@ -65,7 +66,7 @@ void hashC3(const std::uint8_t* xy, const std::uint8_t* message, std::size_t len
 
 }  // namespace
 
-int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* random,
+int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* random,
                        std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,
                        const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* message,
@@ -96,7 +97,7 @@ int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
     const int range = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
                       (BigCurve::mr_compare(v, curve.n) >= 0 ? 10 : 0);
     if (range != 0) {
-        wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", range));
+        trace(formatAscii("random num should between 1~n. error code = %d\r\n", range));
         return 10;
     }
 
@@ -108,12 +109,12 @@ int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
     // ciphertext no decryption accepts and a key stream anyone can derive.
     // Refused as too small, as GB/T 32918.4 wants k in [1, n - 1].
     if (allZero(kBytes, sizeof kBytes)) {
-        wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
+        trace(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
         return 10;
     }
     Big k;
     arith.bytes_to_big(kSm2ValueSize, kBytes, k);
-    OPENSSL_cleanse(kBytes, sizeof kBytes);
+    platform::secureWipe(kBytes, sizeof kBytes);
 
     std::vector<std::uint8_t> c(length + kSm2CiphertextOverhead, 0);
     EPoint c1 = arith.epoint_init();
@@ -129,30 +130,34 @@ int SM2_EncryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
 
     EPoint shared = arith.epoint_init();
     arith.ecurve_mult(k, pb, shared);
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
     std::uint8_t xy[2 * kSm2ValueSize];
     pointBytes(arith, shared, xy);
 
     std::uint8_t* c2 = c.data() + kSm2CiphertextOverhead;
     sm3DeriveKey(xy, static_cast<std::uint16_t>(length), c2);
     if (allZero(c2, length)) {
-        OPENSSL_cleanse(xy, sizeof xy);
-        OPENSSL_cleanse(c2, length);
+        platform::secureWipe(xy, sizeof xy);
+        platform::secureWipe(c2, length);
         return 5;
     }
     for (std::size_t i = 0; i < length; ++i)
         c2[i] ^= message[i];
-    wb.appendResult(resultSection(u"C2 result:\r\n", c2, length, "%02x "));
+    trace(resultSection(u"C2 result:\r\n", c2, length, "%02x "));
 
     hashC3(xy, message, length, c.data() + 2 * kSm2ValueSize);
-    OPENSSL_cleanse(xy, sizeof xy);
-    wb.appendResult(resultSection(u"C3 hash result:\r\n", c.data() + 2 * kSm2ValueSize, kSm3DigestSize, "%02x "));
+    platform::secureWipe(xy, sizeof xy);
+    trace(resultSection(u"C3 hash result:\r\n", c.data() + 2 * kSm2ValueSize, kSm3DigestSize, "%02x "));
 
     std::copy(c.begin(), c.end(), out);
     outLength = static_cast<std::int32_t>(c.size());
     return 0;
 }
 
-int SM2_DecryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
+int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
                        const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* ciphertext,
                        std::int32_t ciphertextLength, std::uint8_t* out, std::int32_t& outLength)
@@ -179,7 +184,7 @@ int SM2_DecryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
     arith.bytes_to_big(kSm2ValueSize, head + kSm2ValueSize, y1);
     const int onCurve = Test_PointWithPara(arith, x1, y1, curve.p, curve.a, curve.b);
     if (onCurve != 0) {
-        wb.appendResult(formatAscii("Test_PointWithPara result = %d\r\n", onCurve) + u"\r\n");
+        trace(formatAscii("Test_PointWithPara result = %d\r\n", onCurve) + u"\r\n");
         return onCurve;
     }
     EPoint c1 = arith.epoint_init();
@@ -194,19 +199,25 @@ int SM2_DecryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
 
     EPoint shared = arith.epoint_init();
     arith.ecurve_mult(dB, c1, shared);
+    // A key that is 0 mod n gives the point at infinity for every C1, and
+    // with it the key stream of x2 = y2 = 0 that anyone can derive.
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
     std::uint8_t xy[2 * kSm2ValueSize];
     pointBytes(arith, shared, xy);
 
     const std::int32_t m = ciphertextLength - kSm2CiphertextOverhead;
     if (m <= 0) {
-        OPENSSL_cleanse(xy, sizeof xy);
+        platform::secureWipe(xy, sizeof xy);
         return 5;
     }
     const std::size_t length = static_cast<std::size_t>(m);
     std::vector<std::uint8_t> plain(length);
     sm3DeriveKey(xy, static_cast<std::uint16_t>(length), plain.data());
     if (allZero(plain.data(), length)) {
-        OPENSSL_cleanse(xy, sizeof xy);
+        platform::secureWipe(xy, sizeof xy);
         return 5;
     }
     const std::uint8_t* c2 = ciphertext + kSm2CiphertextOverhead;
@@ -215,116 +226,18 @@ int SM2_DecryptMessage(Workbench& wb, const std::uint8_t* privateKey, const std:
 
     std::uint8_t u[kSm3DigestSize];
     hashC3(xy, plain.data(), length, u);
-    OPENSSL_cleanse(xy, sizeof xy);
-    if (std::memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
-        OPENSSL_cleanse(plain.data(), plain.size());
+    platform::secureWipe(xy, sizeof xy);
+    // Compared in constant time: how many bytes of C3 match tells nothing.
+    if (CRYPTO_memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
+        platform::secureWipe(plain.data(), plain.size());
         return 6;
     }
 
     std::copy(plain.begin(), plain.end(), out);
     outLength = m;
-    wb.appendResult(resultSection(u"decrypt result:\r\n", plain.data(), length, "%02x "));
-    OPENSSL_cleanse(plain.data(), plain.size());
+    trace(resultSection(u"decrypt result:\r\n", plain.data(), length, "%02x "));
+    platform::secureWipe(plain.data(), plain.size());
     return 0;
-}
-
-// ---- items -----------------------------------------------------------------
-
-namespace {
-
-struct CryptCurve {
-    CryptCurve()
-    {
-        const Sm2CurveTexts& t = sm2CurveTexts();
-        sm2CurveTextToBytes(t.p, p);
-        sm2CurveTextToBytes(t.a, a);
-        sm2CurveTextToBytes(t.b, b);
-        sm2CurveTextToBytes(t.n, n);
-        sm2CurveTextToBytes(t.gx, gx);
-        sm2CurveTextToBytes(t.gy, gy);
-        sm2CurveTextToBytes(t.h, h);
-    }
-    std::uint8_t p[kSm2ValueSize], a[kSm2ValueSize], b[kSm2ValueSize], n[kSm2ValueSize], gx[kSm2ValueSize],
-        gy[kSm2ValueSize], h[kSm2ValueSize];
-};
-
-bool readKey(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message)
-{
-    if (buffer.parse(wb, field) != kSm2ValueSize) {
-        wb.appendResult(message);
-        return false;
-    }
-    return true;
-}
-
-bool readEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message)
-{
-    const std::int32_t n = buffer.parse(wb, field);
-    if (n == 0 || n % 2 != 0) {
-        wb.appendResult(message);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-Outcome calcSm2Encrypt(Workbench& wb)
-{
-    Sm2FieldBuffer key, px, py, message, random;
-    if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
-        !readKey(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
-        !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
-        !readEven(wb, Field::InputA, message, "bMsg len err\r\n"))
-        return Outcome::Failed;
-    // C1 and C3 take 96 of the ciphertext's 20000 bytes.
-    if (message.length > kSm2MaxMessageLength) {
-        wb.appendResult(formatAscii("bMsg len %d too long, max %d\r\n", message.length, kSm2MaxMessageLength));
-        return Outcome::Failed;
-    }
-    wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
-    if (!readEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
-        return Outcome::Failed;
-
-    const CryptCurve curve;
-    // The ciphertext goes into the buffer InputC was read into: after a
-    // failure the listing shows that buffer as it is.
-    std::int32_t outLength = 0;
-    const int code = SM2_EncryptMessage(wb, key.data(), random.data(), random.length, curve.p, curve.a, curve.b,
-                                        curve.n, curve.gx, curve.gy, curve.h, message.data(), message.length,
-                                        px.data(), outLength);
-
-    const std::size_t l = static_cast<std::size_t>(message.length);
-    const std::uint8_t* c = px.data();
-    wb.appendResult(u"C1固定64 Bytes，C2对应明文长度，C3是SM3结果32 Bytes\r\n");
-    wb.appendResult(u"encrypt data C1(64B) + C2(n) + C3(32B):\r\n" + hexRun(c, 64, "%02x ") +
-                    hexRun(c + kSm2CiphertextOverhead, l, "%02x ") + hexRun(c + 64, 32, "%02x ") + u"\r\n");
-    wb.appendResult(formatAscii("result = %d.\r\nencrypt data C1(64B) + C3(32B) + C2(n):\r\n", code));
-    const std::u16string run = hexRun(c, static_cast<std::size_t>(outLength), "%02x ");
-    wb.setField(Field::InputG, run);
-    wb.appendResult(run + u"\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
-}
-
-Outcome calcSm2Decrypt(Workbench& wb)
-{
-    Sm2FieldBuffer key, ciphertext, random;
-    if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
-        !readEven(wb, Field::InputA, ciphertext, "bMsg len err\r\n"))
-        return Outcome::Failed;
-    wb.appendResult(formatAscii("MsgLen = %d\r\n", ciphertext.length));
-    // Not used by decryption, but the field must pass its check.
-    if (!readEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
-        return Outcome::Failed;
-
-    const CryptCurve curve;
-    Sm2FieldBuffer plain;
-    std::int32_t outLength = 0;
-    const int code = SM2_DecryptMessage(wb, key.data(), curve.p, curve.a, curve.b, curve.n, curve.gx, curve.gy,
-                                        curve.h, ciphertext.data(), ciphertext.length, plain.data(), outLength);
-    wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
-    wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace korvex

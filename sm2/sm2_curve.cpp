@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <openssl/crypto.h>
-
 #include "codec/hex_text.h"
-#include "sm2/sm2_items.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 
@@ -148,7 +146,7 @@ int Test_PubKey(BigCurve& arith, const EPoint& point, const Sm2CurveObjects& cur
     return 0;
 }
 
-int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* outPx,
+int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx,
                      std::int32_t& outPxLength, std::uint8_t* outPy, std::int32_t& outPyLength,
                      std::uint8_t* outD, std::int32_t& outDLength)
 {
@@ -162,7 +160,7 @@ int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* ou
     arith.cinstr(curve.gy, texts.gy);
     // Key generation checks only that G is on the curve.
     if (sm2LoadCurve(arith, curve, false) != Sm2CurveLoad::Ok) {
-        wb.appendResult("ERR_ECURVE_INIT\r\n");
+        trace("ERR_ECURVE_INIT\r\n");
         return 1;
     }
 
@@ -180,9 +178,9 @@ int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* ou
         arith.divide(mx, curve.p, scratch);
         arith.multiply(curve.gy, r, my);
         arith.divide(my, curve.p, scratch);
-        wb.appendResult(u"G.x = " + minimalRun(arith, mx) + u"\r\n");
-        wb.appendResult(u"G.y = " + minimalRun(arith, my) + u"\r\n");
-        wb.appendResult(u"G.z = \r\n");
+        trace(u"G.x = " + minimalRun(arith, mx) + u"\r\n");
+        trace(u"G.y = " + minimalRun(arith, my) + u"\r\n");
+        trace(u"G.z = \r\n");
     }
 
     // d uniform in [1, n - 1] from the secure generator: bigrand(n - 1) + 1.
@@ -195,10 +193,9 @@ int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* ou
     }
     std::uint8_t dBytes[kSm2ValueSize];
     arith.big_to_bytes(kSm2ValueSize, d, dBytes, true);
-    wb.appendResult("rand = ");
-    const std::u16string dRun = hexRun(dBytes, sizeof dBytes, "%02x");
-    wb.setField(Field::InputF, dRun);
-    wb.appendResult(dRun + u"\r\n");
+    trace("rand = ");
+    trace(hexRun(dBytes, sizeof dBytes, "%02x") + u"\r\n");
+    std::copy(dBytes, dBytes + kSm2ValueSize, outD);
 
     EPoint pub = arith.epoint_init();
     arith.ecurve_mult(d, *curve.g, pub);
@@ -207,8 +204,8 @@ int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* ou
     arith.epoint_get(pub, px, py);
     const int test = Test_PubKey(arith, pub, curve);
     if (test != 0) {
-        wb.appendResult(formatAscii("Test_PubKey err = %d\r\n", test));
-        OPENSSL_cleanse(dBytes, sizeof dBytes);
+        trace(formatAscii("Test_PubKey err = %d\r\n", test));
+        platform::secureWipe(dBytes, sizeof dBytes);
         return 2;
     }
 
@@ -216,44 +213,47 @@ int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* ou
     // nothing shorter.
     outPxLength = arith.big_to_bytes(kSm2ValueSize, px, outPx, true);
     outPyLength = arith.big_to_bytes(kSm2ValueSize, py, outPy, true);
-    std::copy(dBytes, dBytes + kSm2ValueSize, outD);
     outDLength = kSm2ValueSize;
-    OPENSSL_cleanse(dBytes, sizeof dBytes);
+    platform::secureWipe(dBytes, sizeof dBytes);
     return 0;
 }
 
-int SM2_MakeKeyPair(Workbench& wb, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
-                    std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength)
+namespace {
+
+void loadRecommendedOrder(BigCurve& arith, Big& n)
 {
-    return sm2MakeKeyPairOn(wb, kRecommended, outPx, outPxLength, outPy, outPyLength, outD, outDLength);
+    arith.cinstr(n, kRecommended.n);
 }
 
-Outcome calcSm2KeyPair(Workbench& wb)
-{
-    const Sm2CurveTexts& t = kRecommended;
-    std::u16string params;
-    const std::pair<const char*, std::string_view> rows[] = {
-        {"p = ", t.p}, {"a = ", t.a}, {"b = ", t.b}, {"n = ", t.n}, {"x = ", t.gx}, {"y = ", t.gy}};
-    for (const auto& [label, text] : rows) {
-        params += widenLatin1(label);
-        params += widenLatin1(text);
-        params += u"\r\n";
-    }
-    wb.appendResult(params);
+}  // namespace
 
-    std::uint8_t px[kSm2ValueSize] = {};
-    std::uint8_t py[kSm2ValueSize] = {};
-    std::uint8_t d[kSm2ValueSize] = {};
-    std::int32_t pxLength = 0;
-    std::int32_t pyLength = 0;
-    std::int32_t dLength = 0;
-    const int code = SM2_MakeKeyPair(wb, px, pxLength, py, pyLength, d, dLength);
-    // On failure the lengths are still 0 and the three fields are emptied.
-    wb.setField(Field::InputB, hexRun(d, static_cast<std::size_t>(dLength), "%02x"));
-    wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
-    wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
-    OPENSSL_cleanse(d, sizeof d);
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
+void sm2FreshRandom(std::uint8_t* out)
+{
+    BigCurve arith;
+    Big n, nMinus1, k;
+    loadRecommendedOrder(arith, n);
+    arith.decr(n, 1, nMinus1);
+    arith.bigrand(nMinus1, k);
+    arith.incr(k, 1, k);
+    arith.big_to_bytes(kSm2ValueSize, k, out, true);
+}
+
+bool sm2SameModN(const std::uint8_t* k, const std::uint8_t* d)
+{
+    BigCurve arith;
+    Big n, kb, db, scratch;
+    loadRecommendedOrder(arith, n);
+    arith.bytes_to_big(kSm2ValueSize, k, kb);
+    arith.bytes_to_big(kSm2ValueSize, d, db);
+    arith.divide(kb, n, scratch);
+    arith.divide(db, n, scratch);
+    return BigCurve::mr_compare(kb, db) == 0;
+}
+
+int SM2_MakeKeyPair(const Sm2Trace& trace, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
+                    std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength)
+{
+    return sm2MakeKeyPairOn(trace, kRecommended, outPx, outPxLength, outPy, outPyLength, outD, outDLength);
 }
 
 }  // namespace korvex

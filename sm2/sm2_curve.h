@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "sm2/big_curve.h"
-#include "workbench/workbench.h"
+#include "sm2/sm2_trace.h"
 
 namespace korvex {
 
@@ -57,17 +57,28 @@ int Test_PointWithPara(BigCurve& arith, const EPoint& point, const Big& p, const
 // infinity; 0: a valid public key.
 int Test_PubKey(BigCurve& arith, const EPoint& point, const Sm2CurveObjects& curve);
 
-// Generates a key pair on the recommended curve, with its trace in Result:
+// A fresh random number k for a signature, an encryption or a key
+// exchange: uniform in [1, n - 1] of the recommended curve, drawn by the
+// cryptographically secure generator, as 32 bytes.
+void sm2FreshRandom(std::uint8_t* out);
+
+// Whether k and d (32 bytes each, big-endian) are equal modulo n of the
+// recommended curve. A signature made with k = d gives d away
+// (d = s (1 - r - s)^-1 mod n).
+bool sm2SameModN(const std::uint8_t* k, const std::uint8_t* d);
+
+// Generates a key pair on the recommended curve, with its trace:
 // "G.x = " and "G.y = " show G in Montgomery form ((Gx * 2^256) mod p, ...),
 // "G.z = " is empty. d is drawn uniformly from [1, n - 1] by the
-// cryptographically secure generator, shown after "rand = " and written to
-// InputF. Each out array takes exactly 32 bytes (zero-padded on the left) and
-// each length is set to 32 on success. Returns 0, 1 (curve set-up failed,
-// "ERR_ECURVE_INIT\r\n" appended) or 2 (Test_PubKey failed).
-int SM2_MakeKeyPair(Workbench& wb, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
+// cryptographically secure generator and shown after "rand = ". outD
+// receives d as soon as it is drawn (d is never 0, so an all-zero outD means
+// generation stopped before the draw); the lengths are set (to 32, the out
+// arrays zero-padded on the left) only on success. Returns 0, 1 (curve
+// set-up failed, "ERR_ECURVE_INIT\r\n" traced) or 2 (Test_PubKey failed).
+int SM2_MakeKeyPair(const Sm2Trace& trace, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
                     std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength);
 // The same over the given curve texts (tests use it to reach the failures).
-int sm2MakeKeyPairOn(Workbench& wb, const Sm2CurveTexts& texts, std::uint8_t* outPx,
+int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx,
                      std::int32_t& outPxLength, std::uint8_t* outPy, std::int32_t& outPyLength,
                      std::uint8_t* outD, std::int32_t& outDLength);
 

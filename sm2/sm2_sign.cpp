@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <openssl/crypto.h>
-
 #include "codec/hex_text.h"
 #include "digest/sm3.h"
-#include "sm2/sm2_fields.h"
-#include "sm2/sm2_items.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 
@@ -168,24 +165,24 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
     return BigCurve::mr_compare(check, rb) == 0 ? 0 : 12;
 }
 
-int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* message,
+int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* message,
                    std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,
                    const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                    const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n,
                    const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut)
 {
-    wb.appendResult(formatAscii("UserIDLen = %d\r\n", userIDLength));
+    trace(formatAscii("UserIDLen = %d\r\n", userIDLength));
     const unsigned bits = (8u * static_cast<unsigned>(userIDLength)) & 0xffffu;
     // No line end: the next text continues this line.
-    wb.appendResult(formatAscii("UserIDLen = %d, ID_bit_len = %d, ENTLA = %x %x", userIDLength,
+    trace(formatAscii("UserIDLen = %d, ID_bit_len = %d, ENTLA = %x %x", userIDLength,
                                 static_cast<int>(bits), bits >> 8, bits & 0xffu));
 
     std::vector<std::uint8_t> zaInput;
     std::uint8_t za[kSm3DigestSize];
     sm2ComputeZA(userID, userIDLength, a, b, gx, gy, px, py, zaInput, za);
-    wb.appendResult(formatAscii("Msg Len = %d\r\n", static_cast<int>(zaInput.size())));
-    wb.appendResult(u"ZA input = " + hexRun(zaInput.data(), zaInput.size(), "%02x ") + u"\r\n");
-    wb.appendResult(u"ZA = " + hexRun(za, sizeof za, "%02x") + u"\r\n");
+    trace(formatAscii("Msg Len = %d\r\n", static_cast<int>(zaInput.size())));
+    trace(u"ZA input = " + hexRun(zaInput.data(), zaInput.size(), "%02x ") + u"\r\n");
+    trace(u"ZA = " + hexRun(za, sizeof za, "%02x") + u"\r\n");
 
     // The random number at its entered length: 0 and 1 are too small, n and
     // above too large (more than 32 significant bytes always are).
@@ -197,7 +194,7 @@ int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uin
         const int code = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
                          (BigCurve::mr_compare(v, nb) >= 0 ? 10 : 0);
         if (code != 0) {
-            wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", code));
+            trace(formatAscii("random num should between 1~n. error code = %d\r\n", code));
             return 10;
         }
     }
@@ -209,120 +206,29 @@ int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uin
     // its whole value but would sign with k = 0, outside [1, n - 1] of
     // GB/T 32918.2 (and s would then give dA away): refused as too small.
     if (std::all_of(k, k + kSm2ValueSize, [](std::uint8_t v) { return v == 0; })) {
-        wb.appendResult(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
+        trace(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
         return 10;
     }
     int code = SM2_Sign(message, messageLength, za, k, privateKey, rOut, sOut);
-    OPENSSL_cleanse(k, sizeof k);
-    wb.appendResult(formatAscii("SM2_Sign return = %d\r\n", code));
+    platform::secureWipe(k, sizeof k);
+    trace(formatAscii("SM2_Sign return = %d\r\n", code));
     if (code == 0) {
         code = SM2_Verify(message, messageLength, za, px, py, rOut, sOut);
-        wb.appendResult(formatAscii("SM2_Verify return = %d\r\n", code));
+        trace(formatAscii("SM2_Verify return = %d\r\n", code));
     }
     return code;
 }
 
-int SM2_VerifyWithID(Workbench& wb, const std::uint8_t* message, std::int32_t messageLength,
+int SM2_VerifyWithID(const Sm2Trace& trace, const std::uint8_t* message, std::int32_t messageLength,
                      const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                      const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* gx,
                      const std::uint8_t* gy, const std::uint8_t* r, const std::uint8_t* s)
 {
-    wb.appendResult(formatAscii("UserIDLen = %d\r\n", userIDLength));
+    trace(formatAscii("UserIDLen = %d\r\n", userIDLength));
     std::vector<std::uint8_t> zaInput;
     std::uint8_t za[kSm3DigestSize];
     sm2ComputeZA(userID, userIDLength, a, b, gx, gy, px, py, zaInput, za);
     return SM2_Verify(message, messageLength, za, px, py, r, s);
-}
-
-// ---- items -----------------------------------------------------------------
-
-namespace {
-
-// A 32-byte field; false (after the message) otherwise.
-bool readKeyField(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message)
-{
-    if (buffer.parse(wb, field) != kSm2ValueSize) {
-        wb.appendResult(message);
-        return false;
-    }
-    return true;
-}
-
-// A non-empty field with an even byte count; on success the length line
-// (when given) is appended.
-bool readEvenField(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
-                   const char* lengthLine)
-{
-    const std::int32_t n = buffer.parse(wb, field);
-    if (n == 0 || n % 2 != 0) {
-        wb.appendResult(message);
-        return false;
-    }
-    if (lengthLine != nullptr)
-        wb.appendResult(formatAscii(lengthLine, n));
-    return true;
-}
-
-// The user ID, which must also leave its ZA input room in 20000 bytes.
-bool readUserId(Workbench& wb, Sm2FieldBuffer& buffer)
-{
-    const std::int32_t n = buffer.parse(wb, Field::InputE);
-    if (n == 0 || n % 2 != 0) {
-        wb.appendResult("bUserID len err\r\n");
-        return false;
-    }
-    if (n > kSm2MaxUserIdLength) {
-        wb.appendResult(formatAscii("bUserID len %d too long, max %d\r\n", n, kSm2MaxUserIdLength));
-        return false;
-    }
-    wb.appendResult(formatAscii("UserIDLen = %d\r\n", n));
-    return true;
-}
-
-}  // namespace
-
-Outcome calcSm2Sign(Workbench& wb)
-{
-    Sm2FieldBuffer key, px, py, message, userId, random;
-    if (!readKeyField(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
-        !readKeyField(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
-        !readKeyField(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
-        !readEvenField(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
-        !readUserId(wb, userId) ||
-        !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
-        return Outcome::Failed;
-
-    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
-    // After a refused random number or a failed signature r and s stay zero.
-    std::uint8_t r[kSm2ValueSize] = {};
-    std::uint8_t s[kSm2ValueSize] = {};
-    const int code = SM2_SignWithID(wb, key.data(), message.data(), message.length, random.data(), random.length,
-                                    userId.data(), userId.length, px.data(), py.data(), curve.a, curve.b, curve.n,
-                                    curve.gx, curve.gy, r, s);
-    wb.appendResult("result r in inputG, s in inputH\r\n");
-    wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
-    wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
-}
-
-Outcome calcSm2Verify(Workbench& wb)
-{
-    Sm2FieldBuffer r, s, px, py, message, userId, random;
-    if (!readKeyField(wb, Field::InputG, r, "R len not 32\r\n") ||
-        !readKeyField(wb, Field::InputH, s, "S len not 32\r\n") ||
-        !readKeyField(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
-        !readKeyField(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
-        !readEvenField(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
-        !readUserId(wb, userId) ||
-        // Not used by verification, but the field must pass its check.
-        !readEvenField(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
-        return Outcome::Failed;
-
-    const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
-    const int code = SM2_VerifyWithID(wb, message.data(), message.length, userId.data(), userId.length, px.data(),
-                                      py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
-    wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
-    return code == 0 ? Outcome::Ok : Outcome::Failed;
 }
 
 }  // namespace korvex

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sm2/sm2_curve.h"
-#include "workbench/workbench.h"
+#include "sm2/sm2_trace.h"
 
 namespace korvex {
 
@@ -50,13 +50,13 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
 // Builds ZA with its trace, checks the random number (code 10 and a message
 // when it is 0, 1 or not below n, or when its first 32 bytes, k, are zero), signs, verifies the new signature, and
 // reports both codes. The ID must not exceed kSm2MaxUserIdLength bytes.
-int SM2_SignWithID(Workbench& wb, const std::uint8_t* privateKey, const std::uint8_t* message,
+int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* message,
                    std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,
                    const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                    const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n,
                    const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut);
 
-int SM2_VerifyWithID(Workbench& wb, const std::uint8_t* message, std::int32_t messageLength,
+int SM2_VerifyWithID(const Sm2Trace& trace, const std::uint8_t* message, std::int32_t messageLength,
                      const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                      const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* gx,
                      const std::uint8_t* gy, const std::uint8_t* r, const std::uint8_t* s);

@@ -72,6 +72,10 @@ TEST(Cli, ExampleWritesEveryItemsValues)
                 if (w.kind != FieldWrite::Kind::Literal ||
                     std::find(item.outputs.begin(), item.outputs.end(), w.field) != item.outputs.end())
                     continue;
+                // A field the run itself writes may no longer hold its example
+                // value (the key agreement renews its r in InputF after use).
+                if (std::find(item.outputs.begin(), item.outputs.end(), w.field) != item.outputs.end())
+                    continue;
                 std::string value;
                 for (char c : test::u8(w.text))
                     value += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);

@@ -9,6 +9,7 @@
 #include <openssl/ec.h>
 #include <openssl/obj_mac.h>
 
+#include "digest/sm3.h"
 #include "digest/vector_file.h"
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_crypt.h"
@@ -99,7 +100,7 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     Bench bench;
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = 0;
-    ASSERT_EQ(SM2_EncryptMessage(bench.wb, dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(), gx.data(),
+    ASSERT_EQ(SM2_EncryptMessage(sm2TraceTo(bench.wb), dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(), gx.data(),
                                  gy.data(), h.data(), m.data(), static_cast<std::int32_t>(m.size()), out.data(),
                                  outLength),
               0);
@@ -111,7 +112,7 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     bench.set(Field::Result, u"");
     std::vector<std::uint8_t> plain(kSm2CiphertextCapacity, 0);
     std::int32_t plainLength = 0;
-    ASSERT_EQ(SM2_DecryptMessage(bench.wb, dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(), gy.data(),
+    ASSERT_EQ(SM2_DecryptMessage(sm2TraceTo(bench.wb), dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(), gy.data(),
                                  h.data(), expected.data(), static_cast<std::int32_t>(expected.size()), plain.data(),
                                  plainLength),
               0);
@@ -190,16 +191,19 @@ TEST(Sm2EncryptItem, InteropWithOpenSslBothWays)
 }
 
 // The public-key fields only need 32 bytes each; the key comes from dB.
-// The same random number gives the same ciphertext.
+// The same random number, typed again after each run (the item renews
+// InputF), gives the same ciphertext.
 TEST(Sm2EncryptItem, PublicKeyFieldsTakeNoPartAndKIsDeterministic)
 {
     CryptFixture f;
     calcSm2Encrypt(f.b.wb);
     const std::u16string first = f.b.get(Field::InputG);
+    f.b.set(Field::InputF, u16(hexOf(f.random)));
     calcSm2Encrypt(f.b.wb);
     EXPECT_EQ(f.b.get(Field::InputG), first);
     f.b.set(Field::InputC, std::u16string(64, u'1'));
     f.b.set(Field::InputD, std::u16string(64, u'0'));
+    f.b.set(Field::InputF, u16(hexOf(f.random)));
     calcSm2Encrypt(f.b.wb);
     EXPECT_EQ(f.b.get(Field::InputG), first);
 }
@@ -266,6 +270,39 @@ TEST(Sm2DecryptItem, TamperedAndShortCiphertexts)
     EXPECT_EQ(u8(other.b.result()), "MsgLen = 112\r\nresult = 6.\r\ndecrypt data:\r\n\r\n");
 }
 
+// A private key that is 0 mod n makes dB*C1 the point at infinity for every
+// C1, and x2 = y2 = 0 a key stream anyone can derive: such a ciphertext,
+// forged without any key, must not decrypt.
+TEST(Sm2DecryptItem, SharedPointAtInfinityIsRefused)
+{
+    const Constants k;
+    const Bytes m = bytesFromHex("A1A2A3A4A5A6A7A80102030405060708");
+    std::uint8_t zeros[64] = {};
+    Bytes c(k.gx, k.gx + 32);
+    c.insert(c.end(), k.gy, k.gy + 32);
+    Bytes hashed(32, 0);
+    hashed.insert(hashed.end(), m.begin(), m.end());
+    hashed.insert(hashed.end(), 32, 0);
+    Bytes c3(32);
+    sm3Digest(hashed.data(), static_cast<std::int32_t>(hashed.size()), c3.data());
+    c.insert(c.end(), c3.begin(), c3.end());
+    Bytes stream(16);
+    sm3DeriveKey(zeros, 16, stream.data());
+    for (std::size_t i = 0; i < 16; ++i)
+        c.push_back(static_cast<std::uint8_t>(m[i] ^ stream[i]));
+
+    for (const std::string& key : {std::string(64, '0'), hexOf(Bytes(k.n, k.n + 32))}) {
+        SCOPED_TRACE(key);
+        Bench b;
+        b.set(Field::InputA, u16(hexOf(c)));
+        b.set(Field::InputB, u16(key));
+        b.set(Field::InputF, u"0102");
+        EXPECT_EQ(calcSm2Decrypt(b.wb), Outcome::Failed);
+        EXPECT_EQ(u8(b.result()),
+                  "MsgLen = 112\r\nshared point at infinity, refused\r\nresult = 8.\r\ndecrypt data:\r\n\r\n");
+    }
+}
+
 TEST(Sm2EncryptItem, MessageUpTo19904Bytes)
 {
     CryptFixture f;
@@ -324,7 +361,7 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = -1;
     auto encrypt = [&](const Bytes& key, const std::uint8_t* gy, const std::uint8_t* n) {
-        return SM2_EncryptMessage(b.wb, key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h, m.data(), 2,
+        return SM2_EncryptMessage(sm2TraceTo(b.wb), key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h, m.data(), 2,
                                   out.data(), outLength);
     };
     std::uint8_t badGy[32], badN[32];
@@ -341,10 +378,10 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
 
     std::int32_t plainLength = -1;
     const Bytes c(200, 0);
-    EXPECT_EQ(SM2_DecryptMessage(b.wb, dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200, out.data(),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200, out.data(),
                                  plainLength),
               7);
-    EXPECT_EQ(SM2_DecryptMessage(b.wb, dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200, out.data(),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200, out.data(),
                                  plainLength),
               4);
     EXPECT_EQ(plainLength, -1);

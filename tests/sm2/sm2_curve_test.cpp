@@ -359,8 +359,19 @@ TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
 
     const std::u16string d = wb.field(Field::InputB);
     ASSERT_EQ(d.size(), 64u);
-    EXPECT_EQ(wb.field(Field::InputF), d);
     EXPECT_EQ(d.find_first_not_of(u"0123456789abcdef"), std::u16string::npos);
+    // InputF holds a random number of its own for the next signature or
+    // encryption, never d: 64 digits, in [1, n - 1].
+    const std::u16string k = wb.field(Field::InputF);
+    ASSERT_EQ(k.size(), 64u);
+    EXPECT_EQ(k.find_first_not_of(u"0123456789abcdef"), std::u16string::npos);
+    EXPECT_NE(k, d);
+    {
+        GroupPtr g = opensslSm2Group();
+        BnPtr kb = bnFromHex(u8(k));
+        EXPECT_FALSE(BN_is_zero(kb.get()));
+        EXPECT_LT(BN_cmp(kb.get(), EC_GROUP_get0_order(g.get())), 0);
+    }
     const std::string expected = std::string("before\r\n") + kParamText + kMontgomeryG + "rand = " + u8(d) + "\r\n";
     EXPECT_EQ(u8(wb.field(Field::Result)), expected);
     // Six texts: parameters, three lines of G, "rand = " and d's digits.
@@ -401,11 +412,13 @@ TEST(Sm2KeyPairItem, EveryValueHas64Digits)
         Bench b;
         std::uint8_t px[32], py[32], d[32];
         std::int32_t pxl = 0, pyl = 0, dl = 0;
-        ASSERT_EQ(SM2_MakeKeyPair(b.wb, px, pxl, py, pyl, d, dl), 0);
+        ASSERT_EQ(SM2_MakeKeyPair(sm2TraceTo(b.wb), px, pxl, py, pyl, d, dl), 0);
         EXPECT_EQ(pxl, 32);
         EXPECT_EQ(pyl, 32);
         EXPECT_EQ(dl, 32);
-        EXPECT_EQ(u8(b.get(Field::InputF)), test::hexOf(d, 32));
+        // The trace shows d after "rand = " with all 64 digits.
+        const std::string out = u8(b.result());
+        EXPECT_EQ(out.substr(out.size() - 64 - 2), test::hexOf(d, 32) + "\r\n");
     }
 }
 
@@ -418,7 +431,7 @@ TEST(Sm2KeyPairItem, BaseNotOnCurveStopsWithErrEcurveInit)
     texts.gy = badGy;
     std::uint8_t px[32], py[32], d[32];
     std::int32_t pxl = 0, pyl = 0, dl = 0;
-    EXPECT_EQ(sm2MakeKeyPairOn(b.wb, texts, px, pxl, py, pyl, d, dl), 1);
+    EXPECT_EQ(sm2MakeKeyPairOn(sm2TraceTo(b.wb), texts, px, pxl, py, pyl, d, dl), 1);
     EXPECT_EQ(b.result(), u"ERR_ECURVE_INIT\r\n");
     EXPECT_EQ(pxl + pyl + dl, 0);
     EXPECT_EQ(b.get(Field::InputF), u"kept");

@@ -7,6 +7,7 @@
 
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
+#include "sm2/sm2_exchange_example.h"
 
 namespace korvex {
 namespace {
@@ -81,7 +82,9 @@ TEST(Catalogue, ItemCountsAndNames)
 // item's outputs never name Result (which every item may write).
 TEST(Catalogue, EveryRowIsBoundToItsOwnFunction)
 {
-    const std::set<std::u16string_view> listedOnly = {u"SM2_key_agreement"};
+    // Every listed item has an operation now; a row added without one must
+    // be named here on purpose.
+    const std::set<std::u16string_view> listedOnly = {};
     std::set<ItemFunction> bound;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
@@ -186,6 +189,41 @@ TEST(Catalogue, Sm2DecryptCopiesInputG)
     b.set(Field::InputG, u"c1c3c2");
     applyGuidance(b.wb, u"SM2_Decrypt");
     EXPECT_EQ(b.get(Field::InputA), u"c1c3c2");
+}
+
+// The key agreement's guidance gives B's example private key and random
+// number; with them and the initiator's output the responder's side runs
+// through the item list and agrees on K.
+TEST(Catalogue, Sm2KeyAgreementGuidanceRunsTheResponderSide)
+{
+    Bench a;
+    applyGuidance(a.wb, u"SM2_key_agreement");
+    const std::u16string guidance = a.result();
+    EXPECT_NE(guidance.find(u"inputB填B私钥" + std::u16string(kSm2ExampleDB) + u"\r\n"), std::u16string::npos);
+    EXPECT_NE(guidance.find(u"inputF填B随机数" + std::u16string(kSm2ExampleRandomB) + u"\r\n"), std::u16string::npos);
+    ASSERT_EQ(runItem(a.wb, u"SM2_key_agreement"), RunResult::Ok);
+    const std::string outA = test::u8(a.result());
+    auto section = [](const std::string& out, const std::string& header) {
+        const std::size_t from = out.find(header) + header.size();
+        return out.substr(from, out.find("\r\n", from) - from);
+    };
+
+    Bench b;
+    applyGuidance(b.wb, u"SM2_key_agreement");
+    b.set(Field::InputA, u"2");
+    const std::u16string idA = b.get(Field::InputE);
+    b.set(Field::InputE, b.get(Field::InputD));
+    b.set(Field::InputD, idA);
+    b.set(Field::InputB, kSm2ExampleDB);
+    b.set(Field::InputC, test::u16(section(outA, "own public key PA = d*G, x || y:\r\n")));
+    b.set(Field::InputG, test::u16(section(outA, "RA = r*G, send to B, x || y:\r\n")));
+    b.set(Field::InputF, kSm2ExampleRandomB);
+    ASSERT_EQ(runItem(b.wb, u"SM2_key_agreement"), RunResult::Ok);
+    const std::string outB = test::u8(b.result());
+    const std::string k = "K = KDF(x || y || ZA || ZB, 16):\r\n";
+    EXPECT_EQ(section(outA, k), section(outB, k));
+    EXPECT_EQ(section(outA, "SA (0x03), send to B:\r\n"), section(outB, "SA (0x03), expect from A:\r\n"));
+    EXPECT_EQ(section(outB, "SB (0x02), send to A:\r\n"), section(outA, "SB (0x02), expect from B:\r\n"));
 }
 
 TEST(Catalogue, UtcTimeWritesTheMomentOfChoice)

@@ -95,8 +95,8 @@ TEST(StartCalc, NoSelectionReportsEveryTime)
     EXPECT_EQ(b.result(), u"Err List index\r\nErr List index\r\n");
 }
 
-// Items listed without an operation (and "SM2_key_agreement" while it has
-// none) match or miss the dispatch table and change nothing at all.
+// Items listed without an operation match or miss the dispatch table and
+// change nothing at all.
 TEST(StartCalc, ItemsWithoutOperationChangeNothing)
 {
     std::vector<std::u16string_view> names;

@@ -27,7 +27,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "byte and often step by step: sums, XOR, CRCs with any polynomial and tables\n"
   "ready for firmware, byte tools, base64 and GBK/UTF-8/UTF-16 conversions,\n"
   "MD5/SHA/HMAC, AES, DES/3DES with MACs, IDEA, the TEA family, Hitag2,\n"
-  "RSA-1024 with traces, SM2, SM3 and SM4.\n"
+  "RSA-1024 with traces, SM2, SM3, SM4 and SM9.\n"
   "\n"
   "It comes as a desktop window (korvex) and as a headless command-line front\n"
   "end over the same core (korvex-cli) for scripts and CI pipelines.")

@@ -36,8 +36,9 @@ const std::u16string_view kRsaExamplePrivateKey =
 const std::u16string_view kRsaExampleCipherP =
     u"Wde9hZjx8dwgVQGbfqAzicCZwybsMyhwSS1z1yBMmBdTY0S7kfwsFNl1tDXM6COl7UHuqzEXQXXXroZu5wD1GaIMnz0R7PVYxcrgiIfbzIJu3NTc8r0mf0FPfx0RzhxTV3dbda5PJC4u2Tn4224chGTp7XiOuTnOQcrDjLs1g9I=";
 
-// 31323334 encrypted with the public key (our deterministic type-2 block), as
-// "RSA_1024_公钥加密" prints it; "RSA_1024_私钥解密" recovers 31323334.
+// 31323334 encrypted with the public key (one type-2 block); every run of
+// "RSA_1024_公钥加密" prints another ciphertext, since each draws new random
+// padding. "RSA_1024_私钥解密" recovers 31323334.
 const std::u16string_view kRsaExampleCipherQ =
     u"iJgJ5AvvxfdaEbqcBY3JsoDVQAndgVsbfjK1C5D1DaMeZpOFAjPP1em37+YV9b1L1WSQrXeWZBVkd5myuH6CM7ARp+dc6bB3fJRf39SEwQeoIv8tV1+e9lgvkWvAwD3gaXRgh6CXy8S4kc8GwkMjVLZaZHjuitVlN84IK0Ze0ks=";
 

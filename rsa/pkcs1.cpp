@@ -1,8 +1,38 @@
 #include "rsa/pkcs1.h"
 
+#include <openssl/rand.h>
+
 #include <cstring>
 
+#include "platform/secure_wipe.h"
+
 namespace korvex {
+namespace {
+
+// Fills `ps` with random non-zero bytes (RFC 8017 7.2.1, step 2.a): zero
+// bytes are drawn again, so every byte is uniform over 01..FF.
+bool randomNonZero(std::uint8_t* ps, std::int64_t n)
+{
+    std::uint8_t pool[64];
+    std::size_t left = 0;
+    bool drawn = true;
+    for (std::int64_t i = 0; i < n;) {
+        if (left == 0) {
+            if (RAND_bytes(pool, static_cast<int>(sizeof pool)) != 1) {
+                drawn = false;
+                break;
+            }
+            left = sizeof pool;
+        }
+        const std::uint8_t b = pool[--left];
+        if (b != 0)
+            ps[i++] = b;
+    }
+    platform::secureWipe(pool, sizeof pool);
+    return drawn;
+}
+
+}  // namespace
 
 int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
                    std::uint8_t* out, std::int32_t& outLength)
@@ -21,13 +51,9 @@ int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockTy
     out[1] = static_cast<std::uint8_t>(blockType);
     if (blockType == 1) {
         std::memset(out + 2, 0xFF, static_cast<std::size_t>(psLength));
-    } else {
-        // Odd, hence non-zero, bytes that depend only on the first data byte.
-        const unsigned first = length > 0 ? message[0] : 0u;
-        for (std::int64_t i = 0; i < psLength; ++i) {
-            const unsigned c = first | static_cast<unsigned>(i % 256);
-            out[2 + i] = static_cast<std::uint8_t>((c & 1u) != 0 ? c : 255u - c);
-        }
+    } else if (!randomNonZero(out + 2, psLength)) {
+        std::memset(out, 0, static_cast<std::size_t>(k));
+        return kPkcs1NoRandom;
     }
     out[2 + psLength] = 0x00;
     if (length > 0)

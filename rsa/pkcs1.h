@@ -1,10 +1,11 @@
 // PKCS#1 v1.5 block formatting (RFC 2313 8.1 and 9.4; RFC 8017 7.2 and 9.2):
 //   00 || BT || PS || 00 || D, with BT 01 (PS of FF bytes) or 02 (PS of
-// non-zero bytes).
+// non-zero random bytes).
 //
-// The type-2 padding here is not random: PS byte i is derived from the first
-// data byte and i, so the same data always gives the same block. The tool
-// shows worked examples that must repeat; it is not meant to protect data.
+// The type-2 padding string comes from the secure generator, as RFC 8017
+// 7.2.1 requires: with a fixed or data-derived PS, equal messages would give
+// equal ciphertexts and a short message could be found by encrypting every
+// candidate under the public key.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace korvex {
 
 inline constexpr int kPkcs1Ok = 0;
 inline constexpr int kPkcs1BufferTooSmall = 6;
+inline constexpr int kPkcs1NoRandom = 7;
 inline constexpr int kPkcs1MessageTooLong = 22;
 inline constexpr int kPkcs1InvalidBlockType = 24;
 inline constexpr int kPkcs1Overhead = 11;  // 00 BT, at least 8 PS bytes, 00
@@ -21,7 +23,8 @@ inline constexpr int kPkcs1Overhead = 11;  // 00 BT, at least 8 PS bytes, 00
 // bytes. On entry outLength is the room in `out`; on success it becomes k.
 // Returns kPkcs1InvalidBlockType (type not 1 or 2), kPkcs1MessageTooLong
 // (length + 11 > k), kPkcs1BufferTooSmall (room below k: outLength is set to
-// k, nothing written) or kPkcs1Ok.
+// k, nothing written), kPkcs1NoRandom (the secure generator failed: the k
+// bytes of `out` are zeroed, no block is formed) or kPkcs1Ok.
 int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
                    std::uint8_t* out, std::int32_t& outLength);
 

@@ -24,16 +24,6 @@ constexpr int kPlainMax = 1000;
 constexpr int kPaddedArea = 2048;
 constexpr int kPrivateCipherTextMax = 1000;
 
-// The plaintext of the last encryption and its encoded blocks. Rewritten by
-// every encryption run before use.
-struct EncryptionArea {
-    std::uint8_t plain[1024];
-    std::uint16_t plainLength;
-    std::uint8_t padded[kPaddedArea];
-    std::uint16_t paddedLength;
-};
-EncryptionArea gArea{};
-
 struct KeyView {
     const std::uint8_t* modulus;
     std::int32_t k;
@@ -93,8 +83,6 @@ Outcome encrypt(Workbench& wb, bool isPublic)
         return Outcome::Failed;
     }
     wb.appendResult(resultSection(u"orig plain hex:\r\n", plain.data(), static_cast<std::size_t>(n), "%02x "));
-    std::memcpy(gArea.plain, plain.data(), static_cast<std::size_t>(n));
-    gArea.plainLength = static_cast<std::uint16_t>(n);
 
     if (!isPublic)
         wb.appendResult(u"\r\npkcs_1_v1_5_encode:\r\n");
@@ -119,20 +107,29 @@ Outcome encrypt(Workbench& wb, bool isPublic)
                                     static_cast<long long>(total), kPaddedArea));
         return Outcome::Failed;
     }
+    // The encoded blocks; type-2 blocks carry fresh random padding.
+    std::vector<std::uint8_t> padded(kPaddedArea, 0);
     for (std::int32_t i = 0; i < blocks; ++i) {
         const std::int32_t from = i * bs;
         const std::int32_t len = std::min(n, from + bs) - from;
         std::int32_t outLength = k;
-        pkcs1V15Encode(plain.data() + from, len, isPublic ? 2 : 1, k * 8, gArea.padded + i * k, outLength);
+        if (pkcs1V15Encode(plain.data() + from, len, isPublic ? 2 : 1, k * 8, padded.data() + i * k, outLength) !=
+            kPkcs1Ok) {
+            // Only the secure generator can fail here; no block goes out
+            // without its random padding.
+            wb.messageBox(u"pkcs_1_v1_5_encode error");
+            wipe(padded);
+            return Outcome::Failed;
+        }
     }
-    gArea.paddedLength = static_cast<std::uint16_t>(total);
     const std::int32_t totalLength = static_cast<std::int32_t>(total);
 
     wb.appendResult(formatAscii("padding data: len = %d\r\n", totalLength));
-    wb.appendResult(hexRun(gArea.padded, static_cast<std::size_t>(totalLength), "%02X "));
+    wb.appendResult(hexRun(padded.data(), static_cast<std::size_t>(totalLength), "%02X "));
 
     if (key.exponentLength == 0) {
         wb.messageBox(isPublic ? u"public pem exp len none" : u"please open private pem then parse it");
+        wipe(padded);
         return Outcome::Failed;
     }
 
@@ -140,7 +137,7 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     // A public-key run goes on to list what it has after a failed block.
     bool blockFailed = false;
     for (std::int32_t i = 0; i < blocks; ++i) {
-        const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, gArea.padded + i * k, k,
+        const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, padded.data() + i * k, k,
                                  result.data() + i * k);
         if (rc != 0) {
             if (isPublic) {
@@ -149,10 +146,12 @@ Outcome encrypt(Workbench& wb, bool isPublic)
                 break;
             }
             wb.messageBox(u"rsa decode error");
+            wipe(padded);
             wipe(result);
             return Outcome::Failed;
         }
     }
+    wipe(padded);
 
     std::u16string section = isPublic ? formatAscii("encrypt len = %d, encrypt hex:\r\n", totalLength)
                                       : formatAscii("encrypt len = %d, hex:\r\n", totalLength);

@@ -117,17 +117,30 @@ Bytes opensslVerifyRecover(EVP_PKEY* key, const Bytes& sig)
     return out;
 }
 
-// The type-2 block with the tool's deterministic padding and the type-1 block.
-Bytes type2Block(const Bytes& msg, std::size_t k)
+// Checks a type-2 block (RFC 8017 7.2.1): 00 02, then non-zero padding
+// bytes up to the first 00, then the message.
+void expectType2Block(const Bytes& block, const Bytes& msg, std::size_t k)
 {
-    Bytes b{0x00, 0x02};
-    for (std::size_t i = 0; i < k - msg.size() - 3; ++i) {
-        const unsigned c = msg[0] | static_cast<unsigned>(i % 256);
-        b.push_back(static_cast<std::uint8_t>(c % 2 == 1 ? c : 255 - c));
-    }
-    b.push_back(0x00);
-    b.insert(b.end(), msg.begin(), msg.end());
-    return b;
+    ASSERT_EQ(block.size(), k);
+    ASSERT_GE(k, msg.size() + 11);
+    EXPECT_EQ(block[0], 0x00);
+    EXPECT_EQ(block[1], 0x02);
+    const std::size_t sep = k - msg.size() - 1;
+    for (std::size_t i = 2; i < sep; ++i)
+        EXPECT_NE(block[i], 0x00) << "padding byte " << i;
+    EXPECT_EQ(block[sep], 0x00);
+    EXPECT_EQ(Bytes(block.begin() + static_cast<long>(sep) + 1, block.end()), msg);
+}
+
+// The padded blocks an encryption printed: the "%02X " run of `total` bytes
+// after "padding data: len = <total>\r\n".
+Bytes printedPadding(const std::string& output, std::size_t total)
+{
+    const std::string header = "padding data: len = " + std::to_string(total) + "\r\n";
+    const std::size_t at = output.find(header);
+    if (at == std::string::npos || at + header.size() + 3 * total > output.size())
+        return {};
+    return test::bytesFromHex(output.substr(at + header.size(), 3 * total));
 }
 
 Bytes type1Block(const Bytes& msg, std::size_t k)
@@ -198,17 +211,20 @@ const Bytes k1234{0x31, 0x32, 0x33, 0x34};
 TEST(RsaItems, PublicEncryptionOfTheExamplePlaintext)
 {
     Pkey key = exampleKey();
-    const Bytes padded = type2Block(k1234, 128);
-    const Bytes cipher = opensslRaw(key.get(), padded, false);
-    const std::string b64 = rsatest::b64Encode(cipher);
     const ItemRun r = runExample(calcRsaPublicEncrypt, u"31323334");
     EXPECT_TRUE(r.boxes.empty());
+    // The block carries random padding: it is checked for its form, and the
+    // rest of the output must follow from the block as printed.
+    const Bytes padded = printedPadding(r.result, 128);
+    expectType2Block(padded, k1234, 128);
+    const Bytes cipher = opensslRaw(key.get(), padded, false);
+    const std::string b64 = rsatest::b64Encode(cipher);
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePublicKey), true) + "orig plain hex:\r\n31 32 33 34 \r\n" +
                             "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
                             hexU(padded) + "encrypt len = 128, encrypt hex:\r\n" + hexU(cipher) + "\r\n" +
                             "base64 encode, bytes = 172\r\n" + hexRunOf(b64, "%02X ") + "\r\n\r\n" +
                             "ascii show, bytes = 172\r\n" + b64);
-    EXPECT_EQ(u16(b64), kRsaExampleCipherQ);
+    EXPECT_EQ(opensslRaw(key.get(), cipher, true, RSA_PKCS1_PADDING), k1234);
 }
 
 TEST(RsaItems, PrivateEncryptionOfTheExamplePlaintext)
@@ -240,13 +256,16 @@ TEST(RsaItems, PublicDecryptionOfExampleP)
 
 TEST(RsaItems, PrivateDecryptionOfExampleQ)
 {
+    Pkey key = exampleKey();
     const std::string q = u8(kRsaExampleCipherQ);
     const Bytes cipher = rsatest::b64Decode(q);
+    const Bytes block = opensslRaw(key.get(), cipher, true);
+    expectType2Block(block, k1234, 128);
     const ItemRun r = runExample(calcRsaPrivateDecrypt, std::u16string(kRsaExampleCipherQ));
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) + "orig plain hex:\r\n" +
                             hexRunOf(q, "%02x ") + "\r\n" + "base64 decode, bytes = 128, hex:\r\n" + hexU(cipher) +
-                            "\r\n" + "decrypt len = 128\r\n" + hexU(type2Block(k1234, 128)) +
+                            "\r\n" + "decrypt len = 128\r\n" + hexU(block) +
                             "\r\npkcs_1_v1_5_decode:\r\n" + "31 32 33 34 \r\n");
 }
 
@@ -283,18 +302,32 @@ TEST(RsaItems, PlaintextOf117BytesIsOneBlockAnd118AreTwo)
     }
 }
 
-TEST(RsaItems, PublicEncryptionIsDeterministic)
+TEST(RsaItems, PublicEncryptionPadsWithFreshRandomBytes)
 {
+    // Equal plaintexts must not give equal ciphertexts (RFC 8017 7.2.1): the
+    // padding of each run is new, and each ciphertext still decrypts, by
+    // OpenSSL and by our decrypting item.
+    Pkey key = exampleKey();
+    const Bytes msg{0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
     const ItemRun first = runExample(calcRsaPublicEncrypt, u"A1A2A3A4A5");
     const ItemRun second = runExample(calcRsaPublicEncrypt, u"A1A2A3A4A5");
-    EXPECT_EQ(first.result, second.result);
-    // The padding depends on the first data byte and the length only.
-    const ItemRun other = runExample(calcRsaPublicEncrypt, u"A1FFFFFFFF");
-    const auto padOf = [](const std::string& result) {
-        const std::size_t at = result.find("padding data: len = 128\r\n");
-        return result.substr(at, 25 + 3 * 122);
-    };
-    EXPECT_EQ(padOf(first.result), padOf(other.result));
+    const Bytes pad1 = printedPadding(first.result, 128);
+    const Bytes pad2 = printedPadding(second.result, 128);
+    expectType2Block(pad1, msg, 128);
+    expectType2Block(pad2, msg, 128);
+    EXPECT_NE(pad1, pad2);
+    const Bytes c1 = rsatest::b64Decode(lastLine(first.result));
+    const Bytes c2 = rsatest::b64Decode(lastLine(second.result));
+    EXPECT_NE(c1, c2);
+    for (const Bytes& c : {c1, c2}) {
+        ASSERT_EQ(c.size(), 128u);
+        EXPECT_EQ(opensslRaw(key.get(), c, true, RSA_PKCS1_PADDING), msg);
+        const ItemRun dec = runExample(calcRsaPrivateDecrypt, u16(rsatest::b64Encode(c)));
+        EXPECT_TRUE(dec.boxes.empty());
+        const std::string tail = "\r\npkcs_1_v1_5_decode:\r\nA1 A2 A3 A4 A5 \r\n";
+        ASSERT_GE(dec.result.size(), tail.size());
+        EXPECT_EQ(dec.result.substr(dec.result.size() - tail.size()), tail);
+    }
 }
 
 TEST(RsaItems, RoundTripsBetweenTheItemsShowOneSectionPerBlock)
@@ -509,7 +542,7 @@ TEST(RsaItems, BlocksBeyondThePaddedDataAreaAreRefused)
         BN_mod_exp(m, c, d, n, ctx);
         Bytes block(12);
         BN_bn2binpad(m, block.data(), 12);
-        EXPECT_EQ(block, type2Block(Bytes{plain[i]}, 12)) << i;
+        expectType2Block(block, Bytes{plain[i]}, 12);
         BN_free(c);
         BN_free(m);
     }
@@ -542,17 +575,28 @@ TEST(Pkcs1V15, EncodeCodes)
     EXPECT_EQ(outLength, 128);
 }
 
-TEST(Pkcs1V15, Type2PaddingIsOddAndNonZero)
+TEST(Pkcs1V15, Type2PaddingIsRandomAndNonZero)
 {
-    for (unsigned first = 0; first < 256; ++first) {
-        const Bytes msg{static_cast<std::uint8_t>(first), 0x00};
+    // 64 blocks of 1021 padding bytes: every byte value 01..FF turns up, 00
+    // never, and no two blocks share their padding.
+    const Bytes msg{0x31, 0x00};
+    std::vector<Bytes> blocks;
+    std::vector<bool> seen(256, false);
+    for (int run = 0; run < 64; ++run) {
         Bytes out(1024);
         std::int32_t outLength = 1024;
         ASSERT_EQ(pkcs1V15Encode(msg.data(), 2, 2, 8192, out.data(), outLength), kPkcs1Ok);
+        EXPECT_EQ(outLength, 1024);
+        expectType2Block(out, msg, 1024);
         for (std::size_t i = 2; i < 1024 - 3; ++i)
-            ASSERT_EQ(out[i] % 2, 1) << first << " " << i;
-        EXPECT_EQ(out, type2Block(msg, 1024));
+            seen[out[i]] = true;
+        for (const Bytes& earlier : blocks)
+            EXPECT_NE(out, earlier);
+        blocks.push_back(out);
     }
+    EXPECT_FALSE(seen[0]);
+    for (unsigned v = 1; v < 256; ++v)
+        EXPECT_TRUE(seen[v]) << v;
 }
 
 TEST(Pkcs1V15, DecodeRules)
@@ -707,9 +751,11 @@ TEST(RsaItems, PublicKeyWithoutExponentOrModulusStopsAfterItsSections)
     {
         const ItemRun r = runItem(calcRsaPublicEncrypt, u"31323334", noExponent, u"");
         EXPECT_EQ(r.boxes, std::vector<std::string>{"public pem exp len none"});
+        const Bytes padded = printedPadding(r.result, 128);
+        expectType2Block(padded, k1234, 128);
         EXPECT_EQ(r.result, noExponentTrace + "orig plain hex:\r\n31 32 33 34 \r\n" +
                                 "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
-                                hexU(type2Block(k1234, 128)));
+                                hexU(padded));
     }
     {
         const Bytes q = rsatest::b64Decode(u8(kRsaExampleCipherQ));

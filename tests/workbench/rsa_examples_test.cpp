@@ -2,8 +2,14 @@
 // "StartCalc" on the example keys and ciphertexts they write.
 #include <gtest/gtest.h>
 
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "rsa/examples.h"
@@ -21,6 +27,33 @@ std::string lastLine(const std::string& result)
     return result.substr(result.rfind('\n') + 1);
 }
 
+// The plaintext OpenSSL's PKCS#1 v1.5 decryption with the example private
+// key finds in a base64 ciphertext of one block; empty when it fails.
+std::string opensslDecrypt(const std::string& base64)
+{
+    std::vector<unsigned char> cipher(base64.size() / 4 * 3 + 3);
+    const int n = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char*>(base64.data()),
+                                  static_cast<int>(base64.size()));
+    if (n != 129)  // 128 bytes and the one byte EVP_DecodeBlock keeps for the "=" padding
+        return {};
+    cipher.resize(128);
+    const std::string pem = u8(kRsaExamplePrivateKey);
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    std::string out;
+    EVP_PKEY_CTX* ctx = key != nullptr ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
+    unsigned char plain[128];
+    std::size_t plainLength = sizeof plain;
+    if (ctx != nullptr && EVP_PKEY_decrypt_init(ctx) == 1 &&
+        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+        EVP_PKEY_decrypt(ctx, plain, &plainLength, cipher.data(), cipher.size()) == 1)
+        out.assign(reinterpret_cast<const char*>(plain), plainLength);
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return out;
+}
+
 // --- the worked examples, chosen as a user would ---------------------------
 
 TEST(RsaExamples, ChoosingEachItemAndPressingStartCalcRunsTheExample)
@@ -30,7 +63,6 @@ TEST(RsaExamples, ChoosingEachItemAndPressingStartCalcRunsTheExample)
         const char* ending;  // how Result ends
     };
     const std::string p = u8(kRsaExampleCipherP);
-    const std::string q = u8(kRsaExampleCipherQ);
     const Case cases[] = {
         {u"RSA_1024_公钥加密", nullptr},
         {u"RSA_1024_公钥解密", "\r\npkcs_1_v1_5_decode:\r\n31 32 33 34 \r\n"},
@@ -58,10 +90,14 @@ TEST(RsaExamples, ChoosingEachItemAndPressingStartCalcRunsTheExample)
         if (c.ending != nullptr) {
             ASSERT_GE(result.size(), std::string(c.ending).size());
             EXPECT_EQ(result.substr(result.size() - std::string(c.ending).size()), c.ending) << u8(c.item);
+        } else if (std::u16string_view(c.item) == u"RSA_1024_公钥加密") {
+            // Random padding: a new ciphertext each run, which the example
+            // private key takes back to the example plaintext.
+            EXPECT_EQ(opensslDecrypt(lastLine(result)), "1234");
         } else {
-            // The encryptions of the example plaintext print the example
-            // ciphertexts the decrypting items start from.
-            EXPECT_EQ(lastLine(result), std::u16string_view(c.item) == u"RSA_1024_公钥加密" ? q : p);
+            // The private-key encryption is deterministic and prints the
+            // example ciphertext the public decryption starts from.
+            EXPECT_EQ(lastLine(result), p);
         }
     }
 }

@@ -67,17 +67,5 @@ void aesCtrIncrement(std::uint8_t* counter);
 // length is below 16 or not a multiple of 16.
 bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const std::uint8_t* key,
                  const std::uint8_t* iv);
-inline bool aesCtrCrypt128(std::uint8_t* data, std::int32_t length, const std::uint8_t* key, const std::uint8_t* iv)
-{
-    return aesCtrCrypt(AesKeySize::Aes128, data, length, key, iv);
-}
-inline bool aesCtrCrypt192(std::uint8_t* data, std::int32_t length, const std::uint8_t* key, const std::uint8_t* iv)
-{
-    return aesCtrCrypt(AesKeySize::Aes192, data, length, key, iv);
-}
-inline bool aesCtrCrypt256(std::uint8_t* data, std::int32_t length, const std::uint8_t* key, const std::uint8_t* iv)
-{
-    return aesCtrCrypt(AesKeySize::Aes256, data, length, key, iv);
-}
 
 }  // namespace korvex

@@ -4,7 +4,6 @@
 #include "rsa/rsa_items.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 

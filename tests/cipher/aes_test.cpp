@@ -146,7 +146,7 @@ TEST(AesCore, CtrKeystreamAcrossCarryAndWrap)
         counters.insert(counters.end(), second.begin(), second.end());
         const Bytes keystream = evpCrypt(EVP_aes_128_ecb(), true, key, {}, counters);
         Bytes data(32, 0);
-        ASSERT_TRUE(aesCtrCrypt128(data.data(), 32, key.data(), iv.data()));
+        ASSERT_TRUE(aesCtrCrypt(AesKeySize::Aes128, data.data(), 32, key.data(), iv.data()));
         EXPECT_EQ(hexOf(data), hexOf(keystream)) << c.iv;
     }
 }
@@ -156,7 +156,7 @@ TEST(AesCore, CtrRefusesPartialBlocksAndLeavesDataAlone)
     const Bytes key(32, 0x42), iv(16, 0x24);
     for (std::int32_t length : {0, 1, 15, 17, 31, -16}) {
         Bytes data(48, 0x5a);
-        EXPECT_FALSE(aesCtrCrypt256(data.data(), length, key.data(), iv.data())) << length;
+        EXPECT_FALSE(aesCtrCrypt(AesKeySize::Aes256, data.data(), length, key.data(), iv.data())) << length;
         EXPECT_EQ(data, Bytes(48, 0x5a)) << length;
     }
 }

@@ -42,11 +42,6 @@ KeyView privateKey()
     return {s.privateModulus, s.privateModulusLength, s.privateExponent, s.privateExponentLength};
 }
 
-std::u16string charRun(const std::uint8_t* data, std::int32_t n)
-{
-    return widenLatin1(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
-}
-
 // Zeroes a buffer that held key-dependent values.
 void wipe(std::vector<std::uint8_t>& v)
 {

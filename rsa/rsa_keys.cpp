@@ -31,12 +31,6 @@ std::uint16_t storeNumber(std::uint8_t* slot, const std::uint8_t* data, std::int
     return static_cast<std::uint16_t>(length);
 }
 
-std::u16string charRun(const std::uint8_t* data, std::int32_t n)
-{
-    // "%0c" of each byte: the character of the same code.
-    return widenLatin1(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
-}
-
 // The DER bytes of one parse with checked access.
 struct Der {
     const std::uint8_t* p;
@@ -107,6 +101,62 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
 
 constexpr std::uint8_t kRsaEncryptionOid[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
 
+// The trace lines of one INTEGER of the public key walk; a null format
+// prints nothing.
+struct IntegerTrace {
+    const char* longForm;             // the length byte, when it is 0x80 or more
+    std::u16string_view longFormTail;
+    const char* longLength;           // the length read from the next bytes
+    const char* shortForm;            // the length byte, when it is the length
+    const char* droppedZero;          // the length after dropping a leading 00
+};
+
+constexpr IntegerTrace kModulusTrace{"len type: %02X, ", u"", "key len = %d\r\n", nullptr,
+                                     "data 0 = 00,so key len - 1 = %d\r\n"};
+constexpr IntegerTrace kExponentTrace{"E len type: %02X", u"， ", "exp_len = %d\r\n", "len = %02X\r\n", nullptr};
+
+// Reads the length of the INTEGER whose tag is at `tag` and finds its
+// content: a length byte of 0x80 or more is followed by one length byte when
+// its low two bits are 01, by two otherwise; a leading 00 of the content is
+// dropped. False when the length or the content runs past the DER bytes.
+bool readPublicInteger(const Der& der, std::int64_t tag, const IntegerTrace& trace, std::u16string& collected,
+                       std::int64_t& start, std::int64_t& length)
+{
+    if (!der.has(tag + 1))
+        return false;
+    const std::uint8_t lenByte = der.at(tag + 1);
+    if (lenByte >= 0x80) {
+        collected += formatAscii(trace.longForm, lenByte);
+        collected += trace.longFormTail;
+        if ((lenByte & 0x03) == 0x01) {
+            if (!der.has(tag + 2))
+                return false;
+            length = der.at(tag + 2);
+            start = tag + 3;
+        } else {
+            if (!der.has(tag + 3))
+                return false;
+            length = der.at(tag + 2) * 256 + der.at(tag + 3);
+            start = tag + 4;
+        }
+        collected += formatAscii(trace.longLength, static_cast<int>(length));
+    } else {
+        if (trace.shortForm != nullptr)
+            collected += formatAscii(trace.shortForm, lenByte);
+        length = lenByte;
+        start = tag + 2;
+    }
+    if (!der.has(start))
+        return false;
+    if (der.at(start) == 0x00) {
+        ++start;
+        --length;
+        if (trace.droppedZero != nullptr)
+            collected += formatAscii(trace.droppedZero, static_cast<int>(length));
+    }
+    return start + length <= der.d;
+}
+
 // The public walk stops in one of three ways; `collected` is what it has
 // gathered so far.
 enum class PublicStop { Done, NoIntegerTag, LengthLess };
@@ -128,37 +178,9 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
     if (!der.has(25) || der.at(25) != 0x02)
         return PublicStop::NoIntegerTag;
     collected += formatAscii("key data type: %02X\r\n", 2);
-    if (!der.has(26))
-        return PublicStop::LengthLess;
-    const std::uint8_t lenByte = der.at(26);
     std::int64_t start;
     std::int64_t length;
-    if (lenByte >= 0x80) {
-        collected += formatAscii("len type: %02X, ", lenByte);
-        if ((lenByte & 0x03) == 0x01) {
-            if (!der.has(27))
-                return PublicStop::LengthLess;
-            length = der.at(27);
-            start = 28;
-        } else {
-            if (!der.has(28))
-                return PublicStop::LengthLess;
-            length = der.at(27) * 256 + der.at(28);
-            start = 29;
-        }
-        collected += formatAscii("key len = %d\r\n", static_cast<int>(length));
-    } else {
-        length = lenByte;
-        start = 27;
-    }
-    if (!der.has(start))
-        return PublicStop::LengthLess;
-    if (der.at(start) == 0x00) {
-        ++start;
-        --length;
-        collected += formatAscii("data 0 = 00,so key len - 1 = %d\r\n", static_cast<int>(length));
-    }
-    if (start + length > der.d)
+    if (!readPublicInteger(der, 25, kModulusTrace, collected, start, length))
         return PublicStop::LengthLess;
     collected += u"key data:\r\n";
     if (length > 0)
@@ -168,40 +190,11 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
         storeNumber(store.publicModulus, der.p + start, static_cast<std::int32_t>(length));
 
     // The public exponent INTEGER right after the modulus.
-    std::int64_t pos = start + length;
+    const std::int64_t pos = start + length;
     if (!der.has(pos) || der.at(pos) != 0x02)
         return PublicStop::NoIntegerTag;
     collected += formatAscii("key data type: %02X\r\n", 2);
-    if (!der.has(pos + 1))
-        return PublicStop::LengthLess;
-    const std::uint8_t eLenByte = der.at(pos + 1);
-    if (eLenByte >= 0x80) {
-        collected += formatAscii("E len type: %02X", eLenByte);
-        collected += u"， ";
-        if ((eLenByte & 0x03) == 0x01) {
-            if (!der.has(pos + 2))
-                return PublicStop::LengthLess;
-            length = der.at(pos + 2);
-            start = pos + 3;
-        } else {
-            if (!der.has(pos + 3))
-                return PublicStop::LengthLess;
-            length = der.at(pos + 2) * 256 + der.at(pos + 3);
-            start = pos + 4;
-        }
-        collected += formatAscii("exp_len = %d\r\n", static_cast<int>(length));
-    } else {
-        collected += formatAscii("len = %02X\r\n", eLenByte);
-        length = eLenByte;
-        start = pos + 2;
-    }
-    if (!der.has(start))
-        return PublicStop::LengthLess;
-    if (der.at(start) == 0x00) {
-        ++start;
-        --length;
-    }
-    if (start + length > der.d)
+    if (!readPublicInteger(der, pos, kExponentTrace, collected, start, length))
         return PublicStop::LengthLess;
     collected += u"Exponential:\r\n";
     if (length > 0)
@@ -244,6 +237,11 @@ constexpr PrivateElement kPrivateElements[8] = {
 RsaKeyStore& rsaKeyStore()
 {
     return gKeyStore;
+}
+
+std::u16string charRun(const std::uint8_t* data, std::int32_t n)
+{
+    return widenLatin1(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
 }
 
 std::int32_t extractPemBody(const std::uint8_t* bytes, std::int32_t count, std::uint8_t* body)

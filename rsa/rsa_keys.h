@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "workbench/workbench.h"
 
@@ -38,6 +39,9 @@ struct RsaKeyStore {
 // The process-wide store shared by the four RSA items. Each item parses its
 // key text before it reads the store.
 RsaKeyStore& rsaKeyStore();
+
+// The bytes as characters of the same codes (the "%0c" run of the traces).
+std::u16string charRun(const std::uint8_t* data, std::int32_t n);
 
 // Keeps the base64 body of a PEM block: the armour lines and every tab, LF,
 // CR and space go; text without any "-" is taken whole less its CR and LF

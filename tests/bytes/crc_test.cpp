@@ -3,14 +3,13 @@
 // start values and data.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bytes/crc.h"
 #include "bytes/crc_reference.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -22,18 +21,17 @@ const std::uint8_t kCheck[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
 std::vector<CrcModel> loadCatalogue()
 {
-    std::ifstream in(KORVEX_TEST_DATA_DIR "/crc_catalogue.txt");
     std::vector<CrcModel> models;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
+    for (const test::VectorRecord& r : test::readVectorFile("crc_catalogue.txt")) {
         CrcModel m;
-        std::string refin, refout;
-        fields >> m.name >> m.width >> std::hex >> m.poly >> m.init >> refin >> refout >> m.xorout >> m.check;
-        m.refin = refin == "true";
-        m.refout = refout == "true";
+        m.name = r.at("name");
+        m.width = std::stoi(r.at("width"));
+        m.poly = std::stoull(r.at("poly"), nullptr, 16);
+        m.init = std::stoull(r.at("init"), nullptr, 16);
+        m.refin = r.at("refin") == "true";
+        m.refout = r.at("refout") == "true";
+        m.xorout = std::stoull(r.at("xorout"), nullptr, 16);
+        m.check = std::stoull(r.at("check"), nullptr, 16);
         models.push_back(m);
     }
     return models;

@@ -1,4 +1,4 @@
-// Helpers shared by the AES and DES tests: vector files, expected result
+// Helpers shared by the AES and DES tests: expected result
 // sections, a host that records every append, and OpenSSL as the independent
 // reference (tests only).
 #pragma once
@@ -6,38 +6,18 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Lines of a tests/data file split at '|'; blank lines and '#' comments skipped.
-inline std::vector<std::vector<std::string>> readVectorFile(const std::string& name)
-{
-    std::ifstream in(std::string(KORVEX_TEST_DATA_DIR) + "/" + name);
-    EXPECT_TRUE(in.good()) << "cannot open " << name;
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> fields;
-        std::stringstream ss(line);
-        std::string f;
-        while (std::getline(ss, f, '|')) fields.push_back(f);
-        rows.push_back(fields);
-    }
-    return rows;
-}
 
 // "%02x " per byte, as the items print.
 inline std::string spacedHex(const Bytes& b)

@@ -54,12 +54,12 @@ void fill(Bench& b, const Bytes& data, const Bytes& key, std::u16string_view mod
 TEST(AesItems, PublishedVectorsThroughTheItems)
 {
     for (const auto& r : readVectorFile("aes_vectors.txt")) {
-        SCOPED_TRACE(r[0]);
-        const Bytes key = bytesFromHex(r[2]);
-        const Bytes iv = r[3] == "-" ? Bytes(16, 0x3c) : bytesFromHex(r[3]);
-        const Bytes pt = bytesFromHex(r[4]);
-        const Bytes ct = bytesFromHex(r[5]);
-        const int mode = r[1] == "ECB" ? 0 : r[1] == "CBC" ? 1 : 2;
+        SCOPED_TRACE(r.at("name"));
+        const Bytes key = bytesFromHex(r.at("key"));
+        const Bytes iv = r.has("iv") ? bytesFromHex(r.at("iv")) : Bytes(16, 0x3c);
+        const Bytes pt = bytesFromHex(r.at("plaintext"));
+        const Bytes ct = bytesFromHex(r.at("ciphertext"));
+        const int mode = r.at("mode") == "ECB" ? 0 : r.at("mode") == "CBC" ? 1 : 2;
         const ItemUnderTest& item = kItems[key.size() == 16 ? 0 : key.size() == 24 ? 1 : 2];
         Bench b;
         b.set(Field::Result, u"earlier output\r\n");

@@ -46,17 +46,16 @@ TEST(AesCore, PublishedVectorsBothDirections)
     const auto rows = readVectorFile("aes_vectors.txt");
     ASSERT_EQ(rows.size(), 12u);
     for (const auto& r : rows) {
-        ASSERT_EQ(r.size(), 6u);
-        SCOPED_TRACE(r[0]);
-        const Bytes key = bytesFromHex(r[2]);
-        const Bytes iv = r[3] == "-" ? Bytes(16, 0) : bytesFromHex(r[3]);
-        const Bytes pt = bytesFromHex(r[4]);
-        const Bytes ct = bytesFromHex(r[5]);
+        SCOPED_TRACE(r.at("name"));
+        const Bytes key = bytesFromHex(r.at("key"));
+        const Bytes iv = r.has("iv") ? bytesFromHex(r.at("iv")) : Bytes(16, 0);
+        const Bytes pt = bytesFromHex(r.at("plaintext"));
+        const Bytes ct = bytesFromHex(r.at("ciphertext"));
         const Bytes ivBefore = iv;
         Bytes data = pt;
-        ourCrypt(r[1], true, key, iv, data);
+        ourCrypt(r.at("mode"), true, key, iv, data);
         EXPECT_EQ(hexOf(data), hexOf(ct));
-        ourCrypt(r[1], false, key, iv, data);
+        ourCrypt(r.at("mode"), false, key, iv, data);
         EXPECT_EQ(hexOf(data), hexOf(pt));
         EXPECT_EQ(iv, ivBefore) << "the IV is only read";
     }

@@ -54,9 +54,9 @@ TEST(DesCore, PublishedVectorsBothDirections)
     const auto rows = readVectorFile("des_vectors.txt");
     ASSERT_EQ(rows.size(), 10u);
     for (const auto& r : rows) {
-        ASSERT_EQ(r.size(), 4u);
-        SCOPED_TRACE(r[0]);
-        const Bytes key = bytesFromHex(r[1]), pt = bytesFromHex(r[2]), ct = bytesFromHex(r[3]);
+        SCOPED_TRACE(r.at("name"));
+        const Bytes key = bytesFromHex(r.at("key")), pt = bytesFromHex(r.at("plaintext")),
+                    ct = bytesFromHex(r.at("ciphertext"));
         EXPECT_EQ(hexOf(ours(desEncrypt, key, pt)), hexOf(ct));
         EXPECT_EQ(hexOf(ours(desDecrypt, key, ct)), hexOf(pt));
         // In place as well.

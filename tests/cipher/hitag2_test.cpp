@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cipher/hitag2.h"
 #include "cipher/hitag2_items.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -55,19 +54,10 @@ Reordered reorder(const Bytes& random, const Bytes& id, const Bytes& key)
 
 TEST(Hitag2, ReferenceVectorThroughTheSixtyFourBitItem)
 {
-    std::ifstream in(KORVEX_TEST_DATA_DIR "/hitag2_vectors.txt");
-    std::string line;
-    int count = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string key, id, iv, stream;
-        fields >> key >> id >> iv >> stream;
-        EXPECT_EQ(runItem(calcHitag2Ref, iv, id, key), spaced(stream) + "\r\n");
-        ++count;
-    }
-    EXPECT_EQ(count, 1);
+    const auto records = test::readVectorFile("hitag2_vectors.txt");
+    for (const test::VectorRecord& r : records)
+        EXPECT_EQ(runItem(calcHitag2Ref, r.at("iv"), r.at("id"), r.at("key")), spaced(r.at("keystream")) + "\r\n");
+    EXPECT_EQ(records.size(), 1u);
 }
 
 TEST(Hitag2, ReferenceVectorAsBitStrings)

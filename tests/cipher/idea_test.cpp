@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "cipher/idea_items.h"
 #include "codec/hex_text.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -29,17 +28,9 @@ struct IdeaVector {
 
 std::vector<IdeaVector> loadVectors()
 {
-    std::ifstream in(KORVEX_TEST_DATA_DIR "/idea_vectors.txt");
     std::vector<IdeaVector> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string k, p, c;
-        fields >> k >> p >> c;
-        out.push_back({bytesFromHex(k), bytesFromHex(p), bytesFromHex(c)});
-    }
+    for (const test::VectorRecord& r : test::readVectorFile("idea_vectors.txt"))
+        out.push_back({bytesFromHex(r.at("key")), bytesFromHex(r.at("plaintext")), bytesFromHex(r.at("ciphertext"))});
     return out;
 }
 

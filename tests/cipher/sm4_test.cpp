@@ -42,16 +42,15 @@ TEST(Sm4Core, PublishedExamplesBothDirections)
     const auto rows = readVectorFile("sm4_vectors.txt");
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& r : rows) {
-        ASSERT_EQ(r.size(), 5u);
-        SCOPED_TRACE(r[0]);
+        SCOPED_TRACE(r.at("name"));
         Sm4Key ks;
-        sm4SetKey(ks, bytesFromHex(r[1]).data());
-        const int iterations = std::stoi(r[4]);
-        Bytes block = bytesFromHex(r[2]);
+        sm4SetKey(ks, bytesFromHex(r.at("key")).data());
+        const int iterations = std::stoi(r.at("iterations"));
+        Bytes block = bytesFromHex(r.at("plaintext"));
         for (int i = 0; i < iterations; ++i) sm4EncryptBlock(ks, block.data(), block.data());
-        EXPECT_EQ(hexOf(block), r[3]);
+        EXPECT_EQ(hexOf(block), r.at("ciphertext"));
         for (int i = 0; i < iterations; ++i) sm4DecryptBlock(ks, block.data(), block.data());
-        EXPECT_EQ(hexOf(block), r[2]);
+        EXPECT_EQ(hexOf(block), r.at("plaintext"));
     }
 }
 

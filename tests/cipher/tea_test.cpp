@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "cipher/tea_items.h"
 #include "codec/hex_text.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -30,17 +29,10 @@ struct TeaVector {
 
 std::vector<TeaVector> loadVectors()
 {
-    std::ifstream in(KORVEX_TEST_DATA_DIR "/tea_vectors.txt");
     std::vector<TeaVector> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string name, k, p, c;
-        fields >> name >> k >> p >> c;
-        out.push_back({name, bytesFromHex(k), bytesFromHex(p), bytesFromHex(c)});
-    }
+    for (const test::VectorRecord& r : test::readVectorFile("tea_vectors.txt"))
+        out.push_back({r.at("cipher"), bytesFromHex(r.at("key")), bytesFromHex(r.at("plaintext")),
+                       bytesFromHex(r.at("ciphertext"))});
     return out;
 }
 

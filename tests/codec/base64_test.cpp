@@ -2,13 +2,14 @@
 // and decoder, the capacity status and the lenient decode.
 #include "codec/base64.h"
 
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -20,19 +21,9 @@ struct Vector {
 
 std::vector<Vector> loadRfc4648()
 {
-    std::ifstream in(KORVEX_TEST_DATA_DIR "/codec_base64_rfc4648.txt");
     std::vector<Vector> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        // "data" "encoded"
-        const auto q1 = line.find('"');
-        const auto q2 = line.find('"', q1 + 1);
-        const auto q3 = line.find('"', q2 + 1);
-        const auto q4 = line.find('"', q3 + 1);
-        out.push_back({line.substr(q1 + 1, q2 - q1 - 1), line.substr(q3 + 1, q4 - q3 - 1)});
-    }
+    for (const test::VectorRecord& r : test::readVectorFile("codec_base64_rfc4648.txt"))
+        out.push_back({r.at("data"), r.at("encoding")});
     return out;
 }
 

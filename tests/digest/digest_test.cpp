@@ -13,7 +13,7 @@
 #include "digest/digest_items.h"
 #include "digest/sha1.h"
 #include "support/test_support.h"
-#include "vector_file.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -74,14 +74,14 @@ std::u16string section(const char* header, const std::string& hex)
 TEST(Sha1InPlace, PublishedVectors)
 {
     for (const auto& r : test::readVectorFile("digest_one_shot.txt")) {
-        if (r[0] != "sha1")
+        if (r.at("algorithm") != "sha1")
             continue;
-        Bytes buf = bytesFromHex(r[2]);
+        Bytes buf = bytesFromHex(r.at("message"));
         const auto n = static_cast<std::int32_t>(buf.size());
         buf.resize(sha1PaddedSize(buf.size()));
         std::uint8_t d[kSha1DigestSize];
         sha1InPlace(buf.data(), n, d);
-        EXPECT_EQ(hexOf(d, sizeof d), r[3]) << r[1];
+        EXPECT_EQ(hexOf(d, sizeof d), r.at("digest")) << r.at("name");
     }
 }
 
@@ -116,7 +116,8 @@ TEST(HmacSha1, Rfc2202)
     const auto records = test::readVectorFile("digest_hmac_sha1_rfc2202.txt");
     ASSERT_EQ(records.size(), 7u);
     for (const auto& r : records)
-        EXPECT_EQ(ourHmacHex(bytesFromHex(r[1]), bytesFromHex(r[2])), r[3]) << "case " << r[0];
+        EXPECT_EQ(ourHmacHex(bytesFromHex(r.at("key")), bytesFromHex(r.at("data"))), r.at("digest"))
+            << "case " << r.at("case");
 }
 
 // Key blocks: 64 bytes used as is, 65 hashed first, and keys longer than the
@@ -189,13 +190,13 @@ TEST(DigestItems, PublishedVectors)
 {
     std::map<std::string, std::map<std::string, std::string>> byMessage;  // message -> algorithm -> digest
     for (const auto& r : test::readVectorFile("digest_one_shot.txt")) {
-        byMessage[r[2]][r[0]] = r[3];
-        const auto it = itemCases().find(r[0]);
+        byMessage[r.at("message")][r.at("algorithm")] = r.at("digest");
+        const auto it = itemCases().find(r.at("algorithm"));
         if (it == itemCases().end())
             continue;
         const ItemCase& c = it->second;
-        const std::u16string expected = (c.keepsResult ? u"earlier\r\n" : u"") + section(c.header, r[3]);
-        EXPECT_EQ(runItem(c.run, test::u16(r[2])), expected) << r[0] << " " << r[1];
+        const std::u16string expected = (c.keepsResult ? u"earlier\r\n" : u"") + section(c.header, r.at("digest"));
+        EXPECT_EQ(runItem(c.run, test::u16(r.at("message"))), expected) << r.at("algorithm") << " " << r.at("name");
     }
     // "SHA512" on "abc": FIPS 180-4's SHA-512, SHA-384 and SHA-224 in that order.
     const auto& abc = byMessage.at("616263");
@@ -244,8 +245,9 @@ TEST(DigestItems, NoBytesInInputA)
 TEST(HmacSha1Item, Rfc2202CasesAndKeyErrors)
 {
     for (const auto& r : test::readVectorFile("digest_hmac_sha1_rfc2202.txt"))
-        EXPECT_EQ(runItem(calcHmacSha1, test::u16(r[2]), test::u16(r[1])), section("digest:\r\n", r[3]))
-            << "case " << r[0];
+        EXPECT_EQ(runItem(calcHmacSha1, test::u16(r.at("data")), test::u16(r.at("key"))),
+                  section("digest:\r\n", r.at("digest")))
+            << "case " << r.at("case");
 
     EXPECT_EQ(runItem(calcHmacSha1, u"6162", u""), u"earlier\r\nreturn len 0\r\n");
     EXPECT_EQ(runItem(calcHmacSha1, u"6162", u"010"), u"earlier\r\nmod 2 not zero\r\nreturn len 0\r\n");

@@ -15,7 +15,7 @@
 #include "digest/digest_items.h"
 #include "digest/sm3.h"
 #include "support/test_support.h"
-#include "vector_file.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -45,8 +45,8 @@ TEST(Sm3, PublishedExamples)
     const auto records = test::readVectorFile("sm3_gbt32905.txt");
     ASSERT_EQ(records.size(), 2u);
     for (const auto& r : records) {
-        SCOPED_TRACE(r[0]);
-        EXPECT_EQ(sm3Hex(bytesFromHex(r[1])), r[2]);
+        SCOPED_TRACE(r.at("name"));
+        EXPECT_EQ(sm3Hex(bytesFromHex(r.at("message"))), r.at("digest"));
     }
 }
 
@@ -54,14 +54,14 @@ TEST(Sm3, StreamingByteByByteMatchesOneShot)
 {
     const auto records = test::readVectorFile("sm3_gbt32905.txt");
     for (const auto& r : records) {
-        const Bytes m = bytesFromHex(r[1]);
+        const Bytes m = bytesFromHex(r.at("message"));
         Sm3State s;
         sm3Start(s);
         for (std::uint8_t b : m)
             sm3Feed(s, b);
         std::uint8_t d[kSm3DigestSize];
         sm3Finish(s, d);
-        EXPECT_EQ(hexOf(d, sizeof d), r[2]) << r[0];
+        EXPECT_EQ(hexOf(d, sizeof d), r.at("digest")) << r.at("name");
     }
 }
 
@@ -159,7 +159,7 @@ TEST(Sm3DeriveKey, CounterCarries)
 // published C1/C2 with OpenSSL's curve arithmetic on the example curve.
 TEST(Sm3DeriveKey, Gbt32918EncryptionExample)
 {
-    const auto v = test::readNamedValues("sm3_kdf_gbt32918_4.txt");
+    const auto v = test::readVectorRecord("sm3_kdf_gbt32918_4.txt");
     auto bn = [&](const char* name) {
         BIGNUM* x = nullptr;
         EXPECT_GT(BN_hex2bn(&x, v.at(name).c_str()), 0) << name;

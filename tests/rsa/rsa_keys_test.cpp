@@ -139,8 +139,8 @@ TEST(RsaExampleKeys, AreTheShippedKeyFilesWithLfLineEnds)
 {
     EXPECT_EQ(kRsaExamplePublicKey.size(), 272u);
     EXPECT_EQ(kRsaExamplePrivateKey.size(), 887u);
-    EXPECT_EQ(examplePublicPem(), rsatest::readDataFile("rsa_example_public_1024.pem"));
-    EXPECT_EQ(examplePrivatePem(), rsatest::readDataFile("rsa_example_private_1024.pem"));
+    EXPECT_EQ(examplePublicPem(), test::readDataFile("rsa_example_public_1024.pem"));
+    EXPECT_EQ(examplePrivatePem(), test::readDataFile("rsa_example_private_1024.pem"));
     EXPECT_EQ(kRsaExamplePublicKey.find(u'\r'), std::u16string_view::npos);
     EXPECT_EQ(kRsaExamplePrivateKey.find(u'\r'), std::u16string_view::npos);
 
@@ -246,7 +246,7 @@ TEST(PublicKeyText, LineEndsAndArmourDoNotChangeTheBody)
 TEST(PublicKeyText, OtherKeySizesAreRefusedAtByte25)
 {
     for (const char* file : {"rsa_512_public.pem", "rsa_2048_public.pem"}) {
-        const std::string pem = rsatest::readDataFile(file);
+        const std::string pem = test::readDataFile(file);
         ASSERT_FALSE(pem.empty()) << file;
         Bench b;
         b.set(Field::InputB, u16(pem));
@@ -415,7 +415,7 @@ TEST(PrivateKeyText, TextLengthChecks)
         EXPECT_TRUE(b.host.messages.empty());
     }
     for (const std::u16string& text :
-         {std::u16string(), padded + u"\n", u16(rsatest::readDataFile("rsa_2048_private.pem"))}) {
+         {std::u16string(), padded + u"\n", u16(test::readDataFile("rsa_2048_private.pem"))}) {
         Bench b;
         b.set(Field::InputC, text);
         EXPECT_FALSE(parsePrivateKeyText(b.wb)) << text.size();

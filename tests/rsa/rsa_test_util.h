@@ -1,4 +1,4 @@
-// Helpers of the RSA tests: key files, base64 through OpenSSL (an encoder
+// Helpers of the RSA tests: base64 through OpenSSL (an encoder
 // independent of ours), and the hex runs the traces print.
 #pragma once
 
@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex::rsatest {
 
@@ -22,14 +22,6 @@ struct PkeyFree {
     void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
-inline std::string readDataFile(const std::string& name)
-{
-    std::ifstream in(std::string(KORVEX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The base64 body of a PEM text: every line that is not an armour line,
 // joined without line ends.

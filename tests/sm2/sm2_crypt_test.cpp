@@ -10,12 +10,12 @@
 #include <openssl/obj_mac.h>
 
 #include "digest/sm3.h"
-#include "digest/vector_file.h"
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_crypt.h"
 #include "sm2/sm2_curve.h"
 #include "sm2/sm2_items.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -92,7 +92,7 @@ struct CryptFixture {
 
 TEST(Sm2Encryption, GbT32918WorkedExample)
 {
-    const auto v = test::readNamedValues("sm2_gbt32918_4_encryption.txt");
+    const auto v = test::readVectorRecord("sm2_gbt32918_4_encryption.txt");
     auto get = [&](const char* name) { return bytesFromHex(v.at(name)); };
     const Bytes p = get("p"), a = get("a"), b = get("b"), n = get("n"), gx = get("Gx"), gy = get("Gy"), h = get("h");
     const Bytes dB = get("dB"), m = get("M"), k = get("k"), expected = get("C1C3C2");

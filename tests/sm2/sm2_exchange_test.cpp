@@ -12,12 +12,12 @@
 #include <openssl/obj_mac.h>
 
 #include "digest/sm3.h"
-#include "digest/vector_file.h"
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_exchange.h"
 #include "sm2/sm2_exchange_example.h"
 #include "sm2/sm2_items.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -29,7 +29,7 @@ using test::hexOf;
 using test::u16;
 using test::u8;
 
-Sm2CurveBytes curveFrom(const std::map<std::string, std::string>& v)
+Sm2CurveBytes curveFrom(const test::VectorRecord& v)
 {
     Sm2CurveBytes c{};
     auto put = [&](const char* name, std::uint8_t* out) {
@@ -68,7 +68,7 @@ struct Side {
 
 TEST(Sm2KeyAgreement, GbT32918Part3WorkedExample)
 {
-    const auto v = test::readNamedValues("sm2_gbt32918_3_key_agreement.txt");
+    const auto v = test::readVectorRecord("sm2_gbt32918_3_key_agreement.txt");
     auto get = [&](const char* name) { return bytesFromHex(v.at(name)); };
     const Sm2CurveBytes curve = curveFrom(v);
 

@@ -8,7 +8,7 @@
 
 #include <openssl/evp.h>
 
-#include "digest/vector_file.h"
+#include "support/vector_file.h"
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_items.h"
 #include "sm2/sm2_sign.h"
@@ -51,7 +51,7 @@ Bytes fieldBytes(const Bench& b, Field f)
     return bytesFromHex(u8(b.get(f)));
 }
 
-Sm2CurveBytes curveFromFile(const std::map<std::string, std::string>& v)
+Sm2CurveBytes curveFromFile(const test::VectorRecord& v)
 {
     Sm2CurveBytes c{};
     auto put = [&](const char* name, std::uint8_t* out) {
@@ -89,7 +89,7 @@ struct SignFixture {
 
 TEST(Sm2Signature, GbT32918WorkedExample)
 {
-    const auto v = test::readNamedValues("sm2_gbt32918_2_signature.txt");
+    const auto v = test::readVectorRecord("sm2_gbt32918_2_signature.txt");
     const Sm2CurveBytes curve = curveFromFile(v);
     const Bytes id = bytesFromHex(v.at("ID"));
     const Bytes px = bytesFromHex(v.at("Px"));

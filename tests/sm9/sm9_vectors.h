@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex::test {
 
@@ -16,14 +16,8 @@ inline const std::map<std::string, std::string>& sm9Annex()
 {
     static const std::map<std::string, std::string> values = [] {
         std::map<std::string, std::string> m;
-        std::ifstream in(KORVEX_TEST_DATA_DIR "/sm9_gbt38635_annexes.txt");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            const auto eq = line.find(" = ");
-            m[line.substr(0, eq)] = line.substr(eq + 3);
-        }
+        for (const auto& [name, value] : readVectorRecord("sm9_gbt38635_annexes.txt").fields)
+            m[name] = value;
         return m;
     }();
     return values;

@@ -42,7 +42,7 @@ echo "== as a normal user"
 set -x
 as_user korvex-cli --version
 as_user korvex-cli --example crc16
-as_user sh -c "cd /home/engineer && korvex-cli --example 'hex转bin文件'"
+as_user sh -c "cd /home/engineer && korvex-cli --example 'hex转bin文件' --A A1A2A3A4"
 as_user test -f /home/engineer/.local/share/korvex/Bin.bin
 as_user man -w korvex-cli
 as_user bash -c 'source /usr/share/bash-completion/completions/korvex-cli && COMP_WORDS=(korvex-cli crc1) COMP_CWORD=1 && _korvex_cli && echo "${COMPREPLY[*]}"'

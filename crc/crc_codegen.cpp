@@ -87,7 +87,9 @@ std::string cFunction(std::string_view modelName, const Model& model, std::uint6
             std::uint64_t e = engine.byteTableEntry(static_cast<std::size_t>(i + k));
             if (!m.refin)
                 e >>= 64 - t;
-            row += " " + literal(e, t) + ",";
+            row += ' ';
+            row += literal(e, t);
+            row += ',';
         }
         line(row);
     }

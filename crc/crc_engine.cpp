@@ -8,7 +8,28 @@
 // - not refin: the register is kept aligned to the top of a 64-bit word and
 //   shifts left; a byte enters at bits 63..56. The low 64-width bits stay 0.
 // Both forms make one step for every width, so no width needs its own code.
+//
+// Folding with carry-less multiplication (x86-64 PCLMULQDQ, chosen at run
+// time; Gopal et al., "Fast CRC Computation for Generic Polynomials Using
+// PCLMULQDQ Instruction", Intel, 2009): the data is a polynomial over GF(2)
+// and only its remainder modulo P matters, so a 128-bit block V = H x^64 + L
+// that stands D bits before the next one may be replaced by
+// H (x^(D+64) mod P) + L (x^D mod P), a value below 64 + width <= 128 bits,
+// added into that next block. Four blocks are folded 512 bits ahead at a
+// time, the four lanes then into one, and the last block and the bytes after
+// it go through the tables from a zero register. The register itself enters
+// as the first bytes of the data (XOR), which is what a register is: the
+// part of the data not yet reduced. With refin the blocks are loaded as
+// stored (bit 0 of byte 0 the highest coefficient, so each 64-bit half is its
+// polynomial reflected, and a product of two reflected halves comes out
+// reflected and one place short: hence x^(D+63) and x^(D-1)); otherwise they
+// are loaded byte-swapped, most significant byte first.
 #include "crc/crc_engine.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVEX_CRC_CLMUL 1
+#include <immintrin.h>
+#endif
 
 
 namespace korvex::crc {
@@ -29,6 +50,39 @@ std::uint64_t loadBig(const std::uint8_t* p)
         v = v << 8 | p[k];
     return v;
 }
+
+// x^e mod P, P of degree `width` with the low coefficients `poly`.
+std::uint64_t xPowerMod(std::uint64_t e, std::uint64_t poly, int width)
+{
+    const std::uint64_t mask = widthMask(width);
+    auto timesX = [&](std::uint64_t a) {
+        const bool top = (a >> (width - 1) & 1u) != 0;
+        a = (a << 1) & mask;
+        return top ? a ^ poly : a;
+    };
+    std::uint64_t r = 1;  // 1 mod P, for every width
+    // Square and multiply, most significant exponent bit first.
+    for (int bit = 63; bit >= 0; --bit) {
+        std::uint64_t sq = 0;
+        for (int k = width - 1; k >= 0; --k) {
+            sq = timesX(sq);
+            if (r >> k & 1u)
+                sq ^= r;
+        }
+        r = sq;
+        if (e >> bit & 1u)
+            r = timesX(r);
+    }
+    return r;
+}
+
+#if KORVEX_CRC_CLMUL
+bool haveClmul()
+{
+    static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
 
 }  // namespace
 
@@ -105,6 +159,18 @@ Engine::Engine(const Model& model) : model_(model)
                 table_[k][i] = (table_[k - 1][i] << 8) ^ t0[table_[k - 1][i] >> 56];
         start_ = model_.init << (64 - w);
     }
+
+#if KORVEX_CRC_CLMUL
+    clmul_ = haveClmul();
+#endif
+    const auto constant = [&](std::uint64_t e) {
+        return model_.refin ? reflect(xPowerMod(e - 1, model_.poly, w), 64) : xPowerMod(e, model_.poly, w);
+    };
+    // [0] multiplies the half that comes first in the data (H), [1] the other.
+    fold512_[0] = constant(512 + 64);
+    fold512_[1] = constant(512);
+    fold128_[0] = constant(128 + 64);
+    fold128_[1] = constant(128);
 }
 
 std::uint64_t Engine::updateReflected(std::uint64_t r, const std::uint8_t* p, std::size_t n) const
@@ -133,11 +199,98 @@ std::uint64_t Engine::updateNormal(std::uint64_t r, const std::uint8_t* p, std::
     return r;
 }
 
-std::uint64_t Engine::update(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const
+#if KORVEX_CRC_CLMUL
+namespace {
+
+using Block = __m128i;
+
+__attribute__((target("pclmul,ssse3"))) inline Block swapBytes(Block v)
+{
+    return _mm_shuffle_epi8(v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+// Reflected: H is the low half as loaded; otherwise the high half.
+template <bool Reflected>
+__attribute__((target("pclmul,ssse3"))) inline Block load(const std::uint8_t* p)
+{
+    const Block v = _mm_loadu_si128(reinterpret_cast<const Block*>(p));
+    return Reflected ? v : swapBytes(v);
+}
+
+template <bool Reflected>
+__attribute__((target("pclmul,ssse3"))) inline Block fold(Block v, Block k)
+{
+    // k holds the H constant in its low half, the L constant in its high half.
+    if (Reflected)
+        return _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x00), _mm_clmulepi64_si128(v, k, 0x11));
+    return _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x01), _mm_clmulepi64_si128(v, k, 0x10));
+}
+
+template <bool Reflected>
+__attribute__((target("pclmul,ssse3"))) void foldBlocks(std::uint64_t reg, const std::uint8_t*& p, std::size_t& n,
+                                                       const std::uint64_t k512[2], const std::uint64_t k128[2],
+                                                       std::uint8_t last[16])
+{
+    const Block c512 = _mm_set_epi64x(static_cast<long long>(k512[1]), static_cast<long long>(k512[0]));
+    const Block c128 = _mm_set_epi64x(static_cast<long long>(k128[1]), static_cast<long long>(k128[0]));
+    Block x0 = load<Reflected>(p);
+    Block x1 = load<Reflected>(p + 16);
+    Block x2 = load<Reflected>(p + 32);
+    Block x3 = load<Reflected>(p + 48);
+    // The register is the start of the data: low bytes for a reflected
+    // register, the top 64 bits (most significant byte first) otherwise.
+    x0 = _mm_xor_si128(x0, Reflected ? _mm_set_epi64x(0, static_cast<long long>(reg))
+                                     : _mm_set_epi64x(static_cast<long long>(reg), 0));
+    p += 64;
+    n -= 64;
+    for (; n >= 64; n -= 64, p += 64) {
+        x0 = _mm_xor_si128(fold<Reflected>(x0, c512), load<Reflected>(p));
+        x1 = _mm_xor_si128(fold<Reflected>(x1, c512), load<Reflected>(p + 16));
+        x2 = _mm_xor_si128(fold<Reflected>(x2, c512), load<Reflected>(p + 32));
+        x3 = _mm_xor_si128(fold<Reflected>(x3, c512), load<Reflected>(p + 48));
+    }
+    x1 = _mm_xor_si128(fold<Reflected>(x0, c128), x1);
+    x2 = _mm_xor_si128(fold<Reflected>(x1, c128), x2);
+    x3 = _mm_xor_si128(fold<Reflected>(x2, c128), x3);
+    for (; n >= 16; n -= 16, p += 16)
+        x3 = _mm_xor_si128(fold<Reflected>(x3, c128), load<Reflected>(p));
+    _mm_storeu_si128(reinterpret_cast<Block*>(last), Reflected ? x3 : swapBytes(x3));
+}
+
+}  // namespace
+
+std::uint64_t Engine::updateFolding(std::uint64_t reg, const std::uint8_t* p, std::size_t n) const
+{
+    std::uint8_t last[16];
+    if (model_.refin) {
+        foldBlocks<true>(reg, p, n, fold512_, fold128_, last);
+        return updateReflected(updateReflected(0, last, 16), p, n);
+    }
+    foldBlocks<false>(reg, p, n, fold512_, fold128_, last);
+    return updateNormal(updateNormal(0, last, 16), p, n);
+}
+#else
+std::uint64_t Engine::updateFolding(std::uint64_t reg, const std::uint8_t* p, std::size_t n) const
+{
+    return updateWithTables(reg, p, n);
+}
+#endif
+
+std::uint64_t Engine::updateWithTables(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const
 {
     if (n == 0)
         return reg;
     return model_.refin ? updateReflected(reg, data, n) : updateNormal(reg, data, n);
+}
+
+// Below this many bytes the tables are as fast as folding.
+constexpr std::size_t kFoldingMinimum = 128;
+
+std::uint64_t Engine::update(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const
+{
+    if (clmul_ && n >= kFoldingMinimum)
+        return updateFolding(reg, data, n);
+    return updateWithTables(reg, data, n);
 }
 
 std::uint64_t Engine::finish(std::uint64_t reg) const

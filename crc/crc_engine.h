@@ -61,7 +61,8 @@ public:
     const Model& model() const { return model_; }
 
     std::uint64_t start() const { return start_; }
-    // Table-driven, eight bytes per step over the bulk of the data.
+    // Over the bulk of the data: carry-less multiplication (folding 64 bytes
+    // a step) where the processor has it, else tables, eight bytes a step.
     std::uint64_t update(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const;
     std::uint64_t finish(std::uint64_t reg) const;
 
@@ -73,14 +74,25 @@ public:
     // shifts of i << 56.
     std::uint64_t byteTableEntry(std::size_t index) const { return table_[0][index & 0xffu]; }
 
+    // Whether update() folds with carry-less multiplication on this machine.
+    bool usesCarrylessMultiply() const { return clmul_; }
+    // The table path alone, whatever the machine has (for cross-checks).
+    std::uint64_t updateWithTables(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const;
+
 private:
     std::uint64_t updateReflected(std::uint64_t reg, const std::uint8_t* p, std::size_t n) const;
     std::uint64_t updateNormal(std::uint64_t reg, const std::uint8_t* p, std::size_t n) const;
+    std::uint64_t updateFolding(std::uint64_t reg, const std::uint8_t* p, std::size_t n) const;
 
     Model model_;
     std::uint64_t start_ = 0;
     // table_[k][i]: byte i followed by k zero bytes.
     std::array<std::array<std::uint64_t, 256>, 8> table_{};
+    // Folding constants (see crc_engine.cpp): across 512 and 128 bits, for
+    // the first and second 64-bit half of a 128-bit block.
+    bool clmul_ = false;
+    std::uint64_t fold512_[2] = {};
+    std::uint64_t fold128_[2] = {};
 };
 
 // One-shot convenience over a temporary Engine (builds the tables each call).

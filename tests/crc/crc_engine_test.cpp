@@ -4,6 +4,7 @@
 // reference on random parameters, lengths and stream splits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -143,6 +144,27 @@ TEST(CrcEngine, StreamingEqualsOneShot)
         }
         EXPECT_EQ(e.finish(reg), crc::bitwiseCrc(m, data.data(), data.size()));
     }
+}
+
+// Long data takes the folding path where the processor has carry-less
+// multiplication: it must agree with the tables and the bit-by-bit model for
+// every width, both reflections, any register and any length.
+TEST(CrcEngine, FoldingAgreesWithTablesAndTheBitwiseModel)
+{
+    std::mt19937_64 rng(512);
+    for (int width = 1; width <= 64; ++width) {
+        for (int round = 0; round < 4; ++round) {
+            const crc::Model m = randomModel(rng, width);
+            const crc::Engine e(m);
+            const std::vector<std::uint8_t> data = randomBytes(rng, 128 + rng() % 1100);
+            const std::uint64_t reg = e.update(e.start(), data.data(), 3);  // any register
+            const std::uint64_t folded = e.update(reg, data.data() + 3, data.size() - 3);
+            EXPECT_EQ(folded, e.updateWithTables(reg, data.data() + 3, data.size() - 3)) << width;
+            EXPECT_EQ(e.finish(folded), test::referenceCrc(referenceModel(m), data.data(), data.size())) << width;
+        }
+    }
+    const crc::Engine crc32(crc::findCatalogueModel(std::string_view("CRC-32/ISO-HDLC"))->model);
+    std::printf("carry-less multiplication: %s\n", crc32.usesCarrylessMultiply() ? "used" : "not available");
 }
 
 TEST(CrcEngine, ValidityAndReflection)

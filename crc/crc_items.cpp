@@ -325,6 +325,9 @@ std::u16string orderText(crc::ByteOrder order)
     return u"";
 }
 
+constexpr std::u16string_view kLooseText =
+    u"样本太少而太长，多项式的候选无法一一列出：再加一个与已有样本等长的样本\r\n";
+
 std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
 {
     const std::vector<crc::Sample>& samples = in.samples;
@@ -337,7 +340,9 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
     out += r.minWidth == r.maxWidth ? u"，宽度" + dec(r.minWidth) + u"\r\n"
                                     : u"，宽度" + dec(r.minWidth) + u"~" + dec(r.maxWidth) + u"\r\n";
     if (r.hits.empty()) {
-        if (r.generatorOpen)
+        if (r.generatorLoose)
+            out += kLooseText;
+        else if (r.generatorOpen)
             out += u"样本不足以求多项式：需要两个等长的样本，或三种不同长度的样本（或在InputC给出多项式）\r\n";
         else if (r.minWidth == r.maxWidth)
             out += formatAscii("no CRC of width %d fits\r\n", r.minWidth);
@@ -363,6 +368,8 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
     }
     if (r.hits.size() > 1)
         out += dec(r.hits.size()) + u"组多项式/反射/字节序都符合样本：再加样本可以排除（两个等长的样本最有效）\r\n";
+    if (r.generatorLoose)
+        out += kLooseText;
     if (r.candidatesCapped)
         out += u"候选多项式超过" + dec(crc::kMaxCandidates) + u"个，只试了前" + dec(crc::kMaxCandidates) + u"个：请再加样本\r\n";
     out += u"共列出" + dec(sets) + u"组参数\r\n";

@@ -248,6 +248,10 @@ public:
             }
             if (g.isZero() || g.degree() < w)
                 return;
+            if (g.degree() > w + kMaxFactoredExcess) {
+                result_.generatorLoose = true;
+                return;
+            }
             const std::vector<Gf2Poly> divisors = divisorsOfDegree(g, w, rng_);
             if (divisors.size() > kMaxCandidates)
                 result_.candidatesCapped = true;
@@ -281,10 +285,12 @@ private:
                 it->push_back(i);
         }
         Gf2Poly g;
+        // Identical samples give the zero multiple, which says nothing.
         auto take = [&](const Gf2Poly& multiple) {
+            if (multiple.isZero())
+                return;
             informative = true;
-            if (!multiple.isZero())
-                g = gcd(std::move(g), withoutX(multiple));
+            g = gcd(std::move(g), withoutX(multiple));
         };
         for (const auto& grp : groups) {
             for (std::size_t j = 1; j < grp.size(); ++j) {

@@ -83,6 +83,9 @@ struct SearchResult {
     // The samples give no multiple of the generator (fewer than two of one
     // length and fewer than three lengths), so no generator can be named.
     bool generatorOpen = false;
+    // The known multiples leave so large a GCD that its divisors are not
+    // enumerated: too few samples for their length.
+    bool generatorLoose = false;
     // More candidate generators than are tried; the hits are incomplete.
     bool candidatesCapped = false;
     std::vector<SearchHit> hits;
@@ -92,6 +95,8 @@ struct SearchResult {
 inline constexpr std::size_t kListedSetsPerHit = 16;
 // Candidate generators tried per width, reflection and byte order.
 inline constexpr std::size_t kMaxCandidates = 256;
+// Above width + this degree the GCD is not factored.
+inline constexpr int kMaxFactoredExcess = 2048;
 
 SearchResult searchCrc(const std::vector<Sample>& samples, const SearchConstraints& constraints);
 

@@ -220,6 +220,35 @@ const SearchCase kSearchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CrcSearchItemTest, ::testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CrcSearchItem, IdenticalSamplesSayNothing)
+{
+    Bench b;
+    b.set(Field::InputA, u"010300000001 840a\r\n010300000001 840a\r\n010300000001 840a");
+    EXPECT_FALSE(runCrcSearch(b.wb));
+    EXPECT_EQ(u8(b.result()),
+              "3个样本，长度(字节)：6 6 6，宽度9~16\r\n"
+              "样本不足以求多项式：需要两个等长的样本，或三种不同长度的样本（或在InputC给出多项式）\r\n");
+}
+
+// Two long samples of one length leave a known multiple too large to list
+// its divisors; the item says so instead of working for seconds.
+TEST(CrcSearchItem, TwoLongSamplesAreTooLoose)
+{
+    Bench b;
+    std::u16string a;
+    for (int line = 0; line < 2; ++line) {
+        for (int i = 0; i < 300; ++i)
+            a += line == 0 ? u"a5" : u"5a";
+        a += line == 0 ? u" 1234\r\n" : u" 4321";
+    }
+    b.set(Field::InputA, a);
+    b.set(Field::InputB, u"16");
+    EXPECT_FALSE(runCrcSearch(b.wb));
+    EXPECT_EQ(u8(b.result()),
+              "2个样本，长度(字节)：300 300，宽度16\r\n"
+              "样本太少而太长，多项式的候选无法一一列出：再加一个与已有样本等长的样本\r\n");
+}
+
 TEST(CrcSearchItem, TooManySampleLines)
 {
     Bench b;

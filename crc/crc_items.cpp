@@ -378,49 +378,39 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
 
 }  // namespace
 
-bool runCrcModels(Workbench& wb)
+Outcome calcCrcModels(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
     if (!bytes::readData(wb, data, kDataCapacity))
-        return false;
+        return Outcome::Failed;
     std::optional<std::uint64_t> expected;
     if (!readHexNumber(wb.field(Field::InputC), expected)) {
         wb.appendResult(u"InputC期望的CRC应为hex，最多16位\r\n");
-        return false;
+        return Outcome::Failed;
     }
     const std::u16string name = trim(wb.field(Field::InputB));
     if (name.empty()) {
         wb.appendResult(allModels(data, expected));
-        return true;
+        return Outcome::Ok;
     }
     const crc::CatalogueModel* m = crc::findCatalogueModel(std::string_view(asciiOf(name)));
     if (!m) {
         wb.appendResult(u"没有这个CRC模型：" + name + u"（InputB清空则列出全部模型）\r\n");
-        return false;
+        return Outcome::Failed;
     }
     const bool withCode = trim(wb.field(Field::InputD)) == u"1";
     wb.appendResult(oneModel(*m, data, expected, withCode));
-    return m->supported;
+    return m->supported ? Outcome::Ok : Outcome::Failed;
 }
 
-bool runCrcSearch(Workbench& wb)
+Outcome calcCrcSearch(Workbench& wb)
 {
     SearchInput in;
     if (!readSearchInput(wb, in))
-        return false;
+        return Outcome::Failed;
     const crc::SearchResult r = crc::searchCrc(in.samples, in.constraints);
     wb.appendResult(searchReport(in, r));
-    return !r.hits.empty();
-}
-
-void calcCrcModels(Workbench& wb)
-{
-    runCrcModels(wb);
-}
-
-void calcCrcSearch(Workbench& wb)
-{
-    runCrcSearch(wb);
+    return r.hits.empty() ? Outcome::Failed : Outcome::Ok;
 }
 
 }  // namespace korvex

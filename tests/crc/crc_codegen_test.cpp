@@ -14,6 +14,8 @@
 
 #include "crc/crc_catalogue.h"
 #include "crc/crc_codegen.h"
+#include "crc/crc_items.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -97,6 +99,37 @@ TEST(CrcCodegen, EveryGeneratedFunctionCompilesAndGivesItsCheckValue)
     const std::string out = run(exe, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, expected);
+    fs::remove_all(dir);
+}
+
+// What the item prints with InputD "1", pasted as it stands after its three
+// result lines, compiled and run over "123456789".
+TEST(CrcCodegen, ModbusFunctionFromTheItemGives4b37)
+{
+    int status = 0;
+    run("cc --version > /dev/null 2>&1", status);
+    if (status != 0)
+        GTEST_SKIP() << "no C compiler (cc) on this system";
+    test::Bench b;
+    b.set(Field::InputA, u"313233343536373839");
+    b.set(Field::InputB, u"crc-16/modbus");
+    b.set(Field::InputD, u"1");
+    ASSERT_EQ(calcCrcModels(b.wb), Outcome::Ok);
+    const std::string result = test::u8(b.result());
+    const std::size_t start = result.find("/* CRC-16/MODBUS");
+    ASSERT_NE(start, std::string::npos);
+
+    const fs::path dir = fs::temp_directory_path() / ("korvex_crc_modbus_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "modbus.c") << result.substr(start)
+                                    << "#include <stdio.h>\nint main(void)\n{\n"
+                                       "    printf(\"%04x\", crc_16_modbus((const uint8_t *)\"123456789\", 9));\n"
+                                       "    return 0;\n}\n";
+    const std::string exe = (dir / "modbus").string();
+    const std::string log =
+        run("cc -std=c99 -Wall -Wextra -Werror -o " + exe + " " + (dir / "modbus.c").string() + " 2>&1", status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(run(exe, status), "4b37");
     fs::remove_all(dir);
 }
 

@@ -27,7 +27,7 @@ std::string runModels(const char16_t* a, const char16_t* b, const char16_t* c = 
     bench.set(Field::InputB, b);
     bench.set(Field::InputC, c);
     bench.set(Field::InputD, d);
-    const bool done = runCrcModels(bench.wb);
+    const bool done = calcCrcModels(bench.wb) == Outcome::Ok;
     if (ok)
         *ok = done;
     return u8(bench.result());
@@ -145,7 +145,7 @@ TEST_P(CrcSearchItemTest, ResultText)
     b.set(Field::InputC, c.c);
     b.set(Field::InputF, c.f);
     b.set(Field::InputG, c.g);
-    EXPECT_EQ(runCrcSearch(b.wb), c.ok);
+    EXPECT_EQ(calcCrcSearch(b.wb) == Outcome::Ok, c.ok);
     EXPECT_EQ(u8(b.result()), std::string("earlier\r\n") + c.result);
 }
 
@@ -224,7 +224,7 @@ TEST(CrcSearchItem, IdenticalSamplesSayNothing)
 {
     Bench b;
     b.set(Field::InputA, u"010300000001 840a\r\n010300000001 840a\r\n010300000001 840a");
-    EXPECT_FALSE(runCrcSearch(b.wb));
+    EXPECT_EQ(calcCrcSearch(b.wb), Outcome::Failed);
     EXPECT_EQ(u8(b.result()),
               "3个样本，长度(字节)：6 6 6，宽度9~16\r\n"
               "样本不足以求多项式：需要两个等长的样本，或三种不同长度的样本（或在InputC给出多项式）\r\n");
@@ -243,7 +243,7 @@ TEST(CrcSearchItem, TwoLongSamplesAreTooLoose)
     }
     b.set(Field::InputA, a);
     b.set(Field::InputB, u"16");
-    EXPECT_FALSE(runCrcSearch(b.wb));
+    EXPECT_EQ(calcCrcSearch(b.wb), Outcome::Failed);
     EXPECT_EQ(u8(b.result()),
               "2个样本，长度(字节)：300 300，宽度16\r\n"
               "样本太少而太长，多项式的候选无法一一列出：再加一个与已有样本等长的样本\r\n");
@@ -256,7 +256,7 @@ TEST(CrcSearchItem, TooManySampleLines)
     for (int i = 0; i < 65; ++i)
         a += u"0102 03\r\n";
     b.set(Field::InputA, a);
-    EXPECT_FALSE(runCrcSearch(b.wb));
+    EXPECT_EQ(calcCrcSearch(b.wb), Outcome::Failed);
     EXPECT_EQ(u8(b.result()), "样本太多：最多64行\r\n");
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <random>
 
 #include "crc/gf2_poly.h"
@@ -173,8 +174,19 @@ std::vector<Gf2Poly> divisorsOfDegree(const Gf2Poly& g, int w, std::mt19937_64& 
         else
             ++it->second;
     }
+    // reach[g]: the degrees the groups g.. can still add (bit d: degree d).
+    std::vector<std::bitset<kMaxWidth + 1>> reach(groups.size() + 1);
+    reach[groups.size()].set(0);
+    for (std::size_t g = groups.size(); g-- > 0;) {
+        const int deg = groups[g].first.degree();
+        for (int e = 0; e <= groups[g].second && e * deg <= w; ++e)
+            reach[g] |= reach[g + 1] << static_cast<std::size_t>(e * deg);
+    }
     std::vector<Gf2Poly> out;
-    // Depth-first over the exponent of each group.
+    if (!reach[0].test(static_cast<std::size_t>(w)))
+        return out;
+    // Depth-first over the exponent of each group, entering only choices from
+    // which degree w stays reachable: every path ends in a divisor.
     struct Frame {
         std::size_t group;
         Gf2Poly product;
@@ -183,17 +195,16 @@ std::vector<Gf2Poly> divisorsOfDegree(const Gf2Poly& g, int w, std::mt19937_64& 
     while (!stack.empty() && out.size() <= kMaxCandidates) {
         Frame f = std::move(stack.back());
         stack.pop_back();
-        const int d = f.product.degree();
-        if (d == w) {
-            out.push_back(f.product);
+        if (f.group == groups.size()) {
+            out.push_back(std::move(f.product));
             continue;
         }
-        if (f.group == groups.size())
-            continue;
         const auto& [factor, mult] = groups[f.group];
         Gf2Poly p = f.product;
         for (int e = 0; e <= mult && p.degree() <= w; ++e) {
-            stack.push_back({f.group + 1, p});
+            const int rest = w - p.degree();
+            if (reach[f.group + 1].test(static_cast<std::size_t>(rest)))
+                stack.push_back({f.group + 1, p});
             p = p.mul(factor);
         }
     }

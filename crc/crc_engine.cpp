@@ -88,12 +88,16 @@ bool haveClmul()
 
 std::uint64_t reflect(std::uint64_t value, int width)
 {
-    std::uint64_t out = 0;
-    for (int k = 0; k < width; ++k) {
-        out = out << 1 | (value & 1u);
-        value >>= 1;
-    }
-    return out;
+    // Reverse all 64 bits by swapping ever smaller halves, then drop the
+    // bits that came from above the width.
+    std::uint64_t v = value;
+    v = (v >> 32) | (v << 32);
+    v = (v >> 16 & 0x0000ffff0000ffffull) | (v & 0x0000ffff0000ffffull) << 16;
+    v = (v >> 8 & 0x00ff00ff00ff00ffull) | (v & 0x00ff00ff00ff00ffull) << 8;
+    v = (v >> 4 & 0x0f0f0f0f0f0f0f0full) | (v & 0x0f0f0f0f0f0f0f0full) << 4;
+    v = (v >> 2 & 0x3333333333333333ull) | (v & 0x3333333333333333ull) << 2;
+    v = (v >> 1 & 0x5555555555555555ull) | (v & 0x5555555555555555ull) << 1;
+    return width <= 0 ? 0 : width >= 64 ? v : v >> (64 - width);
 }
 
 bool isValid(const Model& m)
@@ -284,7 +288,7 @@ std::uint64_t Engine::updateWithTables(std::uint64_t reg, const std::uint8_t* da
 }
 
 // Below this many bytes the tables are as fast as folding.
-constexpr std::size_t kFoldingMinimum = 128;
+constexpr std::size_t kFoldingMinimum = 64;
 
 std::uint64_t Engine::update(std::uint64_t reg, const std::uint8_t* data, std::size_t n) const
 {
@@ -296,9 +300,10 @@ std::uint64_t Engine::update(std::uint64_t reg, const std::uint8_t* data, std::s
 std::uint64_t Engine::finish(std::uint64_t reg) const
 {
     const int w = model_.width;
-    // Canonical register (most significant bit first, low `width` bits).
-    const std::uint64_t canonical = model_.refin ? reflect(reg, w) : reg >> (64 - w);
-    const std::uint64_t out = model_.refout ? reflect(canonical, w) : canonical;
+    // A reflected register is already the refout form.
+    std::uint64_t out = model_.refin ? reg : reg >> (64 - w);
+    if (model_.refin != model_.refout)
+        out = reflect(out, w);
     return (out ^ model_.xorout) & widthMask(w);
 }
 

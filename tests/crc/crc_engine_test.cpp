@@ -156,7 +156,7 @@ TEST(CrcEngine, FoldingAgreesWithTablesAndTheBitwiseModel)
         for (int round = 0; round < 4; ++round) {
             const crc::Model m = randomModel(rng, width);
             const crc::Engine e(m);
-            const std::vector<std::uint8_t> data = randomBytes(rng, 128 + rng() % 1100);
+            const std::vector<std::uint8_t> data = randomBytes(rng, 67 + rng() % 1100);
             const std::uint64_t reg = e.update(e.start(), data.data(), 3);  // any register
             const std::uint64_t folded = e.update(reg, data.data() + 3, data.size() - 3);
             EXPECT_EQ(folded, e.updateWithTables(reg, data.data() + 3, data.size() - 3)) << width;

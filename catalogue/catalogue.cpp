@@ -13,6 +13,7 @@
 #include "codec/encoding_items.h"
 #include "codec/extract_items.h"
 #include "codec/hex_text.h"
+#include "crc/crc_items.h"
 #include "digest/digest_items.h"
 #include "rsa/examples.h"
 #include "rsa/rsa_items.h"
@@ -307,6 +308,29 @@ std::vector<Category> buildCatalogue()
                     u"项目主页：https://korvex.example.org\r\n"
                     u"问题反馈：https://korvex.example.org/issues\r\n",
                     {}});
+
+    cats.push_back({u"CRC与文件校验", u"", {
+        {u"CRC模型计算", "crc-models",
+         {u"按模型名计算CRC，113个模型取自CRC RevEng目录\r\n", u"InputA输入hex数据\r\n",
+          u"InputB输入模型名或别名，不分大小写，如CRC-16/MODBUS、CRC-32C、X-25\r\n",
+          u"InputB为空则计算全部模型，按宽度分组\r\n", u"InputC输入期望的CRC值（hex），相同的模型会标出\r\n",
+          u"InputD输入1，生成C99查表函数，可以直接放进单片机代码\r\n"},
+         {lit(Field::InputA, u"313233343536373839"), lit(Field::InputB, u"CRC-16/MODBUS"), lit(Field::InputC, u""),
+          lit(Field::InputD, u"")},
+         calcCrcModels},
+        {u"CRC参数反推", "crc-search",
+         {u"由样本反推CRC参数，用GF(2)多项式代数求解，不是穷举\r\n",
+          u"InputA每行一个样本：消息hex 空格 CRC hex（CRC按线上的字节顺序）\r\n",
+          u"InputB输入宽度（位），空则按CRC的字节数试每个可能的宽度\r\n",
+          u"可选：InputC多项式，InputD初始值，InputE结果异或值，均为hex\r\n",
+          u"InputF反射：in、out、both或none，空则都试\r\n", u"InputG CRC字节序：big或little，空则两种都试\r\n",
+          u"最好给4个样本，其中两个等长，另两个长度不同\r\n"},
+         {lit(Field::InputA, u"010300000001 840a\r\n1103006b0003 7687\r\n0103020064 b9af\r\n"
+                             u"01100001000204000a0102 9230"),
+          lit(Field::InputB, u""), lit(Field::InputC, u""), lit(Field::InputD, u""), lit(Field::InputE, u""),
+          lit(Field::InputF, u""), lit(Field::InputG, u"")},
+         calcCrcSearch},
+    }});
     return cats;
 }
 

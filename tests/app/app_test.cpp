@@ -46,6 +46,16 @@ extern "C" int __lsan_is_turned_off()
 
 namespace {
 
+// Every row of the item table, so that the walks through the lists below
+// prove they reached each item.
+int tableItemCount()
+{
+    int n = 0;
+    for (const korvex::Category& cat : korvex::catalogue())
+        n += static_cast<int>(cat.items.size());
+    return n;
+}
+
 QString q(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -145,7 +155,7 @@ void AppTest::startUpShowsBannerCategoriesAndItems()
             QVERIFY(dlg.edit(f)->toPlainText().isEmpty());
         }
     }
-    QCOMPARE(dlg.menuList()->count(), 5);
+    QCOMPARE(dlg.menuList()->count(), 6);
     QCOMPARE(dlg.menuList()->item(0)->text(), QStringLiteral("校验或字符转换"));
     QCOMPARE(dlg.menuList()->item(4)->text(), QStringLiteral("welcome donate"));
     QCOMPARE(dlg.itemList()->count(), 22);
@@ -828,7 +838,7 @@ void AppTest::everyItemsOutputIsShownExactly()
                          qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
         }
     }
-    QCOMPARE(items, 68);
+    QCOMPARE(items, tableItemCount());
 }
 
 void AppTest::longInputsAndOutputsThroughEveryItem()
@@ -870,7 +880,7 @@ void AppTest::longInputsAndOutputsThroughEveryItem()
                          qPrintable(dlg.itemList()->item(row)->text() + QStringLiteral(": ") + q(fieldName(f))));
         }
     }
-    QCOMPARE(items, 68);
+    QCOMPARE(items, tableItemCount());
 }
 
 // The tests, or (in the child of exitEndsAtOnceWithStatusZero) a window

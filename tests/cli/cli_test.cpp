@@ -41,10 +41,16 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
         (line.starts_with("  ") ? items : categories)++;
-    EXPECT_EQ(categories, 5);
-    EXPECT_EQ(items, 68);
+    // One line per category and one per item of the table.
+    std::size_t tableItems = 0;
+    for (const Category& cat : catalogue())
+        tableItems += cat.items.size();
+    EXPECT_EQ(static_cast<std::size_t>(categories), catalogue().size());
+    EXPECT_EQ(static_cast<std::size_t>(items), tableItems);
+    EXPECT_EQ(categories, 6);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
     EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
+    EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\n  CRC参数反推\tcrc-search\n"), std::string::npos);
 }
 
 TEST(Cli, ExtractHexByNameAndAlias)
@@ -78,7 +84,10 @@ TEST(Cli, ExampleWritesEveryItemsValues)
                     continue;
                 std::string value;
                 for (char c : test::u8(w.text))
-                    value += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+                    value += c == '\n'   ? std::string("\\n")
+                             : c == '\r' ? std::string("\\r")
+                             : c == '\\' ? std::string("\\\\")
+                                         : std::string(1, c);
                 const std::string needle = "\"" + test::u8(fieldName(w.field)) + "\": \"" + value + "\"";
                 EXPECT_NE(r.out.find(needle), std::string::npos) << item.alias << ": " << needle;
                 ++checked;

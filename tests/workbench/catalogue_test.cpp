@@ -44,7 +44,8 @@ TEST(Catalogue, StartUpState)
     EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806"));
     EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
     EXPECT_EQ(b.wb.menuEntries(), (std::vector<std::u16string>{u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
-                                                               u"国密SM", u"welcome donate"}));
+                                                               u"国密SM", u"welcome donate",
+                                                               u"CRC与文件校验"}));
     EXPECT_EQ(b.wb.itemEntries().size(), 22u);
     EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");
     EXPECT_EQ(b.wb.itemEntries().back(), u"modbus_crc");

@@ -1,0 +1,74 @@
+// A second, independent CRC for the tests: the parametrised model computed
+// one bit at a time in a 128-bit register, so that it also covers the
+// catalogue's rows wider than 64 bits. Values are given as hex text, as the
+// catalogue prints them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace korvex::test {
+
+using Wide = unsigned __int128;
+
+inline Wide wideHex(std::string_view text)
+{
+    Wide v = 0;
+    for (char c : text)
+        v = v << 4 | static_cast<Wide>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    return v;
+}
+
+inline Wide wideMask(int width)
+{
+    return width >= 128 ? ~Wide{0} : (Wide{1} << width) - 1;
+}
+
+inline Wide wideReflect(Wide value, int width)
+{
+    Wide out = 0;
+    for (int k = 0; k < width; ++k)
+        if (value >> k & 1u)
+            out |= Wide{1} << (width - 1 - k);
+    return out;
+}
+
+struct WideModel {
+    int width;
+    Wide poly, init;
+    bool refin, refout;
+    Wide xorout;
+};
+
+// Shifts one bit into the register, most significant bit first.
+inline Wide wideStep(const WideModel& m, Wide reg, bool in)
+{
+    const bool out = (reg >> (m.width - 1) & 1u) != 0;
+    reg = (reg << 1) & wideMask(m.width);
+    return in != out ? reg ^ m.poly : reg;
+}
+
+inline Wide wideCrc(const WideModel& m, const std::uint8_t* data, std::size_t n)
+{
+    Wide reg = m.init;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 8; ++k)
+            reg = wideStep(m, reg, (data[i] >> (m.refin ? k : 7 - k) & 1u) != 0);
+    if (m.refout)
+        reg = wideReflect(reg, m.width);
+    return reg ^ m.xorout;
+}
+
+// The register after an error-free codeword, before xorout: the register
+// started from the (unreflected) xorout and fed `width` zero bits, reflected
+// as the output is.
+inline Wide wideResidue(const WideModel& m)
+{
+    Wide reg = m.refout ? wideReflect(m.xorout, m.width) : m.xorout;
+    for (int k = 0; k < m.width; ++k)
+        reg = wideStep(m, reg, false);
+    return m.refout ? wideReflect(reg, m.width) : reg;
+}
+
+}  // namespace korvex::test

@@ -15,6 +15,8 @@
 #include "codec/hex_text.h"
 #include "crc/crc_items.h"
 #include "digest/digest_items.h"
+#include "filecheck/filecheck_items.h"
+#include "platform/module_dir.h"
 #include "rsa/examples.h"
 #include "rsa/rsa_items.h"
 #include "sm2/sm2_exchange_example.h"
@@ -330,6 +332,13 @@ std::vector<Category> buildCatalogue()
           lit(Field::InputB, u""), lit(Field::InputC, u""), lit(Field::InputD, u""), lit(Field::InputE, u""),
           lit(Field::InputF, u""), lit(Field::InputG, u"")},
          calcCrcSearch},
+        {u"文件校验", "file-checksum",
+         {u"文件校验：一次读完文件，同时算出CRC-32、CRC-32C、MD5、SHA-1、SHA-256、SHA-512和SM3\r\n",
+          u"InputA输入文件路径，也可以把文件拖到窗口上\r\n",
+          u"InputB输入起始偏移，InputC输入长度，0x开头为hex，否则为十进制，不填则从头到尾\r\n",
+          u"InputD可输入一个CRC模型名，如CRC-16/MODBUS，一起计算\r\n",
+          u"大文件在后台计算，可以Cancel\r\n", u"举例：本程序自己\r\n"},
+         {{Field::InputA, K::ExecutablePath, u""}}, calcFileChecksum, 0, {}, fileChecksumWorkSize},
     }});
     return cats;
 }
@@ -437,6 +446,9 @@ bool applyGuidance(Workbench& wb, std::u16string_view itemName)
             break;
         case K::LocalTime:
             wb.setField(w.field, localTimeText());
+            break;
+        case K::ExecutablePath:
+            wb.setField(w.field, platform::displayPath(platform::executablePath()));
             break;
         case K::CopyOf: {
             const std::u16string copy = wb.field(w.source);

@@ -5,6 +5,7 @@
 // target and the benchmarks are all derived from this one table.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,7 +16,9 @@
 namespace korvex {
 
 struct FieldWrite {
-    enum class Kind { Literal, LocalTime, CopyOf };
+    // ExecutablePath: the full path of the running program, a file that
+    // exists wherever the tool runs.
+    enum class Kind { Literal, LocalTime, CopyOf, ExecutablePath };
     Field field;
     Kind kind;
     std::u16string_view text;    // Literal
@@ -36,6 +39,11 @@ struct CatalogueItem {
     // Fields other than Result that running the item may write (tables,
     // bit traces, keys, signatures, ciphertexts); it leaves every other one.
     std::vector<Field> outputs = {};
+    // Items that read files: how many bytes a run would go through with the
+    // fields as they are. A front end runs such an item away from its
+    // window's thread, with progress and Cancel, when that is more than a
+    // few megabytes. nullptr: the item is quick whatever its input.
+    std::uint64_t (*workSize)(const Workbench&) = nullptr;
 };
 
 struct Category {

@@ -1,7 +1,9 @@
 #include "cli/cli_main.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -10,8 +12,15 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "platform/codepage.h"
 #include "catalogue/catalogue.h"
+#include "filecheck/file_hex.h"
 #include "korvex_version.h"
 #include "workbench/workbench.h"
 
@@ -47,6 +56,7 @@ constexpr const char* kHelp =
     "  --help               show this text\n"
     "\n"
     "Message boxes are printed to stderr as lines \"message: TEXT\".\n"
+    "Items that read a file show their progress on stderr when it is a terminal.\n"
     "Exit status: 0 when the item did its work; 1 when it refused its input or a\n"
     "check failed (a length or format message, \"verify result err\", a failed\n"
     "decryption or file write), or the item has no operation; 2 for a usage error\n"
@@ -59,13 +69,46 @@ constexpr const char* kHelp =
     "  korvex-cli utf8-to-hex --A '云自无心123abc'  plain text\n"
     "  korvex-cli rsa-private-decrypt --A-file cipher.txt --B-file pub.pem --C-file key.pem\n"
     "  korvex-cli utc-time --A 2024-01-02-03-04-05   a date\n"
-    "  korvex-cli --json sm2-keygen                  all fields as JSON\n";
+    "  korvex-cli --json sm2-keygen                  all fields as JSON\n"
+    "  korvex-cli file-checksum --A firmware.bin     CRCs and digests of a file\n"
+    "  korvex-cli sha256 --A-bin boot.bin            any item over a binary file\n";
 
 class CliHost : public WorkbenchHost {
 public:
     void messageBox(std::u16string_view text) override { messages.emplace_back(text); }
+    bool progress(std::uint64_t done, std::uint64_t total) override
+    {
+        if (showProgress) {
+            const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                std::fprintf(stderr, "\r%3d%%", percent);
+                std::fflush(stderr);
+                progressShown = true;
+            }
+        }
+        return true;
+    }
+    // Takes the progress figure off the terminal line again.
+    void endProgress()
+    {
+        if (progressShown)
+            std::fputs("\r    \r", stderr);
+    }
     std::vector<std::u16string> messages;
+    bool showProgress = false;
+    bool progressShown = false;
+    int lastPercent = -1;
 };
+
+bool stderrIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
 
 std::optional<Field> fieldOption(std::string_view name)
 {
@@ -184,9 +227,13 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         if (arg.starts_with("--")) {
             std::string_view name = arg.substr(2);
             bool fromFile = false;
+            bool fromBin = false;
             if (name.ends_with("-file")) {
                 fromFile = true;
                 name.remove_suffix(5);
+            } else if (name.ends_with("-bin") && name != "result-bin") {
+                fromBin = true;
+                name.remove_suffix(4);
             }
             std::optional<Field> f = fieldOption(name);
             if (!f)
@@ -194,7 +241,12 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
             if (i + 1 >= argc)
                 return usage("missing value after " + std::string(arg));
             std::string value = argv[++i];
-            if (fromFile) {
+            if (fromBin) {
+                const filecheck::FileHex hex = filecheck::fileAsHex(std::filesystem::path(value));
+                if (!hex.ok)
+                    return usage(std::string(arg) + ": " + oneLine(hex.line));
+                fileSets.emplace_back(*f, hex.text);
+            } else if (fromFile) {
                 std::ifstream file(value, std::ios::binary);
                 if (!file)
                     return usage("cannot read " + value);
@@ -219,6 +271,7 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         return usage("unknown item " + *item);
 
     CliHost host;
+    host.showProgress = stderrIsTerminal();
     Workbench wb(&host);
     if (example)
         applyGuidance(wb, entry->name);
@@ -227,6 +280,7 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     for (const auto& [f, text] : fileSets)
         wb.setField(f, text);
     const RunResult run = runItem(wb, entry->name);
+    host.endProgress();
     const bool ok = run == RunResult::Ok;
 
     for (const std::u16string& m : host.messages)

@@ -14,7 +14,6 @@
 #include "platform/codepage.h"
 
 namespace korvex::platform {
-namespace {
 
 // The executable's own path, read in full (no fixed-size buffer that would
 // cut a long path and point at the wrong directory).
@@ -49,8 +48,6 @@ std::filesystem::path executablePath()
     }
 #endif
 }
-
-}  // namespace
 
 std::filesystem::path moduleDirectoryPath()
 {

@@ -7,6 +7,10 @@
 
 namespace korvex::platform {
 
+// The full path of the running executable. Empty when it cannot be
+// determined.
+std::filesystem::path executablePath();
+
 // The full path of the running executable up to, not including, its last
 // path separator. Empty when the path cannot be determined.
 std::filesystem::path moduleDirectoryPath();

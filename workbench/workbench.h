@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,17 @@ public:
     virtual void fieldChanged(Field field) { (void)field; }
     // The Menu or Item list entries or selection changed.
     virtual void listsChanged() {}
+    // Long work (a file read in chunks) reports how far it is: `done` of
+    // `total` bytes. Returning false asks the item to stop; it then leaves
+    // every field as it was and appends one line. Unlike the callbacks
+    // above, a front end may run such an item away from its own thread, so
+    // this one may be called from another thread than the host's.
+    virtual bool progress(std::uint64_t done, std::uint64_t total)
+    {
+        (void)done;
+        (void)total;
+        return true;
+    }
 };
 
 class Workbench {
@@ -67,6 +79,12 @@ public:
 
     // A message box through the host; without a host the text is dropped.
     void messageBox(std::u16string_view text);
+    // Progress of long work through the host; false when the host asks the
+    // item to stop. Without a host the work always goes on.
+    bool progress(std::uint64_t done, std::uint64_t total)
+    {
+        return host_ ? host_->progress(done, total) : true;
+    }
 
     // --- lists --------------------------------------------------------------
     const std::vector<std::u16string>& menuEntries() const { return menu_; }

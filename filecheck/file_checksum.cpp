@@ -128,7 +128,7 @@ std::vector<std::unique_ptr<Hasher>> makeHashers(unsigned algorithms)
 
 // --- the file ------------------------------------------------------------------
 
-class File {
+class File : public ByteSource {
 public:
     ~File()
     {
@@ -176,9 +176,7 @@ public:
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 #endif
     }
-    // Fills `n` bytes unless the file ends first; returns the count read, or
-    // -1 with `error` set.
-    long long readFull(std::uint8_t* out, std::size_t n, int& error)
+    long long read(std::uint8_t* out, std::size_t n, int& error) override
     {
         std::size_t got = 0;
         while (got < n) {
@@ -329,12 +327,9 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
         return report;
     };
 
-    std::unique_ptr<CrcStream> model;
-    if (!request.crcModel.empty()) {
-        model = makeCatalogueCrc(request.crcModel, report.modelName);
-        if (!model)
-            return fail(ChecksumStatus::UnknownModel);
-    }
+    // The model first: a misspelt name is reported before any file work.
+    if (!request.crcModel.empty() && !makeCatalogueCrc(request.crcModel, report.modelName))
+        return fail(ChecksumStatus::UnknownModel);
 
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(request.path, ec);
@@ -375,6 +370,23 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
             return fail(ChecksumStatus::ReadFailed, e);
         }
 
+    checksumSource(file, request, report, progress);
+    return report;
+}
+
+void checksumSource(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                    const ProgressFunction& progress)
+{
+    auto fail = [&](ChecksumStatus status, int error = 0) {
+        report.status = status;
+        report.error = error;
+    };
+    std::unique_ptr<CrcStream> model;
+    if (!request.crcModel.empty()) {
+        model = makeCatalogueCrc(request.crcModel, report.modelName);
+        if (!model)
+            return fail(ChecksumStatus::UnknownModel);
+    }
     std::vector<std::unique_ptr<Hasher>> hashers = makeHashers(request.algorithms);
     if (model)
         hashers.push_back(std::make_unique<CrcHasher>(std::move(model), report.modelName));
@@ -390,7 +402,7 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
     auto readChunk = [&](std::uint8_t* buffer, std::size_t& size) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length - done));
         int error = 0;
-        const long long got = file.readFull(buffer, want, error);
+        const long long got = source.read(buffer, want, error);
         if (got < 0) {
             report.failedAt = report.offset + done;
             fail(ChecksumStatus::ReadFailed, error);
@@ -418,21 +430,21 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
         while (done < report.length) {
             std::size_t size = 0;
             if (!readChunk(buffer.data(), size))
-                return report;
+                return;
             for (auto& h : hashers)
                 h->update(buffer.data(), size);
             if (!keepGoing())
-                return report;
+                return;
         }
     } else {
         Pipeline pipeline(hashers, threads);
         while (done < report.length) {
             Slot& slot = pipeline.acquire();
             if (!readChunk(slot.data.get(), slot.size))
-                return report;  // the pipeline stops its workers as it goes
+                return;  // the pipeline stops its workers as it goes
             pipeline.publish(slot);
             if (!keepGoing())
-                return report;
+                return;
         }
         pipeline.drain();
     }
@@ -440,7 +452,6 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
     report.values.resize(hashers.size());
     for (std::size_t i = 0; i < hashers.size(); ++i)
         hashers[i]->finish(report.values[i]);
-    return report;
 }
 
 }  // namespace korvex::filecheck

@@ -91,6 +91,23 @@ using ProgressFunction = std::function<bool(std::uint64_t done, std::uint64_t to
 
 ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFunction& progress = {});
 
+// Where the bytes come from once the region is known: the open file, or
+// anything else that reads in order.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Fills `n` bytes unless the data ends first; returns the count read, or
+    // -1 with `error` set to an errno value.
+    virtual long long read(std::uint8_t* out, std::size_t n, int& error) = 0;
+};
+
+// The checksums of the next `length` bytes of `source`, as checksumFile
+// computes them after opening the file and finding the region; `report`
+// comes back with status, values and, on failure, where it happened
+// (counted from report.offset).
+void checksumSource(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                    const ProgressFunction& progress = {});
+
 // The system's text for an errno value.
 std::string systemErrorText(int error);
 

@@ -113,9 +113,12 @@ std::u16string systemReason(int error)
     return platform::utf8ToUtf16(filecheck::systemErrorText(error));
 }
 
-std::u16string failureLine(const Reading& r, const ChecksumReport& rep)
+}  // namespace
+
+std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumRequest& request,
+                                    const ChecksumReport& rep)
 {
-    const std::u16string& path = r.shownPath;
+    const std::u16string path(shown);
     switch (rep.status) {
     case ChecksumStatus::NotFound:
         return u"file not found: " + path + u"\r\n";
@@ -128,16 +131,20 @@ std::u16string failureLine(const Reading& r, const ChecksumReport& rep)
     case ChecksumStatus::OpenFailed:
         return u"cannot open " + path + u": " + systemReason(rep.error) + u"\r\n";
     case ChecksumStatus::RegionBeyondEnd:
+        if (request.wholeRest)
+            return formatAscii("region beyond the end of the file: offset %" PRIu64 ", file size %" PRIu64
+                               " bytes\r\n",
+                               rep.offset, rep.fileSize);
         return formatAscii("region beyond the end of the file: offset %" PRIu64 ", length %" PRIu64
                            ", file size %" PRIu64 " bytes\r\n",
-                           rep.offset, r.request.wholeRest ? std::uint64_t{0} : r.request.length, rep.fileSize);
+                           rep.offset, request.length, rep.fileSize);
     case ChecksumStatus::ReadFailed:
         return formatAscii("read error at byte %" PRIu64 ": ", rep.failedAt) + systemReason(rep.error) + u"\r\n";
     case ChecksumStatus::EndedEarly:
         return formatAscii("file ended at byte %" PRIu64 " while it was read: it changed meanwhile\r\n",
                            rep.failedAt);
     case ChecksumStatus::UnknownModel:
-        return u"InputD: no CRC model named " + platform::utf8ToUtf16(r.request.crcModel) + u"\r\n";
+        return u"InputD: no CRC model named " + platform::utf8ToUtf16(request.crcModel) + u"\r\n";
     case ChecksumStatus::Cancelled:
         return u"calculation cancelled\r\n";
     case ChecksumStatus::Ok:
@@ -145,8 +152,6 @@ std::u16string failureLine(const Reading& r, const ChecksumReport& rep)
     }
     return u"";
 }
-
-}  // namespace
 
 Outcome calcFileChecksum(Workbench& wb)
 {
@@ -156,7 +161,7 @@ Outcome calcFileChecksum(Workbench& wb)
     const ChecksumReport rep = filecheck::checksumFile(
         r->request, [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); });
     if (rep.status != ChecksumStatus::Ok) {
-        wb.appendResult(failureLine(*r, rep));
+        wb.appendResult(fileCheckFailureLine(r->shownPath, r->request, rep));
         return Outcome::Failed;
     }
 
@@ -186,7 +191,9 @@ std::uint64_t fileChecksumWorkSize(const Workbench& wb)
     if (ec || r->request.offset > size)
         return 0;
     const std::uint64_t rest = size - r->request.offset;
-    return r->request.wholeRest ? rest : std::min<std::uint64_t>(rest, r->request.length);
+    if (r->request.wholeRest)
+        return rest;
+    return r->request.length <= rest ? r->request.length : 0;
 }
 
 }  // namespace korvex

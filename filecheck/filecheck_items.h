@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
+#include "filecheck/file_checksum.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -17,5 +20,10 @@ Outcome calcFileChecksum(Workbench& wb);
 // are (0 when it would refuse them): what a front end weighs to run it away
 // from its window's thread.
 std::uint64_t fileChecksumWorkSize(const Workbench& wb);
+
+// The line calcFileChecksum appends when `report` is not Ok; `path` as the
+// user gave it.
+std::u16string fileCheckFailureLine(std::u16string_view path, const filecheck::ChecksumRequest& request,
+                                    const filecheck::ChecksumReport& report);
 
 }  // namespace korvex

@@ -1,0 +1,393 @@
+// The file checks: every value against OpenSSL (digests) and a bit-by-bit
+// CRC, on files around the chunk size and a few megabytes, regions at the
+// start, middle and end, with any number of worker threads; cancelling;
+// every failure line; a file's bytes as hex for a field.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "filecheck/file_checksum.h"
+#include "filecheck/file_hex.h"
+#include "filecheck/filecheck_items.h"
+#include "support/test_support.h"
+
+namespace korvex {
+namespace {
+
+using filecheck::ChecksumReport;
+using filecheck::ChecksumRequest;
+using filecheck::ChecksumStatus;
+using filecheck::kChunkSize;
+using test::hexOf;
+using test::u16;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+std::string opensslHex(const char* name, const std::uint8_t* p, std::size_t n)
+{
+    std::uint8_t d[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EXPECT_EQ(EVP_Digest(p, n, d, &len, EVP_get_digestbyname(name), nullptr), 1);
+    return hexOf(d, len);
+}
+
+// Reflected 32-bit CRC, init and xorout all ones, one bit at a time.
+std::uint32_t bitwiseCrc32(std::uint32_t reflectedPoly, const std::uint8_t* p, std::size_t n)
+{
+    std::uint32_t r = 0xffffffffu;
+    for (std::size_t i = 0; i < n; ++i) {
+        r ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            r = (r >> 1) ^ ((r & 1u) ? reflectedPoly : 0u);
+    }
+    return r ^ 0xffffffffu;
+}
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "korvex-filecheck-XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::filesystem::path write(const std::string& name, const Bytes& bytes) const
+    {
+        const std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    const std::filesystem::path& path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Every value of a report against the references over bytes [off, off+len).
+void expectValues(const ChecksumReport& rep, const Bytes& data, std::size_t off, std::size_t len)
+{
+    ASSERT_EQ(rep.status, ChecksumStatus::Ok);
+    ASSERT_EQ(rep.values.size(), 7u);
+    const std::uint8_t* p = data.data() + off;
+    EXPECT_EQ(rep.values[0].name, "CRC-32/ISO-HDLC");
+    EXPECT_EQ(rep.values[0].crc, bitwiseCrc32(0xedb88320u, p, len));
+    EXPECT_EQ(rep.values[1].name, "CRC-32C");
+    EXPECT_EQ(rep.values[1].crc, bitwiseCrc32(0x82f63b78u, p, len));
+    const char* names[] = {"MD5", "SHA1", "SHA256", "SHA512", "SM3"};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(hexOf(rep.values[2 + i].digest), opensslHex(names[i], p, len)) << names[i];
+}
+
+TEST(FileChecksum, AgreesWithOpenSslAndBitwiseCrcAroundTheChunkSize)
+{
+    TempDir dir;
+    const std::size_t sizes[] = {0, 1, kChunkSize - 1, kChunkSize, kChunkSize + 1, 3 * 1024 * 1024 + 7};
+    for (std::size_t size : sizes) {
+        const Bytes data = randomBytes(size, static_cast<std::uint32_t>(size));
+        ChecksumRequest req;
+        req.path = dir.write("f.bin", data);
+        // The calling thread alone, one worker, two, and more workers than
+        // algorithms all give the same values.
+        for (unsigned threads : {1u, 2u, 16u}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", threads " << threads);
+            req.threads = threads;
+            const ChecksumReport rep = filecheck::checksumFile(req);
+            EXPECT_EQ(rep.fileSize, size);
+            EXPECT_EQ(rep.length, size);
+            expectValues(rep, data, 0, size);
+        }
+    }
+}
+
+TEST(FileChecksum, RegionsAtTheStartMiddleAndEnd)
+{
+    TempDir dir;
+    const std::size_t size = 2 * kChunkSize + 12345;
+    const Bytes data = randomBytes(size, 7);
+    struct Case {
+        std::size_t offset;
+        std::size_t length;
+        bool wholeRest;
+    } cases[] = {
+        {0, kChunkSize + 3, false},          // start
+        {kChunkSize - 5, kChunkSize, false},  // middle, across chunk borders
+        {size - 1000, 1000, false},           // end, exactly
+        {size - 999, 0, true},                // offset alone: to the end
+        {size, 0, true},                      // empty region at the very end
+    };
+    ChecksumRequest req;
+    req.path = dir.write("image.bin", data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", length " << c.length);
+        req.offset = c.offset;
+        req.length = c.length;
+        req.wholeRest = c.wholeRest;
+        const ChecksumReport rep = filecheck::checksumFile(req);
+        const std::size_t len = c.wholeRest ? size - c.offset : c.length;
+        EXPECT_EQ(rep.offset, c.offset);
+        EXPECT_EQ(rep.length, len);
+        expectValues(rep, data, c.offset, len);
+    }
+}
+
+TEST(FileChecksum, ChosenCatalogueModelComesLast)
+{
+    TempDir dir;
+    const Bytes data = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    ChecksumRequest req;
+    req.path = dir.write("check.txt", data);
+    req.crcModel = "crc-32c";
+    const ChecksumReport rep = filecheck::checksumFile(req);
+    ASSERT_EQ(rep.status, ChecksumStatus::Ok);
+    ASSERT_EQ(rep.values.size(), 8u);
+    EXPECT_EQ(rep.values[7].name, "CRC-32/ISCSI");
+    EXPECT_EQ(rep.values[7].crc, 0xe3069283u);
+    EXPECT_EQ(rep.values[0].crc, 0xcbf43926u);
+}
+
+TEST(FileChecksum, ProgressCountsUpAndCancelStops)
+{
+    TempDir dir;
+    const Bytes data = randomBytes(5 * kChunkSize + 17, 3);
+    ChecksumRequest req;
+    req.path = dir.write("big.bin", data);
+    std::vector<std::uint64_t> seen;
+    ChecksumReport rep = filecheck::checksumFile(req, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, data.size());
+        seen.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(rep.status, ChecksumStatus::Ok);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen.front(), kChunkSize);
+    EXPECT_EQ(seen.back(), data.size());
+
+    int calls = 0;
+    rep = filecheck::checksumFile(req, [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
+    EXPECT_EQ(rep.status, ChecksumStatus::Cancelled);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(rep.values.empty());
+}
+
+// A source that fails with EIO after some bytes.
+class FailingSource : public filecheck::ByteSource {
+public:
+    explicit FailingSource(std::size_t goodBytes) : left_(goodBytes) {}
+    long long read(std::uint8_t* out, std::size_t n, int& error) override
+    {
+        if (left_ == 0) {
+            error = EIO;
+            return -1;
+        }
+        const std::size_t k = std::min(n, left_);
+        std::fill(out, out + k, 0x5a);
+        left_ -= k;
+        return static_cast<long long>(k);
+    }
+
+private:
+    std::size_t left_;
+};
+
+TEST(FileChecksum, ReadErrorMidwayNamesTheByteAndTheSystemsReason)
+{
+    for (unsigned threads : {1u, 2u}) {
+        FailingSource source(2 * kChunkSize);
+        ChecksumRequest req;
+        req.threads = threads;
+        ChecksumReport rep;
+        rep.offset = 100;
+        rep.length = 4 * kChunkSize;
+        filecheck::checksumSource(source, req, rep);
+        EXPECT_EQ(rep.status, ChecksumStatus::ReadFailed);
+        EXPECT_EQ(rep.failedAt, 100 + 2 * kChunkSize);
+        EXPECT_EQ(fileCheckFailureLine(u"x.bin", req, rep),
+                  u"read error at byte 524388: " + u16(std::strerror(EIO)) + u"\r\n");
+    }
+}
+
+// --- the item ------------------------------------------------------------------
+
+std::u16string pathText(const std::filesystem::path& p)
+{
+    return u16(p.string());
+}
+
+TEST(FileChecksumItem, PrintsPathSizeRegionAndEveryValue)
+{
+    TempDir dir;
+    const Bytes data = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    const std::filesystem::path p = dir.write("check.txt", data);
+    test::Bench b;
+    b.set(Field::InputA, u"  \"" + pathText(p) + u"\"\r\n");
+    b.set(Field::InputB, u"0x1");
+    b.set(Field::InputC, u"3");
+    b.set(Field::InputD, u"CRC-32C");
+    EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
+    const std::uint8_t* r = data.data() + 1;
+    auto spaced = [](const std::string& hex) {
+        std::string s;
+        for (std::size_t i = 0; i < hex.size(); i += 2)
+            s += hex.substr(i, 2) + ' ';
+        return s;
+    };
+    char crc[64];
+    std::string expected = "file: " + p.string() + "\r\nsize: 9 bytes (0x9)\r\nregion: offset 1 (0x1), length 3 (0x3)\r\n";
+    std::snprintf(crc, sizeof crc, "CRC-32/ISO-HDLC: 0x%08x\r\n", bitwiseCrc32(0xedb88320u, r, 3));
+    expected += crc;
+    std::snprintf(crc, sizeof crc, "CRC-32C: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
+    expected += crc;
+    expected += "MD5: " + spaced(opensslHex("MD5", r, 3)) + "\r\n";
+    expected += "SHA-1: " + spaced(opensslHex("SHA1", r, 3)) + "\r\n";
+    expected += "SHA-256: " + spaced(opensslHex("SHA256", r, 3)) + "\r\n";
+    expected += "SHA-512: " + spaced(opensslHex("SHA512", r, 3)) + "\r\n";
+    expected += "SM3: " + spaced(opensslHex("SM3", r, 3)) + "\r\n";
+    std::snprintf(crc, sizeof crc, "CRC-32/ISCSI: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
+    expected += crc;
+    EXPECT_EQ(test::u8(b.result()), expected);
+    EXPECT_EQ(fileChecksumWorkSize(b.wb), 3u);
+}
+
+// A host that cancels at the first progress report.
+struct CancellingHost : test::RecordingHost {
+    bool progress(std::uint64_t, std::uint64_t) override { return false; }
+};
+
+TEST(FileChecksumItem, CancelLeavesTheFieldsAndAppendsOneLine)
+{
+    TempDir dir;
+    const std::filesystem::path p = dir.write("big.bin", randomBytes(3 * kChunkSize, 9));
+    CancellingHost host;
+    Workbench wb(&host);
+    wb.setField(Field::Result, u"before\r\n");
+    wb.setField(Field::InputA, pathText(p));
+    wb.setField(Field::InputH, u"kept");
+    EXPECT_EQ(calcFileChecksum(wb), Outcome::Failed);
+    EXPECT_EQ(wb.field(Field::Result), u"before\r\ncalculation cancelled\r\n");
+    EXPECT_EQ(wb.field(Field::InputA), pathText(p));
+    EXPECT_EQ(wb.field(Field::InputH), u"kept");
+}
+
+TEST(FileChecksumItem, EachRefusalIsOneClearLine)
+{
+    TempDir dir;
+    const std::filesystem::path p = dir.write("nine.bin", Bytes(9, 0x11));
+    const std::u16string file = pathText(p);
+    const std::u16string folder = pathText(dir.path());
+    const std::u16string missing = pathText(dir.path() / "missing.bin");
+    struct Case {
+        std::u16string a, b, c, d;
+        std::u16string line;
+    } cases[] = {
+        {u"", u"", u"", u"", u"InputA: no file path\r\n"},
+        {u" \r\n", u"", u"", u"", u"InputA: no file path\r\n"},
+        {missing, u"", u"", u"", u"file not found: " + missing + u"\r\n"},
+        {folder, u"", u"", u"", u"a folder, not a file: " + folder + u"\r\n"},
+        {u"/dev/null", u"", u"", u"", u"not a regular file: /dev/null\r\n"},
+        {file, u"10", u"", u"", u"region beyond the end of the file: offset 10, file size 9 bytes\r\n"},
+        {file, u"0x8", u"2", u"", u"region beyond the end of the file: offset 8, length 2, file size 9 bytes\r\n"},
+        {file, u"", u"0xffffffffffffffff", u"",
+         u"region beyond the end of the file: offset 0, length 18446744073709551615, file size 9 bytes\r\n"},
+        {file, u"12a", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
+        {file, u"0x", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
+        {file, u"18446744073709551616", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
+        {file, u"", u"-1", u"", u"InputC: length must be hex with 0x or decimal\r\n"},
+        {file, u"", u"", u"CRC-99/NONE", u"InputD: no CRC model named CRC-99/NONE\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::u8(c.line));
+        test::Bench b;
+        b.set(Field::Result, u"kept\r\n");
+        b.set(Field::InputA, c.a);
+        b.set(Field::InputB, c.b);
+        b.set(Field::InputC, c.c);
+        b.set(Field::InputD, c.d);
+        EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Failed);
+        EXPECT_EQ(b.result(), u"kept\r\n" + c.line);
+        EXPECT_EQ(fileChecksumWorkSize(b.wb) == 0, c.line.find(u"InputD") == std::u16string::npos);
+    }
+}
+
+TEST(FileChecksumItem, NoPermissionToRead)
+{
+#if !defined(_WIN32)
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+#endif
+    TempDir dir;
+    const std::filesystem::path p = dir.write("secret.bin", Bytes(4, 1));
+    std::filesystem::permissions(p, std::filesystem::perms::none);
+    test::Bench b;
+    b.set(Field::InputA, pathText(p));
+    EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Failed);
+    EXPECT_EQ(b.result(), u"no permission to read: " + pathText(p) + u"\r\n");
+}
+
+TEST(FileChecksumItem, FailureLinesTheFileSystemRarelyGives)
+{
+    ChecksumRequest req;
+    ChecksumReport rep;
+    rep.status = ChecksumStatus::NoPermission;
+    EXPECT_EQ(fileCheckFailureLine(u"/root/x", req, rep), u"no permission to read: /root/x\r\n");
+    rep.status = ChecksumStatus::EndedEarly;
+    rep.failedAt = 4096;
+    EXPECT_EQ(fileCheckFailureLine(u"x", req, rep), u"file ended at byte 4096 while it was read: it changed meanwhile\r\n");
+}
+
+// --- a file as hex for a field ---------------------------------------------------
+
+TEST(FileHex, BytesBecomeHexUpToTheCapacity)
+{
+    TempDir dir;
+    EXPECT_EQ(filecheck::fileAsHex(dir.write("a.bin", {0x00, 0xa1, 0xff})).text, u"00A1FF");
+    const filecheck::FileHex empty = filecheck::fileAsHex(dir.write("e.bin", {}));
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.text, u"");
+
+    const Bytes full = randomBytes(filecheck::kFieldHexCapacity, 1);
+    const filecheck::FileHex atCapacity = filecheck::fileAsHex(dir.write("full.bin", full));
+    ASSERT_TRUE(atCapacity.ok);
+    EXPECT_EQ(atCapacity.text.size(), 2 * full.size());
+
+    Bytes over = full;
+    over.push_back(0);
+    const filecheck::FileHex tooLarge = filecheck::fileAsHex(dir.write("over.bin", over));
+    EXPECT_FALSE(tooLarge.ok);
+    EXPECT_EQ(tooLarge.text, u"");
+    EXPECT_EQ(tooLarge.line,
+              u"file too large for a field: 20001 bytes, a field takes at most 20000 bytes; nothing inserted\r\n");
+
+    const std::u16string missing = pathText(dir.path() / "none");
+    EXPECT_EQ(filecheck::fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
+    EXPECT_EQ(filecheck::fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
+}
+
+}  // namespace
+}  // namespace korvex

@@ -18,6 +18,8 @@
 #include "app/about_dlg.h"
 #include "app/field_edit.h"
 #include "app/field_text.h"
+#include "app/file_input.h"
+#include "app/long_run.h"
 #include "catalogue/catalogue.h"
 
 #ifdef Q_OS_WIN
@@ -102,6 +104,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
     resize(units_.toPixelsX(kWidthDlu), units_.toPixelsY(kHeightDlu));
     DoDataExchange();
     OnInitDialog();
+    longRun_ = new LongRun(*this);
+    fileInput_ = new FileInput(*this);
 }
 
 CKorvexDlg::~CKorvexDlg()
@@ -363,6 +367,8 @@ int CKorvexDlg::selectedRow(const QListWidget* list)
 
 void CKorvexDlg::OnStartCalc()
 {
+    if (longRun_->startIfLong())
+        return;
     korvex::OnStartCalc(wb_);
 }
 

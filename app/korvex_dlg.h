@@ -19,6 +19,8 @@ class QPushButton;
 namespace korvex {
 
 class FieldEdit;
+class FileInput;
+class LongRun;
 
 // The application icon in every size the window system may ask for.
 QIcon korvexIcon();
@@ -45,6 +47,10 @@ public:
     const DialogUnits& units() const { return units_; }
     const QFont& mainFont() const { return mainFont_; }
     const QIcon& icon() const { return m_hIcon; }
+    // Items that read files: runs away from this thread, drops and
+    // "Insert file as hex…".
+    LongRun* longRun() const { return longRun_; }
+    FileInput* fileInput() const { return fileInput_; }
     // The widgets in tab order.
     QList<QWidget*> tabOrder() const;
 
@@ -94,6 +100,8 @@ private:
     QPushButton* startCalc_ = nullptr;
     QPushButton* clearInputA_ = nullptr;
     QPushButton* exit_ = nullptr;
+    LongRun* longRun_ = nullptr;
+    FileInput* fileInput_ = nullptr;
     // Set while this window writes into a widget or the Workbench, so that the
     // change is not mirrored back to where it came from.
     int showingText_ = 0;

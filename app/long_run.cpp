@@ -1,0 +1,165 @@
+#include "app/long_run.h"
+
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/field_edit.h"
+#include "app/korvex_dlg.h"
+#include "catalogue/catalogue.h"
+
+namespace korvex {
+
+// One thing the item did to its Workbench, to be done again on the window's.
+struct LongRun::Record {
+    enum class Kind { SetField, Append, Message } kind;
+    Field field = Field::Result;
+    std::u16string text;
+};
+
+// The copy's host, called on the worker thread only (progress() reads the
+// Cancel flag and posts to the window's thread; nothing else leaves it).
+class LongRun::Recorder : public WorkbenchHost {
+public:
+    explicit Recorder(LongRun& run) : run_(run) {}
+    void attach(Workbench* wb) { wb_ = wb; }
+
+    void messageBox(std::u16string_view text) override { records.push_back({Record::Kind::Message, Field::Result, std::u16string(text)}); }
+    void resultAppended(std::u16string_view text) override
+    {
+        records.push_back({Record::Kind::Append, Field::Result, std::u16string(text)});
+    }
+    void fieldChanged(Field field) override
+    {
+        records.push_back({Record::Kind::SetField, field, wb_->field(field)});
+    }
+    bool progress(std::uint64_t done, std::uint64_t total) override
+    {
+        const int permille = total ? static_cast<int>(done * 1000 / total) : 1000;
+        // Posted only when the bar would move: a thousand posts at most.
+        if (run_.shownPermille_.exchange(permille) != permille) {
+            QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), permille] {
+                if (run)
+                    run->showProgress(permille);
+            }, Qt::QueuedConnection);
+        }
+        return !run_.cancelRequested_.load();
+    }
+
+    std::vector<Record> records;
+
+private:
+    LongRun& run_;
+    Workbench* wb_ = nullptr;
+};
+
+LongRun::LongRun(CKorvexDlg& dlg) : QObject(&dlg), dlg_(dlg)
+{
+    setObjectName(QStringLiteral("longRun"));
+    bar_ = new QProgressBar(&dlg);
+    bar_->setObjectName(QStringLiteral("progress"));
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(true);
+    bar_->hide();
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), &dlg);
+    cancel_->setObjectName(QStringLiteral("Cancel"));
+    cancel_->setAutoDefault(false);
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, &LongRun::cancel);
+}
+
+LongRun::~LongRun()
+{
+    // The window is going: the item is stopped and its output dropped.
+    cancelRequested_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool LongRun::startIfLong()
+{
+    if (running())
+        return true;
+    Workbench& wb = dlg_.workbench();
+    if (wb.itemSelection() < 0)
+        return false;
+    const std::u16string name = wb.itemEntries()[static_cast<std::size_t>(wb.itemSelection())];
+    const CatalogueItem* item = findCatalogueItem(name);
+    if (!item || !item->run || !item->workSize || item->workSize(wb) <= kOffThreadBytes)
+        return false;
+
+    recorder_ = std::make_unique<Recorder>(*this);
+    copy_ = std::make_unique<Workbench>(nullptr);
+    for (Field f : kAllFields)
+        copy_->setField(f, wb.field(f));
+    copy_->setHost(recorder_.get());
+    recorder_->attach(copy_.get());
+    cancelRequested_ = false;
+    shownPermille_ = -1;
+
+    lock(true);
+    showProgress(0);
+    worker_ = std::thread([this, name] {
+        runItem(*copy_, name);
+        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LongRun::cancel()
+{
+    cancelRequested_ = true;
+}
+
+void LongRun::showProgress(int permille)
+{
+    bar_->setValue(permille);
+}
+
+void LongRun::lock(bool locked)
+{
+    for (Field f : kAllFields)
+        dlg_.edit(f)->setReadOnly(locked);
+    for (QWidget* w : {static_cast<QWidget*>(dlg_.menuList()), static_cast<QWidget*>(dlg_.itemList()),
+                       static_cast<QWidget*>(dlg_.startCalcButton()), static_cast<QWidget*>(dlg_.clearInputAButton())})
+        w->setEnabled(!locked);
+    if (locked) {
+        // Over "StartCalc", wherever the layout has put it.
+        const QRect r = dlg_.startCalcButton()->geometry();
+        const int half = r.height() / 2;
+        bar_->setGeometry(r.x(), r.y(), r.width(), half);
+        cancel_->setGeometry(r.x(), r.y() + half, r.width(), r.height() - half);
+        bar_->raise();
+        cancel_->raise();
+    }
+    bar_->setVisible(locked);
+    cancel_->setVisible(locked);
+}
+
+void LongRun::finish()
+{
+    worker_.join();
+    lock(false);
+    Workbench& wb = dlg_.workbench();
+    const std::vector<Record> records = std::move(recorder_->records);
+    copy_.reset();
+    recorder_.reset();
+    for (const Record& r : records) {
+        switch (r.kind) {
+        case Record::Kind::SetField:
+            wb.setField(r.field, r.text);
+            break;
+        case Record::Kind::Append:
+            wb.appendResult(r.text);
+            break;
+        case Record::Kind::Message:
+            wb.messageBox(r.text);
+            break;
+        }
+    }
+    emit finished();
+}
+
+}  // namespace korvex

@@ -21,6 +21,8 @@
 
 #include "filecheck/file_checksum.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 using korvex::filecheck::Algorithm;
@@ -50,6 +52,15 @@ std::filesystem::path benchFile()
     return path;
 }
 
+// CPU seconds of the whole process so far, every thread counted.
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 std::uintmax_t fileSize()
 {
     return std::filesystem::file_size(benchFile());
@@ -63,6 +74,7 @@ void fileChecksum(benchmark::State& state, unsigned algorithms, unsigned threads
     req.threads = threads;
     // Into the page cache before the clock starts.
     korvex::filecheck::checksumFile(req);
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         const auto rep = korvex::filecheck::checksumFile(req);
         if (rep.status != korvex::filecheck::ChecksumStatus::Ok)
@@ -70,6 +82,10 @@ void fileChecksum(benchmark::State& state, unsigned algorithms, unsigned threads
         benchmark::DoNotOptimize(rep.values.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fileSize()));
+    // CPU seconds a run, all threads: on a machine shared with other work
+    // the wall clock cannot show what free cores would give.
+    state.counters["cpu_s"] =
+        benchmark::Counter((processCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations()));
 }
 
 void sha256sum(benchmark::State& state)
@@ -98,9 +114,12 @@ public:
                 if (const auto cut = name.find("/real_time"); cut != std::string::npos)
                     name.erase(cut);
                 seconds[name] = r.GetAdjustedRealTime() * 1e-3;  // unit: ms
+                if (const auto it = r.counters.find("cpu_s"); it != r.counters.end())
+                    cpu[name] = it->second.value;
             }
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpu;
 };
 
 }  // namespace
@@ -141,6 +160,15 @@ int main(int argc, char** argv)
         std::printf("  all seven in one read: %.3f s vs the slowest alone (%s) %.3f s, ratio %.2f (goal <= 1.30)\n",
                     s.at("file-checksum/all seven"), slowest.c_str(), s.at(slowest),
                     s.at("file-checksum/all seven") / s.at(slowest));
+    const auto& c = reporter.cpu;
+    if (!slowest.empty() && c.count("file-checksum/all seven") && c.count(slowest)) {
+        // On two free cores the run takes at least its CPU time over two and
+        // at least the slowest algorithm's own time.
+        const double twoCores = std::max(c.at(slowest), c.at("file-checksum/all seven") / 2);
+        std::printf("  CPU time: all seven %.3f s, the slowest alone %.3f s; on two free cores about %.3f s, "
+                    "ratio %.2f\n",
+                    c.at("file-checksum/all seven"), c.at(slowest), twoCores, twoCores / c.at(slowest));
+    }
     benchmark::Shutdown();
     return 0;
 }

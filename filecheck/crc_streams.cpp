@@ -1,100 +1,65 @@
-// The file checks' CRCs over a small engine of their own: reflected 32-bit
-// CRCs, eight bytes a step with eight tables (slicing-by-8).
+// The file checks' CRCs through the parametric CRC engine (crc/): any
+// catalogued model, carry-less multiplication where the processor has it.
 #include "filecheck/crc_streams.h"
 
-#include <array>
-#include <cctype>
+#include "crc/crc_catalogue.h"
+#include "crc/crc_engine.h"
 
 namespace korvex::filecheck {
 namespace {
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-Tables buildTables(std::uint32_t reflectedPoly)
-{
-    Tables t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t r = i;
-        for (int k = 0; k < 8; ++k)
-            r = (r >> 1) ^ ((r & 1u) ? reflectedPoly : 0u);
-        t[0][i] = r;
-    }
-    for (std::size_t s = 1; s < 8; ++s)
-        for (std::size_t i = 0; i < 256; ++i)
-            t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xffu];
-    return t;
-}
-
-// init and xorout all ones, refin and refout, as both models have them.
-class Reflected32 : public CrcStream {
+// The engine is immutable once built: one per model serves every stream.
+class EngineStream : public CrcStream {
 public:
-    explicit Reflected32(const Tables& tables) : t_(tables) {}
-    void update(const std::uint8_t* p, std::size_t n) override
-    {
-        std::uint32_t r = reg_;
-        for (; n >= 8; n -= 8, p += 8) {
-            const std::uint32_t lo = r ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                          std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-            r = t_[7][lo & 0xffu] ^ t_[6][(lo >> 8) & 0xffu] ^ t_[5][(lo >> 16) & 0xffu] ^ t_[4][lo >> 24] ^
-                t_[3][p[4]] ^ t_[2][p[5]] ^ t_[1][p[6]] ^ t_[0][p[7]];
-        }
-        for (; n > 0; --n, ++p)
-            r = (r >> 8) ^ t_[0][(r ^ *p) & 0xffu];
-        reg_ = r;
-    }
-    std::uint64_t value() const override { return reg_ ^ 0xffffffffu; }
-    int width() const override { return 32; }
+    explicit EngineStream(const crc::Engine& engine) : engine_(engine), reg_(engine.start()) {}
+    void update(const std::uint8_t* data, std::size_t n) override { reg_ = engine_.update(reg_, data, n); }
+    std::uint64_t value() const override { return engine_.finish(reg_); }
+    int width() const override { return engine_.model().width; }
 
 private:
-    const Tables& t_;
-    std::uint32_t reg_ = 0xffffffffu;
+    const crc::Engine& engine_;
+    std::uint64_t reg_;
 };
 
-const Tables& isoHdlcTables()
-{
-    static const Tables t = buildTables(0xedb88320u);
-    return t;
-}
+// Same as above but owning its engine, for a model chosen by name.
+class OwnedEngineStream : public CrcStream {
+public:
+    explicit OwnedEngineStream(const crc::Model& model) : engine_(model), stream_(engine_) {}
+    void update(const std::uint8_t* data, std::size_t n) override { stream_.update(data, n); }
+    std::uint64_t value() const override { return stream_.value(); }
+    int width() const override { return stream_.width(); }
 
-const Tables& iscsiTables()
-{
-    static const Tables t = buildTables(0x82f63b78u);
-    return t;
-}
+private:
+    crc::Engine engine_;
+    EngineStream stream_;
+};
 
-bool sameName(std::string_view a, std::string_view b)
+const crc::Engine& namedEngine(const char* name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return *new crc::Engine(crc::findCatalogueModel(name)->model);
 }
 
 }  // namespace
 
 std::unique_ptr<CrcStream> makeCrc32()
 {
-    return std::make_unique<Reflected32>(isoHdlcTables());
+    static const crc::Engine& engine = namedEngine("CRC-32/ISO-HDLC");
+    return std::make_unique<EngineStream>(engine);
 }
 
 std::unique_ptr<CrcStream> makeCrc32c()
 {
-    return std::make_unique<Reflected32>(iscsiTables());
+    static const crc::Engine& engine = namedEngine("CRC-32/ISCSI");
+    return std::make_unique<EngineStream>(engine);
 }
 
 std::unique_ptr<CrcStream> makeCatalogueCrc(std::string_view name, std::string& canonicalName)
 {
-    if (sameName(name, "CRC-32/ISO-HDLC") || sameName(name, "CRC-32")) {
-        canonicalName = "CRC-32/ISO-HDLC";
-        return makeCrc32();
-    }
-    if (sameName(name, "CRC-32/ISCSI") || sameName(name, "CRC-32C")) {
-        canonicalName = "CRC-32/ISCSI";
-        return makeCrc32c();
-    }
-    return nullptr;
+    const crc::CatalogueModel* m = crc::findCatalogueModel(name);
+    if (!m || !m->supported)
+        return nullptr;
+    canonicalName = std::string(m->row->name);
+    return std::make_unique<OwnedEngineStream>(m->model);
 }
 
 }  // namespace korvex::filecheck

@@ -64,6 +64,15 @@ std::uint32_t bitwiseCrc32(std::uint32_t reflectedPoly, const std::uint8_t* p, s
     return r ^ 0xffffffffu;
 }
 
+// "a1b2" as the items print it: "a1 b2 ".
+std::string spacedHex(const std::string& hex)
+{
+    std::string s;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        s += hex.substr(i, 2) + ' ';
+    return s;
+}
+
 class TempDir {
 public:
     TempDir()
@@ -161,15 +170,38 @@ TEST(FileChecksum, ChosenCatalogueModelComesLast)
 {
     TempDir dir;
     const Bytes data = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    // Check values of the CRC catalogue over "123456789".
+    struct Case {
+        const char* asked;
+        const char* name;
+        int width;
+        std::uint64_t check;
+    } cases[] = {
+        {"crc-32c", "CRC-32/ISCSI", 32, 0xe3069283u},
+        {"CRC-16/MODBUS", "CRC-16/MODBUS", 16, 0x4b37u},
+        {"CRC-5/USB", "CRC-5/USB", 5, 0x19u},
+        {"CRC-64/XZ", "CRC-64/XZ", 64, 0x995dc9bbdf1939faull},
+    };
     ChecksumRequest req;
     req.path = dir.write("check.txt", data);
-    req.crcModel = "crc-32c";
-    const ChecksumReport rep = filecheck::checksumFile(req);
-    ASSERT_EQ(rep.status, ChecksumStatus::Ok);
-    ASSERT_EQ(rep.values.size(), 8u);
-    EXPECT_EQ(rep.values[7].name, "CRC-32/ISCSI");
-    EXPECT_EQ(rep.values[7].crc, 0xe3069283u);
-    EXPECT_EQ(rep.values[0].crc, 0xcbf43926u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        req.crcModel = c.asked;
+        const ChecksumReport rep = filecheck::checksumFile(req);
+        ASSERT_EQ(rep.status, ChecksumStatus::Ok);
+        ASSERT_EQ(rep.values.size(), 8u);
+        EXPECT_EQ(rep.values[0].crc, 0xcbf43926u);
+        EXPECT_EQ(rep.values[7].name, c.name);
+        EXPECT_EQ(rep.values[7].width, c.width);
+        EXPECT_EQ(rep.values[7].crc, c.check);
+    }
+
+    test::Bench b;
+    b.set(Field::InputA, test::u16(req.path.string()));
+    b.set(Field::InputD, u"CRC-16/MODBUS");
+    EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
+    EXPECT_TRUE(b.result().ends_with(u"SM3: " + test::u16(spacedHex(opensslHex("SM3", data.data(), 9))) +
+                                     u"\r\nCRC-16/MODBUS: 0x4b37\r\n"));
 }
 
 TEST(FileChecksum, ProgressCountsUpAndCancelStops)
@@ -252,12 +284,7 @@ TEST(FileChecksumItem, PrintsPathSizeRegionAndEveryValue)
     b.set(Field::InputD, u"CRC-32C");
     EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
     const std::uint8_t* r = data.data() + 1;
-    auto spaced = [](const std::string& hex) {
-        std::string s;
-        for (std::size_t i = 0; i < hex.size(); i += 2)
-            s += hex.substr(i, 2) + ' ';
-        return s;
-    };
+    auto spaced = spacedHex;
     char crc[64];
     std::string expected = "file: " + p.string() + "\r\nsize: 9 bytes (0x9)\r\nregion: offset 1 (0x1), length 3 (0x3)\r\n";
     std::snprintf(crc, sizeof crc, "CRC-32/ISO-HDLC: 0x%08x\r\n", bitwiseCrc32(0xedb88320u, r, 3));

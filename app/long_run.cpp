@@ -1,5 +1,7 @@
 #include "app/long_run.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPointer>
@@ -68,6 +70,18 @@ LongRun::LongRun(CKorvexDlg& dlg) : QObject(&dlg), dlg_(dlg)
     cancel_->setAutoDefault(false);
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, &LongRun::cancel);
+    // Esc, which otherwise does nothing in the window, is Cancel too.
+    dlg.installEventFilter(this);
+}
+
+bool LongRun::eventFilter(QObject* watched, QEvent* event)
+{
+    if (running() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 LongRun::~LongRun()
@@ -120,11 +134,37 @@ void LongRun::showProgress(int permille)
 
 void LongRun::lock(bool locked)
 {
-    for (Field f : kAllFields)
-        dlg_.edit(f)->setReadOnly(locked);
-    for (QWidget* w : {static_cast<QWidget*>(dlg_.menuList()), static_cast<QWidget*>(dlg_.itemList()),
-                       static_cast<QWidget*>(dlg_.startCalcButton()), static_cast<QWidget*>(dlg_.clearInputAButton())})
-        w->setEnabled(!locked);
+    // Every control that could change a field or start an item is off: the
+    // boxes read-only (their text can still be read and copied), everything
+    // else but "exit", the progress bar and Cancel disabled -- controls added
+    // to the window later included.
+    for (QWidget* w : dlg_.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* e = qobject_cast<FieldEdit*>(w)) {
+            if (locked && !e->isReadOnly()) {
+                e->setReadOnly(true);
+                madeReadOnly_.push_back(e);
+            }
+            continue;
+        }
+        if (w == bar_ || w == cancel_ || w == dlg_.exitButton() || qobject_cast<QLabel*>(w))
+            continue;
+        if (locked) {
+            if (w->isEnabled()) {
+                w->setEnabled(false);
+                disabled_.push_back(w);
+            }
+        }
+    }
+    if (!locked) {
+        for (const QPointer<QWidget>& w : disabled_)
+            if (w)
+                w->setEnabled(true);
+        disabled_.clear();
+        for (const QPointer<FieldEdit>& e : madeReadOnly_)
+            if (e)
+                e->setReadOnly(false);
+        madeReadOnly_.clear();
+    }
     if (locked) {
         // Over "StartCalc", wherever the layout has put it.
         const QRect r = dlg_.startCalcButton()->geometry();

@@ -9,10 +9,12 @@
 // change exactly as if the item had run there. Meanwhile the fields are
 // read-only and the lists and buttons that would change them disabled, so
 // the copy and the window's Workbench cannot drift apart; a progress bar and
-// a Cancel button stand over "StartCalc".
+// a Cancel button (Esc too) stand over "StartCalc".
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,7 @@ class QPushButton;
 namespace korvex {
 
 class CKorvexDlg;
+class FieldEdit;
 
 class LongRun : public QObject {
     Q_OBJECT
@@ -50,6 +53,9 @@ public:
     QProgressBar* progressBar() const { return bar_; }
     QPushButton* cancelButton() const { return cancel_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The item has returned and its output reached the window's Workbench.
     void finished();
@@ -70,6 +76,9 @@ private:
     std::unique_ptr<Workbench> copy_;
     std::atomic<bool> cancelRequested_{false};
     std::atomic<int> shownPermille_{-1};
+    // The controls lock() disabled, enabled again when the item returns.
+    std::vector<QPointer<QWidget>> disabled_;
+    std::vector<QPointer<FieldEdit>> madeReadOnly_;
 };
 
 }  // namespace korvex

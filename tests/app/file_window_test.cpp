@@ -124,7 +124,12 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     QVERIFY(dlg.longRun()->cancelButton()->isVisible());
     QVERIFY(!dlg.startCalcButton()->isEnabled());
     QVERIFY(!dlg.menuList()->isEnabled());
-    QVERIFY(dlg.edit(Field::InputA)->isReadOnly());
+    QVERIFY(!dlg.itemList()->isEnabled());
+    QVERIFY(!dlg.clearInputAButton()->isEnabled());
+    QVERIFY(dlg.exitButton()->isEnabled());
+    QVERIFY(dlg.longRun()->cancelButton()->isEnabled());
+    for (Field f : kAllFields)
+        QVERIFY(dlg.edit(f)->isReadOnly());
     QCOMPARE(dlg.workbench().field(Field::Result), before);
 
     QVERIFY(done.wait(120000));
@@ -133,6 +138,8 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     QVERIFY(!dlg.longRun()->progressBar()->isVisible());
     QVERIFY(dlg.startCalcButton()->isEnabled());
     QVERIFY(!dlg.edit(Field::InputA)->isReadOnly());
+    QVERIFY(dlg.menuList()->isEnabled());
+    QVERIFY(dlg.clearInputAButton()->isEnabled());
 
     // The same text as the item gives on the window's thread.
     Workbench direct;
@@ -156,16 +163,19 @@ void FileWindowTest::cancelLeavesFieldsAndAppendsOneLine()
     for (Field f : kAllFields)
         before[static_cast<int>(f)] = dlg.workbench().field(f);
 
-    QSignalSpy done(dlg.longRun(), &LongRun::finished);
-    dlg.startCalcButton()->click();
-    QVERIFY(dlg.longRun()->running());
-    QTest::mouseClick(dlg.longRun()->cancelButton(), Qt::LeftButton);
-    QVERIFY(done.wait(60000));
-
-    for (Field f : kAllFields) {
-        const std::u16string expected =
-            before[static_cast<int>(f)] + (f == Field::Result ? u"calculation cancelled\r\n" : u"");
-        QCOMPARE(q(dlg.workbench().field(f)), q(expected));
+    // By the Cancel button, and by Esc in a field.
+    for (int way = 0; way < 2; ++way) {
+        QSignalSpy done(dlg.longRun(), &LongRun::finished);
+        dlg.startCalcButton()->click();
+        QVERIFY(dlg.longRun()->running());
+        if (way == 0)
+            QTest::mouseClick(dlg.longRun()->cancelButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(dlg.edit(Field::InputB), Qt::Key_Escape);
+        QVERIFY(done.wait(60000));
+        before[0] += u"calculation cancelled\r\n";
+        for (Field f : kAllFields)
+            QCOMPARE(q(dlg.workbench().field(f)), q(before[static_cast<int>(f)]));
     }
     QVERIFY(dlg.menuList()->isEnabled());
     std::filesystem::remove(p);

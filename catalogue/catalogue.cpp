@@ -16,6 +16,7 @@
 #include "crc/crc_items.h"
 #include "digest/digest_items.h"
 #include "filecheck/filecheck_items.h"
+#include "platform/local_time.h"
 #include "platform/module_dir.h"
 #include "rsa/examples.h"
 #include "rsa/rsa_items.h"
@@ -377,9 +378,7 @@ const CatalogueItem* findCatalogueItemByAlias(std::string_view alias)
 
 std::u16string localTimeText()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(std::time(nullptr)).value_or(std::tm{});
     return formatAscii("%4d-%02d-%02d-%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                        local.tm_hour, local.tm_min, local.tm_sec);
 }

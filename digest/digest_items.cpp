@@ -1,9 +1,8 @@
 // The digest items over hex text: "MD5", "SHA1", "SHA256" and "SHA512" through
-// mbed TLS's one-shot functions, "HMAC_SHA1" through our own hmacSha1.
-#include <mbedtls/md5.h>
-#include <mbedtls/sha1.h>
-#include <mbedtls/sha256.h>
-#include <mbedtls/sha512.h>
+// mbed TLS's generic one-shot digest, "HMAC_SHA1" through our own hmacSha1.
+// mbedtls_md_info_from_type + mbedtls_md read the same in mbed TLS 2.28 and
+// 3.x, where the per-algorithm *_ret functions are gone.
+#include <mbedtls/md.h>
 
 #include <array>
 #include <cstdint>
@@ -30,6 +29,13 @@ std::int32_t parseInput(Workbench& wb, Field field, InputBuffer& buffer)
     return n;
 }
 
+// One digest of the n bytes into `out` (sized for the algorithm); 0 or the
+// library's error code.
+int digestOf(mbedtls_md_type_t type, const std::uint8_t* data, std::int32_t n, std::uint8_t* out)
+{
+    return mbedtls_md(mbedtls_md_info_from_type(type), data, static_cast<std::size_t>(n), out);
+}
+
 std::u16string digestSection(const char* header, const std::uint8_t* digest, std::size_t size)
 {
     std::u16string text = widenLatin1(header);
@@ -47,7 +53,7 @@ Outcome calcMd5(Workbench& wb)
     if (n == 0)
         return Outcome::Failed;
     std::uint8_t digest[16];
-    const int r = mbedtls_md5_ret(data.data(), static_cast<std::size_t>(n), digest);
+    const int r = digestOf(MBEDTLS_MD_MD5, data.data(), n, digest);
     if (r != 0) {
         wb.appendResult(formatAscii("mbedtls_md5_ret return %d\r\n", r));
         return Outcome::Failed;
@@ -74,7 +80,7 @@ Outcome calcHmacSha1(Workbench& wb)
 }
 
 // The SHA items print the digest without consulting the return code: with
-// a valid buffer and length these functions cannot fail.
+// a valid buffer and length a digest the library provides cannot fail.
 Outcome calcSha1(Workbench& wb)
 {
     InputBuffer data{};
@@ -82,7 +88,7 @@ Outcome calcSha1(Workbench& wb)
     if (n == 0)
         return Outcome::Failed;
     std::uint8_t digest[20] = {};
-    mbedtls_sha1_ret(data.data(), static_cast<std::size_t>(n), digest);
+    digestOf(MBEDTLS_MD_SHA1, data.data(), n, digest);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
     return Outcome::Ok;
@@ -95,7 +101,7 @@ Outcome calcSha256(Workbench& wb)
     if (n == 0)
         return Outcome::Failed;
     std::uint8_t digest[32] = {};
-    mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 0);
+    digestOf(MBEDTLS_MD_SHA256, data.data(), n, digest);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
     return Outcome::Ok;
@@ -110,11 +116,11 @@ Outcome calcSha512(Workbench& wb)
     wb.clearResult();
     // One buffer for the three digests: SHA-384 and SHA-224 fill its front.
     std::uint8_t digest[64] = {};
-    mbedtls_sha512_ret(data.data(), static_cast<std::size_t>(n), digest, 0);
+    digestOf(MBEDTLS_MD_SHA512, data.data(), n, digest);
     wb.appendResult(digestSection("sha512 digest:\r\n", digest, 64));
-    mbedtls_sha512_ret(data.data(), static_cast<std::size_t>(n), digest, 1);
+    digestOf(MBEDTLS_MD_SHA384, data.data(), n, digest);
     wb.appendResult(digestSection("sha384 digest:\r\n", digest, 48));
-    mbedtls_sha256_ret(data.data(), static_cast<std::size_t>(n), digest, 1);
+    digestOf(MBEDTLS_MD_SHA224, data.data(), n, digest);
     wb.appendResult(digestSection("sha224 digest:\r\n", digest, 28));
     return Outcome::Ok;
 }

@@ -7,7 +7,7 @@
 #include <windows.h>
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
-#else
+#elif defined(__linux__)
 #include <unistd.h>
 #endif
 
@@ -36,7 +36,7 @@ std::filesystem::path executablePath()
     if (_NSGetExecutablePath(buffer.data(), &size) != 0)
         return {};
     return std::filesystem::path(std::string(buffer.data()));
-#else
+#elif defined(__linux__)
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -46,6 +46,9 @@ std::filesystem::path executablePath()
             return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(n)));
         buffer.resize(buffer.size() * 2);
     }
+#else
+    // No way known here to ask for the executable's path: unknown.
+    return {};
 #endif
 }
 

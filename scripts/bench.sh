@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_BENCH=ON \
-  -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_APP=ON >/dev/null
-cmake --build build-bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 out=bench-results
 rm -rf "$out" && mkdir -p "$out"
 for b in build-bench/bench/bench_*; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds Korvex into build/ (window, korvex-cli and tests).
+# Configures and builds Korvex into build/ (window, korvex-cli and tests) with
+# the "default" preset of CMakePresets.json; extra arguments go to the
+# configure step (e.g. -DKORVEX_BUILD_APP=OFF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build build
+cmake --preset default "$@" >/dev/null
+cmake --build --preset default

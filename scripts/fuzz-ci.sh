@@ -3,9 +3,8 @@
 # stored regression inputs; any crash, leak or sanitizer report fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVEX_BUILD_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_APP=OFF -DKORVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target korvex_workbench_fuzz korvex_make_seeds
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

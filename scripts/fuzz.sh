@@ -8,9 +8,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 jobs=${2:-1}
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKORVEX_BUILD_FUZZ=ON -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_APP=OFF -DKORVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target korvex_workbench_fuzz korvex_make_seeds
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 
 mkdir -p fuzz-corpus-run fuzz-artifacts
 seeds=$(mktemp -d)

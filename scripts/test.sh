@@ -10,13 +10,12 @@ jobs=$(nproc)
 
 echo "== build and test"
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --preset default -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan) and test"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_APP=OFF >/dev/null
-cmake --build build-asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -j "$jobs"
 
 if [ -f scripts/fuzz-ci.sh ]; then
   echo "== fuzzing (bounded)"

@@ -1,14 +1,16 @@
 // "转UTC时间": a Beijing date and time typed as YYYY-MM-DD-HH-MM-SS to the
 // seconds since 1970-01-01 00:00:00 UTC; "hex转bin文件": hex text written
-// as raw bytes to Bin.bin beside the executable.
+// as raw bytes to Bin.bin, beside the executable or in the user's data folder.
 #include <array>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bytes/bin_file.h"
 #include "bytes/date_time.h"
 #include "bytes/items.h"
 #include "codec/hex_readers.h"
+#include "platform/codepage.h"
 #include "platform/module_dir.h"
 
 namespace korvex {
@@ -53,9 +55,62 @@ Outcome calcUtcTime(Workbench& wb)
     return Outcome::Ok;
 }
 
+namespace {
+
+// "\r\nCreate file failed!\r\n" or "\r\nWrite file failed!\r\n", then a line
+// with the path and the system's reason.
+void reportFailure(Workbench& wb, std::u16string_view what, const std::filesystem::path& path, const std::string& reason)
+{
+    wb.appendResult(std::u16string(what) + platform::displayPath(path) + u": " + platform::utf8ToUtf16(reason) +
+                    u"\r\n");
+}
+
+constexpr char16_t kCreateFailed[] = u"\r\nCreate file failed!\r\n";
+constexpr char16_t kWriteFailed[] = u"\r\nWrite file failed!\r\n";
+
+Outcome saveBinFile(Workbench& wb, const std::vector<std::uint8_t>& data, const bytes::BinDirectory& directory)
+{
+    if (directory.path.empty()) {
+        // Neither the executable's folder nor a home is known: a bare name
+        // would land wherever the process happens to stand.
+        wb.appendResult(std::u16string(kCreateFailed) + u"Bin.bin: no folder to write it in (HOME is not set)\r\n");
+        return Outcome::Failed;
+    }
+    // Directory, the platform's separator, the file name.
+    std::filesystem::path path = directory.path;
+    path += std::filesystem::path::preferred_separator;
+    path += kBinFileName;
+    if (directory.createWhenMissing) {
+        std::error_code ec;
+        std::filesystem::create_directories(directory.path, ec);
+        if (ec) {
+            reportFailure(wb, kCreateFailed, path, ec.message());
+            return Outcome::Failed;
+        }
+    }
+    const bytes::FileWriteResult written = bytes::replaceFileContents(path, data.data(), data.size());
+    switch (written.status) {
+    case bytes::FileWriteStatus::Ok:
+        wb.appendResult(u"Save OK\r\n" + platform::displayPath(path) + u"\r\n");
+        return Outcome::Ok;
+    case bytes::FileWriteStatus::CreateFailed:
+        reportFailure(wb, kCreateFailed, path, written.error.message());
+        break;
+    case bytes::FileWriteStatus::WriteFailed:
+        reportFailure(wb, kWriteFailed, path, written.error.message());
+        break;
+    }
+    return Outcome::Failed;
+}
+
+}  // namespace
+
 Outcome calcHexToBinFile(Workbench& wb)
 {
-    return calcHexToBinFile(wb, platform::moduleDirectoryPath());
+    std::vector<std::uint8_t> data;
+    if (!strictHexParse(wb, {u" "}, data))
+        return Outcome::Failed;
+    return saveBinFile(wb, data, bytes::binFileDirectory());
 }
 
 Outcome calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
@@ -63,23 +118,7 @@ Outcome calcHexToBinFile(Workbench& wb, const std::filesystem::path& directory)
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" "}, data))
         return Outcome::Failed;
-    // Directory, the platform's separator, the file name. A directory that
-    // could not be determined leaves the separator and the name alone.
-    std::filesystem::path path = directory;
-    path += std::filesystem::path::preferred_separator;
-    path += kBinFileName;
-    switch (bytes::replaceFileContents(path, data.data(), data.size())) {
-    case bytes::FileWriteStatus::Ok:
-        wb.appendResult(u"Save OK\r\n" + platform::displayPath(path) + u"\r\n");
-        return Outcome::Ok;
-    case bytes::FileWriteStatus::CreateFailed:
-        wb.appendResult(u"\r\nCreate file failed!\r\n");
-        break;
-    case bytes::FileWriteStatus::WriteFailed:
-        wb.appendResult(u"\r\nWrite file failed!\r\n");
-        break;
-    }
-    return Outcome::Failed;
+    return saveBinFile(wb, data, bytes::BinDirectory{directory, false});
 }
 
 }  // namespace korvex

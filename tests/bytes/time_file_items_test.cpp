@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "bytes/date_time.h"
 #include "bytes/items.h"
 #include "codec/hex_text.h"
+#include "platform/folders.h"
 #include "platform/module_dir.h"
 #include "support/test_support.h"
 
@@ -186,6 +188,11 @@ protected:
         return names;
     }
     std::u16string saved() const { return u"Save OK\r\n" + u16((dir_ / "Bin.bin").string()) + u"\r\n"; }
+    // The existing text, then the path and the system's reason.
+    static std::u16string failure(const char* what, const fs::path& path, const char* reason)
+    {
+        return u16(std::string("\r\n") + what + "\r\n" + path.string() + ": " + reason + "\r\n");
+    }
     void run(std::u16string_view text, const fs::path& directory)
     {
         b_.set(Field::InputA, text);
@@ -237,7 +244,7 @@ TEST_F(BinFileTest, RefusedData)
 TEST_F(BinFileTest, MissingDirectory)
 {
     run(u"01", dir_ / "absent");
-    EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\n");
+    EXPECT_EQ(b_.result(), failure("Create file failed!", dir_ / "absent" / "Bin.bin", "No such file or directory"));
     EXPECT_TRUE(entries().empty());
 }
 
@@ -245,7 +252,7 @@ TEST_F(BinFileTest, DirectoryIsAFile)
 {
     std::ofstream(dir_ / "plain") << "x";
     run(u"01", dir_ / "plain");
-    EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\n");
+    EXPECT_EQ(b_.result(), failure("Create file failed!", dir_ / "plain" / "Bin.bin", "Not a directory"));
     EXPECT_EQ(entries(), std::vector<std::string>{"plain"});
 }
 
@@ -256,7 +263,7 @@ TEST_F(BinFileTest, UnwritableDirectory)
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     run(u"ffff", dir_);
-    EXPECT_EQ(b_.result(), saved() + u"\r\nCreate file failed!\r\n");
+    EXPECT_EQ(b_.result(), saved() + failure("Create file failed!", dir_ / "Bin.bin", "Permission denied"));
     EXPECT_EQ(test::hexOf(fileBytes(dir_ / "Bin.bin")), "0102");
 }
 
@@ -267,7 +274,7 @@ TEST_F(BinFileTest, BinBinIsADirectory)
 {
     fs::create_directory(dir_ / "Bin.bin");
     run(u"0102", dir_);
-    EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\n");
+    EXPECT_EQ(b_.result(), failure("Create file failed!", dir_ / "Bin.bin", "Is a directory"));
     EXPECT_TRUE(fs::is_directory(dir_ / "Bin.bin"));
     EXPECT_EQ(entries(), std::vector<std::string>{"Bin.bin"});
 }
@@ -290,7 +297,7 @@ TEST_F(BinFileTest, ShortWriteKeepsOldFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(b_.result(), this->saved() + u"\r\nWrite file failed!\r\n");
+    EXPECT_EQ(b_.result(), this->saved() + failure("Write file failed!", dir_ / "Bin.bin", "File too large"));
     EXPECT_EQ(test::hexOf(fileBytes(dir_ / "Bin.bin")), "0102");
     EXPECT_EQ(entries(), std::vector<std::string>{"Bin.bin"});
 }
@@ -300,13 +307,124 @@ TEST(BinFile, ReplaceFileContentsStatus)
     const fs::path dir = fs::temp_directory_path() / ("korvex-replace-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::uint8_t data[] = {1, 2, 3};
-    EXPECT_EQ(bytes::replaceFileContents(dir / "f.bin", data, 3), bytes::FileWriteStatus::Ok);
+    EXPECT_EQ(bytes::replaceFileContents(dir / "f.bin", data, 3).status, bytes::FileWriteStatus::Ok);
     EXPECT_EQ(fs::file_size(dir / "f.bin"), 3u);
-    EXPECT_EQ(bytes::replaceFileContents(dir / "none" / "f.bin", data, 3), bytes::FileWriteStatus::CreateFailed);
+    const bytes::FileWriteResult missing = bytes::replaceFileContents(dir / "none" / "f.bin", data, 3);
+    EXPECT_EQ(missing.status, bytes::FileWriteStatus::CreateFailed);
+    EXPECT_EQ(missing.error, std::errc::no_such_file_or_directory);
     fs::remove_all(dir);
 }
 
-// The item itself writes beside the running executable.
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Beside the executable only when that folder is known, writable and not a
+// system folder; the superuser, who may write anywhere, gets the same answer.
+TEST_F(BinFileTest, FolderChoice)
+{
+    const fs::path data = dir_ / "data";
+    std::ofstream(dir_ / "plain") << "x";
+    fs::create_directory_symlink("/usr/bin", dir_ / "tools");
+    struct Case {
+        fs::path executableDirectory;
+        bool beside;
+    };
+    const Case cases[] = {
+        {dir_, true},
+        {dir_ / "plain" / "sub", false},  // cannot exist: counts as unwritable
+        {dir_ / "absent", false},
+        {{}, false},  // unknown: no /proc, or no path at all
+        {"/", false},
+        {"/usr/bin", false},
+        {"/usr/local/bin", false},
+        {"/etc", false},
+        {dir_ / "tools", false},  // a link into /usr/bin
+    };
+    for (const Case& c : cases) {
+        const bytes::BinDirectory got = bytes::chooseBinDirectory(c.executableDirectory, data);
+        EXPECT_EQ(got.path, c.beside ? c.executableDirectory : data) << c.executableDirectory;
+        EXPECT_EQ(got.createWhenMissing, !c.beside) << c.executableDirectory;
+    }
+    fs::create_directory(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(bytes::chooseBinDirectory(dir_ / "locked", data).path, data);
+    }
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+TEST(BinFile, UserDataDirectory)
+{
+    ScopedEnvironment home("HOME", "/home/someone");
+    {
+        ScopedEnvironment xdg("XDG_DATA_HOME", "/srv/data");
+        EXPECT_EQ(platform::userDataDirectory(), fs::path("/srv/data/korvex"));
+    }
+    {
+        ScopedEnvironment xdg("XDG_DATA_HOME", "relative/data");  // ignored, as the XDG rules say
+        EXPECT_EQ(platform::userDataDirectory(), fs::path("/home/someone/.local/share/korvex"));
+    }
+    ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(platform::userDataDirectory(), fs::path("/home/someone/.local/share/korvex"));
+}
+
+// The item in the user's data folder, made on first use.
+TEST_F(BinFileTest, WritesInDataFolder)
+{
+    ScopedEnvironment xdg("XDG_DATA_HOME", (dir_ / "xdg").c_str());
+    const bytes::ScopedBinDirectory use(bytes::chooseBinDirectory({}, platform::userDataDirectory()));
+    b_.set(Field::InputA, u"c0 ff ee");
+    EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Ok);
+    const fs::path file = dir_ / "xdg" / "korvex" / "Bin.bin";
+    EXPECT_EQ(b_.result(), u"Save OK\r\n" + u16(file.string()) + u"\r\n");
+    EXPECT_EQ(test::hexOf(fileBytes(file)), "c0ffee");
+}
+
+TEST_F(BinFileTest, DataFolderCannotBeMade)
+{
+    std::ofstream(dir_ / "plain") << "x";
+    ScopedEnvironment xdg("XDG_DATA_HOME", (dir_ / "plain").c_str());
+    const bytes::ScopedBinDirectory use(bytes::chooseBinDirectory({}, platform::userDataDirectory()));
+    b_.set(Field::InputA, u"01");
+    EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Failed);
+    EXPECT_EQ(b_.result(), failure("Create file failed!", dir_ / "plain" / "korvex" / "Bin.bin", "Not a directory"));
+}
+
+// No executable folder and no home: nothing is written, least of all a bare
+// Bin.bin in the current or the root folder.
+TEST_F(BinFileTest, NoFolderAtAll)
+{
+    const bytes::ScopedBinDirectory use(bytes::BinDirectory{{}, true});
+    b_.set(Field::InputA, u"01");
+    EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Failed);
+    EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\nBin.bin: no folder to write it in (HOME is not set)\r\n");
+    EXPECT_FALSE(fs::exists("Bin.bin"));
+}
+
+// The item itself writes beside the running executable, whose folder in the
+// build tree is writable and no system folder.
 TEST(BinFile, ItemUsesModuleDirectory)
 {
     const fs::path exeDir = fs::canonical("/proc/self/exe").parent_path();
@@ -323,6 +441,7 @@ TEST(BinFile, ItemUsesModuleDirectory)
         GTEST_SKIP() << "the executable's directory is not writable";
     Bench b;
     b.set(Field::InputA, u"c0 ff ee");
+    EXPECT_EQ(bytes::binFileDirectory().path, platform::moduleDirectoryPath());
     calcHexToBinFile(b.wb);
     EXPECT_EQ(b.result(), u"Save OK\r\n" + platform::moduleDirectory() + u"/Bin.bin\r\n");
     EXPECT_EQ(fs::file_size(target, ec), 3u);

@@ -1,0 +1,132 @@
+#include "platform/folders.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace korvex::platform {
+namespace {
+
+constexpr char kToolFolder[] = "korvex";
+
+#if !defined(_WIN32)
+// An absolute path from the environment; a relative one is ignored, as the
+// XDG base directory rules ask.
+std::filesystem::path absoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return {};
+    return std::filesystem::path(value);
+}
+
+std::filesystem::path homeDirectory()
+{
+    std::filesystem::path home = absoluteFromEnvironment("HOME");
+    if (!home.empty())
+        return home;
+    // No usable HOME (a service, a stripped environment): the account's own.
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return std::filesystem::path(found->pw_dir);
+    return {};
+}
+#endif
+
+// `path` equals `base` or lies below it; both are canonical.
+bool within(const std::filesystem::path& path, const std::filesystem::path& base)
+{
+    if (base.empty())
+        return false;
+    auto p = path.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++p) {
+        if (b->empty())
+            continue;  // a trailing separator
+        if (p == path.end() || *p != *b)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path userDataDirectory()
+{
+#if defined(_WIN32)
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (!local || !*local)
+        return {};
+    return std::filesystem::path(local) / kToolFolder;
+#elif defined(__APPLE__)
+    const std::filesystem::path home = homeDirectory();
+    if (home.empty())
+        return {};
+    return home / "Library" / "Application Support" / kToolFolder;
+#else
+    const std::filesystem::path data = absoluteFromEnvironment("XDG_DATA_HOME");
+    if (!data.empty())
+        return data / kToolFolder;
+    const std::filesystem::path home = homeDirectory();
+    if (home.empty())
+        return {};
+    return home / ".local" / "share" / kToolFolder;
+#endif
+}
+
+bool isSystemDirectory(const std::filesystem::path& directory)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(directory, ec);
+    const std::filesystem::path& p = ec ? directory : real;
+    if (p.has_root_path() && p.relative_path().empty())
+        return true;  // the root of a file system (or of a drive)
+#if defined(_WIN32)
+    for (const wchar_t* name : {L"SystemRoot", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+        const wchar_t* value = _wgetenv(name);
+        if (value && *value && within(p, std::filesystem::weakly_canonical(value, ec)))
+            return true;
+    }
+    return false;
+#else
+    static constexpr std::array<std::string_view, 5> kSystem = {"/usr", "/bin", "/sbin", "/opt", "/etc"};
+    for (std::string_view s : kSystem)
+        if (within(p, std::filesystem::path(s)))
+            return true;
+#if defined(__APPLE__)
+    for (std::string_view s : {"/System", "/Library", "/Applications"})
+        if (within(p, std::filesystem::path(s)))
+            return true;
+#endif
+    return false;
+#endif
+}
+
+bool isWritableDirectory(const std::filesystem::path& directory)
+{
+    if (directory.empty())
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec))
+        return false;
+#if defined(_WIN32)
+    return _waccess(directory.c_str(), 2) == 0;
+#else
+    // Creating a file needs write and search permission; a read-only file
+    // system refuses even the superuser.
+    return access(directory.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+}  // namespace korvex::platform

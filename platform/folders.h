@@ -1,0 +1,23 @@
+// The folders the tool may write to, and the ones it must leave alone.
+#pragma once
+
+#include <filesystem>
+
+namespace korvex::platform {
+
+// The user's own folder for this tool's files: $XDG_DATA_HOME/korvex, by
+// default ~/.local/share/korvex (macOS ~/Library/Application Support/korvex,
+// Windows %LOCALAPPDATA%\korvex). Not created here. Empty when the user's
+// home cannot be found.
+std::filesystem::path userDataDirectory();
+
+// The file system root or a folder of the installed system (/usr, /bin,
+// /sbin, /opt, /etc and everything below them; on Windows the system and
+// program folders), after following links.
+bool isSystemDirectory(const std::filesystem::path& directory);
+
+// An existing folder this process may create files in. An empty path (an
+// unknown folder) is not writable.
+bool isWritableDirectory(const std::filesystem::path& directory);
+
+}  // namespace korvex::platform

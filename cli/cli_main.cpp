@@ -3,25 +3,21 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <istream>
+#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include "platform/codepage.h"
+#include "bytes/bin_file.h"
 #include "catalogue/catalogue.h"
 #include "filecheck/file_hex.h"
 #include "korvex_version.h"
+#include "platform/codepage.h"
+#include "platform/read_file.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -45,8 +41,15 @@ constexpr const char* kHelp =
     "  --A TEXT ... --H TEXT\n"
     "                       set InputA ... InputH to TEXT\n"
     "  --result-file PATH, --A-file PATH ... --H-file PATH\n"
-    "                       set a field to the UTF-8 text of a file, byte for byte\n"
-    "                       (CR LF stays CR LF)\n"
+    "                       set a field to the UTF-8 text of a regular file, byte\n"
+    "                       for byte (CR LF stays CR LF); PATH - reads standard\n"
+    "                       input to its end (./- names a file called -). At most\n"
+    "                       16 MiB; a folder, device, FIFO or larger file is refused\n"
+    "  --bin-dir DIR        the folder where hex-to-bin-file writes Bin.bin in this\n"
+    "                       run. Without it: beside korvex-cli when that folder is\n"
+    "                       writable and not a system folder (/usr, /bin, /sbin,\n"
+    "                       /opt, /etc), else $XDG_DATA_HOME/korvex (by default\n"
+    "                       ~/.local/share/korvex), created when missing\n"
     "  --json               print one JSON object with all nine fields, the\n"
     "                       message-box texts and the outcome (\"ok\" or \"failed\")\n"
     "                       instead of Result alone\n"
@@ -57,10 +60,15 @@ constexpr const char* kHelp =
     "\n"
     "Message boxes are printed to stderr as lines \"message: TEXT\".\n"
     "Items that read a file show their progress on stderr when it is a terminal.\n"
+    "On a terminal, control characters in what is printed (ESC, DEL, C1 and C0\n"
+    "other than TAB, CR, LF) are shown escaped, as \\x1b; piped or redirected\n"
+    "output is the text byte for byte.\n"
     "Exit status: 0 when the item did its work; 1 when it refused its input or a\n"
     "check failed (a length or format message, \"verify result err\", a failed\n"
-    "decryption or file write), or the item has no operation; 2 for a usage error\n"
-    "or an unknown item. So scripts can write: korvex-cli sm2-verify ... && flash.sh\n"
+    "decryption or file write), or the item has no operation; 2 for a usage error,\n"
+    "an unknown item or an input file that cannot be read; 3 when korvex-cli\n"
+    "itself failed (out of memory, output not written). Every failure is one line\n"
+    "on stderr. So scripts can write: korvex-cli sm2-verify ... && flash.sh\n"
     "\n"
     "Examples:\n"
     "  korvex-cli --example crc16                    worked example with its values\n"
@@ -101,15 +109,6 @@ public:
     int lastPercent = -1;
 };
 
-bool stderrIsTerminal()
-{
-#if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
 std::optional<Field> fieldOption(std::string_view name)
 {
     if (name == "result")
@@ -119,12 +118,12 @@ std::optional<Field> fieldOption(std::string_view name)
     return std::nullopt;
 }
 
-void jsonString(std::ostream& out, std::u16string_view text)
+void jsonString(std::string& out, std::u16string_view text)
 {
-    out << '"';
+    out += '"';
     std::u16string run;  // code units that go out as UTF-8
     auto flush = [&] {
-        out << platform::utf16ToUtf8(run);
+        out += platform::utf16ToUtf8(run);
         run.clear();
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -136,29 +135,29 @@ void jsonString(std::ostream& out, std::u16string_view text)
             run.push_back(text[++i]);
             continue;
         }
-        if (c == u'"' || c == u'\\' || c < 0x20 || high || low) {
+        if (c == u'"' || c == u'\\' || c < 0x20 || (c >= 0x7f && c <= 0x9f) || high || low) {
             flush();
             if (c == u'"')
-                out << "\\\"";
+                out += "\\\"";
             else if (c == u'\\')
-                out << "\\\\";
+                out += "\\\\";
             else if (c == u'\n')
-                out << "\\n";
+                out += "\\n";
             else if (c == u'\r')
-                out << "\\r";
+                out += "\\r";
             else if (c == u'\t')
-                out << "\\t";
+                out += "\\t";
             else {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-                out << buf;
+                out += buf;
             }
             continue;
         }
         run.push_back(c);
     }
     flush();
-    out << '"';
+    out += '"';
 }
 
 std::string oneLine(std::u16string_view text)
@@ -172,34 +171,64 @@ std::string oneLine(std::u16string_view text)
     return s;
 }
 
-void printList(std::ostream& out)
+void printList(std::string& out)
 {
     for (const Category& cat : catalogue()) {
-        out << platform::utf16ToUtf8(cat.name) << '\n';
+        out += platform::utf16ToUtf8(cat.name) + '\n';
         for (const CatalogueItem& item : cat.items)
-            out << "  " << platform::utf16ToUtf8(item.name) << '\t' << item.alias << '\n';
+            out += "  " + platform::utf16ToUtf8(item.name) + '\t' + std::string(item.alias) + '\n';
     }
 }
 
-}  // namespace
+// Standard input to its end, up to `limit` bytes.
+platform::FileRead readStandardInput(std::istream& in, std::size_t limit)
+{
+    platform::FileRead r;
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        r.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (r.bytes.size() > limit) {
+            r.bytes.clear();
+            r.reason = platform::overLimitReason(limit);
+            return r;
+        }
+    }
+    if (in.bad()) {
+        r.bytes.clear();
+        r.reason = "read error";
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
 
-int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+// Text from the command line in a one-line message.
+std::string shown(std::string_view text)
+{
+    return escapeControls(text, false);
+}
+
+// The command line run; output and error text are gathered, not written.
+int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out, std::string& err)
 {
     bool example = false;
     bool json = false;
+    bool stdinRead = false;
     std::optional<std::string> item;
+    std::optional<std::filesystem::path> binDir;
     std::vector<std::pair<Field, std::u16string>> sets;
     std::vector<std::pair<Field, std::u16string>> fileSets;
 
     auto usage = [&](const std::string& message) {
-        err << "korvex-cli: " << message << " (try --help)\n";
+        err += "korvex-cli: " + message + " (try --help)\n";
         return 2;
     };
 
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            out << kHelp;
+            out += kHelp;
             return 0;
         }
         if (arg == "--list") {
@@ -207,13 +236,13 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
             return 0;
         }
         if (arg == "--version") {
-            out << "korvex-cli " << KORVEX_VERSION << '\n';
+            out += std::string("korvex-cli ") + KORVEX_VERSION + '\n';
             return 0;
         }
         if (arg == "--aliases") {
             for (const Category& cat : catalogue())
                 for (const CatalogueItem& item : cat.items)
-                    out << item.alias << '\n';
+                    out += std::string(item.alias) + '\n';
             return 0;
         }
         if (arg == "--example") {
@@ -222,6 +251,15 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         }
         if (arg == "--json") {
             json = true;
+            continue;
+        }
+        if (arg == "--bin-dir") {
+            if (i + 1 >= argc)
+                return usage("missing value after --bin-dir");
+            const std::string_view dir = argv[++i];
+            if (dir.empty())
+                return usage("--bin-dir needs a folder");
+            binDir = std::filesystem::path(std::string(dir));
             continue;
         }
         if (arg.starts_with("--")) {
@@ -237,24 +275,39 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
             }
             std::optional<Field> f = fieldOption(name);
             if (!f)
-                return usage("unknown option " + std::string(arg));
+                return usage("unknown option " + shown(arg));
             if (i + 1 >= argc)
-                return usage("missing value after " + std::string(arg));
-            std::string value = argv[++i];
+                return usage("missing value after " + shown(arg));
+            const std::string value = argv[++i];
             if (fromBin) {
                 const filecheck::FileHex hex = filecheck::fileAsHex(std::filesystem::path(value));
                 if (!hex.ok)
-                    return usage(std::string(arg) + ": " + oneLine(hex.line));
+                    return usage(shown(arg) + ": " + oneLine(hex.line));
                 fileSets.emplace_back(*f, hex.text);
-            } else if (fromFile) {
-                std::ifstream file(value, std::ios::binary);
-                if (!file)
-                    return usage("cannot read " + value);
-                std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-                fileSets.emplace_back(*f, platform::utf8ToUtf16(bytes));
-            } else {
-                sets.emplace_back(*f, platform::utf8ToUtf16(value));
+                continue;
             }
+            if (!fromFile) {
+                sets.emplace_back(*f, platform::utf8ToUtf16(value));
+                continue;
+            }
+            platform::FileRead read;
+            if (value == "-") {
+                if (stdinRead)
+                    return usage("standard input can be read by one --X-file - only");
+                stdinRead = true;
+                if (!io.in)
+                    read.reason = "no standard input";
+                else
+                    read = readStandardInput(*io.in, kCliInputLimit);
+            } else {
+                read = platform::readRegularFile(std::filesystem::path(value), kCliInputLimit);
+            }
+            if (!read.ok) {
+                err += "korvex-cli: " + shown(arg) + " " + (value == "-" ? std::string("- (standard input)") : shown(value)) +
+                       ": " + read.reason + "\n";
+                return 2;
+            }
+            fileSets.emplace_back(*f, platform::utf8ToUtf16(read.bytes));
             continue;
         }
         if (item)
@@ -268,10 +321,10 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     if (!entry)
         entry = findCatalogueItemByAlias(*item);
     if (!entry)
-        return usage("unknown item " + *item);
+        return usage("unknown item " + shown(*item));
 
     CliHost host;
-    host.showProgress = stderrIsTerminal();
+    host.showProgress = io.errIsTerminal;
     Workbench wb(&host);
     if (example)
         applyGuidance(wb, entry->name);
@@ -279,37 +332,106 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         wb.setField(f, text);
     for (const auto& [f, text] : fileSets)
         wb.setField(f, text);
-    const RunResult run = runItem(wb, entry->name);
+    RunResult run;
+    {
+        std::optional<bytes::ScopedBinDirectory> chosen;
+        if (binDir)
+            chosen.emplace(bytes::BinDirectory{*binDir, false});
+        run = runItem(wb, entry->name);
+    }
     host.endProgress();
     const bool ok = run == RunResult::Ok;
 
     for (const std::u16string& m : host.messages)
-        err << "message: " << oneLine(m) << '\n';
+        err += "message: " + oneLine(m) + "\n";
     if (run == RunResult::NoOp || run == RunResult::NotFound)
-        err << "korvex-cli: " << *item << " has no operation; nothing was calculated\n";
+        err += "korvex-cli: " + shown(*item) + " has no operation; nothing was calculated\n";
     if (json) {
-        out << '{';
+        out += '{';
         bool first = true;
         for (Field f : kAllFields) {
             if (!first)
-                out << ", ";
+                out += ", ";
             first = false;
             jsonString(out, fieldName(f));
-            out << ": ";
+            out += ": ";
             jsonString(out, wb.field(f));
         }
-        out << ", \"messages\": [";
+        out += ", \"messages\": [";
         for (std::size_t i = 0; i < host.messages.size(); ++i) {
             if (i)
-                out << ", ";
+                out += ", ";
             jsonString(out, host.messages[i]);
         }
-        out << "], \"outcome\": " << (ok ? "\"ok\"" : "\"failed\"") << "}\n";
+        out += "], \"outcome\": ";
+        out += ok ? "\"ok\"" : "\"failed\"";
+        out += "}\n";
     } else {
-        out << platform::utf16ToUtf8(wb.field(Field::Result));
+        out += platform::utf16ToUtf8(wb.field(Field::Result));
     }
-    out.flush();
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view utf8, bool keepLineBreaks)
+{
+    std::string shown;
+    shown.reserve(utf8.size());
+    auto escaped = [&](unsigned char code) {
+        char buf[5];
+        std::snprintf(buf, sizeof buf, "\\x%02x", code);
+        shown += buf;
+    };
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20) {
+            if (keepLineBreaks && (c == '\t' || c == '\r' || c == '\n'))
+                shown += static_cast<char>(c);
+            else
+                escaped(c);
+        } else if (c == 0x7f) {
+            escaped(c);
+        } else if (c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9f) {
+            // U+0080..U+009F, the C1 controls (CSI is U+009B).
+            escaped(static_cast<unsigned char>(utf8[++i]));
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const CliIo& io)
+{
+    std::string outText, errText;
+    int status = 3;
+    try {
+        status = runCli(argc, argv, io, outText, errText);
+    } catch (const std::bad_alloc&) {
+        outText.clear();
+        errText = "korvex-cli: out of memory\n";
+    } catch (const std::exception& e) {
+        outText.clear();
+        errText = "korvex-cli: internal error: " + escapeControls(e.what(), false) + "\n";
+    } catch (...) {
+        outText.clear();
+        errText = "korvex-cli: internal error\n";
+    }
+    try {
+        out << (io.outIsTerminal ? escapeControls(outText, true) : outText);
+        out.flush();
+        if (!out) {
+            errText += "korvex-cli: the output could not be written\n";
+            status = 3;
+        }
+        err << (io.errIsTerminal ? escapeControls(errText, true) : errText);
+        err.flush();
+    } catch (...) {
+        return 3;
+    }
+    return status;
 }
 
 }  // namespace korvex

@@ -9,12 +9,21 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "bytes/bin_file.h"
 #include "cli/cli_main.h"
+#include "platform/read_file.h"
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct CliRun {
     int status;
@@ -22,16 +31,37 @@ struct CliRun {
     std::string err;
 };
 
-CliRun cli(std::vector<std::string> args)
+CliRun cli(std::vector<std::string> args, const CliIo& io = {})
 {
     args.insert(args.begin(), "korvex-cli");
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
     std::ostringstream out, err;
-    int status = cliMain(static_cast<int>(argv.size()), argv.data(), out, err);
+    int status = cliMain(static_cast<int>(argv.size()), argv.data(), out, err, io);
     return {status, out.str(), err.str()};
 }
+
+// A fresh folder under the test temporary directory, removed afterwards.
+class CliFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("korvex-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
 
 TEST(Cli, ListShowsCategoriesItemsAndAliases)
 {
@@ -233,6 +263,143 @@ TEST(Cli, ManualPageAndCompletionNameEveryOption)
     }
     EXPECT_GT(seen, 8);
     EXPECT_EQ(cli({"--version"}).out.rfind("korvex-cli ", 0), 0u);
+}
+
+// What --X-file refuses: anything but a regular file of at most 16 MiB. Each
+// is one line naming the option, the path and the reason, and exit 2 (no
+// endless read of /dev/zero, no exception on a folder, no wait on a FIFO).
+TEST_F(CliFolder, RefusedInputFiles)
+{
+    std::ofstream(path("plain")) << "x";
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    {
+        std::ofstream big(path("big"), std::ios::binary);
+    }
+    fs::resize_file(path("big"), kCliInputLimit + 1);  // sparse: no 16 MiB written
+    struct Case {
+        std::string option;
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--A-file", "/dev/zero", "a device, not a regular file"},
+        {"--A-file", dir_.string(), "a folder, not a regular file"},
+        {"--B-file", path("fifo"), "a FIFO (named pipe), not a regular file"},
+        {"--result-file", path("missing"), "No such file or directory"},
+        {"--A-file", path("plain") + "/sub", "Not a directory"},
+        {"--H-file", path("big"), "larger than the limit of 16777216 bytes (16 MiB)"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli({"sum", c.option, c.file});
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "korvex-cli: " + c.option + " " + c.file + ": " + c.reason + "\n");
+    }
+}
+
+TEST_F(CliFolder, FileLimitIsInclusive)
+{
+    std::ofstream(path("four"), std::ios::binary) << "0102";
+    std::ofstream(path("five"), std::ios::binary) << "01020";
+    const platform::FileRead four = platform::readRegularFile(path("four"), 4);
+    EXPECT_TRUE(four.ok);
+    EXPECT_EQ(four.bytes, "0102");
+    const platform::FileRead five = platform::readRegularFile(path("five"), 4);
+    EXPECT_FALSE(five.ok);
+    EXPECT_EQ(five.reason, "larger than the limit of 4 bytes");
+}
+
+// "-" reads standard input to its end; it can be read once.
+TEST(Cli, StandardInput)
+{
+    std::istringstream in("\\x01\r\n\\x02");
+    CliIo io;
+    io.in = &in;
+    const CliRun r = cli({"hex-remove-backslash-x", "--A-file", "-"}, io);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0102");
+
+    std::istringstream twice("01");
+    io.in = &twice;
+    const CliRun t = cli({"sum", "--A-file", "-", "--B-file", "-"}, io);
+    EXPECT_EQ(t.status, 2);
+    EXPECT_EQ(t.err, "korvex-cli: standard input can be read by one --X-file - only (try --help)\n");
+
+    std::istringstream big(std::string(kCliInputLimit + 1, '0'));
+    io.in = &big;
+    const CliRun b = cli({"sum", "--A-file", "-"}, io);
+    EXPECT_EQ(b.status, 2);
+    EXPECT_EQ(b.err, "korvex-cli: --A-file - (standard input): larger than the limit of 16777216 bytes (16 MiB)\n");
+}
+
+TEST(Cli, EscapeControls)
+{
+    struct Case {
+        std::string text;
+        std::string lines;  // keeping TAB, CR, LF
+        std::string oneLine;
+    };
+    const Case cases[] = {
+        {"plain 云 \\x1b", "plain 云 \\x1b", "plain 云 \\x1b"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07", "\\x1b]0;title\\x07"},
+        {"a\tb\r\n", "a\tb\r\n", "a\\x09b\\x0d\\x0a"},
+        {std::string("\0\x7f", 2), "\\x00\\x7f", "\\x00\\x7f"},
+        {"\xc2\x9b" "31m\xc2\xa0", "\\x9b" "31m\xc2\xa0", "\\x9b" "31m\xc2\xa0"},  // CSI; NBSP stays
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escapeControls(c.text, true), c.lines);
+        EXPECT_EQ(escapeControls(c.text, false), c.oneLine);
+    }
+}
+
+// An item's output cannot retitle or drive the terminal it is shown on;
+// through a pipe it stays byte for byte.
+TEST(Cli, TerminalSeesControlsEscaped)
+{
+    const std::vector<std::string> args = {"hex-to-ascii", "--A", "1b5d303b7469746c6507"};
+    const CliRun piped = cli(args);
+    EXPECT_EQ(piped.status, 0);
+    ASSERT_NE(piped.out.find("\x1b]0;title\x07"), std::string::npos) << piped.out;
+
+    CliIo terminal;
+    terminal.outIsTerminal = true;
+    terminal.errIsTerminal = true;
+    const CliRun shown = cli(args, terminal);
+    EXPECT_EQ(shown.out, escapeControls(piped.out, true));
+    EXPECT_NE(shown.out.find("\\x1b]0;title\\x07"), std::string::npos);
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+
+    const CliRun unknown = cli({"\x1b[2J"}, terminal);
+    EXPECT_EQ(unknown.err, "korvex-cli: unknown item \\x1b[2J (try --help)\n");
+}
+
+// Nothing escapes cliMain: an output that cannot be written is one line and
+// a non-zero status.
+TEST(Cli, UnwritableOutput)
+{
+    const char* argv[] = {"korvex-cli", "--list"};
+    std::ostream broken(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(cliMain(2, argv, broken, err), 3);
+    EXPECT_EQ(err.str(), "korvex-cli: the output could not be written\n");
+}
+
+// --bin-dir chooses the folder for one run.
+TEST_F(CliFolder, BinDir)
+{
+    const CliRun r = cli({"hex-to-bin-file", "--A", "01 02", "--bin-dir", dir_.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Save OK\r\n" + path("Bin.bin") + "\r\n");
+    EXPECT_EQ(fs::file_size(dir_ / "Bin.bin"), 2u);
+    EXPECT_NE(bytes::binFileDirectory().path, dir_);  // only for that run
+
+    std::ofstream(path("plain")) << "x";
+    const CliRun bad = cli({"hex-to-bin-file", "--A", "01", "--bin-dir", path("plain")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "\r\nCreate file failed!\r\n" + path("plain") + "/Bin.bin: Not a directory\r\n");
+
+    EXPECT_EQ(cli({"hex-to-bin-file", "--bin-dir"}).status, 2);
+    EXPECT_NE(cli({"--help"}).out.find("--bin-dir DIR"), std::string::npos);
 }
 
 }  // namespace

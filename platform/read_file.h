@@ -1,0 +1,25 @@
+// Reading a whole file that the user named, without trusting what it is.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace korvex::platform {
+
+struct FileRead {
+    bool ok = false;
+    std::string bytes;   // the contents when ok
+    std::string reason;  // why not, as one short phrase, when not ok
+};
+
+// The contents of a regular file of at most `limit` bytes. A folder, device,
+// FIFO or socket is refused before any byte is read (a FIFO never blocks the
+// caller, /dev/zero never fills memory), as is a file over the limit, also
+// one that grows past it while being read.
+FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+// The reason given for data over `limit` bytes.
+std::string overLimitReason(std::size_t limit);
+
+}  // namespace korvex::platform

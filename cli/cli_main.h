@@ -1,6 +1,7 @@
 // korvex-cli: the headless front end over the Workbench.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>

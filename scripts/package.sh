@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-release
+cmake --preset release >/dev/null
+cmake --build --preset release
 (cd build-release && cpack -G DEB >/dev/null)
 mkdir -p build
 deb=$(ls build-release/package/korvex_*.deb)

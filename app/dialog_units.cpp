@@ -42,10 +42,12 @@ QFont dialogFont()
 
 QFont mainFont(const QStringList& availableFamilies, bool* found)
 {
-    static const char16_t* const kSongFaces[] = {u"SimSun", u"宋体", u"NSimSun", u"Noto Serif CJK SC",
-                                                 u"AR PL UMing", u"AR PL UMing CN"};
+    static const char16_t* const kMainFaces[] = {u"SimSun",           u"宋体",
+                                                 u"NSimSun",          u"Noto Sans Mono CJK SC",
+                                                 u"Noto Serif CJK SC", u"AR PL UMing",
+                                                 u"AR PL UMing CN"};
     *found = true;
-    for (const char16_t* face : kSongFaces) {
+    for (const char16_t* face : kMainFaces) {
         const QString name = QString::fromUtf16(face);
         if (availableFamilies.contains(name, Qt::CaseInsensitive)) {
             QFont font(name);

@@ -35,11 +35,15 @@ int mulDiv(int a, int b, int c);
 // general font at 8 points elsewhere.
 QFont dialogFont();
 
-// The main font of Result and InputA..InputD: a Song-style CJK face at a
-// height of 12 pixels. Preferred faces in order: "SimSun", "宋体", "NSimSun",
-// "Noto Serif CJK SC", "AR PL UMing" (or "AR PL UMing CN"). Without any of
-// them, "Courier" at 5 pixels as a last resort; without that either, nothing
-// (`found` false), and the five boxes keep the default font.
+// The main font of Result and InputA..InputD, at a height of 12 pixels.
+// "SimSun", "宋体" and "NSimSun" come first: in them every Latin letter and
+// digit is half the width of a Chinese character, so "%02x " runs, CRC table
+// rows and step-by-step traces line up in columns. Where they are missing,
+// "Noto Sans Mono CJK SC" keeps that property (fixed half-width Latin and
+// digits, full-width CJK); after it the Song-style faces "Noto Serif CJK SC"
+// and "AR PL UMing" (or "AR PL UMing CN"), whose Latin is proportional. Without
+// any of them, "Courier" at 5 pixels as a last resort; without that either,
+// nothing (`found` false), and the five boxes keep the default font.
 QFont mainFont(const QStringList& availableFamilies, bool* found);
 inline constexpr int kMainFontPixels = 12;
 inline constexpr int kFallbackFontPixels = 5;

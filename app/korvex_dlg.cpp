@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/about_dlg.h"
@@ -49,34 +50,41 @@ const char16_t kAboutEntry[] = u"&About Korvex...";
 // Property of a list: the height of its rows in pixels.
 const char kRowHeight[] = "korvexRowHeight";
 
-struct Placement {
+using Across = CKorvexDlg::Across;
+using Down = CKorvexDlg::Down;
+
+// A control's place at the starting size, in dialog units, and how it
+// follows a larger window.
+struct FieldPlacement {
     int x, y, w, h;
+    Across across = Across::Fixed;
+    Down down = Down::Result;
 };
 
-// Where each field's edit box stands, in dialog units.
-constexpr Placement kEditPlacement[kFieldCount] = {
-    {7, 17, 315, 85},    // Result
-    {7, 113, 315, 45},   // InputA
-    {7, 171, 315, 42},   // InputB
-    {7, 226, 151, 42},   // InputC
-    {171, 228, 151, 40}, // InputD
-    {7, 284, 150, 35},   // InputE
-    {172, 284, 148, 34}, // InputF
-    {7, 332, 148, 32},   // InputG
-    {172, 333, 147, 31}, // InputH
+// Where each field's edit box stands.
+constexpr FieldPlacement kEditPlacement[kFieldCount] = {
+    {7, 17, 315, 85, Across::Fields, Down::Result},       // Result
+    {7, 113, 315, 45, Across::Fields, Down::RowA},        // InputA
+    {7, 171, 315, 42, Across::Fields, Down::RowB},        // InputB
+    {7, 226, 151, 42, Across::LeftHalf, Down::RowCD},     // InputC
+    {171, 228, 151, 40, Across::RightHalf, Down::RowCD},  // InputD
+    {7, 284, 150, 35, Across::LeftHalf, Down::RowEF},     // InputE
+    {172, 284, 148, 34, Across::RightHalf, Down::RowEF},  // InputF
+    {7, 332, 148, 32, Across::LeftHalf, Down::RowGH},     // InputG
+    {172, 333, 147, 31, Across::RightHalf, Down::RowGH},  // InputH
 };
 
 // The label over each field's box.
-constexpr Placement kLabelPlacement[kFieldCount] = {
-    {7, 7, 312, 8},     // "Result"
-    {7, 103, 313, 8},   // "InputA"
-    {7, 161, 314, 8},   // "InputB"
-    {7, 216, 144, 8},   // "InputC"
-    {171, 218, 143, 8}, // "InputD"
-    {12, 271, 143, 8},  // "InputE"
-    {173, 273, 143, 8}, // "InputF"
-    {7, 322, 145, 8},   // "InputG"
-    {173, 321, 143, 8}, // "InputH"
+constexpr FieldPlacement kLabelPlacement[kFieldCount] = {
+    {7, 7, 312, 8, Across::Fixed, Down::Result},              // "Result"
+    {7, 103, 313, 8, Across::Fixed, Down::RowA},              // "InputA"
+    {7, 161, 314, 8, Across::Fixed, Down::RowB},              // "InputB"
+    {7, 216, 144, 8, Across::Fixed, Down::RowCD},             // "InputC"
+    {171, 218, 143, 8, Across::BesideRightHalf, Down::RowCD}, // "InputD"
+    {12, 271, 143, 8, Across::Fixed, Down::RowEF},            // "InputE"
+    {173, 273, 143, 8, Across::BesideRightHalf, Down::RowEF}, // "InputF"
+    {7, 322, 145, 8, Across::Fixed, Down::RowGH},             // "InputG"
+    {173, 321, 143, 8, Across::BesideRightHalf, Down::RowGH}, // "InputH"
 };
 
 }  // namespace
@@ -94,14 +102,16 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
     : QDialog(parent), m_hIcon(korvexIcon()), wb_(nullptr)
 {
     exitProcess = [](int status) { std::exit(status); };
-    // A top-level window with caption, system menu, sizing border and a
-    // minimise box, but no maximise box.
+    // A top-level window with caption, system menu, sizing border, minimise
+    // and maximise boxes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Korvex"));
     setFont(dialogFont());
     units_ = dialogUnitsFor(font());
-    resize(units_.toPixelsX(kWidthDlu), units_.toPixelsY(kHeightDlu));
+    startSize_ = QSize(units_.toPixelsX(kWidthDlu), units_.toPixelsY(kHeightDlu));
+    setMinimumSize(startSize_);
+    resize(startSize_);
     DoDataExchange();
     OnInitDialog();
     longRun_ = new LongRun(*this);
@@ -123,16 +133,16 @@ void CKorvexDlg::DoDataExchange()
 {
     auto makeEdit = [this](Field f) {
         auto* e = new FieldEdit(f, this);
-        const Placement& p = kEditPlacement[static_cast<int>(f)];
-        e->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        const FieldPlacement& p = kEditPlacement[static_cast<int>(f)];
+        place(e, p.x, p.y, p.w, p.h, p.across, p.down, true);
         edits_[static_cast<int>(f)] = e;
         connect(e->document(), &QTextDocument::contentsChange, this,
                 [this, f](int pos, int removed, int added) { widgetEdited(f, pos, removed, added); });
     };
-    auto makeLabel = [this](const QString& text, const QString& name, const Placement& p) {
+    auto makeLabel = [this](const QString& text, const QString& name, const FieldPlacement& p) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
-        l->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        place(l, p.x, p.y, p.w, p.h, p.across, p.down, false);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return l;
     };
@@ -140,10 +150,10 @@ void CKorvexDlg::DoDataExchange()
         const QString name = qstr(fieldName(f));
         makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
     };
-    auto makeList = [this](const QString& name, const Placement& p) {
+    auto makeList = [this](const QString& name, const FieldPlacement& p) {
         auto* l = new QListWidget(this);
         l->setObjectName(name);
-        l->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        place(l, p.x, p.y, p.w, p.h, p.across, p.down, true);
         l->setSortingEnabled(false);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -157,10 +167,10 @@ void CKorvexDlg::DoDataExchange()
         l->setUniformItemSizes(true);
         return l;
     };
-    auto makeButton = [this](const QString& text, const Placement& p) {
+    auto makeButton = [this](const QString& text, const FieldPlacement& p) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(text);
-        b->setGeometry(units_.map(p.x, p.y, p.w, p.h));
+        place(b, p.x, p.y, p.w, p.h, p.across, p.down, false);
         // No default button, and Enter on a button does not press it:
         // Enter never acts on the window.
         b->setAutoDefault(false);
@@ -177,13 +187,13 @@ void CKorvexDlg::DoDataExchange()
     makeEdit(Field::InputC);
     for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD})
         makeFieldLabel(f);
-    makeLabel(QStringLiteral("Item"), QStringLiteral("labelItem"), {332, 105, 16, 8});
-    makeLabel(QStringLiteral("Menu"), QStringLiteral("labelMenu"), {332, 7, 18, 8});
-    menu_ = makeList(QStringLiteral("Menu"), {332, 18, 194, 83});
-    item_ = makeList(QStringLiteral("Item"), {331, 114, 195, 194});
-    startCalc_ = makeButton(QStringLiteral("StartCalc"), {331, 314, 97, 50});
-    clearInputA_ = makeButton(QStringLiteral("clear inputA"), {436, 313, 90, 25});
-    exit_ = makeButton(QStringLiteral("exit"), {436, 340, 90, 24});
+    makeLabel(QStringLiteral("Item"), QStringLiteral("labelItem"), {332, 105, 16, 8, Across::BesideLists, Down::Item});
+    makeLabel(QStringLiteral("Menu"), QStringLiteral("labelMenu"), {332, 7, 18, 8, Across::BesideLists, Down::Menu});
+    menu_ = makeList(QStringLiteral("Menu"), {332, 18, 194, 83, Across::Lists, Down::Menu});
+    item_ = makeList(QStringLiteral("Item"), {331, 114, 195, 194, Across::Lists, Down::Item});
+    startCalc_ = makeButton(QStringLiteral("StartCalc"), {331, 314, 97, 50, Across::BesideLists, Down::Bottom});
+    clearInputA_ = makeButton(QStringLiteral("clear inputA"), {436, 313, 90, 25, Across::RightEdge, Down::Bottom});
+    exit_ = makeButton(QStringLiteral("exit"), {436, 340, 90, 24, Across::RightEdge, Down::Bottom});
     makeEdit(Field::InputE);
     makeFieldLabel(Field::InputE);
     makeFieldLabel(Field::InputF);
@@ -209,6 +219,67 @@ QList<QWidget*> CKorvexDlg::tabOrder() const
     return {edit(Field::InputD), edit(Field::Result), edit(Field::InputA), edit(Field::InputB),
             edit(Field::InputC), menu_, item_, startCalc_, clearInputA_, exit_,
             edit(Field::InputE), edit(Field::InputF), edit(Field::InputG), edit(Field::InputH)};
+}
+
+void CKorvexDlg::place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows)
+{
+    const QRect base = units_.map(x, y, w, h);
+    widget->setGeometry(base);
+    anchored_.push_back({widget, base, across, down, grows});
+}
+
+void CKorvexDlg::layoutControls()
+{
+    // Extra room over the starting size; at the starting size every control
+    // stands exactly where the dialog units put it.
+    const int dx = std::max(0, width() - startSize_.width());
+    const int dy = std::max(0, height() - startSize_.height());
+    const int fields = dx * 3 / 4;
+    const int leftHalf = fields / 2;
+    const int lists = dx - fields;
+    const int result = dy * 2 / 3;
+    // Top of input row i (0 = InputA .. 4 = InputG/InputH) and of the row after it.
+    auto rowTop = [&](int i) { return result + (dy - result) * i / 5; };
+    const int menu = dy * 2 / 5;
+
+    for (const Anchored& a : anchored_) {
+        int x = a.base.x(), w = a.base.width();
+        switch (a.across) {
+        case Across::Fixed: break;
+        case Across::Fields: w += fields; break;
+        case Across::LeftHalf: w += leftHalf; break;
+        case Across::RightHalf: x += leftHalf; w += fields - leftHalf; break;
+        case Across::BesideRightHalf: x += leftHalf; break;
+        case Across::BesideLists: x += fields; break;
+        case Across::Lists: x += fields; w += lists; break;
+        case Across::RightEdge: x += dx; break;
+        }
+        int top = 0, extra = 0;
+        switch (a.down) {
+        case Down::Result: extra = result; break;
+        case Down::RowA:
+        case Down::RowB:
+        case Down::RowCD:
+        case Down::RowEF:
+        case Down::RowGH: {
+            const int i = static_cast<int>(a.down) - static_cast<int>(Down::RowA);
+            top = rowTop(i);
+            extra = rowTop(i + 1) - top;
+            break;
+        }
+        case Down::Menu: extra = menu; break;
+        case Down::Item: top = menu; extra = dy - menu; break;
+        case Down::Bottom: top = dy; break;
+        case Down::BothLists: extra = dy; break;
+        }
+        a.widget->setGeometry(x, a.base.y() + top, w, a.base.height() + (a.grows ? extra : 0));
+    }
+}
+
+void CKorvexDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutControls();
 }
 
 bool CKorvexDlg::OnInitDialog()

@@ -8,11 +8,13 @@
 #include <QIcon>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "app/dialog_units.h"
 #include "workbench/workbench.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -30,9 +32,19 @@ class CKorvexDlg : public QDialog, public WorkbenchHost {
 public:
     // Command of the About entry in the system menu.
     static constexpr unsigned IDM_ABOUTBOX = 0x0010;
-    // Client area of the window, in dialog units.
+    // Client area of the window at start-up, in dialog units; the window can
+    // be made larger (or maximised) but never smaller.
     static constexpr int kWidthDlu = 533;
     static constexpr int kHeightDlu = 371;
+
+    // How a control follows a larger window. Horizontally: the field boxes
+    // share three quarters of the extra width (the half-width boxes half of
+    // that each), the lists the rest. Vertically: Result takes two thirds of
+    // the extra height and the five rows of input boxes share the rest; Menu
+    // takes two fifths of it, Item the rest, and the buttons stay at the bottom.
+    // Labels and buttons keep their sizes and move with their controls.
+    enum class Across { Fixed, Fields, LeftHalf, RightHalf, BesideRightHalf, BesideLists, Lists, RightEdge };
+    enum class Down { Result, RowA, RowB, RowCD, RowEF, RowGH, Menu, Item, Bottom, BothLists };
 
     explicit CKorvexDlg(QWidget* parent = nullptr);
     ~CKorvexDlg() override;
@@ -74,6 +86,7 @@ public:
     void listsChanged() override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 #ifdef Q_OS_WIN
@@ -82,6 +95,16 @@ protected:
 #endif
 
 private:
+    struct Anchored {
+        QWidget* widget;
+        QRect base;  // geometry at the starting size
+        Across across;
+        Down down;
+        bool grows;  // false: keeps its height and moves with the top of its row
+    };
+    void place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows);
+    void layoutControls();
+
     void DoDataExchange();
     bool OnInitDialog();
     void showFieldText(Field field);
@@ -102,6 +125,8 @@ private:
     QPushButton* exit_ = nullptr;
     LongRun* longRun_ = nullptr;
     FileInput* fileInput_ = nullptr;
+    std::vector<Anchored> anchored_;
+    QSize startSize_;
     // Set while this window writes into a widget or the Workbench, so that the
     // change is not mirrored back to where it came from.
     int showingText_ = 0;

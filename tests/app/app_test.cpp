@@ -1,6 +1,7 @@
 // Tests of the Korvex window over the offscreen platform: start-up state,
 // lists and buttons driving the Workbench, the field binding between the
 // Workbench text and the widgets, keys, fonts, layout and the About box.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -14,11 +15,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 
 #include "app/about_dlg.h"
@@ -97,6 +100,32 @@ void whenModal(std::function<void(QWidget*)> check)
     timer->start();
 }
 
+// Every control of the window with its place at the starting size, in dialog units.
+struct ControlPlace {
+    QWidget* widget;
+    int x, y, w, h;
+};
+
+std::vector<ControlPlace> startingPlaces(const CKorvexDlg& dlg)
+{
+    auto label = [&](const char* name) { return dlg.findChild<QLabel*>(QString::fromLatin1(name)); };
+    return {
+        {dlg.edit(Field::Result), 7, 17, 315, 85},   {dlg.edit(Field::InputA), 7, 113, 315, 45},
+        {dlg.edit(Field::InputB), 7, 171, 315, 42},  {dlg.edit(Field::InputC), 7, 226, 151, 42},
+        {dlg.edit(Field::InputD), 171, 228, 151, 40}, {dlg.edit(Field::InputE), 7, 284, 150, 35},
+        {dlg.edit(Field::InputF), 172, 284, 148, 34}, {dlg.edit(Field::InputG), 7, 332, 148, 32},
+        {dlg.edit(Field::InputH), 172, 333, 147, 31}, {label("labelResult"), 7, 7, 312, 8},
+        {label("labelInputA"), 7, 103, 313, 8},      {label("labelInputB"), 7, 161, 314, 8},
+        {label("labelInputC"), 7, 216, 144, 8},      {label("labelInputD"), 171, 218, 143, 8},
+        {label("labelInputE"), 12, 271, 143, 8},     {label("labelInputF"), 173, 273, 143, 8},
+        {label("labelInputG"), 7, 322, 145, 8},      {label("labelInputH"), 173, 321, 143, 8},
+        {label("labelMenu"), 332, 7, 18, 8},         {dlg.menuList(), 332, 18, 194, 83},
+        {label("labelItem"), 332, 105, 16, 8},       {dlg.itemList(), 331, 114, 195, 194},
+        {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
+        {dlg.exitButton(), 436, 340, 90, 24},
+    };
+}
+
 void select(QListWidget* list, int row)
 {
     const QRect rect = list->visualItemRect(list->item(row));
@@ -111,9 +140,11 @@ class AppTest : public QObject {
 private slots:
     void startUpShowsBannerCategoriesAndItems();
     void layoutFollowsDialogUnits();
+    void windowGrowsAroundResult();
     void tabOrderAndButtons();
     void textsFitTheirControls();
     void fontsOfTheFields();
+    void hexLinesUpInColumns();
     void mainFontChoice_data();
     void mainFontChoice();
     void mulDivRounds();
@@ -177,7 +208,7 @@ void AppTest::startUpShowsBannerCategoriesAndItems()
     QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("labelMenu"))->text(), QStringLiteral("Menu"));
     QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("labelItem"))->text(), QStringLiteral("Item"));
     QVERIFY(!dlg.windowIcon().isNull());
-    QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
@@ -193,26 +224,79 @@ void AppTest::layoutFollowsDialogUnits()
     QCOMPARE(u.baseY, metrics.height());
     QCOMPARE(dlg.size(), QSize(mulDiv(533, u.baseX, 4), mulDiv(371, u.baseY, 8)));
 
-    struct Case {
-        QWidget* widget;
-        int x, y, w, h;
-    };
-    const Case cases[] = {
-        {dlg.edit(Field::Result), 7, 17, 315, 85},   {dlg.edit(Field::InputA), 7, 113, 315, 45},
-        {dlg.edit(Field::InputD), 171, 228, 151, 40}, {dlg.edit(Field::InputH), 172, 333, 147, 31},
-        {dlg.menuList(), 332, 18, 194, 83},           {dlg.itemList(), 331, 114, 195, 194},
-        {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
-        {dlg.exitButton(), 436, 340, 90, 24},
-        {dlg.findChild<QLabel*>(QStringLiteral("labelInputE")), 12, 271, 143, 8},
-    };
-    for (const Case& c : cases)
-        QCOMPARE(c.widget->geometry(), QRect(mulDiv(c.x, u.baseX, 4), mulDiv(c.y, u.baseY, 8),
-                                             mulDiv(c.w, u.baseX, 4), mulDiv(c.h, u.baseY, 8)));
+    for (const ControlPlace& c : startingPlaces(dlg))
+        QVERIFY2(c.widget->geometry() == QRect(mulDiv(c.x, u.baseX, 4), mulDiv(c.y, u.baseY, 8),
+                                               mulDiv(c.w, u.baseX, 4), mulDiv(c.h, u.baseY, 8)),
+                 qPrintable(c.widget->objectName()));
+}
 
-    // Controls keep their places when the window is resized.
-    const QRect before = dlg.itemList()->geometry();
-    dlg.resize(dlg.width() + 200, dlg.height() + 100);
-    QCOMPARE(dlg.itemList()->geometry(), before);
+void AppTest::windowGrowsAroundResult()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QSize start = dlg.size();
+    QCOMPARE(dlg.minimumSize(), start);
+    const std::vector<ControlPlace> places = startingPlaces(dlg);
+    std::vector<QRect> before;
+    for (const ControlPlace& c : places)
+        before.push_back(c.widget->geometry());
+
+    dlg.resize(start * 3 / 2);
+    QCOMPARE(dlg.size(), start * 3 / 2);
+    // Every control inside the window, none over another.
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const QRect r = places[i].widget->geometry();
+        QVERIFY2(dlg.rect().contains(r), qPrintable(places[i].widget->objectName()));
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            QVERIFY2(!r.intersects(places[j].widget->geometry()),
+                     qPrintable(places[i].widget->objectName() + QStringLiteral(" / ") +
+                                places[j].widget->objectName()));
+    }
+    // Labels and buttons keep their sizes; every box is wider, Result grew
+    // most, in height and in area.
+    const QRect result = dlg.edit(Field::Result)->geometry();
+    const QRect resultBefore = before[0];
+    QVERIFY(result.height() - resultBefore.height() > 0);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        QWidget* w = places[i].widget;
+        const QRect now = w->geometry();
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) {
+            QCOMPARE(now.size(), before[i].size());
+            continue;
+        }
+        QVERIFY2(now.width() > before[i].width(), qPrintable(w->objectName()));
+        QVERIFY(now.height() >= before[i].height());
+        if (w == dlg.edit(Field::Result))
+            continue;
+        QVERIFY2(now.height() - before[i].height() < result.height() - resultBefore.height(),
+                 qPrintable(w->objectName()));
+        QVERIFY2(qint64(now.width()) * now.height() - qint64(before[i].width()) * before[i].height() <
+                     qint64(result.width()) * result.height() - qint64(resultBefore.width()) * resultBefore.height(),
+                 qPrintable(w->objectName()));
+    }
+    // Each field's label stays where it stood over its box, the buttons where
+    // they stood under the Item list.
+    auto offset = [](const QRect& a, const QRect& b) { return b.topLeft() - a.topLeft(); };
+    for (Field f : kAllFields) {
+        auto* label = dlg.findChild<QLabel*>(QStringLiteral("label") + q(fieldName(f)));
+        const std::size_t boxAt = static_cast<std::size_t>(f), labelAt = boxAt + kFieldCount;
+        QCOMPARE(places[labelAt].widget, label);
+        QCOMPARE(offset(dlg.edit(f)->geometry(), label->geometry()), offset(before[boxAt], before[labelAt]));
+    }
+    const std::size_t itemAt = 21, startCalcAt = 22, exitAt = 24;
+    QCOMPARE(places[itemAt].widget, dlg.itemList());
+    const QRect items = dlg.itemList()->geometry();
+    QCOMPARE(offset(items, dlg.startCalcButton()->geometry()).x(), 0);
+    for (std::size_t i = startCalcAt; i <= exitAt; ++i)
+        QCOMPARE(places[i].widget->y() - items.bottom(), before[i].y() - before[itemAt].bottom());
+    QCOMPARE(dlg.exitButton()->geometry().right() - items.right(), before[exitAt].right() - before[itemAt].right());
+
+    // Never below the starting size; back at it, every control is where it began.
+    dlg.resize(start / 2);
+    QCOMPARE(dlg.size(), start);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].widget->geometry(), before[i]);
 }
 
 void AppTest::tabOrderAndButtons()
@@ -283,6 +367,55 @@ void AppTest::fontsOfTheFields()
         QVERIFY(metrics.inFontUcs4(c.unicode()));
 }
 
+void AppTest::hexLinesUpInColumns()
+{
+    // In the face Result is actually drawn with, digits, letters and the
+    // space are one fixed width and a Chinese character is two of them, so
+    // "%02x " runs, tables and traces keep their columns.
+    CKorvexDlg dlg;
+    const QFont font = dlg.edit(Field::Result)->font();
+    const QFontMetricsF m(font);
+    const qreal half = m.horizontalAdvance(QStringLiteral("0"));
+    QVERIFY(half > 0);
+    for (const QString& s : {QStringLiteral("f"), QStringLiteral("i"), QStringLiteral("m"), QStringLiteral(" "),
+                             QStringLiteral("W"), QStringLiteral(","), QStringLiteral("x")})
+        QVERIFY2(m.horizontalAdvance(s) == half, qPrintable(s));
+    for (const QString& s : {QStringLiteral("算"), QStringLiteral("国"), QStringLiteral("，")})
+        QVERIFY2(m.horizontalAdvance(s) == 2 * half, qPrintable(s));
+
+    // The CRC-16 table of "crc16", sixteen entries a row, laid out in Result
+    // (made wide enough that no row wraps): every row ends at the same x.
+    dlg.resize(dlg.width() * 2, dlg.height());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Workbench& wb = dlg.workbench();
+    applyGuidance(wb, u"crc16");
+    QCOMPARE(runItem(wb, u"crc16"), RunResult::Ok);
+    const QString table = q(wb.field(Field::InputE));
+    const QStringList entries = table.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    QCOMPARE(entries.size(), 256);
+    std::u16string rows;
+    for (int i = 0; i < 256; ++i) {
+        rows += entries[i].toStdU16String() + u", ";
+        if (i % 16 == 15)
+            rows += u"\r\n";
+    }
+    wb.setField(Field::Result, rows);
+    QTextDocument* doc = dlg.edit(Field::Result)->document();
+    QCOMPARE(doc->blockCount(), 17);  // sixteen rows and the empty line after the last CR LF
+    std::optional<qreal> end;
+    for (QTextBlock b = doc->begin(); b.isValid() && b.blockNumber() < 16; b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+        QTextLayout* layout = b.layout();
+        QCOMPARE(layout->lineCount(), 1);
+        const qreal x = layout->lineAt(0).naturalTextWidth();
+        if (!end)
+            end = x;
+        QVERIFY2(x == *end, qPrintable(b.text()));
+    }
+    QCOMPARE(*end, 96 * half);  // sixteen "%04x, " runs
+}
+
 void AppTest::mainFontChoice_data()
 {
     QTest::addColumn<QStringList>("families");
@@ -290,10 +423,17 @@ void AppTest::mainFontChoice_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixels");
     const QStringList all = {QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing"),
-                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")};
+                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans Mono CJK SC"),
+                             QStringLiteral("SimSun")};
     QTest::newRow("SimSun first") << all << true << "SimSun" << 12;
-    QTest::newRow("宋体") << QStringList{QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC")} << true
+    QTest::newRow("宋体") << QStringList{QStringLiteral("宋体"), QStringLiteral("Noto Sans Mono CJK SC")} << true
                           << QStringLiteral("宋体") << 12;
+    QTest::newRow("NSimSun") << QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("NSimSun")}
+                             << true << "NSimSun" << 12;
+    QTest::newRow("Noto Sans Mono CJK SC before the Song-style faces")
+        << QStringList{QStringLiteral("AR PL UMing"), QStringLiteral("Noto Serif CJK SC"),
+                       QStringLiteral("Noto Sans Mono CJK SC")}
+        << true << "Noto Sans Mono CJK SC" << 12;
     QTest::newRow("Noto Serif CJK SC") << QStringList{QStringLiteral("AR PL UMing"), QStringLiteral("Noto Serif CJK SC")}
                                        << true << "Noto Serif CJK SC" << 12;
     QTest::newRow("AR PL UMing") << QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing")} << true

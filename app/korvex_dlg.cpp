@@ -1,9 +1,11 @@
 #include "app/korvex_dlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -127,6 +129,10 @@ CKorvexDlg::~CKorvexDlg()
         e->document()->disconnect(this);
     menu_->disconnect(this);
     item_->disconnect(this);
+    find_->disconnect(this);
+    matches_->disconnect(this);
+    qApp->disconnect(this);
+    find_->removeEventFilter(this);
 }
 
 void CKorvexDlg::DoDataExchange()
@@ -203,6 +209,23 @@ void CKorvexDlg::DoDataExchange()
     makeFieldLabel(Field::InputG);
     makeFieldLabel(Field::InputH);
 
+    // The find line stands in the free strip right of the "Menu" label, so
+    // no control of the window moves for it. It is reached by Ctrl+F or a
+    // click, not by Tab, so the tab order stays that of the dialog.
+    find_ = new QLineEdit(this);
+    find_->setObjectName(QStringLiteral("find"));
+    find_->setPlaceholderText(qstr(kFindPlaceholder));
+    find_->setClearButtonEnabled(false);
+    find_->setFocusPolicy(Qt::ClickFocus);
+    place(find_, 356, 3, 170, 13, Across::Lists, Down::Menu, false);
+    find_->installEventFilter(this);
+    // The matches cover both lists while there are any; the focus stays in
+    // the find line.
+    matches_ = makeList(QStringLiteral("matches"), {331, 18, 195, 290, Across::Lists, Down::BothLists});
+    matches_->setFocusPolicy(Qt::NoFocus);
+    matches_->hide();
+    matches_->raise();
+
     const QList<QWidget*> order = tabOrder();
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -212,6 +235,13 @@ void CKorvexDlg::DoDataExchange()
     connect(exit_, &QPushButton::clicked, this, &CKorvexDlg::OnExit);
     connect(menu_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnMenuSelChange);
     connect(item_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnItemSelChange);
+    connect(find_, &QLineEdit::textChanged, this, &CKorvexDlg::findTextChanged);
+    connect(matches_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* entry) { chooseMatch(matches_->row(entry)); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == find_ && old && old != find_ && isAncestorOf(old))
+            returnFocus_ = old;
+    });
 }
 
 QList<QWidget*> CKorvexDlg::tabOrder() const
@@ -289,6 +319,8 @@ bool CKorvexDlg::OnInitDialog()
     // window's background; F1 opens the About box everywhere.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CKorvexDlg::OnAbout);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &CKorvexDlg::OnFind);
 
     setWindowIcon(m_hIcon);
     wb_.setHost(this);
@@ -475,6 +507,139 @@ void CKorvexDlg::OnAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+// --- find ----------------------------------------------------------------------
+
+void CKorvexDlg::OnFind()
+{
+    find_->setFocus(Qt::ShortcutFocusReason);
+    find_->selectAll();
+}
+
+void CKorvexDlg::findTextChanged(const QString& text)
+{
+    matches_->clear();
+    found_.clear();
+    const QString part = text.trimmed();
+    if (!part.isEmpty()) {
+        const int rowHeight = matches_->property(kRowHeight).toInt();
+        for (const Category& category : catalogue()) {
+            for (const CatalogueItem& item : category.items) {
+                const QString name = qstr(item.name);
+                const QString alias = QString::fromLatin1(item.alias.data(), static_cast<qsizetype>(item.alias.size()));
+                if (!name.contains(part, Qt::CaseInsensitive) && !alias.contains(part, Qt::CaseInsensitive))
+                    continue;
+                found_.push_back({category.name, item.name});
+                QString shown = name + QStringLiteral("  (") + qstr(category.name);
+                if (alias.compare(name, Qt::CaseInsensitive) != 0)
+                    shown += QStringLiteral(", ") + alias;
+                shown += QLatin1Char(')');
+                auto* entry = new QListWidgetItem(shown, matches_);
+                entry->setSizeHint(QSize(1, rowHeight));
+            }
+        }
+    }
+    if (found_.empty()) {
+        matches_->hide();
+        return;
+    }
+    matches_->setCurrentRow(0);
+    matches_->show();
+}
+
+void CKorvexDlg::chooseMatch(int row)
+{
+    if (row < 0 || row >= static_cast<int>(found_.size()))
+        return;
+    const Match match = found_[static_cast<std::size_t>(row)];
+    find_->clear();
+    returnFocus_ = nullptr;
+    // As the user's clicks: a list whose row is already selected reports no
+    // change, so the category's intro and the item's guidance come exactly
+    // when a click would bring them.
+    auto rowOf = [](const std::vector<std::u16string>& entries, std::u16string_view name) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int category = rowOf(wb_.menuEntries(), match.category);
+    if (category < 0)
+        return;
+    item_->setFocus(Qt::OtherFocusReason);
+    if (selectedRow(menu_) != category)
+        menu_->setCurrentRow(category, QItemSelectionModel::ClearAndSelect);
+    const int item = rowOf(wb_.itemEntries(), match.item);
+    if (item >= 0 && selectedRow(item_) != item)
+        item_->setCurrentRow(item, QItemSelectionModel::ClearAndSelect);
+    if (item >= 0)
+        item_->scrollToItem(item_->item(item));
+}
+
+void CKorvexDlg::leaveFind()
+{
+    find_->clear();
+    QWidget* back = returnFocus_ ? returnFocus_.data() : item_;
+    returnFocus_ = nullptr;
+    back->setFocus(Qt::OtherFocusReason);
+}
+
+bool CKorvexDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != find_)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int rows = matches_->count();
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (rows == 0)
+                return true;
+            const int page = std::max(1, matches_->viewport()->height() / std::max(1, matches_->sizeHintForRow(0)) - 1);
+            int row = matches_->currentRow();
+            switch (key->key()) {
+            case Qt::Key_Up: row -= 1; break;
+            case Qt::Key_Down: row += 1; break;
+            case Qt::Key_PageUp: row -= page; break;
+            default: row += page; break;
+            }
+            matches_->setCurrentRow(std::clamp(row, 0, rows - 1));
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            chooseMatch(matches_->isVisible() ? matches_->currentRow() : -1);
+            return true;
+        case Qt::Key_Escape:
+            leaveFind();
+            return true;
+        default:
+            break;
+        }
+        if (key->matches(QKeySequence::Cancel)) {
+            leaveFind();
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // The matches cover the lists only while the find line is in use.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            matches_->hide();
+        break;
+    case QEvent::FocusIn:
+        if (!found_.empty())
+            matches_->show();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CKorvexDlg::keyPressEvent(QKeyEvent* event)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     enum class Across { Fixed, Fields, LeftHalf, RightHalf, BesideRightHalf, BesideLists, Lists, RightEdge };
     enum class Down { Result, RowA, RowB, RowCD, RowEF, RowGH, Menu, Item, Bottom, BothLists };
 
+    // The find line beside the "Menu" label: a part of an item's name or of
+    // its ASCII alias, any case, lists the matching items of every category
+    // over the lists; Up/Down move through them, Enter or a click chooses one.
+    static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
+
     explicit CKorvexDlg(QWidget* parent = nullptr);
     ~CKorvexDlg() override;
 
@@ -56,6 +62,8 @@ public:
     QPushButton* startCalcButton() const { return startCalc_; }
     QPushButton* clearInputAButton() const { return clearInputA_; }
     QPushButton* exitButton() const { return exit_; }
+    QLineEdit* findLine() const { return find_; }
+    QListWidget* matchList() const { return matches_; }
     const DialogUnits& units() const { return units_; }
     const QFont& mainFont() const { return mainFont_; }
     const QIcon& icon() const { return m_hIcon; }
@@ -74,6 +82,11 @@ public:
     void OnItemSelChange();
     // The About entry (system menu, context menu or F1).
     void OnAbout();
+    // Ctrl+F: to the find line, its text selected.
+    void OnFind();
+    // Chooses the match in row `row` of the match list as a click on its
+    // category and then on the item would, and empties the find line.
+    void chooseMatch(int row);
 
     // What "exit" does: ends the process at once with the given status.
     // Tests replace it to watch it instead.
@@ -88,6 +101,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 #ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
@@ -108,6 +122,8 @@ private:
     void DoDataExchange();
     bool OnInitDialog();
     void showFieldText(Field field);
+    void findTextChanged(const QString& text);
+    void leaveFind();
     void widgetEdited(Field field, int pos, int removed, int added);
     void syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection);
     bool keepSelection(QListWidget* list, int selection);
@@ -125,6 +141,14 @@ private:
     QPushButton* exit_ = nullptr;
     LongRun* longRun_ = nullptr;
     FileInput* fileInput_ = nullptr;
+    QLineEdit* find_ = nullptr;
+    QListWidget* matches_ = nullptr;
+    struct Match {
+        std::u16string_view category;
+        std::u16string_view item;
+    };
+    std::vector<Match> found_;  // one per row of matches_
+    QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
     std::vector<Anchored> anchored_;
     QSize startSize_;
     // Set while this window writes into a widget or the Workbench, so that the

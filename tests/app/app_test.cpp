@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -122,8 +123,14 @@ std::vector<ControlPlace> startingPlaces(const CKorvexDlg& dlg)
         {label("labelMenu"), 332, 7, 18, 8},         {dlg.menuList(), 332, 18, 194, 83},
         {label("labelItem"), 332, 105, 16, 8},       {dlg.itemList(), 331, 114, 195, 194},
         {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
-        {dlg.exitButton(), 436, 340, 90, 24},
+        {dlg.exitButton(), 436, 340, 90, 24},         {dlg.findLine(), 356, 3, 170, 13},
     };
+}
+
+int rowOf(const QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : list->row(found.front());
 }
 
 void select(QListWidget* list, int row)
@@ -149,6 +156,10 @@ private slots:
     void mainFontChoice();
     void mulDivRounds();
     void choosingCategoryAndItemAppendsGuidanceAndWritesExamples();
+    void findChoosesAsTheListsDo();
+    void findMatchesNamesAndAliases_data();
+    void findMatchesNamesAndAliases();
+    void findKeysAndFocus();
     void welcomeDonateEmptiesItemList();
     void startCalcWithoutItem();
     void listSelectionCannotBeCleared();
@@ -496,6 +507,193 @@ void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
     QCOMPARE(dlg.edit(Field::InputA)->toPlainText(), QStringLiteral("A1A2A3A4"));
     QCOMPARE(dlg.edit(Field::InputB)->toPlainText(), QStringLiteral("0x1021"));
     QCOMPARE(dlg.edit(Field::InputC)->toPlainText(), QStringLiteral("0x0000"));
+}
+
+void AppTest::findChoosesAsTheListsDo()
+{
+    // "sm4" and Enter in the find line: the same fields, Result and lists as
+    // choosing "国密SM" and then "SM4" with the mouse.
+    CKorvexDlg found;
+    found.show();
+    QVERIFY(QTest::qWaitForWindowActive(&found));
+    found.edit(Field::InputA)->setFocus();
+    QTest::keyClick(found.edit(Field::InputA), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), found.findLine());
+    QTest::keyClicks(found.findLine(), QStringLiteral("sm4"));
+    QVERIFY(found.matchList()->isVisible());
+    QCOMPARE(found.matchList()->count(), 1);
+    QTest::keyClick(found.findLine(), Qt::Key_Return);
+    QVERIFY(found.findLine()->text().isEmpty());
+    QVERIFY(!found.matchList()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), found.itemList());
+
+    CKorvexDlg clicked;
+    clicked.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clicked));
+    const int sm = rowOf(clicked.menuList(), QStringLiteral("国密SM"));
+    select(clicked.menuList(), sm);
+    const int sm4 = rowOf(clicked.itemList(), QStringLiteral("SM4"));
+    QVERIFY(sm >= 0 && sm4 >= 0);
+    select(clicked.itemList(), sm4);
+
+    for (CKorvexDlg* dlg : {&found, &clicked}) {
+        QCOMPARE(dlg->workbench().menuSelection(), sm);
+        QCOMPARE(dlg->workbench().itemSelection(), sm4);
+        QCOMPARE(dlg->menuList()->selectedItems().front()->text(), QStringLiteral("国密SM"));
+        QCOMPARE(dlg->itemList()->selectedItems().front()->text(), QStringLiteral("SM4"));
+    }
+    QVERIFY(found.workbench().field(Field::Result) != kBanner);
+    for (Field f : kAllFields) {
+        QVERIFY2(found.workbench().field(f) == clicked.workbench().field(f), qPrintable(q(fieldName(f))));
+        QVERIFY(showsExactly(found, f));
+    }
+
+    // An item with example values, found by a part of its alias and chosen by
+    // a click on the match, writes them as the lists do.
+    found.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&found));
+    found.OnFind();
+    QTest::keyClicks(found.findLine(), QStringLiteral("C16"));
+    QCOMPARE(found.matchList()->count(), 1);
+    select(found.matchList(), 0);
+    select(clicked.menuList(), rowOf(clicked.menuList(), QStringLiteral("摘要或密钥计算")));
+    select(clicked.itemList(), rowOf(clicked.itemList(), QStringLiteral("crc16")));
+    QCOMPARE(found.itemList()->selectedItems().front()->text(), QStringLiteral("crc16"));
+    QVERIFY(found.workbench().field(Field::InputB) == u"0x1021");
+    for (Field f : kAllFields)
+        QVERIFY2(found.workbench().field(f) == clicked.workbench().field(f), qPrintable(q(fieldName(f))));
+}
+
+void AppTest::findMatchesNamesAndAliases_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("crc") << QStringLiteral("crc")
+                         << QStringList{QStringLiteral("modbus_crc"), QStringLiteral("crc32"), QStringLiteral("crc16"),
+                                        QStringLiteral("crc8")};
+    QTest::newRow("SM4 any case") << QStringLiteral("Sm4") << QStringList{QStringLiteral("SM4")};
+    QTest::newRow("base64") << QStringLiteral("base64")
+                            << QStringList{QStringLiteral("base64_Cipher"), QStringLiteral("base64_Decipher")};
+    QTest::newRow("alias only") << QStringLiteral("keygen") << QStringList{QStringLiteral("SM2秘钥对生成")};
+    QTest::newRow("spaces around") << QStringLiteral("  sha5 ") << QStringList{QStringLiteral("SHA512")};
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};
+}
+
+void AppTest::findMatchesNamesAndAliases()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, items);
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.OnFind();
+    QTest::keyClicks(dlg.findLine(), typed);
+    // Every item whose name or alias holds the text, in the order of the
+    // lists; no other.
+    QStringList expected;
+    const QString part = typed.trimmed();
+    for (const Category& c : catalogue())
+        for (const CatalogueItem& item : c.items)
+            if (q(item.name).contains(part, Qt::CaseInsensitive) ||
+                QString::fromLatin1(item.alias.data(), qsizetype(item.alias.size())).contains(part, Qt::CaseInsensitive))
+                expected << q(item.name);
+    QStringList shownItems;
+    for (int i = 0; i < dlg.matchList()->count(); ++i)
+        shownItems << dlg.matchList()->item(i)->text().section(QStringLiteral("  ("), 0, 0);
+    QCOMPARE(shownItems, expected);
+    for (const QString& item : items)
+        QVERIFY2(shownItems.contains(item), qPrintable(item));
+    if (items.isEmpty())
+        QVERIFY(shownItems.isEmpty());
+    QCOMPARE(dlg.matchList()->isVisible(), !items.isEmpty());
+    // Finding changes nothing until a match is chosen.
+    QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+    QCOMPARE(dlg.itemList()->count(), int(catalogue().front().items.size()));
+    QCOMPARE(dlg.workbench().menuSelection(), -1);
+
+    // "转" is in the names of many items across three categories.
+    dlg.findLine()->setText(QStringLiteral("转"));
+    int withIt = 0;
+    for (const Category& c : catalogue())
+        for (const CatalogueItem& item : c.items)
+            withIt += q(item.name).contains(QStringLiteral("转"));
+    QVERIFY(withIt > 10);
+    QCOMPARE(dlg.matchList()->count(), withIt);
+}
+
+void AppTest::findKeysAndFocus()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    // The find line is not on the Tab path.
+    QCOMPARE(dlg.findLine()->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(dlg.findLine()->placeholderText(), QStringLiteral("find item (Ctrl+F)"));
+
+    dlg.edit(Field::InputB)->setFocus();
+    QTest::keyClick(dlg.edit(Field::InputB), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(dlg.findLine(), QStringLiteral("CRC"));
+    const int matches = dlg.matchList()->count();
+    QVERIFY(matches >= 4);
+    QCOMPARE(dlg.matchList()->currentRow(), 0);
+    for (int i = 0; i < matches; ++i)
+        QTest::keyClick(dlg.findLine(), Qt::Key_Down);
+    QCOMPARE(dlg.matchList()->currentRow(), matches - 1);  // stays on the last
+    for (int i = 0; i < matches; ++i)
+        QTest::keyClick(dlg.findLine(), Qt::Key_Up);
+    QCOMPARE(dlg.matchList()->currentRow(), 0);  // and on the first
+    QTest::keyClick(dlg.findLine(), Qt::Key_Down);
+    QCOMPARE(dlg.matchList()->currentRow(), 1);
+
+    // Esc empties the line, hides the matches and goes back to InputB,
+    // choosing nothing; the window stays open.
+    QTest::keyClick(dlg.findLine(), Qt::Key_Escape);
+    QVERIFY(dlg.findLine()->text().isEmpty());
+    QVERIFY(!dlg.matchList()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), dlg.edit(Field::InputB));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(wb.field(Field::Result) == kBanner);
+    QCOMPARE(wb.itemSelection(), -1);
+
+    // Down and Enter choose the second match.
+    QTest::keyClick(dlg.edit(Field::InputB), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(dlg.findLine(), QStringLiteral("crc"));
+    QTest::keyClick(dlg.findLine(), Qt::Key_Down);
+    const QString second = dlg.matchList()->item(1)->text().section(QStringLiteral("  ("), 0, 0);
+    QTest::keyClick(dlg.findLine(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(dlg.itemList()->selectedItems().front()->text(), second);
+    const CatalogueItem* chosen = findCatalogueItem(second.toStdU16String());
+    QVERIFY(chosen && !chosen->lines.empty());
+    std::u16string guidance;
+    for (std::u16string_view line : chosen->lines)
+        guidance += line;
+    QVERIFY(wb.field(Field::Result).ends_with(guidance));
+
+    // Enter without a match, and Enter or Esc in an empty line, do nothing
+    // but leave; the lists keep their entries and selections.
+    const std::u16string result = wb.field(Field::Result);
+    dlg.OnFind();
+    QTest::keyClicks(dlg.findLine(), QStringLiteral("no such item"));
+    QTest::keyClick(dlg.findLine(), Qt::Key_Return);
+    QTest::keyClick(dlg.findLine(), Qt::Key_Escape);
+    dlg.OnFind();
+    QTest::keyClick(dlg.findLine(), Qt::Key_Return);
+    QTest::keyClick(dlg.findLine(), Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(wb.field(Field::Result) == result);
+    QCOMPARE(dlg.menuList()->count(), int(catalogue().size()));
+    QCOMPARE(dlg.itemList()->selectedItems().front()->text(), second);
+
+    // Leaving the line hides the matches; coming back shows them again.
+    dlg.OnFind();
+    QTest::keyClicks(dlg.findLine(), QStringLiteral("sha"));
+    QVERIFY(dlg.matchList()->isVisible());
+    dlg.edit(Field::InputA)->setFocus();
+    QVERIFY(!dlg.matchList()->isVisible());
+    dlg.OnFind();
+    QVERIFY(dlg.matchList()->isVisible());
+    QCOMPARE(dlg.findLine()->selectedText(), QStringLiteral("sha"));
 }
 
 void AppTest::welcomeDonateEmptiesItemList()

@@ -1,6 +1,9 @@
 #include "app/field_edit.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <memory>
 
 namespace korvex {
 
@@ -42,6 +45,14 @@ void FieldEdit::keyPressEvent(QKeyEvent* event)
         break;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void FieldEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (extendContextMenu)
+        extendContextMenu(*menu);
+    menu->exec(event->globalPos());
 }
 
 }  // namespace korvex

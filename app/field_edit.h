@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
+
+class QMenu;
 
 #include "workbench/workbench.h"
 
@@ -16,8 +19,13 @@ public:
     FieldEdit(Field field, QWidget* parent);
     Field field() const { return field_; }
 
+    // Adds entries of the window's own after the standard ones (Undo ...
+    // Select All) of the box's context menu.
+    std::function<void(QMenu&)> extendContextMenu;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     Field field_;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
@@ -104,6 +107,16 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
     : QDialog(parent), m_hIcon(korvexIcon()), wb_(nullptr)
 {
     exitProcess = [](int status) { std::exit(status); };
+    askSavePath = [this] {
+        const QString start = lastSavePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("result.txt"))
+                                                      : lastSavePath_;
+        const QString path =
+            QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
+                                         QStringLiteral("Text files (*.txt);;All files (*)"));
+        if (!path.isEmpty())
+            lastSavePath_ = path;
+        return path;
+    };
     // A top-level window with caption, system menu, sizing border, minimise
     // and maximise boxes.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -331,6 +344,11 @@ bool CKorvexDlg::OnInitDialog()
         mainFont_ = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD})
         edit(f)->setFont(mainFont_);
+    edit(Field::Result)->extendContextMenu = [this](QMenu& menu) {
+        menu.addSeparator();
+        QAction* save = menu.addAction(qstr(kSaveResultEntry), this, &CKorvexDlg::OnSaveResult);
+        save->setObjectName(QStringLiteral("saveResult"));
+    };
 
     // Banner, categories and the first category's items, nothing selected.
     korvex::startUp(wb_);
@@ -507,6 +525,35 @@ void CKorvexDlg::OnAbout()
 {
     CAboutDlg about(this);
     about.exec();
+}
+
+// --- saving Result ---------------------------------------------------------------
+
+bool CKorvexDlg::saveResult(const QString& path, QString* error) const
+{
+    // The Workbench text, not the box's: its CR LF, lone CR and lone LF stay
+    // as they are. A lone surrogate has no UTF-8 form and is written as
+    // U+FFFD.
+    const QByteArray bytes = qstr(wb_.field(Field::Result)).toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void CKorvexDlg::OnSaveResult()
+{
+    const QString path = askSavePath ? askSavePath() : QString();
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (saveResult(path, &error))
+        return;
+    const std::u16string text = u"Result not saved to " + QDir::toNativeSeparators(path).toStdU16String() +
+                                u"\r\n" + error.toStdU16String();
+    messageBox(text);
 }
 
 // --- find ----------------------------------------------------------------------

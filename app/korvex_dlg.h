@@ -51,6 +51,8 @@ public:
     // its ASCII alias, any case, lists the matching items of every category
     // over the lists; Up/Down move through them, Enter or a click chooses one.
     static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
+    // The entry that Result's context menu adds after Copy and Select All.
+    static constexpr char16_t kSaveResultEntry[] = u"Save Result as…";
 
     explicit CKorvexDlg(QWidget* parent = nullptr);
     ~CKorvexDlg() override;
@@ -87,10 +89,19 @@ public:
     // Chooses the match in row `row` of the match list as a click on its
     // category and then on the item would, and empties the find line.
     void chooseMatch(int row);
+    // "Save Result as…": asks for a file (askSavePath) and writes Result to
+    // it as UTF-8, its line breaks as they are; a failure is shown in a
+    // message box and changes nothing.
+    void OnSaveResult();
+    // Writes Result to `path`; false with the reason in `error` on failure.
+    bool saveResult(const QString& path, QString* error) const;
 
     // What "exit" does: ends the process at once with the given status.
     // Tests replace it to watch it instead.
     std::function<void(int)> exitProcess;
+    // Where "Save Result as…" writes: the platform's save dialog by default,
+    // an empty text when the user cancels. Tests replace it.
+    std::function<QString()> askSavePath;
 
     // WorkbenchHost
     void messageBox(std::u16string_view text) override;
@@ -148,7 +159,8 @@ private:
         std::u16string_view item;
     };
     std::vector<Match> found_;  // one per row of matches_
-    QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
+    QPointer<QWidget> returnFocus_;
+    QString lastSavePath_;  // offered again by the next save, for this run only  // where Esc in the find line goes back to
     std::vector<Anchored> anchored_;
     QSize startSize_;
     // Set while this window writes into a widget or the Workbench, so that the

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -175,6 +176,8 @@ private slots:
     void crLfSplitOverTwoAppendsIsOneBreak();
     void resultLimitCountsWorkbenchText();
     void messageBoxIsModalWithOk();
+    void saveResultFromItsContextMenu();
+    void failedSaveShowsTheReason();
     void aboutBoxOpensAndCloses();
     void aboutFromKeyAndContextMenu();
     void exitEndsAtOnceWithStatusZero();
@@ -1015,6 +1018,93 @@ void AppTest::messageBoxIsModalWithOk()
     dlg.workbench().messageBox(u"公钥格式错误\r\nline two");
     QVERIFY(seen);
     QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
+}
+
+void AppTest::saveResultFromItsContextMenu()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("结果.txt"));
+    int asked = 0;
+    dlg.askSavePath = [&] {
+        ++asked;
+        return path;
+    };
+    Workbench& wb = dlg.workbench();
+    const std::u16string result = kBanner + u"sm3 = 66 c7 f0 f4 \r\nPEM\nline\rend";
+    wb.setField(Field::Result, result);
+
+    // The menu: the box's usual entries, then "Save Result as…".
+    QStringList entries;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                entries << a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        menu->actions().back()->trigger();
+        menu->close();
+    });
+    QWidget* viewport = dlg.edit(Field::Result)->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(viewport, &event);
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(entries.contains(QStringLiteral("Copy")));
+    QVERIFY(entries.contains(QStringLiteral("Select All")));
+    QCOMPARE(entries.back(), QStringLiteral("Save Result as…"));
+
+    // UTF-8, every line break as Result holds it, nothing added.
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), q(result).toUtf8());
+    QVERIFY(q(result).toUtf8().contains("\xe7\xae\x97\xe6\xb3\x95"));  // 算法
+    QVERIFY(q(result).toUtf8().endsWith("f4 \r\nPEM\nline\rend"));
+    QVERIFY(wb.field(Field::Result) == result);
+
+    // Cancelling the dialog writes nothing.
+    QVERIFY(saved.remove());
+    dlg.askSavePath = [] { return QString(); };
+    dlg.OnSaveResult();
+    QVERIFY(!QFile::exists(path));
+}
+
+void AppTest::failedSaveShowsTheReason()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Workbench& wb = dlg.workbench();
+    wb.setField(Field::InputA, u"A1A2");
+    struct Case {
+        QString path;
+        QString why;
+    };
+    // A directory that does not exist, and a path that is a directory.
+    const Case cases[] = {{dir.filePath(QStringLiteral("missing/result.txt")), QStringLiteral("missing")},
+                          {dir.path(), QStringLiteral("directory")}};
+    for (const Case& c : cases) {
+        dlg.askSavePath = [&] { return c.path; };
+        QString shownText;
+        whenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            shownText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        dlg.OnSaveResult();
+        QVERIFY2(shownText.startsWith(QStringLiteral("Result not saved to ") + QDir::toNativeSeparators(c.path) +
+                                      QLatin1Char('\n')),
+                 qPrintable(c.why + QStringLiteral(": ") + shownText));
+        QVERIFY2(shownText.section(QLatin1Char('\n'), 1).size() > 0, qPrintable(c.why));  // the reason
+        QVERIFY(wb.field(Field::Result) == kBanner);
+        QVERIFY(wb.field(Field::InputA) == u"A1A2");
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void AppTest::aboutBoxOpensAndCloses()

@@ -2,6 +2,9 @@
 # Starts the real Korvex window on a virtual X display (Xvfb) and saves a
 # screenshot of it, by default to docs/screenshot.png.
 #   bash scripts/screenshot.sh [output.png]
+#   bash scripts/screenshot.sh --grown [output.png]
+# --grown shows the window as it is made larger on a 1920x1080 desktop
+# (1600x1000, by X11's -geometry), by default to docs/screenshot-grown.png.
 # Needs xvfb, xauth and imagemagick (scripts/setup.sh installs them) and a
 # built build/app/korvex (scripts/build.sh); KORVEX_BIN picks another binary.
 set -euo pipefail
@@ -9,8 +12,8 @@ set -euo pipefail
 # Inside the virtual display (the script runs itself there): start the window,
 # wait until it is mapped, grab it, end it.
 if [ "${1:-}" = "--on-display" ]; then
-  bin=$2 out=$3 tries=0
-  QT_QPA_PLATFORM=xcb "$bin" &
+  bin=$2 out=$3 geometry=${4:-} tries=0
+  QT_QPA_PLATFORM=xcb "$bin" ${geometry:+-geometry "$geometry"} &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true' EXIT
   # The root window is plain black (-br) until the window is mapped and
@@ -32,7 +35,12 @@ fi
 
 cd "$(dirname "$0")/.."
 
-out=${1:-docs/screenshot.png}
+screen=1024x768x24 geometry= default=docs/screenshot.png
+if [ "${1:-}" = "--grown" ]; then
+  shift
+  screen=1920x1080x24 geometry=1600x1000+0+0 default=docs/screenshot-grown.png
+fi
+out=${1:-$default}
 bin=${KORVEX_BIN:-build/app/korvex}
 if [ ! -x "$bin" ]; then
   echo "no $bin: build it first (bash scripts/build.sh)" >&2
@@ -42,6 +50,6 @@ mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
-xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -br" \
-  bash "$(pwd)/scripts/screenshot.sh" --on-display "$bin" "$out"
+xvfb-run --auto-servernum --server-args="-screen 0 $screen -br" \
+  bash "$(pwd)/scripts/screenshot.sh" --on-display "$bin" "$out" "$geometry"
 echo "saved $out"

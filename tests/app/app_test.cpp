@@ -358,6 +358,9 @@ void AppTest::textsFitTheirControls()
             QVERIFY2(m.horizontalAdvance(b->text()) < b->width() && m.height() < b->height(), qPrintable(b->text()));
         }
     }
+    const QFontMetrics m(dlg.findLine()->font());
+    QVERIFY(m.horizontalAdvance(dlg.findLine()->placeholderText()) < dlg.findLine()->width());
+    QVERIFY(m.height() < dlg.findLine()->height());
 }
 
 void AppTest::fontsOfTheFields()

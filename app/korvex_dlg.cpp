@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -323,6 +324,14 @@ void CKorvexDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     layoutControls();
+    // A long run's progress bar and Cancel stand over "StartCalc" and go
+    // where it goes.
+    if (longRun_ && longRun_->progressBar()->isVisible()) {
+        const QRect r = startCalc_->geometry();
+        const int half = r.height() / 2;
+        longRun_->progressBar()->setGeometry(r.x(), r.y(), r.width(), half);
+        longRun_->cancelButton()->setGeometry(r.x(), r.y() + half, r.width(), r.height() - half);
+    }
 }
 
 bool CKorvexDlg::OnInitDialog()

@@ -3,6 +3,7 @@
 // Cancel leaves every field as it was plus one line), a dropped file's path
 // in InputA, and "Insert file as hex…".
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTextCursor>
@@ -131,6 +132,12 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     for (Field f : kAllFields)
         QVERIFY(dlg.edit(f)->isReadOnly());
     QCOMPARE(dlg.workbench().field(Field::Result), before);
+    // The find line is locked too; a larger window keeps the bar over "StartCalc".
+    QVERIFY(!dlg.findLine()->isEnabled());
+    dlg.resize(dlg.size() * 3 / 2);
+    QCOMPARE(dlg.longRun()->progressBar()->geometry().topLeft(), dlg.startCalcButton()->geometry().topLeft());
+    QCOMPARE(dlg.longRun()->cancelButton()->geometry().bottomRight(),
+             dlg.startCalcButton()->geometry().bottomRight());
 
     QVERIFY(done.wait(120000));
     QVERIFY(ticks > 1);  // the window kept handling events meanwhile

@@ -4,11 +4,12 @@
 // so either a plaintext or a ciphertext can be pasted in.
 #include "cipher/aes_items.h"
 
-#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "cipher/aes.h"
+#include "cipher/block_item_support.h"
 #include "codec/hex_readers.h"
 #include "platform/secure_wipe.h"
 
@@ -16,6 +17,7 @@ namespace korvex {
 namespace {
 
 constexpr std::int32_t kAesFieldCapacity = 20000;
+static_assert(kAesBlockBytes == kBlockItemBlockBytes);
 
 struct AesItem {
     AesKeySize size;
@@ -57,12 +59,7 @@ Outcome runAes(Workbench& wb, const AesItem& item)
 {
     AesBuffers buf;
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kAesFieldCapacity, n);
-    if (n == 0 || n % kAesBlockBytes != 0) {
-        wb.appendResult(u"return len err\r\n");
-        return Outcome::Failed;
-    }
-    std::memcpy(buf.copy.data(), buf.data.data(), static_cast<std::size_t>(n));
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kAesFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
     hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kAesFieldCapacity, k);
@@ -78,16 +75,12 @@ Outcome runAes(Workbench& wb, const AesItem& item)
         return Outcome::Failed;
     }
 
-    // The mode text is compared as typed: no trimming, no parsing.
-    const std::u16string& modeText = wb.field(Field::InputC);
-    int mode;
-    if (modeText == u"1") mode = 0;
-    else if (modeText == u"2") mode = 1;
-    else if (modeText == u"3") mode = 2;
-    else {
+    const std::optional<int> blockMode = readBlockMode(wb);
+    if (!blockMode) {
         wb.appendResult(u"aes type err\r\n");
         return Outcome::Failed;
     }
+    const int mode = *blockMode;
     if (mode != 0 && !item.ivCheckedForEveryMode && v != kAesBlockBytes) {
         wb.appendResult(u"return IV len err\r\n");
         return Outcome::Failed;

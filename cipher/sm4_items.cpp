@@ -6,9 +6,11 @@
 #include "cipher/sm4_items.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "cipher/block_item_support.h"
 #include "cipher/sm4.h"
 #include "codec/hex_readers.h"
 #include "codec/hex_text.h"
@@ -18,6 +20,7 @@ namespace korvex {
 namespace {
 
 constexpr std::int32_t kSm4FieldCapacity = 20000;
+static_assert(kSm4BlockBytes == kBlockItemBlockBytes);
 
 constexpr std::u16string_view kHeaders[3][2] = {
     {u"sm4 ecb encrypt:\r\n", u"sm4 ecb decrypt:\r\n"},
@@ -58,12 +61,7 @@ Outcome runSm4(Workbench& wb)
 {
     Sm4Buffers buf;
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kSm4FieldCapacity, n);
-    if (n == 0 || n % kSm4BlockBytes != 0) {
-        wb.appendResult(u"return len err\r\n");
-        return Outcome::Failed;
-    }
-    std::memcpy(buf.copy.data(), buf.data.data(), static_cast<std::size_t>(n));
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kSm4FieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
     hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kSm4FieldCapacity, k);
@@ -72,16 +70,12 @@ Outcome runSm4(Workbench& wb)
         return Outcome::Failed;
     }
 
-    // The mode text is compared as typed: no trimming, no parsing.
-    const std::u16string& modeText = wb.field(Field::InputC);
-    int mode;
-    if (modeText == u"1") mode = 0;
-    else if (modeText == u"2") mode = 1;
-    else if (modeText == u"3") mode = 2;
-    else {
+    const std::optional<int> blockMode = readBlockMode(wb);
+    if (!blockMode) {
         wb.appendResult(u"sm4 type err\r\n");
         return Outcome::Failed;
     }
+    const int mode = *blockMode;
 
     // ECB has no IV; InputD is not read then.
     if (mode != 0) {

@@ -1,6 +1,6 @@
-// Helpers shared by the AES and DES tests: expected result
-// sections, a host that records every append, and OpenSSL as the independent
-// reference (tests only).
+// Helpers shared by the AES, DES and SM4 tests: expected result
+// sections, a host that records every append, the 128-bit CTR counter cases,
+// and OpenSSL as the independent reference (tests only).
 #pragma once
 
 #include <openssl/evp.h>
@@ -72,6 +72,46 @@ inline Bytes evpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, 
     EXPECT_TRUE(ok) << "OpenSSL cipher failed";
     out.resize(static_cast<std::size_t>(len1 + len2));
     return out;
+}
+
+// A 128-bit big-endian CTR counter before and after one increment.
+struct CounterStep {
+    const char* before;
+    const char* after;
+};
+
+// The carry within a byte, across bytes, across the 64-bit halves, into the
+// top bit, and the wrap of the whole counter to zero.
+inline constexpr CounterStep kCounterSteps[] = {
+    {"00000000000000000000000000000000", "00000000000000000000000000000001"},
+    {"000000000000000000000000000000fe", "000000000000000000000000000000ff"},
+    {"000000000000000000000000000000ff", "00000000000000000000000000000100"},
+    {"0000000000000000000000000000ffff", "00000000000000000000000000010000"},
+    {"00000000000000000000000000ff00ff", "00000000000000000000000000ff0100"},
+    {"0000000000000000ffffffffffffffff", "00000000000000010000000000000000"},
+    {"7fffffffffffffffffffffffffffffff", "80000000000000000000000000000000"},
+    {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
+};
+
+// Puts every case of kCounterSteps through `increment` (one counter, in place).
+inline void expectCounterSteps(void (*increment)(std::uint8_t*))
+{
+    for (const auto& c : kCounterSteps) {
+        Bytes counter = bytesFromHex(c.before);
+        increment(counter.data());
+        EXPECT_EQ(hexOf(counter), c.after) << c.before;
+    }
+}
+
+// The first two CTR keystream blocks from the counter `step.before` (the IV)
+// and `step.after` (the next counter): OpenSSL's single-block ECB of the two
+// counters written out.
+inline Bytes ecbOfCounters(const EVP_CIPHER* ecb, const Bytes& key, const CounterStep& step)
+{
+    Bytes counters = bytesFromHex(step.before);
+    const Bytes second = bytesFromHex(step.after);
+    counters.insert(counters.end(), second.begin(), second.end());
+    return evpCrypt(ecb, true, key, {}, counters);
 }
 
 // Records every text appended to Result, so sections emptied away by the

@@ -104,49 +104,23 @@ TEST(AesCore, ParameterSets)
     }
 }
 
-TEST(AesCore, CounterIncrementCarriesAndWraps)
-{
-    struct Case {
-        const char* before;
-        const char* after;
-    } cases[] = {
-        {"00000000000000000000000000000000", "00000000000000000000000000000001"},
-        {"000000000000000000000000000000fe", "000000000000000000000000000000ff"},
-        {"000000000000000000000000000000ff", "00000000000000000000000000000100"},
-        {"0000000000000000000000000000ffff", "00000000000000000000000000010000"},
-        {"00000000000000000000000000ff00ff", "00000000000000000000000000ff0100"},
-        {"0000000000000000ffffffffffffffff", "00000000000000010000000000000000"},
-        {"7fffffffffffffffffffffffffffffff", "80000000000000000000000000000000"},
-        {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
-    };
-    for (const auto& c : cases) {
-        Bytes counter = bytesFromHex(c.before);
-        aesCtrIncrement(counter.data());
-        EXPECT_EQ(hexOf(counter), c.after) << c.before;
-    }
-}
+TEST(AesCore, CounterIncrementCarriesAndWraps) { expectCounterSteps(aesCtrIncrement); }
 
 // The keystream blocks are the encryptions of IV, IV+1, ...: built here from
 // single-block ECB so the wrap of an all-ff counter is shown directly.
 TEST(AesCore, CtrKeystreamAcrossCarryAndWrap)
 {
     const Bytes key = bytesFromHex("000102030405060708090a0b0c0d0e0f");
-    struct Case {
-        const char* iv;
-        const char* second;
-    } cases[] = {
+    const CounterStep cases[] = {
         {"000000000000000000000000000000ff", "00000000000000000000000000000100"},
         {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
     };
     for (const auto& c : cases) {
-        const Bytes iv = bytesFromHex(c.iv);
-        Bytes counters = iv;
-        const Bytes second = bytesFromHex(c.second);
-        counters.insert(counters.end(), second.begin(), second.end());
-        const Bytes keystream = evpCrypt(EVP_aes_128_ecb(), true, key, {}, counters);
+        const Bytes iv = bytesFromHex(c.before);
+        const Bytes keystream = ecbOfCounters(EVP_aes_128_ecb(), key, c);
         Bytes data(32, 0);
         ASSERT_TRUE(aesCtrCrypt(AesKeySize::Aes128, data.data(), 32, key.data(), iv.data()));
-        EXPECT_EQ(hexOf(data), hexOf(keystream)) << c.iv;
+        EXPECT_EQ(hexOf(data), hexOf(keystream)) << c.before;
     }
 }
 

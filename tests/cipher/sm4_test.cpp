@@ -91,25 +91,7 @@ TEST(Sm4Core, TraceAgreesWithTheTableDrivenBlock)
     }
 }
 
-TEST(Sm4Core, CounterIncrementCarriesAndWraps)
-{
-    struct Case {
-        const char* before;
-        const char* after;
-    } cases[] = {
-        {"00000000000000000000000000000000", "00000000000000000000000000000001"},
-        {"000000000000000000000000000000ff", "00000000000000000000000000000100"},
-        {"00000000000000000000000000ff00ff", "00000000000000000000000000ff0100"},
-        {"0000000000000000ffffffffffffffff", "00000000000000010000000000000000"},
-        {"7fffffffffffffffffffffffffffffff", "80000000000000000000000000000000"},
-        {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
-    };
-    for (const auto& c : cases) {
-        Bytes counter = bytesFromHex(c.before);
-        sm4CtrIncrement(counter.data());
-        EXPECT_EQ(hexOf(counter), c.after) << c.before;
-    }
-}
+TEST(Sm4Core, CounterIncrementCarriesAndWraps) { expectCounterSteps(sm4CtrIncrement); }
 
 // The carry runs over the whole 128-bit counter: an IV of sixteen ff bytes
 // is followed by sixteen 00 bytes, and ..00ffffffffffffffff carries into the
@@ -118,21 +100,15 @@ TEST(Sm4Core, CounterIncrementCarriesAndWraps)
 TEST(Sm4Core, CtrCounterCarry)
 {
     const Bytes key = bytesFromHex("0123456789abcdeffedcba9876543210");
-    struct Case {
-        const char* iv;
-        const char* second;
-    } cases[] = {
+    const CounterStep cases[] = {
         {"ffffffffffffffffffffffffffffffff", "00000000000000000000000000000000"},
         {"0000000000000000ffffffffffffffff", "00000000000000010000000000000000"},
         {"000000000000000000000000000000ff", "00000000000000000000000000000100"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.iv);
-        const Bytes iv = bytesFromHex(c.iv);
-        Bytes counters = iv;
-        const Bytes second = bytesFromHex(c.second);
-        counters.insert(counters.end(), second.begin(), second.end());
-        const Bytes keystream = evpCrypt(EVP_sm4_ecb(), true, key, {}, counters);
+        SCOPED_TRACE(c.before);
+        const Bytes iv = bytesFromHex(c.before);
+        const Bytes keystream = ecbOfCounters(EVP_sm4_ecb(), key, c);
         Bytes data(32, 0);
         ourCrypt(Mode::Ctr, true, key, iv, data);
         EXPECT_EQ(hexOf(data), hexOf(keystream));

@@ -14,18 +14,12 @@
 #include "sm2/sm2_crypt.h"
 #include "sm2/sm2_curve.h"
 #include "sm2/sm2_items.h"
+#include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 
 namespace korvex {
 namespace {
-
-using test::Bench;
-using test::Bytes;
-using test::bytesFromHex;
-using test::hexOf;
-using test::u16;
-using test::u8;
 
 std::string spaced(const std::uint8_t* data, std::size_t n)
 {
@@ -40,11 +34,6 @@ std::string spaced(const std::uint8_t* data, std::size_t n)
 std::string spaced(const Bytes& v)
 {
     return spaced(v.data(), v.size());
-}
-
-Bytes fieldBytes(const Bench& b, Field f)
-{
-    return bytesFromHex(u8(b.get(f)));
 }
 
 Bytes slice(const Bytes& v, std::size_t from, std::size_t n)

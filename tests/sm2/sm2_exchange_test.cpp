@@ -16,34 +16,12 @@
 #include "sm2/sm2_exchange.h"
 #include "sm2/sm2_exchange_example.h"
 #include "sm2/sm2_items.h"
+#include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 
 namespace korvex {
 namespace {
-
-using test::Bench;
-using test::Bytes;
-using test::bytesFromHex;
-using test::hexOf;
-using test::u16;
-using test::u8;
-
-Sm2CurveBytes curveFrom(const test::VectorRecord& v)
-{
-    Sm2CurveBytes c{};
-    auto put = [&](const char* name, std::uint8_t* out) {
-        const Bytes bytes = bytesFromHex(v.at(name));
-        std::copy(bytes.begin(), bytes.end(), out);
-    };
-    put("p", c.p);
-    put("a", c.a);
-    put("b", c.b);
-    put("n", c.n);
-    put("Gx", c.gx);
-    put("Gy", c.gy);
-    return c;
-}
 
 // One side's inputs, kept alive with the bytes they point to.
 struct Side {
@@ -70,7 +48,7 @@ TEST(Sm2KeyAgreement, GbT32918Part3WorkedExample)
 {
     const auto v = test::readVectorRecord("sm2_gbt32918_3_key_agreement.txt");
     auto get = [&](const char* name) { return bytesFromHex(v.at(name)); };
-    const Sm2CurveBytes curve = curveFrom(v);
+    const Sm2CurveBytes curve = curveFromVectors(v);
 
     Side a(true, get("dA"), get("rA"), get("IDA"), get("IDB"), get("PB"), get("RB"));
     Side b(false, get("dB"), get("rB"), get("IDB"), get("IDA"), get("PA"), get("RA"));

@@ -14,26 +14,15 @@
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_items.h"
 #include "sm2/sm2_sign.h"
+#include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
 namespace {
 
-using test::Bench;
-using test::Bytes;
-using test::bytesFromHex;
-using test::hexOf;
-using test::u16;
-using test::u8;
-
 const std::string kN = "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123";
 const char16_t kMessage[] = u"A1A2A3A4";
 const char16_t kUserId[] = u"31323334353637380102030405060708";
-
-Bytes fieldBytes(const Bench& b, Field f)
-{
-    return bytesFromHex(u8(b.get(f)));
-}
 
 struct BnFree {
     void operator()(BIGNUM* b) const { BN_free(b); }

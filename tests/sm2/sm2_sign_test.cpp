@@ -12,17 +12,11 @@
 #include "sm2/openssl_sm2.h"
 #include "sm2/sm2_items.h"
 #include "sm2/sm2_sign.h"
+#include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
 namespace {
-
-using test::Bench;
-using test::Bytes;
-using test::bytesFromHex;
-using test::hexOf;
-using test::u16;
-using test::u8;
 
 const char kN[] = "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123";
 
@@ -44,27 +38,6 @@ std::u16string spaced(const Bytes& v)
         out += piece;
     }
     return u16(out);
-}
-
-Bytes fieldBytes(const Bench& b, Field f)
-{
-    return bytesFromHex(u8(b.get(f)));
-}
-
-Sm2CurveBytes curveFromFile(const test::VectorRecord& v)
-{
-    Sm2CurveBytes c{};
-    auto put = [&](const char* name, std::uint8_t* out) {
-        const Bytes bytes = bytesFromHex(v.at(name));
-        std::copy(bytes.begin(), bytes.end(), out);
-    };
-    put("p", c.p);
-    put("a", c.a);
-    put("b", c.b);
-    put("n", c.n);
-    put("Gx", c.gx);
-    put("Gy", c.gy);
-    return c;
 }
 
 // A key pair made by OpenSSL, written into the fields as the key generation
@@ -90,7 +63,7 @@ struct SignFixture {
 TEST(Sm2Signature, GbT32918WorkedExample)
 {
     const auto v = test::readVectorRecord("sm2_gbt32918_2_signature.txt");
-    const Sm2CurveBytes curve = curveFromFile(v);
+    const Sm2CurveBytes curve = curveFromVectors(v);
     const Bytes id = bytesFromHex(v.at("ID"));
     const Bytes px = bytesFromHex(v.at("Px"));
     const Bytes py = bytesFromHex(v.at("Py"));

@@ -6,7 +6,6 @@
 #include <openssl/hmac.h>
 
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,24 +20,9 @@ namespace {
 using test::ResultEvents;
 using test::bytesFromHex;
 using test::hexOf;
+using test::opensslDigestHex;
+using test::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(rng());
-    return b;
-}
-
-std::string opensslDigestHex(const char* name, const Bytes& m)
-{
-    std::uint8_t d[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EXPECT_EQ(EVP_Digest(m.data(), m.size(), d, &len, EVP_get_digestbyname(name), nullptr), 1);
-    return hexOf(d, len);
-}
 
 std::string opensslHmacSha1Hex(const Bytes& key, const Bytes& m)
 {

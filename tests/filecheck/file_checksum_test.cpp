@@ -4,14 +4,11 @@
 // every failure line; a file's bytes as hex for a field.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -32,25 +29,10 @@ using filecheck::ChecksumRequest;
 using filecheck::ChecksumStatus;
 using filecheck::kChunkSize;
 using test::hexOf;
+using test::opensslDigestHex;
+using test::randomBytes;
 using test::u16;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t n, std::uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<std::uint8_t>(rng());
-    return b;
-}
-
-std::string opensslHex(const char* name, const std::uint8_t* p, std::size_t n)
-{
-    std::uint8_t d[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EXPECT_EQ(EVP_Digest(p, n, d, &len, EVP_get_digestbyname(name), nullptr), 1);
-    return hexOf(d, len);
-}
 
 // Reflected 32-bit CRC, init and xorout all ones, one bit at a time.
 std::uint32_t bitwiseCrc32(std::uint32_t reflectedPoly, const std::uint8_t* p, std::size_t n)
@@ -111,7 +93,7 @@ void expectValues(const ChecksumReport& rep, const Bytes& data, std::size_t off,
     EXPECT_EQ(rep.values[1].crc, bitwiseCrc32(0x82f63b78u, p, len));
     const char* names[] = {"MD5", "SHA1", "SHA256", "SHA512", "SM3"};
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(hexOf(rep.values[2 + i].digest), opensslHex(names[i], p, len)) << names[i];
+        EXPECT_EQ(hexOf(rep.values[2 + i].digest), opensslDigestHex(names[i], p, len)) << names[i];
 }
 
 TEST(FileChecksum, AgreesWithOpenSslAndBitwiseCrcAroundTheChunkSize)
@@ -200,7 +182,7 @@ TEST(FileChecksum, ChosenCatalogueModelComesLast)
     b.set(Field::InputA, test::u16(req.path.string()));
     b.set(Field::InputD, u"CRC-16/MODBUS");
     EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
-    EXPECT_TRUE(b.result().ends_with(u"SM3: " + test::u16(spacedHex(opensslHex("SM3", data.data(), 9))) +
+    EXPECT_TRUE(b.result().ends_with(u"SM3: " + test::u16(spacedHex(opensslDigestHex("SM3", data.data(), 9))) +
                                      u"\r\nCRC-16/MODBUS: 0x4b37\r\n"));
 }
 
@@ -291,11 +273,11 @@ TEST(FileChecksumItem, PrintsPathSizeRegionAndEveryValue)
     expected += crc;
     std::snprintf(crc, sizeof crc, "CRC-32C: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
     expected += crc;
-    expected += "MD5: " + spaced(opensslHex("MD5", r, 3)) + "\r\n";
-    expected += "SHA-1: " + spaced(opensslHex("SHA1", r, 3)) + "\r\n";
-    expected += "SHA-256: " + spaced(opensslHex("SHA256", r, 3)) + "\r\n";
-    expected += "SHA-512: " + spaced(opensslHex("SHA512", r, 3)) + "\r\n";
-    expected += "SM3: " + spaced(opensslHex("SM3", r, 3)) + "\r\n";
+    expected += "MD5: " + spaced(opensslDigestHex("MD5", r, 3)) + "\r\n";
+    expected += "SHA-1: " + spaced(opensslDigestHex("SHA1", r, 3)) + "\r\n";
+    expected += "SHA-256: " + spaced(opensslDigestHex("SHA256", r, 3)) + "\r\n";
+    expected += "SHA-512: " + spaced(opensslDigestHex("SHA512", r, 3)) + "\r\n";
+    expected += "SM3: " + spaced(opensslDigestHex("SM3", r, 3)) + "\r\n";
     std::snprintf(crc, sizeof crc, "CRC-32/ISCSI: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
     expected += crc;
     EXPECT_EQ(test::u8(b.result()), expected);

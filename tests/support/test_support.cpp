@@ -1,6 +1,11 @@
 #include "support/test_support.h"
 
+#include <openssl/evp.h>
+
 #include <cstdio>
+#include <random>
+
+#include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 
@@ -49,6 +54,23 @@ std::string hexOf(const std::uint8_t* data, std::size_t n)
         out += piece;
     }
     return out;
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> b(n);
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+std::string opensslDigestHex(const char* name, const std::uint8_t* data, std::size_t n)
+{
+    std::uint8_t d[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EXPECT_EQ(EVP_Digest(data, n, d, &len, EVP_get_digestbyname(name), nullptr), 1);
+    return hexOf(d, len);
 }
 
 }  // namespace korvex::test

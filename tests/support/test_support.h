@@ -1,5 +1,6 @@
 // Shared test helpers: hosts that record message boxes or what reaches
-// Result, and UTF-8/UTF-16 conversions for readable expectations.
+// Result, UTF-8/UTF-16 conversions for readable expectations, seeded random
+// bytes and OpenSSL's digests as the independent reference.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,17 @@ std::string u8(std::u16string_view text);
 std::vector<std::uint8_t> bytesFromHex(std::string_view hex);  // "a1 b2" or "a1b2"
 std::string hexOf(const std::uint8_t* data, std::size_t n);     // lower case, no spaces
 inline std::string hexOf(const std::vector<std::uint8_t>& v) { return hexOf(v.data(), v.size()); }
+
+// `n` bytes from a std::mt19937 seeded with `seed`: the same bytes every run.
+std::vector<std::uint8_t> randomBytes(std::size_t n, std::uint32_t seed);
+
+// OpenSSL's one-shot digest of `n` bytes, as lower-case hex; `name` as OpenSSL
+// knows the digest ("MD5", "SHA1", "SHA256", "SM3", ...). A digest OpenSSL
+// cannot make fails the test.
+std::string opensslDigestHex(const char* name, const std::uint8_t* data, std::size_t n);
+inline std::string opensslDigestHex(const char* name, const std::vector<std::uint8_t>& v)
+{
+    return opensslDigestHex(name, v.data(), v.size());
+}
 
 }  // namespace korvex::test

@@ -164,16 +164,23 @@ TEST(Sm9Annex, C_KeyEncapsulation)
     EXPECT_EQ(hex(k2), annexHex("C.K"));
 }
 
-TEST(Sm9Annex, D_EncryptionStream)
-{
-    const Sm9MasterKey ke = master("C.ke");
-    Sm9G1Bytes ppube;
-    ASSERT_EQ(sm9EncMasterPublicKey(ke, ppube), Sm9Status::Ok);
+// Annex D encrypts to Bob under the master key of annex C, in both variants.
+class Sm9AnnexD : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Sm9MasterKey ke = master("C.ke");
+        Sm9G1Bytes ppube;
+        ASSERT_EQ(sm9EncMasterPublicKey(ke, ppube), Sm9Status::Ok);
+        ASSERT_EQ(sm9ExtractEncKey(ke, text("Bob"), kSm9HidEncrypt, deB), Sm9Status::Ok);
+        ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);
+    }
     Sm9EncUserKey deB;
-    ASSERT_EQ(sm9ExtractEncKey(ke, text("Bob"), kSm9HidEncrypt, deB), Sm9Status::Ok);
     Sm9EncMaster m;
-    ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);
+};
 
+TEST_F(Sm9AnnexD, EncryptionStream)
+{
     std::vector<std::uint8_t> c;
     Sm9EncryptTrace tr;
     ASSERT_EQ(sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Stream, c,
@@ -199,16 +206,8 @@ TEST(Sm9Annex, D_EncryptionStream)
     EXPECT_EQ(hex(dt.u), annexHex("D.C3"));
 }
 
-TEST(Sm9Annex, D_EncryptionSm4Block)
+TEST_F(Sm9AnnexD, EncryptionSm4Block)
 {
-    const Sm9MasterKey ke = master("C.ke");
-    Sm9G1Bytes ppube;
-    ASSERT_EQ(sm9EncMasterPublicKey(ke, ppube), Sm9Status::Ok);
-    Sm9EncUserKey deB;
-    ASSERT_EQ(sm9ExtractEncKey(ke, text("Bob"), kSm9HidEncrypt, deB), Sm9Status::Ok);
-    Sm9EncMaster m;
-    ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);
-
     std::vector<std::uint8_t> c;
     Sm9EncryptTrace tr;
     ASSERT_EQ(sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Sm4Ecb, c,

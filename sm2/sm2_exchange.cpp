@@ -94,6 +94,45 @@ void sm2Kdf(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::
     }
 }
 
+namespace {
+
+// The checks of d and r, and the two points this side shows whatever the
+// peer sent: P = d*G and R = r*G.
+Sm2ExchangeStatus ownPoints(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables,
+                            const std::uint8_t* privateKey, const std::uint8_t* random, Big& d, Big& r,
+                            std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral)
+{
+    if (SM2_SetupCurve(arith, curve, tables) != 0)
+        return Sm2ExchangeStatus::CurveSetUp;
+    arith.bytes_to_big(kSm2ValueSize, privateKey, d);
+    arith.bytes_to_big(kSm2ValueSize, random, r);
+    if (Test_InRange(d, curve.n) != 0)
+        return Sm2ExchangeStatus::PrivateKeyRange;
+    if (Test_InRange(r, curve.n) != 0)
+        return Sm2ExchangeStatus::RandomRange;
+    if (BigCurve::mr_compare(r, d) == 0)
+        return Sm2ExchangeStatus::RandomIsPrivateKey;
+    EPoint own = arith.epoint_init();
+    arith.ecurve_mult(d, *curve.g, own);
+    pointBytes(arith, own, ownPublicKey);
+    EPoint ownR = arith.epoint_init();
+    arith.ecurve_mult(r, *curve.g, ownR);
+    pointBytes(arith, ownR, ownEphemeral);
+    return Sm2ExchangeStatus::Ok;
+}
+
+}  // namespace
+
+Sm2ExchangeStatus sm2ExchangeEphemeral(const std::uint8_t* privateKey, const std::uint8_t* random,
+                                       std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral,
+                                       const Sm2CurveBytes& tables)
+{
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    Big d, r;
+    return ownPoints(arith, curve, tables, privateKey, random, d, r, ownPublicKey, ownEphemeral);
+}
+
 Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& out, const Sm2CurveBytes& tables)
 {
     if (in.keyLength < 1 || in.keyLength > kSm2ExchangeMaxKeyLength)
@@ -101,18 +140,11 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
 
     BigCurve arith;
     Sm2CurveObjects curve;
-    if (SM2_SetupCurve(arith, curve, tables) != 0)
-        return Sm2ExchangeStatus::CurveSetUp;
-
     Big d, r;
-    arith.bytes_to_big(kSm2ValueSize, in.privateKey, d);
-    arith.bytes_to_big(kSm2ValueSize, in.random, r);
-    if (Test_InRange(d, curve.n) != 0)
-        return Sm2ExchangeStatus::PrivateKeyRange;
-    if (Test_InRange(r, curve.n) != 0)
-        return Sm2ExchangeStatus::RandomRange;
-    if (BigCurve::mr_compare(r, d) == 0)
-        return Sm2ExchangeStatus::RandomIsPrivateKey;
+    const Sm2ExchangeStatus own =
+        ownPoints(arith, curve, tables, in.privateKey, in.random, d, r, out.ownPublicKey, out.ownEphemeral);
+    if (own != Sm2ExchangeStatus::Ok)
+        return own;
 
     EPoint peerKey = arith.epoint_init();
     if (!readPoint(arith, curve, in.peerPublicKey, peerKey))
@@ -125,13 +157,6 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     // is a power of two (n is an odd prime here, so never).
     const int bits = BN_num_bits(curve.n.get());
     out.w = (bits + 1) / 2 - 1;
-
-    EPoint own = arith.epoint_init();
-    arith.ecurve_mult(d, *curve.g, own);
-    pointBytes(arith, own, out.ownPublicKey);
-    EPoint ownR = arith.epoint_init();
-    arith.ecurve_mult(r, *curve.g, ownR);
-    pointBytes(arith, ownR, out.ownEphemeral);
 
     // ZA from A's ID and key, ZB from B's, whichever side this is.
     std::vector<std::uint8_t> zInput;

@@ -34,8 +34,9 @@ void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const s
 {
     const std::size_t idLength = userIDLength > 0 ? static_cast<std::size_t>(userIDLength) : 0;
     zaInput.assign(idLength + kSm2ZaFixedLength, 0);
-    // ENTLA: the ID's length in bits as two bytes. IDs of 8192 bytes or more
-    // wrap, as the 16-bit field of GB/T 32918.2 can hold no more.
+    // ENTLA: the ID's length in bits as two bytes. The 16-bit field of
+    // GB/T 32918.2 holds no more than 8191 bytes; the items refuse longer
+    // IDs (kSm2MaxUserIdLength) before they get here.
     const unsigned bits = (8u * static_cast<unsigned>(idLength)) & 0xffffu;
     std::uint8_t* out = zaInput.data();
     *out++ = static_cast<std::uint8_t>(bits >> 8);

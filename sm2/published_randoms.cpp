@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sm2/sm2_exchange_example.h"
+#include "sm9/sm9_examples.h"
 
 namespace korvex {
 
@@ -13,11 +14,8 @@ namespace {
 // Key sets: SM2 and the SM9 key exchange name the private key (d, de); an
 // SM9 signature its signing key dsA; an SM9 encryption or encapsulation,
 // which has no secret of the sender's, the recipient: Ppub-e || IDB.
-constexpr std::u16string_view kSm9AnnexCRecipient =
-    u"787ED7B8A51F3AB84E0A66003F32DA5C720B17ECA7137D39ABC66E3C80A892FF"
-    u"769DE61791E5ADC4B9FF85A31354900B202871279A8C49DC3F220F644C57A7B1"
-    u"426F62";
-
+// (The SM9 values this program's examples also write are named once, in
+// sm9/sm9_examples.h.)
 constexpr std::array kTable{
     // GB/T 32918.2-2016 Annex A (example curve): k with dA.
     PublishedRandom{"GB/T 32918.2 Annex A", u"6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F",
@@ -38,26 +36,19 @@ constexpr std::array kTable{
     PublishedRandom{"SM2_key_agreement example", kSm2ExampleRandomA, kSm2ExampleDA},
     PublishedRandom{"SM2_key_agreement example", kSm2ExampleRandomB, kSm2ExampleDB},
     // GB/T 38635.2-2020 Annex A: r with dsA.
-    PublishedRandom{"GB/T 38635.2 Annex A", u"033C8616B06704813203DFD00965022ED15975C662337AED648835DC4B1CBE",
-                    u"A5702F05CF1315305E2D6EB64B0DEB923DB1A0BCF0CAFF90523AC8754AA69820"
-                    u"78559A844411F9825C109F5EE3F52D720DD01785392A727BB1556952B2B013D3"},
+    PublishedRandom{"GB/T 38635.2 Annex A", kSm9AnnexARandom, kSm9AnnexADsA},
     // GB/T 38635.2-2020 Annex B: rA with deA, rB with deB.
     PublishedRandom{"GB/T 38635.2 Annex B", u"5879DD1D51E175946F23B1B41E93BA31C584AE59A426EC1046A4D03B06C8",
                     u"0FE8EAB395199B56BF1D75BD2CD610B6424F08D1092922C5882B52DCD6CA832A"
                     u"7DA57BC50241F9E5BFDDC075DD9D32C7777100D736916CFC165D8D36E0634CD7"
                     u"83A457DAF52CAD464C903B26062CAF937BB40E37DADED9EDA401050E49C8AD0C"
                     u"6970876B9AAD1B7A50BB4863A11E574AF1FE3C5975161D73DE4C3AF621FB1EFB"},
-    PublishedRandom{"GB/T 38635.2 Annex B", u"018B98C44BEF9F8537FB7D071B2C928B3BC65BD3D69E1EEE213564905634FE",
-                    u"74CCC3AC9C383C60AF083972B96D05C75F12C8907D128A17ADAFBAB8C5A4ACF7"
-                    u"01092FF4DE89362670C21711B6DBE52DCD5F8E40C6654B3DECE573C2AB3D29B2"
-                    u"44B0294AA04290E1524FF3E3DA8CFD432BB64DE3A8040B5B88D1B5FC86A4EBC1"
-                    u"8CFC48FB4FF37F1E27727464F3C34E2153861AD08E972D1625FC1A7BD18D5539"},
-    // GB/T 38635.2-2020 Annexes C and D (the same recipient "Bob"): r of the
-    // key encapsulation and r of the encryption.
+    PublishedRandom{"GB/T 38635.2 Annex B", kSm9AnnexBRandomB, kSm9AnnexBDeB},
+    // GB/T 38635.2-2020 Annexes C and D, both to "Bob" under one master key:
+    // r of the key encapsulation and r of the encryption.
     PublishedRandom{"GB/T 38635.2 Annex C", u"74015F8489C01EF4270456F9E6475BFB602BDE7F33FD482AB4E3684A6722",
-                    kSm9AnnexCRecipient},
-    PublishedRandom{"GB/T 38635.2 Annex D", u"AAC0541779C8FC45E3E2CB25C12B5D2576B2129AE8BB5EE2CBE5EC9E785C",
-                    kSm9AnnexCRecipient},
+                    kSm9AnnexDPpubE, kSm9ExampleIdBob},
+    PublishedRandom{"GB/T 38635.2 Annex D", kSm9AnnexDRandom, kSm9AnnexDPpubE, kSm9ExampleIdBob},
 };
 
 int digit(char16_t c)
@@ -109,7 +100,10 @@ bool isPublishedRandomMisused(std::span<const std::uint8_t> random, std::span<co
         if (!equal(significant(value), r))
             continue;
         published = true;
-        if (equal(bytesOf(entry.keySet), keySet))
+        std::vector<std::uint8_t> key = bytesOf(entry.keySet);
+        const std::vector<std::uint8_t> id = bytesOf(entry.keySetId);
+        key.insert(key.end(), id.begin(), id.end());
+        if (equal(key, keySet))
             return false;
     }
     return published;

@@ -238,7 +238,8 @@ TEST(Sm2PublishedRandoms, TableIsTheVectorFiles)
 
     std::set<std::pair<std::string, std::string>> table;
     for (const PublishedRandom& entry : publishedRandoms())
-        table.insert({integerHex(bytesFromHex(u8(entry.random))), hexOf(bytesFromHex(u8(entry.keySet)))});
+        table.insert({integerHex(bytesFromHex(u8(entry.random))),
+                      hexOf(bytesFromHex(u8(entry.keySet) + u8(entry.keySetId)))});
     EXPECT_EQ(table, expected);
 
     // Leading zero bytes do not make another number; one bit more does.

@@ -120,7 +120,7 @@ Category chineseCiphers()
                           u"inputD放1为发起方A，2为响应方B", u"inputB放本方交换私钥de (hid 02)，inputC放加密主公钥Ppub-e",
                           u"inputE放IDA (发起方)，inputG放IDB (响应方)，inputF放本方随机数",
                           u"inputA放对方的R：A第一次空着只算RA，随机数留到A第二次算完才换；B放RA",
-                          u"inputH放对方的确认值 (A放SB，B放SA)，可空；共享密钥16字节"},
+                          u"inputH放对方的确认值 (A放SB，B放SA)，可空；B空着时随机数留着，收到SA后再算一次核对；共享密钥16字节"},
              .examples = {put(Field::InputA, kSm9AnnexBRA), put(Field::InputB, kSm9AnnexBDeB),
                           put(Field::InputC, kSm9AnnexBPpubE), put(Field::InputD, u"2"),
                           put(Field::InputE, kSm9ExampleIdAlice), put(Field::InputF, kSm9AnnexBRandomB),

@@ -513,20 +513,29 @@ Outcome calcSm9KeyExchange(Workbench& wb)
     Sm9ExchangeResult result;
     const Sm9Status status = sm9ExchangeKeys(master, initiator, idA.view(), idB.view(), de, r, peerR.view(),
                                              kSm9ExchangeKeyLength, peerTag.view(), result);
-    refillRandom(wb);
+    // B's run without SA keeps rB, so that B can check SA once A answers;
+    // every other run has used its r up.
+    const bool keepR = !initiator && peerTag.length == 0 && status == Sm9Status::Ok;
+    if (!keepR)
+        refillRandom(wb);
+    else if (drawn)
+        wb.setField(Field::InputF, hexRun(r.data(), r.size(), "%02x"));
+    if (status != Sm9Status::Ok) {
+        // a failed confirmation ends the exchange: no key is shown, nor g1,
+        // g2, g3 and the confirmation values, from which it would follow
+        wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
+        return Outcome::Failed;
+    }
     show(wb, u"g1", result.g1);
     show(wb, u"g2", result.g2);
     show(wb, u"g3", result.g3);
     show(wb, initiator ? u"S1 (0x82)" : u"SB (0x82), to A", result.s82);
     show(wb, initiator ? u"SA (0x83), to B" : u"S2 (0x83)", result.s83);
-    if (status != Sm9Status::Ok) {
-        // a failed confirmation ends the exchange: no key is shown
-        wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
-        return Outcome::Failed;
-    }
     if (peerTag.length != 0)
         wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
     show(wb, initiator ? u"SKA" : u"SKB", Sm9Bytes(result.key));
+    if (keepR)
+        wb.appendResult("next: SA from A in inputH checks it, rB stays in inputF\r\n");
     return Outcome::Ok;
 }
 

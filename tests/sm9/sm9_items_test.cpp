@@ -335,6 +335,25 @@ TEST(Sm9Items, KeyExchangeBothSidesOfAnnexB)
     a.set(Field::InputH, sb);
     EXPECT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Failed);
     EXPECT_TRUE(a.result().ends_with(u"S1 != SB\r\n"));
+    for (const char16_t* derived : {u"g1:", u"g2:", u"g3:", u"S1 (0x82)", u"SA (0x83)", u"SKA"})
+        EXPECT_EQ(a.result().find(derived), std::u16string::npos) << test::u8(derived);
+    EXPECT_NE(a.get(Field::InputF), u16(annexHex("B.rA")));
+
+    // B without SA keeps rB for a last run that checks SA; a wrong SA there
+    // shows no key.
+    Bench r;
+    applyGuidance(r.wb, u"SM9_key_exchange");
+    r.set(Field::InputH, u"");
+    ASSERT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(r.wb), Outcome::Ok);
+    EXPECT_TRUE(r.result().ends_with(section("SKB", annexHex("B.SK")) +
+                                     u"next: SA from A in inputH checks it, rB stays in inputF\r\n"));
+    EXPECT_EQ(r.get(Field::InputF), u16(annexHex("B.rB")).substr(2));  // as the example writes it
+    std::u16string sa = u16(annexHex("B.SA"));
+    sa[63] = sa[63] == u'0' ? u'1' : u'0';
+    r.set(Field::InputH, sa);
+    EXPECT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(r.wb), Outcome::Failed);
+    EXPECT_TRUE(r.result().ends_with(u"S2 != SA\r\n"));
+    EXPECT_EQ(r.result().find(u"SKB"), std::u16string::npos);
 }
 
 // Each refusal leaves Result as it was plus its own line(s): Result is

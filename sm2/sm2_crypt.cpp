@@ -21,13 +21,14 @@ constexpr std::string_view kSharedAtInfinity = "shared point at infinity, refuse
 int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t* p, const std::uint8_t* a,
                     const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx, const std::uint8_t* gy)
 {
-    arith.bytes_to_big(kSm2ValueSize, p, curve.p);
-    arith.bytes_to_big(kSm2ValueSize, a, curve.a);
-    arith.bytes_to_big(kSm2ValueSize, b, curve.b);
-    arith.bytes_to_big(kSm2ValueSize, n, curve.n);
-    arith.bytes_to_big(kSm2ValueSize, gx, curve.gx);
-    arith.bytes_to_big(kSm2ValueSize, gy, curve.gy);
-    switch (sm2LoadCurve(arith, curve, true)) {
+    Sm2CurveBytes tables;
+    std::memcpy(tables.p, p, kSm2ValueSize);
+    std::memcpy(tables.a, a, kSm2ValueSize);
+    std::memcpy(tables.b, b, kSm2ValueSize);
+    std::memcpy(tables.n, n, kSm2ValueSize);
+    std::memcpy(tables.gx, gx, kSm2ValueSize);
+    std::memcpy(tables.gy, gy, kSm2ValueSize);
+    switch (sm2LoadCurveBytes(arith, curve, tables)) {
     case Sm2CurveLoad::Ok:
         return 0;
     case Sm2CurveLoad::BaseNotOnCurve:
@@ -36,15 +37,6 @@ int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t*
         return 4;
     }
     return 7;
-}
-
-// x2 || y2 of a point, 32 bytes each.
-void pointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
-{
-    Big x, y;
-    arith.epoint_get(point, x, y);
-    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
-    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
 }
 
 bool allZero(const std::uint8_t* data, std::size_t n)
@@ -119,7 +111,7 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     std::vector<std::uint8_t> c(length + kSm2CiphertextOverhead, 0);
     EPoint c1 = arith.epoint_init();
     arith.ecurve_mult(k, *curve.g, c1);
-    pointBytes(arith, c1, c.data());
+    sm2PointBytes(arith, c1, c.data());
 
     Big hb;
     arith.bytes_to_big(kSm2ValueSize, h, hb);
@@ -135,7 +127,7 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
         return kSm2SharedPointAtInfinity;
     }
     std::uint8_t xy[2 * kSm2ValueSize];
-    pointBytes(arith, shared, xy);
+    sm2PointBytes(arith, shared, xy);
 
     std::uint8_t* c2 = c.data() + kSm2CiphertextOverhead;
     sm3DeriveKey(xy, static_cast<std::uint16_t>(length), c2);
@@ -206,7 +198,7 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
         return kSm2SharedPointAtInfinity;
     }
     std::uint8_t xy[2 * kSm2ValueSize];
-    pointBytes(arith, shared, xy);
+    sm2PointBytes(arith, shared, xy);
 
     const std::int32_t m = ciphertextLength - kSm2CiphertextOverhead;
     if (m <= 0) {

@@ -102,6 +102,25 @@ Sm2CurveLoad sm2LoadCurve(BigCurve& arith, Sm2CurveObjects& curve, bool checkOrd
     return Sm2CurveLoad::Ok;
 }
 
+Sm2CurveLoad sm2LoadCurveBytes(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables)
+{
+    arith.bytes_to_big(kSm2ValueSize, tables.p, curve.p);
+    arith.bytes_to_big(kSm2ValueSize, tables.a, curve.a);
+    arith.bytes_to_big(kSm2ValueSize, tables.b, curve.b);
+    arith.bytes_to_big(kSm2ValueSize, tables.n, curve.n);
+    arith.bytes_to_big(kSm2ValueSize, tables.gx, curve.gx);
+    arith.bytes_to_big(kSm2ValueSize, tables.gy, curve.gy);
+    return sm2LoadCurve(arith, curve, true);
+}
+
+void sm2PointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
+{
+    Big x, y;
+    arith.epoint_get(point, x, y);
+    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
+    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
+}
+
 int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a,
                        const Big& b)
 {

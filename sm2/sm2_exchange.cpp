@@ -10,15 +10,6 @@ namespace korvex {
 
 namespace {
 
-// x || y of a point, 32 bytes each.
-void pointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
-{
-    Big x, y;
-    arith.epoint_get(point, x, y);
-    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
-    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
-}
-
 // A point given as x || y (64 bytes) that must be a valid public value: both
 // coordinates below p and on the curve (with h = 1 every such point has
 // order n). False, and P left at infinity, otherwise.
@@ -75,25 +66,6 @@ Sm2ExchangeOutput::~Sm2ExchangeOutput()
         platform::secureWipe(key.data(), key.size());
 }
 
-void sm2Kdf(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen)
-{
-    std::uint32_t ct = 1;
-    for (std::size_t done = 0; done < klen; ++ct) {
-        Sm3State state;
-        sm3Start(state);
-        sm3Feed(state, z, zLength);
-        const std::uint8_t counter[4] = {static_cast<std::uint8_t>(ct >> 24), static_cast<std::uint8_t>(ct >> 16),
-                                         static_cast<std::uint8_t>(ct >> 8), static_cast<std::uint8_t>(ct)};
-        sm3Feed(state, counter, sizeof counter);
-        std::uint8_t block[kSm3DigestSize];
-        sm3Finish(state, block);
-        const std::size_t n = std::min(klen - done, kSm3DigestSize);
-        std::copy(block, block + n, out + done);
-        platform::secureWipe(block, sizeof block);
-        done += n;
-    }
-}
-
 namespace {
 
 // The checks of d and r, and the two points this side shows whatever the
@@ -114,10 +86,10 @@ Sm2ExchangeStatus ownPoints(BigCurve& arith, Sm2CurveObjects& curve, const Sm2Cu
         return Sm2ExchangeStatus::RandomIsPrivateKey;
     EPoint own = arith.epoint_init();
     arith.ecurve_mult(d, *curve.g, own);
-    pointBytes(arith, own, ownPublicKey);
+    sm2PointBytes(arith, own, ownPublicKey);
     EPoint ownR = arith.epoint_init();
     arith.ecurve_mult(r, *curve.g, ownR);
-    pointBytes(arith, ownR, ownEphemeral);
+    sm2PointBytes(arith, ownR, ownEphemeral);
     return Sm2ExchangeStatus::Ok;
 }
 
@@ -192,7 +164,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     arith.ecurve_mult(t, sum, shared);
     if (arith.point_at_infinity(shared))
         return Sm2ExchangeStatus::SharedAtInfinity;
-    pointBytes(arith, shared, out.shared);
+    sm2PointBytes(arith, shared, out.shared);
 
     // K = KDF(xU || yU || ZA || ZB, klen).
     std::uint8_t z[4 * kSm2ValueSize];
@@ -200,7 +172,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     std::copy(out.za, out.za + kSm2ValueSize, z + 2 * kSm2ValueSize);
     std::copy(out.zb, out.zb + kSm2ValueSize, z + 3 * kSm2ValueSize);
     out.key.assign(static_cast<std::size_t>(in.keyLength), 0);
-    sm2Kdf(z, sizeof z, out.key.data(), out.key.size());
+    sm3DeriveKey(z, sizeof z, out.key.data(), out.key.size());
     platform::secureWipe(z, sizeof z);
 
     // The inner hash over x of the shared point, ZA, ZB, then A's R (x1, y1)

@@ -69,8 +69,4 @@ Sm2ExchangeStatus sm2ExchangeEphemeral(const std::uint8_t* privateKey, const std
                                        std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral,
                                        const Sm2CurveBytes& curve = sm2SignatureTables());
 
-// The key derivation function of GB/T 32918: SM3(Z || ct) for ct = 1, 2, ...
-// (32-bit big-endian), concatenated and cut to klen bytes.
-void sm2Kdf(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen);
-
 }  // namespace korvex

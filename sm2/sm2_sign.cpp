@@ -53,13 +53,7 @@ void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const s
 
 int SM2_SetupCurve(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables)
 {
-    arith.bytes_to_big(kSm2ValueSize, tables.p, curve.p);
-    arith.bytes_to_big(kSm2ValueSize, tables.a, curve.a);
-    arith.bytes_to_big(kSm2ValueSize, tables.b, curve.b);
-    arith.bytes_to_big(kSm2ValueSize, tables.n, curve.n);
-    arith.bytes_to_big(kSm2ValueSize, tables.gx, curve.gx);
-    arith.bytes_to_big(kSm2ValueSize, tables.gy, curve.gy);
-    switch (sm2LoadCurve(arith, curve, true)) {
+    switch (sm2LoadCurveBytes(arith, curve, tables)) {
     case Sm2CurveLoad::Ok:
         return 0;
     case Sm2CurveLoad::BaseNotOnCurve:

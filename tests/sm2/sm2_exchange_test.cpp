@@ -78,7 +78,8 @@ TEST(Sm2KeyAgreement, GbT32918Part3WorkedExample)
     EXPECT_EQ(hexOf(outB.confirmExpect, 32), hexOf(get("SA")));
 }
 
-// The KDF over any Z: for Z = x2 || y2 it is the one encryption uses.
+// The KDF over any Z (key agreement): for Z = x2 || y2 it is the one
+// encryption uses.
 TEST(Sm2KeyAgreement, KdfMatchesTheEncryptionKdf)
 {
     std::uint8_t z[64];
@@ -86,7 +87,7 @@ TEST(Sm2KeyAgreement, KdfMatchesTheEncryptionKdf)
         z[i] = static_cast<std::uint8_t>(i * 37 + 1);
     for (std::uint16_t klen : {1, 16, 32, 33, 100}) {
         std::vector<std::uint8_t> ours(klen), theirs(klen);
-        sm2Kdf(z, sizeof z, ours.data(), klen);
+        sm3DeriveKey(z, sizeof z, ours.data(), std::size_t{klen});
         sm3DeriveKey(z, klen, theirs.data());
         EXPECT_EQ(ours, theirs) << klen;
     }

@@ -13,10 +13,10 @@
 #include <openssl/obj_mac.h>
 
 #include "sm2/openssl_sm2.h"
-#include "sm2/published_randoms.h"
-#include "sm2/sm2_exchange_example.h"
-#include "sm2/sm2_items.h"
-#include "sm2/sm2_sign.h"
+#include "items/sm2/published_randoms.h"
+#include "items/sm2/sm2_exchange_example.h"
+#include "items/sm2/sm2_items.h"
+#include "algo/sm2/sm2_sign.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"

@@ -449,7 +449,6 @@ Outcome calcAsn1View(Workbench& wb)
 
     TreeWriter writer(input.der, labels);
     writer.node(root);
-    wb.clearResult();
     wb.appendResult(head + writer.text());
     return Outcome::Ok;
 }

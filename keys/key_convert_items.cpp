@@ -247,7 +247,6 @@ Outcome calcKeyConvert(Workbench& wb)
         }
         pemBlock(o, u"SPKI PUBLIC KEY DER = ", "PUBLIC KEY", keys::writeSpki(key));
     }
-    wb.clearResult();
     wb.appendResult(o);
     return Outcome::Ok;
 }

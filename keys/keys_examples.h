@@ -1,7 +1,8 @@
 // Example values of the key and certificate items, so that "StartCalc"
 // shows a worked example at once: an SM2 self-signed certificate, its key
-// (a demonstration key, made for these examples and used nowhere else) and
-// an SM2 signature by it of "abc" under the ID "1234567812345678".
+// (a demonstration key, made for these examples and used nowhere else), an
+// SM2 signature by it of "abc", and the RFC 6979 and RFC 8032 keys and
+// messages the signature items start from.
 #pragma once
 
 #include <string_view>
@@ -32,5 +33,15 @@ inline constexpr std::u16string_view kSm2ExampleKeyPem =
 inline constexpr std::u16string_view kSm2ExampleSignatureDer =
     u"30450220484e181a77d133f18dad7a582d8fd6d3a8e30e00ccb57ac922f0dc6f9f53bf49022100d1cd0757b90bf503ba6eb35c"
     u"736d1d862a419d77144930960a627a4c0ebd023c";
+
+// RFC 6979, appendix A.2.5: the P-256 private key x and the message "sample".
+inline constexpr std::u16string_view kRfc6979P256PrivateKey =
+    u"C9AFA9D845BA75166B5C215767B1D6934E50C3DB36E89B127B8A622B120F6721";
+inline constexpr std::u16string_view kRfc6979SampleMessage = u"73616D706C65";
+
+// RFC 8032, section 7.1, TEST 2: the secret key and the one-byte message.
+inline constexpr std::u16string_view kRfc8032Test2Secret =
+    u"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
+inline constexpr std::u16string_view kRfc8032Test2Message = u"72";
 
 }  // namespace korvex

@@ -229,7 +229,6 @@ Outcome keygen(Workbench& wb, KeyType type)
                          publicLines(key) + widenLatin1(privPem) + widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
     platform::secureWipe(privPem.data(), privPem.size());
     std::u16string dHex = hexRun(key.priv.bytes().data(), key.priv.size(), "%02x");
-    wb.clearResult();
     wb.appendResult(out);
     wb.setField(Field::InputB, dHex);
     wb.setField(Field::InputE, hexRun(key.pub.data(), key.pub.size(), "%02x"));
@@ -365,7 +364,6 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
             const Bytes rs = [&] { Bytes v = r; v.insert(v.end(), s.begin(), s.end()); return v; }();
             out += hexLine(u"r = ", r) + hexLine(u"s = ", s) + hexLine(u"r||s = ", rs) + hexLine(u"DER = ", der) +
                    publicLines(key) + u"签名r||s放入inputD\r\n";
-            wb.clearResult();
             wb.appendResult(out);
             wb.setField(Field::InputD, hexRun(rs.data(), rs.size(), "%02x"));
             return Outcome::Ok;
@@ -387,7 +385,6 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
             }
             out += hexLine(u"R = ", std::span(sig).first(32)) + hexLine(u"S = ", std::span(sig).subspan(32)) +
                    hexLine(u"R||S = ", sig) + publicLines(key) + u"签名R||S放入inputD\r\n";
-            wb.clearResult();
             wb.appendResult(out);
             wb.setField(Field::InputD, hexRun(sig.data(), sig.size(), "%02x"));
             return Outcome::Ok;
@@ -397,7 +394,6 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
         out += hexLine(u"R = ", std::span(edSig).first(32)) + hexLine(u"S = ", std::span(edSig).subspan(32)) +
                publicLines(key);
     }
-    wb.clearResult();
     wb.appendResult(out + (ok ? u"verify result ok\r\n" : u"verify result err\r\n"));
     return ok ? Outcome::Ok : Outcome::Failed;
 }

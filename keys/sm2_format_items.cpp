@@ -101,7 +101,6 @@ Outcome signature(Workbench& wb)
         return Outcome::Failed;
     }
     const Bytes der = asn1::derSequence({asn1::derUnsignedInteger(r), asn1::derUnsignedInteger(s)});
-    wb.clearResult();
     wb.appendResult(u"SM2签名，输入为" + widenLatin1(from) + u"\r\n" + hexLine(u"r = ", r) + hexLine(u"s = ", s) +
                     hexLine(u"r||s = ", concat({r, s})) + hexLine(u"DER = ", der) +
                     u"r放入inputG，s放入inputH，可直接用SM2验证签名\r\n");
@@ -185,7 +184,6 @@ Outcome ciphertext(Workbench& wb)
     const Bytes der = asn1::derSequence(
         {asn1::derUnsignedInteger(x), asn1::derUnsignedInteger(y), asn1::derOctetString(c3), asn1::derOctetString(c2)});
     const Bytes korvexForm = concat({xy, c3, c2});
-    wb.clearResult();
     wb.appendResult(u"SM2密文，输入为" + from + formatAscii("，C2 %zu bytes\r\n", c2.size()) +
                     hexLine(u"C1 x = ", x) + hexLine(u"C1 y = ", y) + hexLine(u"C3 = ", c3) + hexLine(u"C2 = ", c2) +
                     hexLine(u"C1C3C2 = ", concat({c1, c3, c2})) + hexLine(u"C1C2C3 = ", concat({c1, c2, c3})) +
@@ -240,7 +238,6 @@ Outcome publicKey(Workbench& wb)
     key.pub = pub;
     const Bytes spki = keys::writeSpki(key);
     const Span x = Span(pub).subspan(1, kValue), y = Span(pub).subspan(1 + kValue);
-    wb.clearResult();
     wb.appendResult(u"SM2公钥，输入为" + from + u"\r\n" + hexLine(u"x = ", x) + hexLine(u"y = ", y) +
                     hexLine(u"04||x||y = ", pub) + hexLine(u"压缩 = ", keys::ecCompress(pub)) +
                     hexLine(u"SPKI DER = ", spki) + widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n")) +

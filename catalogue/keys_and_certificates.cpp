@@ -35,6 +35,7 @@ Category keysAndCertificates()
             {.name = u"密钥格式转换", .alias = "key-convert",
              .guidance = {u"密钥格式转换：输入一个密钥，给出各种格式，并检查私钥和公钥是否匹配",
                           u"InputA输入密钥：PEM、DER的hex或base64、文件路径，自动识别PKCS#8、SEC1、SPKI、PKCS#1",
+                          u"RSA也可以按分量输入，每行一个：n = hex、e = hex，私钥再加d、p、q（dP、dQ、qInv可省略）",
                           u"支持SM2、P-256、Ed25519和RSA；只读不加密的密钥",
                           u"InputA也可以放原始hex：私钥d（32字节）或公钥（x||y、04||x||y、压缩），InputB选曲线SM2、P-256或Ed25519，空为SM2",
                           u"InputC可放原始公钥，和InputA的原始私钥对照检查",

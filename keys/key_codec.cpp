@@ -679,6 +679,51 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
     return true;
 }
 
+bool rsaFromComponents(Key& key, std::string& error)
+{
+    RsaParts& r = key.rsa;
+    key.type = KeyType::Rsa;
+    key.hasPublic = !r.n.empty() && !r.e.empty();
+    if (!key.hasPublic) {
+        error = "RSA needs at least n and e";
+        return false;
+    }
+    const bool any = !r.d.empty() || !r.p.empty() || !r.q.empty();
+    if (!any)
+        return true;
+    if (r.d.empty() || r.p.empty() || r.q.empty()) {
+        error = "RSA private key needs d, p and q";
+        return false;
+    }
+    key.hasPrivate = true;
+    CtxPtr ctx(BN_CTX_new());
+    BnPtr d = bn(r.d.span()), p = bn(r.p.span()), q = bn(r.q.span()), t = bnNew(), p1 = bnNew(), q1 = bnNew();
+    if (!ctx || !d || !p || !q || !t || !p1 || !q1) {
+        error = "out of memory";
+        return false;
+    }
+    const auto put = [&t](SecretBytes& out) {
+        std::vector<std::uint8_t> b(static_cast<std::size_t>(BN_num_bytes(t.get())));
+        BN_bn2bin(t.get(), b.data());
+        out.assign(b);
+        platform::secureWipe(b.data(), b.size());
+    };
+    BN_sub(p1.get(), p.get(), BN_value_one());
+    BN_sub(q1.get(), q.get(), BN_value_one());
+    if (r.dp.empty() && BN_mod(t.get(), d.get(), p1.get(), ctx.get()) == 1)
+        put(r.dp);
+    if (r.dq.empty() && BN_mod(t.get(), d.get(), q1.get(), ctx.get()) == 1)
+        put(r.dq);
+    if (r.qinv.empty()) {
+        if (BN_mod_inverse(t.get(), q.get(), p.get(), ctx.get()) == nullptr) {
+            error = "RSA key does not match: q has no inverse modulo p";
+            return false;
+        }
+        put(r.qinv);
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> writeSec1(const Key& key)
 {
     if (!isEc(key.type) || !key.hasPrivate)

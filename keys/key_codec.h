@@ -102,6 +102,10 @@ std::vector<std::uint8_t> ecCompress(std::span<const std::uint8_t> uncompressed)
 // p - 1 and q - 1, the CRT values. False with the reason in `error`.
 bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error);
 
+// RSA from its components: n and e, and for a private key d, p and q (dP,
+// dQ and qInv computed when empty). False with the reason in `error`.
+bool rsaFromComponents(Key& key, std::string& error);
+
 // --- writers -----------------------------------------------------------------
 
 std::vector<std::uint8_t> writeSec1(const Key& key);       // EC only

@@ -284,3 +284,52 @@ TEST(KeyConvertFaults, RsaKeyWithAWrongPartIsRefused)
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// RSA typed in by its components, as a datasheet or an HSM export lists
+// them: the CRT values are computed when left out.
+TEST(KeyConvertRsa, ComponentsGiveOpensslsEncodings)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + dir.file("r.pem") + " 2>/dev/null");
+    const std::string pkcs8 = runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("r.pem"));
+    const std::string spki = runTool("openssl pkey -in " + dir.file("r.pem") + " -pubout");
+    test::Bench b;
+    b.set(Field::InputA, test::u16(pkcs8));
+    ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok);
+    const std::u16string full = b.result();
+    const auto v = [&full](const char* name) { return resultValue(full, std::string(name) + " = "); };
+
+    const std::string privateParts = "n = " + v("n") + "\r\nE = " + v("e") + "\r\nd = " + v("d") + "\r\np = " + v("p") +
+                                     "\r\nq = " + v("q") + "\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {privateParts, "PRIVATE KEY"},
+        {privateParts + "dP = " + v("dP") + "\r\ndQ = " + v("dQ") + "\r\nqInv = " + v("qInv"), "PRIVATE KEY"},
+        {"n = " + v("n") + "\r\ne = 01 00 01", "PUBLIC KEY"},
+    };
+    for (const auto& [input, label] : cases) {
+        b.set(Field::Result, u"");
+        b.set(Field::InputA, test::u16(input));
+        ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+        EXPECT_EQ(resultPem(b.result(), label), label == "PUBLIC KEY" ? spki : pkcs8) << input;
+    }
+
+    const std::pair<std::string, const char16_t*> faults[] = {
+        {"n = " + v("n") + "\r\ne = 010001\r\nd = " + v("d"), u"RSA private key needs d, p and q\r\n"},
+        {"n = " + v("n") + "\r\ne = 010001\r\nx = 01", u"RSA components: names are n, e, d, p, q, dP, dQ, qInv\r\n"},
+        {"n = zz\r\ne = 010001", u"RSA components: each line is name = hex\r\n"},
+        {"e = 010001", u"RSA needs at least n and e\r\n"},
+        {"n = " + v("n") + "\r\ne = 010000", u"key: RSA public exponent must be odd and above 1\r\n"},
+    };
+    for (const auto& [input, line] : faults) {
+        b.set(Field::Result, u"");
+        b.set(Field::InputA, test::u16(input));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << input;
+        EXPECT_EQ(b.result(), line) << input;
+    }
+}
+
+}  // namespace
+}  // namespace korvex

@@ -462,7 +462,7 @@ std::string derTimeText(std::uint32_t tagNumber, std::span<const std::uint8_t> s
             return {};
         fraction.assign(f.begin(), f.end());
     }
-    char buf[40];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
     return std::string(buf) + fraction + " UTC";
 }

@@ -138,7 +138,7 @@ public:
     void node(const Node& n)
     {
         static const char kClass[] = {'U', 'A', 'C', 'P'};
-        char head[96];
+        char head[160];
         std::snprintf(head, sizeof head, "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", n.offset, n.depth, n.headerLength,
                       n.length, n.constructed ? "cons" : "prim", kClass[static_cast<int>(n.tagClass)], n.tagNumber);
         out_ += widenLatin1(head);

@@ -1,8 +1,8 @@
 // "密钥与证书": DER and certificates, SM2 values in standard encodings, keys
 // between their forms, ECDSA P-256 and Ed25519 signatures.
 #include "catalogue/rows.h"
-#include "keys/keys_examples.h"
-#include "keys/keys_items.h"
+#include "items/keys/keys_examples.h"
+#include "items/keys/keys_items.h"
 
 namespace korvex::rows {
 

@@ -8,8 +8,8 @@
 #include <regex>
 #include <sstream>
 
-#include "asn1/der.h"
-#include "asn1/oid_names.h"
+#include "algo/asn1/der.h"
+#include "algo/asn1/oid_names.h"
 #include "support/openssl_command.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"

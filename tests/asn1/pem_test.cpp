@@ -1,7 +1,7 @@
 // PEM armour and strict base64 against what `openssl` writes and reads.
 #include <gtest/gtest.h>
 
-#include "asn1/pem.h"
+#include "algo/asn1/pem.h"
 #include "support/openssl_command.h"
 #include "support/test_support.h"
 

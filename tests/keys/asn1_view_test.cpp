@@ -2,8 +2,8 @@
 // same tree from every input form, and one line per malformed encoding.
 #include <gtest/gtest.h>
 
-#include "keys/keys_examples.h"
-#include "keys/keys_items.h"
+#include "items/keys/keys_examples.h"
+#include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
 #include "support/vector_file.h"
 

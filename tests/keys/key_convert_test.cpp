@@ -3,8 +3,8 @@
 // `openssl pkey` reads them; bad keys get their line.
 #include <gtest/gtest.h>
 
-#include "keys/key_codec.h"
-#include "keys/keys_items.h"
+#include "algo/keys/key_codec.h"
+#include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
 
 namespace korvex {

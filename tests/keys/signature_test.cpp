@@ -3,7 +3,7 @@
 // by its SHA-256, and a line for each bad input.
 #include <gtest/gtest.h>
 
-#include "keys/keys_items.h"
+#include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
 #include "support/vector_file.h"
 

@@ -4,9 +4,9 @@
 // and decrypt in OpenSSL.
 #include <gtest/gtest.h>
 
-#include "keys/keys_items.h"
+#include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
-#include "sm2/sm2_items.h"
+#include "items/sm2/sm2_items.h"
 
 namespace korvex {
 namespace {

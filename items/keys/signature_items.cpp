@@ -1,21 +1,16 @@
 // "ECDSA_P256" (FIPS 186-5 ECDSA on P-256 with SHA-256) and "Ed25519"
 // (RFC 8032): key generation, signing and verification of a field's hex
 // data or of the SHA-256 of a file. The keys are read and written by
-// keys/key_codec; the signature arithmetic is OpenSSL's libcrypto.
-#include <cstdio>
+// algo/keys/key_codec, signed and verified by algo/keys/signatures.
 #include <filesystem>
-#include <memory>
 #include <string>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/x509.h>
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
 #include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
+#include "algo/keys/signatures.h"
 #include "items/keys/keys_items.h"
 #include "platform/secure_wipe.h"
 
@@ -25,19 +20,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using keys::Key;
 using keys::KeyType;
-
-constexpr std::size_t kFileChunk = 1 << 20;
-
-struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
 std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> v)
 {
@@ -70,30 +52,13 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }
-    FILE* f = std::fopen(path.string().c_str(), "rb");
-    std::unique_ptr<EVP_MD_CTX, MdCtxFree> md(EVP_MD_CTX_new());
-    if (f == nullptr || !md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) {
-        if (f != nullptr)
-            std::fclose(f);
-        wb.appendResult(u"cannot read file " + widenLatin1(path.string()) + u"\r\n");
-        return false;
-    }
-    std::vector<unsigned char> buf(kFileChunk);
-    std::uint64_t total = 0;
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-        EVP_DigestUpdate(md.get(), buf.data(), n);
-        total += n;
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        wb.appendResult(u"cannot read file " + widenLatin1(path.string()) + u"\r\n");
-        return false;
-    }
     message.assign(32, 0);
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(md.get(), message.data(), &len);
+    std::uint64_t total = 0;
+    std::string error;
+    if (!keys::sha256File(path.string(), message.data(), total, error)) {
+        wb.appendResult(widenLatin1(error) + u"\r\n");
+        return false;
+    }
     fromFile = true;
     note = formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total)) + hexLine(u"SHA-256(file) = ", message);
     return true;
@@ -181,18 +146,6 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
     return true;
 }
 
-PkeyPtr toPkey(const Key& key)
-{
-    if (key.hasPrivate) {
-        WipedBytes der{keys::writePkcs8(key)};
-        const unsigned char* p = der.b.data();
-        return PkeyPtr(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.b.size())));
-    }
-    const Bytes der = keys::writeSpki(key);
-    const unsigned char* p = der.data();
-    return PkeyPtr(d2i_PUBKEY(nullptr, &p, static_cast<long>(der.size())));
-}
-
 std::u16string publicLines(const Key& key)
 {
     if (key.type == KeyType::Ed25519)
@@ -204,16 +157,10 @@ Outcome keygen(Workbench& wb, KeyType type)
 {
     Key key;
     key.type = type;
-    WipedBytes d{Bytes(32)};
-    for (int tries = 0;; ++tries) {
-        if (tries == 64 || RAND_priv_bytes(d.b.data(), static_cast<int>(d.b.size())) != 1) {
-            wb.appendResult(u"random number generator failed\r\n");
-            return Outcome::Failed;
-        }
-        if (type == KeyType::Ed25519 || keys::ecPrivateInRange(type, d.b))
-            break;
+    if (!keys::generatePrivate(type, key.priv)) {
+        wb.appendResult(u"random number generator failed\r\n");
+        return Outcome::Failed;
     }
-    key.priv.assign(d.b);
     key.hasPrivate = true;
     bool checked = false;
     std::string error;
@@ -319,11 +266,6 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
             }
         }
     }
-    PkeyPtr pkey = toPkey(key);
-    if (!pkey) {
-        wb.appendResult(u"key could not be loaded\r\n");
-        return Outcome::Failed;
-    }
 
     std::u16string out = note;
     bool ok = false;
@@ -333,18 +275,13 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
         if (fromFile) {
             e = message;
         } else {
-            unsigned int len = 0;
-            EVP_Digest(message.data(), message.size(), e.data(), &len, EVP_sha256(), nullptr);
+            keys::sha256(message, e.data());
             out += hexLine(u"e = SHA-256(M) = ", e);
         }
-        std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new(pkey.get(), nullptr));
         if (sign) {
-            Bytes der(80);
-            std::size_t len = der.size();
-            ok = ctx && EVP_PKEY_sign_init(ctx.get()) == 1 &&
-                 EVP_PKEY_sign(ctx.get(), der.data(), &len, e.data(), e.size()) == 1;
+            Bytes der;
+            ok = keys::ecdsaSignDigest(key, e, der);
             if (ok) {
-                der.resize(len);
                 asn1::Node root;
                 asn1::DerError err;
                 std::vector<std::uint8_t> m;
@@ -369,17 +306,12 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
             return Outcome::Ok;
         }
         const Bytes der = asn1::derSequence({asn1::derUnsignedInteger(r), asn1::derUnsignedInteger(s)});
-        ok = ctx && EVP_PKEY_verify_init(ctx.get()) == 1 &&
-             EVP_PKEY_verify(ctx.get(), der.data(), der.size(), e.data(), e.size()) == 1;
+        ok = keys::ecdsaVerifyDigest(key, e, der);
         out += hexLine(u"r = ", r) + hexLine(u"s = ", s) + publicLines(key);
     } else {
-        std::unique_ptr<EVP_MD_CTX, MdCtxFree> md(EVP_MD_CTX_new());
         if (sign) {
-            Bytes sig(64);
-            std::size_t len = sig.size();
-            ok = md && EVP_DigestSignInit(md.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
-                 EVP_DigestSign(md.get(), sig.data(), &len, message.data(), message.size()) == 1 && len == 64;
-            if (!ok) {
+            Bytes sig;
+            if (!keys::ed25519Sign(key, message, sig)) {
                 wb.appendResult(u"Ed25519 signing failed\r\n");
                 return Outcome::Failed;
             }
@@ -389,8 +321,7 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
             wb.setField(Field::InputD, hexRun(sig.data(), sig.size(), "%02x"));
             return Outcome::Ok;
         }
-        ok = md && EVP_DigestVerifyInit(md.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
-             EVP_DigestVerify(md.get(), edSig.data(), edSig.size(), message.data(), message.size()) == 1;
+        ok = keys::ed25519Verify(key, message, edSig);
         out += hexLine(u"R = ", std::span(edSig).first(32)) + hexLine(u"S = ", std::span(edSig).subspan(32)) +
                publicLines(key);
     }

@@ -68,6 +68,7 @@ std::optional<DigestKind> digestByName(std::u16string_view name)
 
 const char* digestName(DigestKind kind) { return entry(kind).name; }
 std::size_t digestBytes(DigestKind kind) { return entry(kind).bytes; }
+std::size_t digestBlockBytes(DigestKind kind) { return entry(kind).block; }
 
 // ---- HashState ------------------------------------------------------------
 

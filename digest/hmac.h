@@ -27,6 +27,8 @@ std::optional<DigestKind> digestByName(std::u16string_view name);
 // The canonical name, as the list above writes it.
 const char* digestName(DigestKind kind);
 std::size_t digestBytes(DigestKind kind);
+// The compression function's block: 64 bytes, 128 for SHA-384 and SHA-512.
+std::size_t digestBlockBytes(DigestKind kind);
 
 // A running hash of any kind; copying copies the state.
 class HashState {

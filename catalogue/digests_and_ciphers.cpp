@@ -2,6 +2,7 @@
 // the TEA family, RSA-1024 and Hitag2.
 #include "bytes/items.h"
 #include "catalogue/rows.h"
+#include "cipher/aead_items.h"
 #include "cipher/aes_items.h"
 #include "cipher/des_items.h"
 #include "cipher/hitag2_items.h"
@@ -92,6 +93,13 @@ Category digestsAndCiphers()
             {.name = u"AES256", .alias = "aes256", .guidance = aesGuidance(u""),
              .examples = aesExamples(u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64"),
              .run = calcAes256},
+            {.name = u"AES_CMAC", .alias = "aes-cmac",
+             .guidance = {u"AES-CMAC，NIST SP 800-38B / RFC 4493，MAC 16字节，例子为RFC 4493 example 3",
+                          u"InputA输入hex消息，长度任意，可空", u"InputB输入hex秘钥，16/24/32字节即AES-128/192/256",
+                          u"InputE输入1时列出L、子密钥K1、K2和与之异或后的最后一块"},
+             .examples = {put(Field::InputA, kCmacRfc4493Message), put(Field::InputB, kCmacRfc4493Key),
+                          put(Field::InputE, u"")},
+             .run = calcAesCmac},
             {.name = u"DES", .alias = "des",
              .guidance = {u"des，des_mac", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数",
                           u"InputB输入8字节key，hex格式", u"InputC输入8字节MAC init，hex格式",

@@ -11,9 +11,16 @@
 // (empty: 16), InputH the tag (hex) to check for decryption.
 #pragma once
 
+#include <string_view>
+
 #include "workbench/workbench.h"
 
 namespace korvex {
+
+// RFC 4493, example 3: AES-128, 40 bytes, CMAC dfa66747de9ae63030ca32611497c827.
+inline constexpr std::u16string_view kCmacRfc4493Key = u"2B7E151628AED2A6ABF7158809CF4F3C";
+inline constexpr std::u16string_view kCmacRfc4493Message =
+    u"6BC1BEE22E409F96E93D7E117393172AAE2D8A571E03AC9C9EB76FAC45AF8E5130C81C46A35CE411";
 
 Outcome calcAesCmac(Workbench& wb);
 Outcome calcAesGcm(Workbench& wb);

@@ -106,6 +106,14 @@ Bytes opensslCmacSm4()
 
 TEST(AeadItems, CmacExampleAndSteps)
 {
+    {
+        // The item's example: RFC 4493, example 3.
+        Bench b;
+        b.set(Field::InputA, kCmacRfc4493Message);
+        b.set(Field::InputB, kCmacRfc4493Key);
+        ASSERT_EQ(calcAesCmac(b.wb), Outcome::Ok);
+        EXPECT_EQ(u8(b.result()), "aes-128 cmac:\r\ndf a6 67 47 de 9a e6 30 30 ca 32 61 14 97 c8 27 \r\n");
+    }
     const auto rows = readVectorFile("aes_cmac_rfc4493.txt");
     const VectorRecord& r = record(rows, "RFC 4493 example 1 AES-128");
     Bench b;

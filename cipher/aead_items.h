@@ -22,6 +22,32 @@ inline constexpr std::u16string_view kCmacRfc4493Key = u"2B7E151628AED2A6ABF7158
 inline constexpr std::u16string_view kCmacRfc4493Message =
     u"6BC1BEE22E409F96E93D7E117393172AAE2D8A571E03AC9C9EB76FAC45AF8E5130C81C46A35CE411";
 
+// The GCM submission's test case 4 (AES-128, 12-byte IV, 20 bytes of AAD, 60
+// bytes): ciphertext 42831ec2...3d58e091, tag 5bc94fbc3221a5db94fae95ae7121a47.
+inline constexpr std::u16string_view kGcmCase4Key = u"FEFFE9928665731C6D6A8F9467308308";
+inline constexpr std::u16string_view kGcmCase4Iv = u"CAFEBABEFACEDBADDECAF888";
+inline constexpr std::u16string_view kGcmCase4Aad = u"FEEDFACEDEADBEEFFEEDFACEDEADBEEFABADDAD2";
+inline constexpr std::u16string_view kGcmCase4Plaintext =
+    u"D9313225F88406E5A55909C5AFF5269A86A7A9531534F7DA2E4C303D8A318A721C3C0C95956809532FCF0E2449A6B525"
+    u"B16AEDF5AA0DE657BA637B39";
+
+// NIST SP 800-38C, C.3 (example 3): 12-byte nonce, 8-byte tag; ciphertext
+// e3b201a9...a4428aa5, tag 484392fbc1b09951.
+inline constexpr std::u16string_view kCcmExample3Key = u"404142434445464748494A4B4C4D4E4F";
+inline constexpr std::u16string_view kCcmExample3Nonce = u"101112131415161718191A1B";
+inline constexpr std::u16string_view kCcmExample3Aad = u"000102030405060708090A0B0C0D0E0F10111213";
+inline constexpr std::u16string_view kCcmExample3Plaintext = u"202122232425262728292A2B2C2D2E2F3031323334353637";
+
+// RFC 8998, Appendix A: SM4-GCM (tag 83de3541e4c2b58177e065a9bf7b62ec) and
+// SM4-CCM (tag 16842d4fa186f56ab33256971fa110f4) share key, IV, AAD and
+// plaintext. SM4_CMAC takes the same key and plaintext as its example.
+inline constexpr std::u16string_view kRfc8998Key = u"0123456789ABCDEFFEDCBA9876543210";
+inline constexpr std::u16string_view kRfc8998Iv = u"00001234567800000000ABCD";
+inline constexpr std::u16string_view kRfc8998Aad = u"FEEDFACEDEADBEEFFEEDFACEDEADBEEFABADDAD2";
+inline constexpr std::u16string_view kRfc8998Plaintext =
+    u"AAAAAAAAAAAAAAAABBBBBBBBBBBBBBBBCCCCCCCCCCCCCCCCDDDDDDDDDDDDDDDDEEEEEEEEEEEEEEEEFFFFFFFFFFFFFFFF"
+    u"EEEEEEEEEEEEEEEEAAAAAAAAAAAAAAAA";
+
 Outcome calcAesCmac(Workbench& wb);
 Outcome calcAesGcm(Workbench& wb);
 Outcome calcAesCcm(Workbench& wb);

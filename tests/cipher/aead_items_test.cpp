@@ -300,3 +300,36 @@ TEST(AeadItems, MismatchShowsOnlyTheRefusal)
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// The example constants the rows write give the published tags.
+TEST(AeadItems, ExampleConstantsGiveThePublishedTags)
+{
+    const struct {
+        ItemFn fn;
+        std::u16string_view key, iv, aad, plaintext, tagBytes;
+        const char* tag;
+    } cases[] = {
+        {calcAesGcm, kGcmCase4Key, kGcmCase4Iv, kGcmCase4Aad, kGcmCase4Plaintext, u"16", "5b c9 4f bc 32 21 a5 db 94 fa e9 5a e7 12 1a 47 "},
+        {calcAesCcm, kCcmExample3Key, kCcmExample3Nonce, kCcmExample3Aad, kCcmExample3Plaintext, u"8", "48 43 92 fb c1 b0 99 51 "},
+        {calcSm4Gcm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16", "83 de 35 41 e4 c2 b5 81 77 e0 65 a9 bf 7b 62 ec "},
+        {calcSm4Ccm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16", "16 84 2d 4f a1 86 f5 6a b3 32 56 97 1f a1 10 f4 "},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        b.set(Field::InputA, c.plaintext);
+        b.set(Field::InputB, c.key);
+        b.set(Field::InputC, u"1");
+        b.set(Field::InputD, c.iv);
+        b.set(Field::InputF, c.aad);
+        b.set(Field::InputG, c.tagBytes);
+        ASSERT_EQ(c.fn(b.wb), Outcome::Ok);
+        const std::string out = u8(b.result());
+        EXPECT_EQ(out.substr(out.find("tag:\r\n") + 6), std::string(c.tag) + "\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace korvex::test

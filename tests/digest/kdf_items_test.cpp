@@ -191,3 +191,39 @@ TEST(Pbkdf2Item, WorkSizeAndCancel)
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// The example constants the rows write give the published values.
+TEST(KdfItems, ExampleConstantsGiveThePublishedValues)
+{
+    Bench b;
+    b.set(Field::InputA, kHmacRfc4231Case2Data);
+    b.set(Field::InputB, kHmacRfc4231Case2Key);
+    b.set(Field::InputC, u"SHA256");
+    ASSERT_EQ(calcHmac(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()), "hmac-sha256:\r\n" + spaced("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") + "\r\n");
+    b.set(Field::InputA, kHkdfRfc5869A1Ikm);
+    b.set(Field::InputB, kHkdfRfc5869A1Salt);
+    b.set(Field::InputC, kHkdfRfc5869A1Info);
+    b.set(Field::InputD, u"SHA256");
+    b.set(Field::InputE, u"42");
+    b.set(Field::InputG, u"2");
+    ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()),
+              "hkdf-sha256 okm:\r\n" +
+                  spaced("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865") + "\r\n");
+    b.set(Field::InputA, kPbkdf2WifiPassphrase);
+    b.set(Field::InputB, kPbkdf2WifiSsid);
+    b.set(Field::InputC, u"SHA1");
+    b.set(Field::InputD, u"4096");
+    b.set(Field::InputE, u"32");
+    b.set(Field::InputG, u"1");
+    ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()),
+              "pbkdf2-hmac-sha1 dk:\r\n" + spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n");
+}
+
+}  // namespace
+}  // namespace korvex::test

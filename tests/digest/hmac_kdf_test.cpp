@@ -2,6 +2,7 @@
 // RFC 4231, RFC 5869, RFC 6070, RFC 7914, IEEE 802.11i) and OpenSSL's EVP
 // on random inputs, SM3 included.
 #include "digest/hmac.h"
+#include "digest/sha256_compress.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -165,6 +166,31 @@ TEST(Hkdf, MatchesOpenSslAndRefusesLengths)
         EXPECT_FALSE(hkdfExpand(k, prk, h, nullptr, 0, out, 0));
         Bytes tooLong(255 * h + 1);
         EXPECT_FALSE(hkdfExpand(k, prk, h, nullptr, 0, tooLong.data(), tooLong.size()));
+    }
+}
+
+// FIPS 180-4's one-block example ("abc") on both paths, then both paths on
+// random states and blocks (the extensions' path runs where the processor has
+// them, as on the test machine).
+TEST(Sha256Compress, OneBlockExampleAndBothPathsAgree)
+{
+    std::uint8_t block[64] = {'a', 'b', 'c', 0x80};
+    block[63] = 24;
+    for (const auto fn : {sha256Compress, sha256CompressPortable}) {
+        std::uint32_t state[8];
+        std::copy(std::begin(kSha256InitialHash), std::end(kSha256InitialHash), state);
+        fn(state, block);
+        EXPECT_EQ(state[0], 0xba7816bfu);
+        EXPECT_EQ(state[7], 0xf20015adu);
+    }
+    std::mt19937 rng(1804);
+    for (int trial = 0; trial < 1000; ++trial) {
+        std::uint32_t a[8], b[8];
+        for (int i = 0; i < 8; ++i) a[i] = b[i] = static_cast<std::uint32_t>(rng());
+        for (auto& v : block) v = static_cast<std::uint8_t>(rng());
+        sha256Compress(a, block);
+        sha256CompressPortable(b, block);
+        ASSERT_TRUE(std::equal(a, a + 8, b)) << trial;
     }
 }
 

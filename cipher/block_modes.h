@@ -82,9 +82,10 @@ inline void ctrIncrement(std::uint8_t* counter)
 
 // CTR encryption and decryption (one operation) of `length` bytes in place;
 // a last partial block takes the front of its keystream block. The counter
-// starts at `iv`, which is copied, never changed.
-template <std::size_t B, class F>
-void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length)
+// starts at `iv`, which is copied, never changed, and steps with `increment`
+// (the whole block by default; GCM steps its last 32 bits only).
+template <std::size_t B, class F, class Increment>
+void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, Increment increment)
 {
     std::uint8_t counter[B];
     std::uint8_t keystream[B];
@@ -92,7 +93,7 @@ void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size
     std::size_t off = 0;
     for (; off + B <= length; off += B) {
         encrypt(counter, keystream);
-        ctrIncrement<B>(counter);
+        increment(counter);
         xorBlock<B>(data + off, keystream);
     }
     if (off < length) {
@@ -100,6 +101,12 @@ void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size
         for (std::size_t i = 0; off + i < length; ++i) data[off + i] ^= keystream[i];
     }
     platform::secureWipe(keystream, sizeof keystream);
+}
+
+template <std::size_t B, class F>
+void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length)
+{
+    ctr<B>(encrypt, iv, data, length, ctrIncrement<B>);
 }
 
 // ISO/IEC 9797-1 CBC-MAC chain without its final encryption:

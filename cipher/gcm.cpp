@@ -131,22 +131,10 @@ inline void increment32(std::uint8_t* counter)
     }
 }
 
-// GCTR from the counter block `icb` with inc32 between blocks (7.1 step 3 / 6.5).
+// GCTR from the counter block `icb` with inc32 between blocks (6.5).
 void gctr(const BlockCipher& cipher, const std::uint8_t* icb, std::uint8_t* data, std::size_t length)
 {
-    std::uint8_t counter[16], keystream[16];
-    std::memcpy(counter, icb, 16);
-    std::size_t off = 0;
-    for (; off + 16 <= length; off += 16) {
-        cipher(counter, keystream);
-        increment32(counter);
-        modes::xorBlock<16>(data + off, keystream);
-    }
-    if (off < length) {
-        cipher(counter, keystream);
-        for (std::size_t i = 0; off + i < length; ++i) data[off + i] ^= keystream[i];
-    }
-    platform::secureWipe(keystream, sizeof keystream);
+    modes::ctr<16>(cipher, icb, data, length, increment32);
 }
 
 // H = E(K, 0^128) and the pre-counter block J0 (7.1 steps 1 and 2).

@@ -149,6 +149,16 @@ std::u16string ccmListing(Cipher c, const CcmTrace& t)
     return text;
 }
 
+// H, the GHASH values and the CBC-MAC chain come from the key: wiped with the run.
+void wipeTraces(GcmTrace& g, CcmTrace& c)
+{
+    platform::secureWipe(g.h.data(), g.h.size());
+    platform::secureWipe(g.s.data(), g.s.size());
+    platform::secureWipe(g.t.data(), g.t.size());
+    for (auto& b : g.ghash) platform::secureWipe(b.data(), b.size());
+    for (auto& b : c.chain) platform::secureWipe(b.data(), b.size());
+}
+
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
 {
     Fields f;
@@ -223,6 +233,7 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
                                    listSteps ? &ccmTrace : nullptr)) == CcmStatus::Ok;
     }
     if (!ok) {
+        wipeTraces(gcmTrace, ccmTrace);
         // Only a tag mismatch is left: every length was checked above.
         wb.appendResult(u"tag err: authentication failed, nothing decrypted\r\n");
         return Outcome::Failed;
@@ -238,6 +249,7 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
         wb.appendResult(u"tag ok\r\n");
     }
     if (listSteps) wb.appendResult(mode == Aead::Gcm ? gcmListing(c, gcmTrace) : ccmListing(c, ccmTrace));
+    wipeTraces(gcmTrace, ccmTrace);
     return Outcome::Ok;
 }
 

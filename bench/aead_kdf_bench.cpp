@@ -7,10 +7,10 @@
 
 #include <openssl/evp.h>
 
-#include "cipher/aead.h"
-#include "cipher/aes.h"
-#include "cipher/sm4.h"
-#include "digest/hmac.h"
+#include "algo/cipher/aead.h"
+#include "algo/cipher/aes.h"
+#include "algo/cipher/sm4.h"
+#include "algo/digest/hmac.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // items: the published examples as the exact text a user sees, the step
 // listings, every refusal line (Result kept), and a decryption whose tag
 // does not match showing nothing but its refusal.
-#include "cipher/aead_items.h"
+#include "items/cipher/aead_items.h"
 
 #include <openssl/core_names.h>
 #include <openssl/params.h>

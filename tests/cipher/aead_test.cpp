@@ -2,7 +2,7 @@
 // NIST SP 800-38B/C/D, RFC 8998), OpenSSL on random inputs over every key
 // size, IV/nonce, tag and associated-data length, and the refusal of every
 // modified byte.
-#include "cipher/aead.h"
+#include "algo/cipher/aead.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "aes_des_support.h"
-#include "cipher/aes.h"
-#include "cipher/sm4.h"
+#include "algo/cipher/aes.h"
+#include "algo/cipher/sm4.h"
 
 namespace korvex::test {
 namespace {

@@ -1,11 +1,11 @@
 // The modes layer on its own, through BlockCipher as the authenticated modes
 // use it: CTR over any length (a partial last block included), CBC and ECB
 // in both directions, for AES-128/192/256 and SM4, against OpenSSL.
-#include "cipher/block_modes.h"
+#include "algo/cipher/block_modes.h"
 
 #include "aes_des_support.h"
-#include "cipher/aes.h"
-#include "cipher/sm4.h"
+#include "algo/cipher/aes.h"
+#include "algo/cipher/sm4.h"
 
 namespace korvex::test {
 namespace {

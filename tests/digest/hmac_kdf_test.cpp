@@ -1,8 +1,8 @@
 // HMAC over every digest, HKDF and PBKDF2: the published vectors (RFC 2202,
 // RFC 4231, RFC 5869, RFC 6070, RFC 7914, IEEE 802.11i) and OpenSSL's EVP
 // on random inputs, SM3 included.
-#include "digest/hmac.h"
-#include "digest/sha256_compress.h"
+#include "algo/digest/hmac.h"
+#include "algo/digest/sha256_compress.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

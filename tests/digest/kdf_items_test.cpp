@@ -1,7 +1,7 @@
 // The "HMAC", "HKDF" and "PBKDF2" items: published vectors as the exact text
 // a user sees, the step listings, every refusal line (Result kept), text and
 // hex inputs, the work size and Cancel.
-#include "digest/kdf_items.h"
+#include "items/digest/kdf_items.h"
 
 #include <gtest/gtest.h>
 

@@ -109,7 +109,7 @@ TEST(Cli, ExampleWritesEveryItemsValues)
             CliRun r = needsMore ? cli({"--json", "--example", std::string(item.alias), "--H", ""})
                                  : cli({"--json", "--example", std::string(item.alias)});
             ASSERT_NE(r.status, 2) << item.alias;
-            for (const FieldWrite& w : item.writes) {
+            for (const FieldWrite& w : item.examples) {
                 if (needsMore && w.field == Field::InputH)
                     continue;
                 // an item may replace a value it declares as an output (a

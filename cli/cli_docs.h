@@ -11,18 +11,19 @@
 namespace korvex {
 
 enum class DocsList {
-    CompletionOptions,  // every option word, space-separated
-    CompletionAliases,  // every item alias, space-separated
-    ManItems,           // roff: one .TP per category, its item names
-    ManItemsWithAliases,// roff: as ManItems, each name with its alias
-    MetainfoItems,      // AppStream <li> lines, one per category
-    ReadmeItems,        // Markdown, between the README markers
+    CompletionOptions,    // every option word, space-separated
+    CompletionAliases,    // every item alias, space-separated
+    ManItems,             // roff: one .TP per category, its item names
+    ManItemsWithAliases,  // roff: as ManItems, each name with its alias
+    MetainfoItems,        // AppStream <li> lines, one per category
+    ReadmeItems,          // Markdown, between the README markers
 };
 
 std::string docsList(DocsList list);
 
 // README.md's item list sits between these lines.
-inline constexpr std::string_view kReadmeItemsBegin = "<!-- items: written from the item table by `cmake --build build --target korvex_readme` -->";
+inline constexpr std::string_view kReadmeItemsBegin =
+    "<!-- items: written from the item table by `cmake --build build --target korvex_readme` -->";
 inline constexpr std::string_view kReadmeItemsEnd = "<!-- end of items -->";
 
 // README text with the part between the markers replaced by the current

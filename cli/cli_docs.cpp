@@ -56,6 +56,14 @@ std::string nameWithAlias(const CatalogueItem& item, std::string_view open, std:
     return s;
 }
 
+// Appends a word to a space-separated list.
+void spaced(std::string& list, std::string_view word)
+{
+    if (!list.empty())
+        list += ' ';
+    list += word;
+}
+
 template <typename Each>
 std::string joined(const Category& cat, Each each)
 {
@@ -76,12 +84,12 @@ std::string docsList(DocsList list)
     switch (list) {
     case DocsList::CompletionOptions:
         for (const std::string& word : cliOptionWords())
-            s += (s.empty() ? "" : " ") + word;
+            spaced(s, word);
         return s;
     case DocsList::CompletionAliases:
         for (const Category& cat : catalogue())
             for (const CatalogueItem& item : cat.items)
-                s += (s.empty() ? "" : " ") + std::string(item.alias);
+                spaced(s, item.alias);
         return s;
     default:
         break;

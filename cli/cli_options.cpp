@@ -95,8 +95,10 @@ std::string spelt(std::string_view word, std::string_view field)
 
 std::string withValue(std::string word, std::string_view value)
 {
-    if (!value.empty())
-        word += " " + std::string(value);
+    if (!value.empty()) {
+        word += ' ';
+        word += value;
+    }
     return word;
 }
 

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "catalogue/rows.h"
-#include "codec/hex_text.h"
+#include "text/hex_text.h"
 #include "korvex_version.h"
 #include "platform/local_time.h"
 #include "platform/module_dir.h"
@@ -15,7 +15,8 @@ std::vector<Category> buildCatalogue()
 {
     // Menu order.
     return {rows::checksAndText(), rows::encodings(), rows::digestsAndCiphers(),
-            rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles()};
+            rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles(),
+            rows::keysAndCertificates()};
 }
 
 }  // namespace

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "bytes/bin_file.h"
 #include "catalogue/catalogue.h"
 #include "cli/cli_examples.h"
 #include "cli/cli_options.h"
-#include "filecheck/file_hex.h"
 #include "korvex_version.h"
 #include "platform/codepage.h"
 #include "platform/read_file.h"
+#include "text/file_hex.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -208,7 +207,7 @@ std::optional<std::u16string> fieldText(const FieldSource& source, const CliIo& 
     if (source.kind == CliOptionKind::FieldText)
         return platform::utf8ToUtf16(source.value);
     if (source.kind == CliOptionKind::FieldBin) {
-        const filecheck::FileHex hex = filecheck::fileAsHex(std::filesystem::path(source.value));
+        const FileHex hex = fileAsHex(std::filesystem::path(source.value));
         if (!hex.ok) {
             stop.line = "korvex-cli: " + shown(source.word) + ": " + oneLine(hex.line) + " (try --help)";
             return std::nullopt;
@@ -267,13 +266,10 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
         wb.setField(f, text);
     CliOutcome outcome;
     outcome.item = entry;
+    if (request.binDir)
+        wb.setBinFolder(Workbench::BinFolder{*request.binDir});
     const std::u16string before = wb.field(Field::Result);
-    {
-        std::optional<bytes::ScopedBinDirectory> chosen;
-        if (request.binDir)
-            chosen.emplace(bytes::BinDirectory{*request.binDir, false});
-        outcome.run = runItem(wb, entry->name);
-    }
+    outcome.run = runItem(wb, entry->name);
     host.endProgress();
     for (Field f : kAllFields)
         outcome.fields[static_cast<std::size_t>(f)] = wb.field(f);

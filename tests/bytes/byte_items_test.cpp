@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "bytes/byte_tools.h"
-#include "bytes/items.h"
+#include "algo/bytes/byte_tools.h"
+#include "items/bytes/items.h"
 #include "support/test_support.h"
 
 namespace korvex {

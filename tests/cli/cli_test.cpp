@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "bytes/bin_file.h"
+#include "algo/bytes/bin_file.h"
 #include "cli/cli_docs.h"
 #include "cli/cli_examples.h"
 #include "cli/cli_main.h"
@@ -80,7 +80,6 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
         tableItems += cat.items.size();
     EXPECT_EQ(static_cast<std::size_t>(categories), catalogue().size());
     EXPECT_EQ(static_cast<std::size_t>(items), tableItems);
-    EXPECT_EQ(categories, 6);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
     EXPECT_NE(r.out.find("  crc16\tcrc16\texample\n"), std::string::npos);
     EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\texample\n  CRC参数反推\tcrc-search\texample\n"),
@@ -291,7 +290,7 @@ TEST(Cli, ReadmeListsEveryItem)
     ASSERT_FALSE(readme.empty());
     const std::string expected = withReadmeItems(readme);
     ASSERT_FALSE(expected.empty()) << "README.md lacks the item list markers";
-    EXPECT_EQ(readme, expected) << "README.md's item list is out of date; "
+    EXPECT_TRUE(readme == expected) << "README.md's item list is out of date; "
                                    "cmake --build build --target korvex_readme rewrites it as:\n"
                                 << docsList(DocsList::ReadmeItems);
     for (const Category& cat : catalogue())
@@ -304,7 +303,6 @@ TEST(Cli, ReadmeListsEveryItem)
 // through the table, so the list in cli/ cannot drift from the examples.
 TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
 {
-    bytes::ScopedBinDirectory here(bytes::BinDirectory{dir_, false});
     const std::string list = cli({"--list"}).out;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
@@ -312,6 +310,7 @@ TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
                 continue;
             test::RecordingHost host;
             Workbench wb(&host);
+            wb.setBinFolder(Workbench::BinFolder{dir_});
             ASSERT_TRUE(applyGuidance(wb, item.name));
             const bool runs = runItem(wb, item.name) == RunResult::Ok;
             const std::string needs(exampleNeeds(item.alias));

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libmbedtls-dev libssl-dev openssl libicu-dev
   qt6-base-dev libgl-dev fonts-noto-cjk
-  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev srecord
   clang libclang-rt-14-dev
   xvfb xauth x11-utils imagemagick python3
 )

@@ -282,8 +282,8 @@ std::vector<Piece> selectPieces(const Image& image, const Selection& sel)
         const std::uint64_t a = std::max(s.start, lo);
         const std::uint64_t b = std::min(last, hi);
         if (sel.fill && a > pos)
-            out.push_back({pos, a - pos, nullptr});
-        out.push_back({a, b - a + 1, s.data + (a - s.start)});
+            out.push_back({pos, a - pos, nullptr, sel.fillByte()});
+        out.push_back({a, b - a + 1, s.data + (a - s.start), 0});
         if (b == hi)
             done = true;
         else
@@ -291,7 +291,7 @@ std::vector<Piece> selectPieces(const Image& image, const Selection& sel)
     }
     if (sel.fill && !done && pos <= hi) {
         // hi - pos + 1 is 0 only for the whole 2^64 range, which no file asks.
-        out.push_back({pos, hi - pos + 1, nullptr});
+        out.push_back({pos, hi - pos + 1, nullptr, sel.fillByte()});
     }
     return out;
 }

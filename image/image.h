@@ -129,7 +129,8 @@ struct Range {
 struct Piece {
     std::uint64_t start = 0;
     std::uint64_t size = 0;
-    const std::uint8_t* data = nullptr;  // nullptr: fill
+    const std::uint8_t* data = nullptr;  // nullptr: `fill` repeated
+    std::uint8_t fill = 0xff;
 };
 
 struct Selection {
@@ -148,7 +149,7 @@ std::uint64_t piecesBytes(const std::vector<Piece>& pieces);
 // Calls fn(address, bytes, n) over the pieces, fill expanded, in chunks of at
 // most `chunk` bytes. Stops and returns false when fn does.
 template <class Fn>
-bool forEachChunk(const std::vector<Piece>& pieces, std::uint8_t fill, Fn&& fn, std::size_t chunk = 65536);
+bool forEachChunk(const std::vector<Piece>& pieces, Fn&& fn, std::size_t chunk = 65536);
 
 // "0x08000000-0x0803FFFF" (inclusive) or "0x08000000+0x40000"; numbers in hex
 // with 0x or decimal. nullopt for anything else or an empty range.
@@ -162,12 +163,12 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text);
 const std::uint8_t* fillBlock(std::uint8_t fill);  // 65536 bytes of `fill`
 
 template <class Fn>
-bool forEachChunk(const std::vector<Piece>& pieces, std::uint8_t fill, Fn&& fn, std::size_t chunk)
+bool forEachChunk(const std::vector<Piece>& pieces, Fn&& fn, std::size_t chunk)
 {
     if (chunk > 65536 || chunk == 0)
         chunk = 65536;
-    const std::uint8_t* block = fillBlock(fill);
     for (const Piece& p : pieces) {
+        const std::uint8_t* block = p.data ? nullptr : fillBlock(p.fill);
         for (std::uint64_t done = 0; done < p.size;) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, p.size - done));
             if (!fn(p.start + done, p.data ? p.data + done : block, n))

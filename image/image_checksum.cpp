@@ -191,8 +191,7 @@ std::string ChecksumValue::text() const
     return s;
 }
 
-std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces,
-                                             std::uint8_t fill, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces, Feed feed, std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress)
 {
     const std::uint64_t total = piecesBytes(pieces);
@@ -245,7 +244,7 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std
     std::uint8_t words[65536];
     std::size_t held = 0;
     std::uint64_t done = 0, reported = 0;
-    const bool finished = forEachChunk(pieces, fill, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
+    const bool finished = forEachChunk(pieces, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
         if (feed == Feed::Bytes) {
             consume(p, n);
         } else {

@@ -49,8 +49,7 @@ enum class Feed { Bytes, Words32LittleEndian };
 
 // nullopt when a word feed meets a range that is not whole words, or when
 // `progress` (bytes done, total) asks to stop; `why` says which.
-std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces,
-                                             std::uint8_t fill, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces, Feed feed, std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress = {});
 
 }  // namespace korvex::image

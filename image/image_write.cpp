@@ -136,7 +136,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
         }
         return out.ok();
     };
-    if (!forEachChunk(pieces, o.fill, emit))
+    if (!forEachChunk(pieces, emit))
         return failure;
     if (o.entry && *o.entry < kAddressSpace32) {
         const std::uint32_t e = static_cast<std::uint32_t>(*o.entry);
@@ -193,7 +193,7 @@ std::string writeSRec(Out& out, const std::vector<Piece>& pieces, const WriteOpt
     record('0', 2, 0, reinterpret_cast<const std::uint8_t*>(o.header.data()), headerLen);
     std::uint64_t count = 0;
     const char dataType = static_cast<char>('0' + alen - 1);
-    forEachChunk(pieces, o.fill, [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
+    forEachChunk(pieces, [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
             const std::size_t k = std::min(n, per);
             record(dataType, alen, address, p, k);
@@ -239,7 +239,7 @@ std::string writeTiTxt(Out& out, const std::vector<Piece>& pieces, const WriteOp
         const int n = std::snprintf(at, sizeof at, "@%04" PRIX64 "\r\n", block.front().start);
         out.put(at, static_cast<std::size_t>(n));
         std::size_t column = 0;
-        forEachChunk(block, o.fill, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
+        forEachChunk(block, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
             for (std::size_t i = 0; i < k; ++i) {
                 if (column)
                     line += ' ';
@@ -271,11 +271,11 @@ std::string writeBinary(Out& out, const std::vector<Piece>& pieces, const WriteO
         if (!joined.empty()) {
             const std::uint64_t end = joined.back().start + joined.back().size;
             if (p.start > end)
-                joined.push_back({end, p.start - end, nullptr});
+                joined.push_back({end, p.start - end, nullptr, o.fill});
         }
         joined.push_back(p);
     }
-    forEachChunk(joined, o.fill, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
+    forEachChunk(joined, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
         out.put(reinterpret_cast<const char*>(p), n);
         return out.ok();
     });
@@ -319,7 +319,7 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
         out.put(text, static_cast<std::size_t>(n));
         std::uint64_t written = 0;
         std::size_t column = 0;
-        forEachChunk(block, o.fill, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
+        forEachChunk(block, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
             for (std::size_t i = 0; i < k; ++i) {
                 line += column ? " 0x" : "    0x";
                 line += kLowerDigits[p[i] >> 4];

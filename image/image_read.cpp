@@ -393,9 +393,15 @@ public:
         case '2': case '6': case '8': addrLen = 3; break;
         case '3': case '7': addrLen = 4; break;
         default:
-            error(no, "unknown record type " +
-                          (t > 0x20 && t < 0x7f ? "S" + std::string(1, t) : "S, then " + shownChar(static_cast<unsigned char>(t))));
+        {
+            std::string what = "unknown record type S";
+            if (t > 0x20 && t < 0x7f)
+                what.push_back(t);
+            else
+                what += ", then " + shownChar(static_cast<unsigned char>(t));
+            error(no, what);
             return;
+        }
         }
         const std::string_view body = text.substr(2);
         std::uint8_t b[kMaxLine / 2 + 1];

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -22,29 +23,62 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr std::size_t kBatch = std::size_t{1} << 20;
 
-// Output text gathered in batches so the sink sees large writes.
+// Upper-case hex digit pairs of every byte.
+struct HexPairs {
+    char v[256][2];
+    constexpr HexPairs() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            v[i][0] = kDigits[i >> 4];
+            v[i][1] = kDigits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kPairs;
+
+// Output text gathered in batches so the sink sees large writes; records
+// are formatted straight into the batch.
 class Out {
 public:
-    explicit Out(Sink& s) : sink_(s) { buf_.reserve(kBatch + 1024); }
+    static constexpr std::size_t kSlack = 4096;  // the longest piece put at once
+    explicit Out(Sink& s) : sink_(s), buf_(new char[kBatch + kSlack]) {}
+    char* room(std::size_t n)
+    {
+        if (pos_ + n > kBatch + kSlack)
+            flush();
+        return buf_.get() + pos_;
+    }
+    void advance(std::size_t n)
+    {
+        pos_ += n;
+        if (pos_ >= kBatch)
+            flush();
+    }
     void put(const char* p, std::size_t n)
     {
-        buf_.append(p, n);
-        if (buf_.size() >= kBatch)
+        if (n > kSlack) {
             flush();
+            if (ok_)
+                ok_ = sink_.write(p, n);
+            return;
+        }
+        std::memcpy(room(n), p, n);
+        advance(n);
     }
     void put(const std::string& s) { put(s.data(), s.size()); }
     bool flush()
     {
-        if (ok_ && !buf_.empty())
-            ok_ = sink_.write(buf_.data(), buf_.size());
-        buf_.clear();
+        if (ok_ && pos_ > 0)
+            ok_ = sink_.write(buf_.get(), pos_);
+        pos_ = 0;
         return ok_;
     }
     bool ok() const { return ok_; }
 
 private:
     Sink& sink_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0;
     bool ok_ = true;
 };
 
@@ -55,36 +89,38 @@ std::string addressTooHigh(std::uint64_t address, const char* format)
     return b;
 }
 
-// One record: a leading text ("" or "S3"), then bytes as upper-case hex
-// pairs, then the checksum byte, then CR LF.
+// One record: a leading text (":" or "S3"), then bytes as upper-case hex
+// pairs, then CR LF, written straight into the output batch.
 class RecordLine {
 public:
+    explicit RecordLine(Out& out) : out_(out) {}
     void begin(const char* lead)
     {
-        n_ = 0;
+        start_ = p_ = out_.room(600);
         while (*lead)
-            line_[n_++] = *lead++;
+            *p_++ = *lead++;
     }
     void byte(std::uint8_t b)
     {
-        line_[n_++] = kDigits[b >> 4];
-        line_[n_++] = kDigits[b & 15];
+        std::memcpy(p_, kPairs.v[b], 2);
+        p_ += 2;
     }
-    void bytes(const std::uint8_t* p, std::size_t k)
+    void bytes(const std::uint8_t* q, std::size_t k)
     {
         for (std::size_t i = 0; i < k; ++i)
-            byte(p[i]);
+            byte(q[i]);
     }
-    void end(Out& out)
+    void end()
     {
-        line_[n_++] = '\r';
-        line_[n_++] = '\n';
-        out.put(line_, n_);
+        *p_++ = '\r';
+        *p_++ = '\n';
+        out_.advance(static_cast<std::size_t>(p_ - start_));
     }
 
 private:
-    char line_[600];
-    std::size_t n_ = 0;
+    Out& out_;
+    char* start_ = nullptr;
+    char* p_ = nullptr;
 };
 
 std::size_t perRecord(const WriteOptions& o, std::size_t fallback)
@@ -100,7 +136,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
 {
     const std::size_t per = perRecord(o, 16);
     std::uint64_t upper = 0;
-    RecordLine rec;
+    RecordLine rec(out);
     std::string failure;
     auto emit = [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
@@ -115,7 +151,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
                 rec.begin(":");
                 rec.bytes(r, 6);
                 rec.byte(static_cast<std::uint8_t>(-(2 + 4 + r[4] + r[5])));
-                rec.end(out);
+                rec.end();
             }
             const std::size_t room = static_cast<std::size_t>(0x10000 - (address & 0xffff));
             const std::size_t k = std::min({n, per, room});
@@ -129,7 +165,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
                 sum += p[i];
             }
             rec.byte(static_cast<std::uint8_t>(-sum));
-            rec.end(out);
+            rec.end();
             address += k;
             p += k;
             n -= k;
@@ -148,7 +184,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
         rec.begin(":");
         rec.bytes(r, 8);
         rec.byte(static_cast<std::uint8_t>(-sum));
-        rec.end(out);
+        rec.end();
     }
     out.put(":00000001FF\r\n", 13);
     return "";
@@ -170,7 +206,7 @@ std::string writeSRec(Out& out, const std::vector<Piece>& pieces, const WriteOpt
         return addressTooHigh(highest, "S-records");
     const int alen = addressBytesFor(highest);
     const std::size_t per = std::min(perRecord(o, 32), std::size_t{254} - static_cast<std::size_t>(alen));
-    RecordLine rec;
+    RecordLine rec(out);
     auto record = [&](char type, int addrLen, std::uint64_t address, const std::uint8_t* p, std::size_t n) {
         const char lead[3] = {'S', type, 0};
         rec.begin(lead);
@@ -187,7 +223,7 @@ std::string writeSRec(Out& out, const std::vector<Piece>& pieces, const WriteOpt
             sum += p[i];
         }
         rec.byte(static_cast<std::uint8_t>(~sum));
-        rec.end(out);
+        rec.end();
     };
     const std::size_t headerLen = std::min<std::size_t>(o.header.size(), 252);
     record('0', 2, 0, reinterpret_cast<const std::uint8_t*>(o.header.data()), headerLen);
@@ -429,14 +465,14 @@ std::string OutputFile::open(const std::filesystem::path& target)
     return "";
 }
 
-bool OutputFile::flush()
+bool OutputFile::writeAll(const char* p, std::size_t n)
 {
     std::size_t done = 0;
-    while (done < buffer_.size() && error_ == 0) {
+    while (done < n && error_ == 0) {
 #if defined(_WIN32)
-        const int w = _write(fd_, buffer_.data() + done, static_cast<unsigned>(buffer_.size() - done));
+        const int w = _write(fd_, p + done, static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30)));
 #else
-        const ssize_t w = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        const ssize_t w = ::write(fd_, p + done, n - done);
 #endif
         if (w > 0)
             done += static_cast<std::size_t>(w);
@@ -445,8 +481,14 @@ bool OutputFile::flush()
         else if (w == 0)
             error_ = EIO;
     }
-    buffer_.clear();
     return error_ == 0;
+}
+
+bool OutputFile::flush()
+{
+    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
 }
 
 bool OutputFile::write(const char* p, std::size_t n)
@@ -455,10 +497,8 @@ bool OutputFile::write(const char* p, std::size_t n)
         return false;
     if (buffer_.size() + n > kBatch && !flush())
         return false;
-    if (n >= kBatch) {
-        buffer_.assign(p, n);
-        return flush();
-    }
+    if (n >= kBatch)
+        return writeAll(p, n);
     buffer_.append(p, n);
     return true;
 }

@@ -68,6 +68,7 @@ public:
 
 private:
     bool flush();
+    bool writeAll(const char* p, std::size_t n);
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,59 @@ TEST(ImageRead, FilesThatCannotBeRead)
 {
     EXPECT_EQ(readImageFile("/nonexistent/dir/x.hex").reason, "no such file");
     EXPECT_EQ(readImageFile("/").reason, "a folder, not a file");
+}
+
+}  // namespace
+}  // namespace korvex::image
+
+namespace korvex::image {
+namespace {
+
+// Damaged copies of sound files in every format: no crash, no read outside
+// the input; what is read is either refused or a well-formed image (sorted,
+// neither overlapping nor touching segments, the byte count their sum).
+TEST(ImageRead, DamagedFilesNeverBreakTheReader)
+{
+    const std::string sound[] = {
+        ":020000040800F2\n:0400000001020304F2\n:0400040005060708DE\n:02010000AABB98\n:0400000508000123CB\n"
+        ":020000021000EC\n:04FFFE0001020304F5\n:00000001FF\n",
+        "S00600004844521B\nS1061000010203E3\nS206123456040554\nS3060800000006EB\nS5030003F9\nS70508000101F0\n",
+        "@F000\n31 40 00 03\n B2 40\n@FFFE\n00 F0\nq\n",
+        elfFile(false, true),
+        elfFile(true, false),
+    };
+    std::mt19937 rng(0x1a6e);
+    for (const std::string& base : sound)
+        for (int round = 0; round < 3000; ++round) {
+            std::string s = base;
+            const int edits = 1 + static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits && !s.empty(); ++e) {
+                const std::size_t at = rng() % s.size();
+                switch (rng() % 4) {
+                case 0: s[at] = static_cast<char>(rng()); break;
+                case 1: s.insert(at, 1, static_cast<char>(rng())); break;
+                case 2: s.erase(at, 1); break;
+                default: s.resize(at); break;
+                }
+            }
+            for (Format f : {Format::Unknown, Format::IntelHex, Format::SRecord, Format::TiTxt, Format::Elf}) {
+                ReadOptions o;
+                o.format = f;
+                const ReadResult r = readImageText(s, o);
+                if (!r.usable())
+                    continue;
+                std::uint64_t sum = 0;
+                for (std::size_t i = 0; i < r.image.segmentCount(); ++i) {
+                    const Segment seg = r.image.segment(i);
+                    ASSERT_GT(seg.size, 0u);
+                    if (i > 0) {
+                        ASSERT_GT(seg.start, r.image.segment(i - 1).end());
+                    }
+                    sum += seg.size;
+                }
+                ASSERT_EQ(sum, r.image.dataBytes());
+            }
+        }
 }
 
 }  // namespace

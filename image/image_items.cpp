@@ -741,11 +741,17 @@ public:
 private:
     void only(std::vector<DiffRange>& list, std::uint64_t& count, std::uint64_t at, std::uint64_t n)
     {
-        if (!list.empty() && list.back().first + list.back().size == at) {
-            list.back().size += n;
+        // A range of one side continues where the last one ended (A's and
+        // B's ranges alternate with compared bytes, so each keeps its end).
+        std::uint64_t& end = &list == &onlyA ? endA_ : endB_;
+        if (count > 0 && end == at) {
+            if (list.size() == count)
+                list.back().size += n;
+            end = at + n;
             return;
         }
         ++count;
+        end = at + n;
         if (list.size() < kMaxListedRanges)
             list.push_back({at, n, {}, {}});
     }
@@ -788,6 +794,7 @@ private:
     }
     bool open_ = false, listing_ = false;
     std::uint64_t last_ = 0;
+    std::uint64_t endA_ = 0, endB_ = 0;
 };
 
 }  // namespace

@@ -274,6 +274,24 @@ TEST_F(ImageItems, DiffListsDifferingRangesAndOnlyOneSide)
     EXPECT_NE(result().find("images differ: 2 ranges differ, 0 only in A, 0 only in B\r\n"), std::string::npos) << result();
 }
 
+TEST_F(ImageItems, DiffListsAHundredRangesAndCountsTheRest)
+{
+    // Every other byte of 300 differs: 150 ranges, 100 listed.
+    std::string a(300, '\0'), b2(300, '\0');
+    for (std::size_t i = 0; i < b2.size(); i += 2)
+        b2[i] = 1;
+    writeFile(path("a.bin"), a);
+    writeFile(path("b.bin"), b2 + "tail");
+    ASSERT_EQ(run(calcImageDiff, {{Field::InputA, path("a.bin")}, {Field::InputB, path("b.bin")}}), Outcome::Failed);
+    const std::string r = result();
+    EXPECT_NE(r.find("differ: 0x000000C6-0x000000C6, 1 bytes (0x1)\r\n"), std::string::npos);  // the 100th
+    EXPECT_EQ(r.find("differ: 0x000000C8"), std::string::npos) << "only 100 listed";
+    EXPECT_NE(r.find("only in B: 0x0000012C-0x0000012F, 4 bytes (0x4)\r\n... and 50 more ranges\r\n"
+                     "images differ: 150 ranges differ, 0 only in A, 1 only in B\r\n"),
+              std::string::npos)
+        << r;
+}
+
 TEST_F(ImageItems, MergeBootloaderAndApplicationBinary)
 {
     writeFile(path("boot.hex"), kSmallHex);

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "image/image.h"
-#include "image/image_items.h"
-#include "image/image_read.h"
-#include "image/image_write.h"
+#include "algo/image/image.h"
+#include "items/image/image_items.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // what is in them, conversion, checksums stamped or verified, comparison and
 // merging.
 #include "catalogue/rows.h"
-#include "image/image_items.h"
+#include "items/image/image_items.h"
 
 namespace korvex::rows {
 

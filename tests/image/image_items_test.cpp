@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
-#include "image/image_items.h"
-#include "image/image_read.h"
+#include "items/image/image_items.h"
+#include "algo/image/image_read.h"
 #include "support/test_support.h"
 
 namespace korvex {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_read.h"
+#include "algo/image/image_read.h"
 
 namespace korvex::image {
 namespace {

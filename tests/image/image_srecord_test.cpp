@@ -13,9 +13,9 @@
 #include <random>
 #include <string>
 
-#include "image/image_checksum.h"
-#include "image/image_read.h"
-#include "image/image_write.h"
+#include "algo/image/image_checksum.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
 
 namespace korvex::image {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_read.h"
-#include "image/image_write.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
 
 namespace korvex::image {
 namespace {

@@ -109,27 +109,27 @@ std::optional<crc::Model> parseModelParameters(std::string_view text, std::strin
 
 }  // namespace
 
-std::optional<ChecksumSpec> parseChecksumSpec(std::string_view text, std::string& why)
+std::optional<ChecksumMethod> parseChecksumMethod(std::string_view text, std::string& why)
 {
     text = trimmed(text);
     const std::string key = lower(text);
-    ChecksumSpec s;
+    ChecksumMethod s;
     for (int bits : {8, 16, 32}) {
         const std::string sum = "sum" + std::to_string(bits);
         if (key == sum || key == sum + "-neg") {
-            s.kind = key == sum ? ChecksumSpec::Kind::Sum : ChecksumSpec::Kind::SumNegated;
+            s.kind = key == sum ? ChecksumMethod::Kind::Sum : ChecksumMethod::Kind::SumNegated;
             s.sumBits = bits;
             s.name = key;
             return s;
         }
     }
     if (key == "sha256" || key == "sha-256") {
-        s.kind = ChecksumSpec::Kind::Sha256;
+        s.kind = ChecksumMethod::Kind::Sha256;
         s.name = "SHA-256";
         return s;
     }
     if (key == "sm3") {
-        s.kind = ChecksumSpec::Kind::Sm3;
+        s.kind = ChecksumMethod::Kind::Sm3;
         s.name = "SM3";
         return s;
     }
@@ -191,7 +191,7 @@ std::string ChecksumValue::text() const
     return s;
 }
 
-std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed, std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress)
 {
     const std::uint64_t total = piecesBytes(pieces);
@@ -204,12 +204,12 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std
     std::uint32_t sum = 0;
     EVP_MD_CTX* sha = nullptr;
     Sm3State sm3{};
-    switch (spec.kind) {
-    case ChecksumSpec::Kind::Crc:
-        engine.emplace(spec.model);
+    switch (method.kind) {
+    case ChecksumMethod::Kind::Crc:
+        engine.emplace(method.model);
         reg = engine->start();
         break;
-    case ChecksumSpec::Kind::Sha256:
+    case ChecksumMethod::Kind::Sha256:
         sha = EVP_MD_CTX_new();
         if (!sha || EVP_DigestInit_ex(sha, EVP_sha256(), nullptr) != 1) {
             EVP_MD_CTX_free(sha);
@@ -217,26 +217,26 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std
             return std::nullopt;
         }
         break;
-    case ChecksumSpec::Kind::Sm3:
+    case ChecksumMethod::Kind::Sm3:
         sm3Start(sm3);
         break;
     default:
         break;
     }
     auto consume = [&](const std::uint8_t* p, std::size_t n) {
-        switch (spec.kind) {
-        case ChecksumSpec::Kind::Crc:
+        switch (method.kind) {
+        case ChecksumMethod::Kind::Crc:
             reg = engine->update(reg, p, n);
             break;
-        case ChecksumSpec::Kind::Sum:
-        case ChecksumSpec::Kind::SumNegated:
+        case ChecksumMethod::Kind::Sum:
+        case ChecksumMethod::Kind::SumNegated:
             for (std::size_t i = 0; i < n; ++i)
                 sum += p[i];
             break;
-        case ChecksumSpec::Kind::Sha256:
+        case ChecksumMethod::Kind::Sha256:
             EVP_DigestUpdate(sha, p, n);
             break;
-        case ChecksumSpec::Kind::Sm3:
+        case ChecksumMethod::Kind::Sm3:
             sm3Feed(sm3, p, n);
             break;
         }
@@ -283,19 +283,19 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std
         consume(words, held);
     }
     ChecksumValue v;
-    switch (spec.kind) {
-    case ChecksumSpec::Kind::Crc:
+    switch (method.kind) {
+    case ChecksumMethod::Kind::Crc:
         v.number = engine->finish(reg);
-        v.bits = spec.model.width;
+        v.bits = method.model.width;
         break;
-    case ChecksumSpec::Kind::Sum:
-    case ChecksumSpec::Kind::SumNegated: {
-        const std::uint64_t mask = spec.sumBits == 32 ? 0xffffffffu : (std::uint64_t{1} << spec.sumBits) - 1;
-        v.number = (spec.kind == ChecksumSpec::Kind::Sum ? std::uint64_t{sum} : 0 - std::uint64_t{sum}) & mask;
-        v.bits = spec.sumBits;
+    case ChecksumMethod::Kind::Sum:
+    case ChecksumMethod::Kind::SumNegated: {
+        const std::uint64_t mask = method.sumBits == 32 ? 0xffffffffu : (std::uint64_t{1} << method.sumBits) - 1;
+        v.number = (method.kind == ChecksumMethod::Kind::Sum ? std::uint64_t{sum} : 0 - std::uint64_t{sum}) & mask;
+        v.bits = method.sumBits;
         break;
     }
-    case ChecksumSpec::Kind::Sha256: {
+    case ChecksumMethod::Kind::Sha256: {
         unsigned char d[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
         EVP_DigestFinal_ex(sha, d, &n);
@@ -305,7 +305,7 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std
         v.bits = static_cast<int>(8 * n);
         break;
     }
-    case ChecksumSpec::Kind::Sm3:
+    case ChecksumMethod::Kind::Sm3:
         v.isNumber = false;
         v.digest.resize(32);
         sm3Finish(sm3, v.digest.data());

@@ -15,7 +15,7 @@
 
 namespace korvex::image {
 
-struct ChecksumSpec {
+struct ChecksumMethod {
     enum class Kind { Crc, Sum, SumNegated, Sha256, Sm3 } kind = Kind::Crc;
     crc::Model model;       // Crc
     int sumBits = 8;        // Sum, SumNegated: 8, 16 or 32
@@ -28,7 +28,7 @@ struct ChecksumSpec {
 // omitted ones 0/false); "sum8", "sum16", "sum32" (byte sums modulo 2^n),
 // "sum8-neg" ... (their two's complements: data plus value sum to 0);
 // "sha256", "sm3". nullopt with `why` set for anything else.
-std::optional<ChecksumSpec> parseChecksumSpec(std::string_view text, std::string& why);
+std::optional<ChecksumMethod> parseChecksumMethod(std::string_view text, std::string& why);
 
 struct ChecksumValue {
     bool isNumber = true;        // CRCs and sums; false: a digest
@@ -49,7 +49,7 @@ enum class Feed { Bytes, Words32LittleEndian };
 
 // nullopt when a word feed meets a range that is not whole words, or when
 // `progress` (bytes done, total) asks to stop; `why` says which.
-std::optional<ChecksumValue> computeChecksum(const ChecksumSpec& spec, const std::vector<Piece>& pieces, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed, std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress = {});
 
 }  // namespace korvex::image

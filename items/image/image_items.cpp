@@ -540,10 +540,10 @@ Outcome calcImageChecksum(Workbench& wb)
         if (!out)
             return rep.refuse(why);
     }
-    std::string specWhy;
-    const auto spec = parseChecksumSpec(fieldUtf8(wb, Field::InputC), specWhy);
-    if (!spec)
-        return rep.refuse(u"InputC: " + u16(specWhy));
+    std::string methodWhy;
+    const auto method = parseChecksumMethod(fieldUtf8(wb, Field::InputC), methodWhy);
+    if (!method)
+        return rep.refuse(u"InputC: " + u16(methodWhy));
     bool bad = false;
     Selection sel;
     sel.keep = readRange(wb, Field::InputD, bad);
@@ -609,9 +609,9 @@ Outcome calcImageChecksum(Workbench& wb)
     }
     const Range range = *sel.keep;
     ChecksumValue probe;
-    probe.bits = spec->kind == ChecksumSpec::Kind::Crc ? spec->model.width
-                 : spec->kind == ChecksumSpec::Kind::Sha256 || spec->kind == ChecksumSpec::Kind::Sm3 ? 256
-                                                                                                  : spec->sumBits;
+    probe.bits = method->kind == ChecksumMethod::Kind::Crc ? method->model.width
+                 : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3 ? 256
+                                                                                                  : method->sumBits;
     const std::uint64_t valueBytes = static_cast<std::uint64_t>((probe.bits + 7) / 8);
     if (at && (*at > UINT64_MAX - (valueBytes - 1)))
         return rep.refuse(u"InputF: the value would pass the top of the address space");
@@ -620,13 +620,13 @@ Outcome calcImageChecksum(Workbench& wb)
                           rangeText(range.first, range.last));
 
     const std::vector<Piece> pieces = selectPieces(img, sel);
-    const auto value = computeChecksum(*spec, pieces, feed, specWhy,
+    const auto value = computeChecksum(*method, pieces, feed, methodWhy,
                                        [&wb](std::uint64_t d, std::uint64_t t) { return wb.progress(d, t); });
     if (!value)
-        return rep.refuse(u16(specWhy));
+        return rep.refuse(u16(methodWhy));
     const std::vector<std::uint8_t> bytes = value->bytes(little);
 
-    std::u16string head = u16(spec->name) + u" over " + rangeText(range.first, range.last) + u", " +
+    std::u16string head = u16(method->name) + u" over " + rangeText(range.first, range.last) + u", " +
                           sizeText(range.size()) + formatAscii(", gaps 0x%02X", *sel.fill);
     if (feed == Feed::Words32LittleEndian)
         head += u", fed as 32-bit little-endian words";

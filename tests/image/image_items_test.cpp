@@ -225,9 +225,9 @@ TEST_F(ImageItems, ChecksumSumsAndWordFeed)
 {
     writeFile(path("w.bin"), std::string("\x12\x34\x56\x78", 4));
     writeFile(path("r.bin"), std::string("\x78\x56\x34\x12", 4));
-    auto value = [&](const std::string& file, const char* spec, const char* options) {
+    auto value = [&](const std::string& file, const char* method, const char* options) {
         b.set(Field::Result, u"");
-        run(calcImageChecksum, {{Field::InputA, file}, {Field::InputB, ""}, {Field::InputC, spec}, {Field::InputD, ""},
+        run(calcImageChecksum, {{Field::InputA, file}, {Field::InputB, ""}, {Field::InputC, method}, {Field::InputD, ""},
                                 {Field::InputF, ""}, {Field::InputG, options}});
         const std::string r = result();
         const std::size_t at = r.find("value: ");

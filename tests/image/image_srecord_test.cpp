@@ -128,8 +128,8 @@ TEST_F(SRecordOracle, Crc32StampAgreesWithCrc32LittleEndian)
 {
     std::mt19937 rng(7);
     std::string why;
-    const auto spec = parseChecksumSpec("CRC-32", why);
-    ASSERT_TRUE(spec) << why;
+    const auto method = parseChecksumMethod("CRC-32", why);
+    ASSERT_TRUE(method) << why;
     for (int round = 0; round < 4; ++round) {
         const Image img = randomImage(rng, 0x08000000u, 0x08010000u, 1 + round * 5);
         // The application area 0x08000000..0x0800FFFB, the CRC in its last word.
@@ -147,7 +147,7 @@ TEST_F(SRecordOracle, Crc32StampAgreesWithCrc32LittleEndian)
         Selection sel;
         sel.keep = Range{0x08000000, 0x0800FFFB};
         sel.fill = 0xFF;
-        const auto value = computeChecksum(*spec, selectPieces(img, sel), Feed::Bytes, why);
+        const auto value = computeChecksum(*method, selectPieces(img, sel), Feed::Bytes, why);
         ASSERT_TRUE(value);
         const std::vector<std::uint8_t> ours = value->bytes(true);
         EXPECT_EQ(stamped, std::string(ours.begin(), ours.end())) << value->text();

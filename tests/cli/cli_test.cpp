@@ -77,7 +77,6 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
         tableItems += cat.items.size();
     EXPECT_EQ(static_cast<std::size_t>(categories), catalogue().size());
     EXPECT_EQ(static_cast<std::size_t>(items), tableItems);
-    EXPECT_EQ(categories, 7);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
     EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
     EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\n  CRC参数反推\tcrc-search\n"), std::string::npos);

@@ -185,7 +185,9 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     EXPECT_NE(keys.out.find("\"outcome\": \"ok\""), std::string::npos);
     const std::string d = jsonField(keys.out, "InputB"), x = jsonField(keys.out, "InputC"),
                       y = jsonField(keys.out, "InputD");
-    const std::string kRandom = "6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F";
+    // The fresh k key generation leaves (a published example's k would be
+    // refused with this new key).
+    const std::string kRandom = jsonField(keys.out, "InputF");
     const CliRun sig = cli({"--json", "--example", "sm2-sign", "--B", d, "--C", x, "--D", y, "--F", kRandom});
     ASSERT_EQ(sig.status, 0);
     const std::string r = jsonField(sig.out, "InputG"), s = jsonField(sig.out, "InputH");

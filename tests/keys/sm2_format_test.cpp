@@ -74,7 +74,8 @@ TEST_F(Sm2Format, KorvexSignatureVerifiesInOpenssl)
     b.set(Field::InputC, test::u16(x));
     b.set(Field::InputD, test::u16(y));
     b.set(Field::InputE, test::u16(test::kSm2DefaultIdHex));
-    b.set(Field::InputF, u"6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F");
+    // A k of our own: a published example's k is refused with a key not its own.
+    b.set(Field::InputF, u"6A3F0C9B2E5D7184A0C3E6F9125B8D4F7E0A3C6B9D2F5184A7C0E3F6192B4D5E");
     ASSERT_EQ(calcSm2Sign(b.wb), Outcome::Ok);
     const std::string rs = test::u8(b.get(Field::InputG) + b.get(Field::InputH));
     ASSERT_EQ(format(rs, u"1"), Outcome::Ok) << test::u8(b.result());
@@ -117,7 +118,8 @@ TEST_F(Sm2Format, KorvexCiphertextDecryptsInOpenssl)
     b.set(Field::InputB, test::u16(d));
     b.set(Field::InputC, test::u16(x));
     b.set(Field::InputD, test::u16(y));
-    b.set(Field::InputF, u"4C62EEFD6ECFC2B95B92FD6C3D9575148AFA17425546D49018E5388D49DD7B4F");
+    // A k of our own: a published example's k is refused with a key not its own.
+    b.set(Field::InputF, u"1B7E3A5C9D2F4068B1C3E5A7092D4F6B8A0C2E4F6183A5C7E9B1D3F5072A4C6E");
     ASSERT_EQ(calcSm2Encrypt(b.wb), Outcome::Ok);
     ASSERT_EQ(format(test::u8(b.get(Field::InputG)), u"2"), Outcome::Ok) << test::u8(b.result());
     test::writeBinaryFile(dir.file("ct.der"), test::bytesFromHex(resultValue(b.result(), "GM/T 0009 DER = ")));

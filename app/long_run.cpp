@@ -39,7 +39,18 @@ public:
     }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
-        const int permille = total ? static_cast<int>(done * 1000 / total) : 1000;
+        if (total == 0) {
+            // Data of unknown length: the bytes read, each mebibyte.
+            const std::uint64_t mib = done >> 20;
+            if (run_.shownMib_.exchange(mib) != mib) {
+                QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), done] {
+                    if (run)
+                        run->showBytesRead(done);
+                }, Qt::QueuedConnection);
+            }
+            return !run_.cancelRequested_.load();
+        }
+        const int permille = static_cast<int>(done * 1000 / total);
         // Posted only when the bar would move: a thousand posts at most.
         if (run_.shownPermille_.exchange(permille) != permille) {
             QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), permille] {
@@ -112,6 +123,7 @@ bool LongRun::startIfLong()
     recorder_->attach(copy_.get());
     cancelRequested_ = false;
     shownPermille_ = -1;
+    shownMib_ = UINT64_MAX;
 
     lock(true);
     showProgress(0);
@@ -129,7 +141,14 @@ void LongRun::cancel()
 
 void LongRun::showProgress(int permille)
 {
+    bar_->resetFormat();
     bar_->setValue(permille);
+}
+
+void LongRun::showBytesRead(std::uint64_t done)
+{
+    bar_->setValue(0);
+    bar_->setFormat(QStringLiteral("%1 bytes").arg(done));
 }
 
 void LongRun::lock(bool locked)

@@ -250,7 +250,7 @@ std::vector<Category> buildCatalogue()
           u"InputC输入1为ECB，2为CBC，3为CTR\r\n", u"InputD输入CBC或CTR对应的IV，16字节hex，ECB不用\r\n",
           u"InputE输入1时列出轮密钥rk0~rk31和第一个分组每轮的输出X4~X35，写法同标准附录A，方便找第一处算错的轮\r\n"},
          {lit(Field::InputA, kSm4Example), lit(Field::InputB, kSm4Example), lit(Field::InputC, u"1"),
-          lit(Field::InputD, u"FEDCBA98765432100123456789ABCDEF")},
+          lit(Field::InputD, u"FEDCBA98765432100123456789ABCDEF"), lit(Field::InputE, u"")},
          calcSm4},
         {u"SM9", "sm9",
          {u"SM9标识密码：用户的公钥就是他的标识(ID)，私钥由密钥中心用主私钥生成\r\n",
@@ -339,7 +339,9 @@ std::vector<Category> buildCatalogue()
           u"InputB输入起始偏移，InputC输入长度，0x开头为hex，否则为十进制，不填则从头到尾\r\n",
           u"InputD可输入一个CRC模型名，如CRC-16/MODBUS，一起计算\r\n",
           u"大文件在后台计算，可以Cancel\r\n", u"举例：本程序自己\r\n"},
-         {{Field::InputA, K::ExecutablePath, u""}}, calcFileChecksum, 0, {}, fileChecksumWorkSize},
+         {{Field::InputA, K::ExecutablePath, u""}, lit(Field::InputB, u""), lit(Field::InputC, u""),
+          lit(Field::InputD, u"")},
+         calcFileChecksum, 0, {}, fileChecksumWorkSize},
     }});
     return cats;
 }

@@ -271,5 +271,38 @@ TEST(Catalogue, ExampleValues)
     EXPECT_TRUE(aes.result().starts_with(u"InputA输入hex数据,需要16字节的倍数\r\n"));
 }
 
+// Items added to the catalogue since its first 61 write every field they
+// read when chosen (an empty text where they have no example), so whatever
+// the previous item left in the fields, StartCalc gives the worked example:
+// "文件校验" chosen after "SM4" once took SM4's key in InputB for an offset.
+TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
+{
+    int checked = 0;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            if (item.dispatchOrder != 0 || !item.run)
+                continue;
+            SCOPED_TRACE(item.alias);
+            Bench clean;
+            applyGuidance(clean.wb, item.name);
+            clean.set(Field::Result, u"");
+            const RunResult expected = runItem(clean.wb, item.name);
+            EXPECT_EQ(expected, RunResult::Ok) << test::u8(clean.result());
+
+            for (std::u16string_view left : {u"0123456789abcdeffedcba9876543210", u"1", u"zz"}) {
+                Bench used;
+                for (Field f : kAllFields)
+                    if (f != Field::Result)
+                        used.set(f, left);
+                applyGuidance(used.wb, item.name);
+                used.set(Field::Result, u"");
+                EXPECT_EQ(runItem(used.wb, item.name), expected) << test::u8(left);
+                EXPECT_EQ(used.result(), clean.result()) << test::u8(left);
+            }
+            ++checked;
+        }
+    EXPECT_GE(checked, 10);
+}
+
 }  // namespace
 }  // namespace korvex

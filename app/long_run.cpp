@@ -153,6 +153,16 @@ void LongRun::showBytesRead(std::uint64_t done)
 
 void LongRun::lock(bool locked)
 {
+    if (locked) {
+        // The control that has the focus is about to be disabled, and the
+        // window would hand the focus to the next one still enabled, "exit",
+        // where one Space would end the program and lose every field. While
+        // the item runs the focus is on Cancel; afterwards it goes back.
+        focusBefore_ = dlg_.focusWidget();
+        bar_->show();
+        cancel_->show();
+        cancel_->setFocus(Qt::OtherFocusReason);
+    }
     // Every control that could change a field or start an item is off: the
     // boxes read-only (their text can still be read and copied), everything
     // else but "exit", the progress bar and Cancel disabled -- controls added
@@ -192,6 +202,15 @@ void LongRun::lock(bool locked)
         cancel_->setGeometry(r.x(), r.y() + half, r.width(), r.height() - half);
         bar_->raise();
         cancel_->raise();
+    }
+    if (!locked) {
+        // Back where it was before the run, or on "StartCalc" that started it.
+        QWidget* back = focusBefore_ && focusBefore_->isEnabled() && focusBefore_->isVisible() &&
+                                focusBefore_ != cancel_ && focusBefore_ != dlg_.exitButton()
+                            ? focusBefore_.data()
+                            : dlg_.startCalcButton();
+        focusBefore_ = nullptr;
+        back->setFocus(Qt::OtherFocusReason);
     }
     bar_->setVisible(locked);
     cancel_->setVisible(locked);

@@ -82,6 +82,8 @@ private:
     // The controls lock() disabled, enabled again when the item returns.
     std::vector<QPointer<QWidget>> disabled_;
     std::vector<QPointer<FieldEdit>> madeReadOnly_;
+    // The control that had the focus when the item started.
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace korvex

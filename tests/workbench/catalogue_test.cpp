@@ -1,12 +1,14 @@
 // Categories, items, guidance and example values, through the list handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
+#include "korvex_version.h"
 #include "sm2/sm2_exchange_example.h"
 
 namespace korvex {
@@ -41,41 +43,56 @@ TEST(Catalogue, StartUpState)
     EXPECT_EQ(b.result(),
               u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
                   std::u16string(kBannerLines[2]));
-    EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806"));
+    EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806, release " KORVEX_VERSION_U16 u", "));
     EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
-    EXPECT_EQ(b.wb.menuEntries(), (std::vector<std::u16string>{u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
-                                                               u"国密SM", u"welcome donate",
-                                                               u"CRC与文件校验"}));
-    EXPECT_EQ(b.wb.itemEntries().size(), 22u);
+    const std::vector<std::u16string> first = {u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
+                                               u"国密SM", u"welcome donate", u"CRC与文件校验"};
+    ASSERT_GE(b.wb.menuEntries().size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), b.wb.menuEntries().begin()));
     EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");
     EXPECT_EQ(b.wb.itemEntries().back(), u"modbus_crc");
     EXPECT_EQ(b.wb.menuSelection(), -1);
     EXPECT_EQ(b.wb.itemSelection(), -1);
 }
 
-TEST(Catalogue, ItemCountsAndNames)
+// What every row must be, however many there are: a non-empty category
+// with non-empty, unique names; unique kebab-case aliases; guidance lines
+// without line ends of their own; and the start-up lists as the table has them.
+TEST(Catalogue, TableInvariants)
 {
-    const std::size_t counts[] = {22, 8, 24, 14, 0};
     std::set<std::u16string_view> names;
     std::set<std::string_view> aliases;
-    std::size_t total = 0;
     const std::regex kebab("[a-z0-9]+(-[a-z0-9]+)*");
-    ASSERT_GE(catalogue().size(), std::size(counts));
-    for (std::size_t i = 0; i < catalogue().size(); ++i) {
-        if (i < std::size(counts)) {
-            EXPECT_EQ(catalogue()[i].items.size(), counts[i]);
-        }
-        for (const CatalogueItem& item : catalogue()[i].items) {
-            ++total;
-            names.insert(item.name);
-            aliases.insert(item.alias);
+    std::set<std::u16string_view> categories;
+    for (const Category& cat : catalogue()) {
+        EXPECT_TRUE(categories.insert(cat.name).second) << test::u8(cat.name);
+        // "welcome donate" is the one category that only introduces itself.
+        EXPECT_TRUE(!cat.items.empty() || !cat.intro.empty()) << test::u8(cat.name);
+        for (const CatalogueItem& item : cat.items) {
+            EXPECT_FALSE(item.name.empty());
+            EXPECT_TRUE(names.insert(item.name).second) << test::u8(item.name);
+            EXPECT_TRUE(aliases.insert(item.alias).second) << item.alias;
             EXPECT_TRUE(std::regex_match(std::string(item.alias), kebab)) << item.alias;
+            for (std::u16string_view line : item.guidance)
+                EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string_view::npos) << test::u8(item.name);
         }
+        for (std::u16string_view line : cat.intro)
+            EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string_view::npos) << test::u8(cat.name);
     }
-    EXPECT_EQ(names.size(), total);
-    EXPECT_EQ(aliases.size(), total);
+    // Dispatch covers every row exactly once.
+    std::set<std::u16string_view> dispatched;
     for (const DispatchEntry& e : dispatchTable())
-        EXPECT_TRUE(names.count(e.name)) << test::u8(e.name);
+        EXPECT_TRUE(dispatched.insert(e.name).second) << test::u8(e.name);
+    EXPECT_EQ(dispatched, names);
+
+    Bench b;
+    startUp(b.wb);
+    ASSERT_EQ(b.wb.menuEntries().size(), catalogue().size());
+    for (std::size_t i = 0; i < catalogue().size(); ++i)
+        EXPECT_EQ(b.wb.menuEntries()[i], catalogue()[i].name);
+    ASSERT_EQ(b.wb.itemEntries().size(), catalogue().front().items.size());
+    for (std::size_t i = 0; i < b.wb.itemEntries().size(); ++i)
+        EXPECT_EQ(b.wb.itemEntries()[i], catalogue().front().items[i].name);
 }
 
 // The binding: every row runs a function of its own, except the items that
@@ -135,7 +152,7 @@ TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
     const std::u16string once = b.result();
     EXPECT_TRUE(once.starts_with(u"使用了一个大数运算库，不是使用Openssl，对理解原理有益\r\n"));
     EXPECT_EQ(std::count(once.begin(), once.end(), u'\n'), 2);
-    EXPECT_EQ(b.wb.itemEntries().size(), 14u);
+    EXPECT_EQ(b.wb.itemEntries().front(), u"SM2秘钥对生成");
     chooseCategory(b.wb, u"字符编码转换");
     EXPECT_EQ(b.result(), once);  // no intro for this one
     EXPECT_EQ(b.wb.itemSelection(), -1);
@@ -271,16 +288,29 @@ TEST(Catalogue, ExampleValues)
     EXPECT_TRUE(aes.result().starts_with(u"InputA输入hex数据,需要16字节的倍数\r\n"));
 }
 
-// Items added to the catalogue since its first 61 write every field they
-// read when chosen (an empty text where they have no example), so whatever
-// the previous item left in the fields, StartCalc gives the worked example:
-// "文件校验" chosen after "SM4" once took SM4's key in InputB for an offset.
+// The 61 items that StartCalc ran from the start (SM4 and SM9 were listed
+// without an operation then). They keep their example writes as they were.
+constexpr std::u16string_view kFirstItems[] = {
+    u"提取Hex数据", u"转UTC时间", u"累加和计算", u"异或计算", u"UBlox_check_AB", u"hex转义", u"hex取反",
+    u"hex字符串位反向", u"hex单字节反向", u"hex转ascii", u"ascii转hex", u"hex加空格", u"hex去空格",
+    u"hex加\\x", u"hex去\\x", u"字母转大写", u"字母转小写", u"hex转bin文件", u"base64_Cipher",
+    u"base64_Decipher", u"hex转二进制", u"modbus_crc", u"crc32", u"crc16", u"crc8", u"MD5", u"HMAC_SHA1",
+    u"SHA1", u"SHA256", u"SHA512", u"AES128", u"AES192", u"AES256", u"DES", u"3DES", u"IDEA", u"TEA",
+    u"BTEA", u"XTEA", u"XXTEA", u"RSA_1024_公钥加密", u"RSA_1024_公钥解密", u"RSA_1024_私钥加密",
+    u"RSA_1024_私钥解密", u"Hitag2", u"Hitag2_", u"UTF8转Hex", u"Hex转UTF8", u"GBK转Hex", u"Hex转GBK",
+    u"uicode转Hex", u"Hex转uicode", u"繁体转简体", u"简体转繁体", u"SM2秘钥对生成", u"SM2签名",
+    u"SM2验证签名", u"SM2_Encrypt", u"SM2_Decrypt", u"SM2_key_agreement", u"SM3"};
+
+// Every other item writes every field it reads when chosen (an empty text
+// where it has no example), so whatever the previous item left in the
+// fields, StartCalc gives the worked example: "文件校验" chosen after "SM4"
+// once took SM4's key in InputB for an offset.
 TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
 {
     int checked = 0;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
-            if (item.dispatchOrder != 0 || !item.run)
+            if (!item.run || std::find(std::begin(kFirstItems), std::end(kFirstItems), item.name) != std::end(kFirstItems))
                 continue;
             SCOPED_TRACE(item.alias);
             Bench clean;

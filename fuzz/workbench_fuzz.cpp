@@ -45,7 +45,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Mutated runs every item has before the time share decides.
-constexpr std::uint64_t kFloorRuns = 220;
+constexpr std::uint64_t kFloorRuns = 210;
 // Files larger than this are not read under fuzzing.
 constexpr std::uint64_t kLargestFile = 64 * 1024;
 

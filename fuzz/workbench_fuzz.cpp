@@ -33,7 +33,7 @@
 
 #include <unistd.h>
 
-#include "bytes/bin_file.h"
+#include "algo/bytes/bin_file.h"
 #include "catalogue/catalogue.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/module_dir.h"

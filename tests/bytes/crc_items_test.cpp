@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "bytes/crc.h"
+#include "algo/bytes/crc.h"
 #include "bytes/crc_reference.h"
-#include "bytes/items.h"
-#include "codec/hex_text.h"
+#include "items/bytes/items.h"
+#include "text/hex_text.h"
 #include "support/test_support.h"
 
 namespace korvex {

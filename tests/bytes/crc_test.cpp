@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes/crc.h"
+#include "algo/bytes/crc.h"
 #include "bytes/crc_reference.h"
 #include "support/vector_file.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bytes/crc_reference.h"
-#include "crc/crc_catalogue.h"
-#include "crc/crc_engine.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_engine.h"
 #include "crc/crc_wide_reference.h"
 
 namespace korvex {

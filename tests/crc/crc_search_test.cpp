@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bytes/crc_reference.h"
-#include "crc/crc_catalogue.h"
-#include "crc/crc_search.h"
-#include "crc/gf2_poly.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_search.h"
+#include "algo/crc/gf2_poly.h"
 
 namespace korvex {
 namespace {

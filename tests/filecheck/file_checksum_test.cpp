@@ -24,11 +24,11 @@
 #include <thread>
 #endif
 
-#include "codec/hex_text.h"
-#include "filecheck/file_checksum.h"
-#include "filecheck/file_hex.h"
-#include "filecheck/filecheck_items.h"
+#include "algo/filecheck/file_checksum.h"
+#include "items/filecheck/filecheck_items.h"
 #include "platform/read_file.h"
+#include "text/file_hex.h"
+#include "text/hex_text.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -385,27 +385,27 @@ TEST(FileChecksumItem, FailureLinesTheFileSystemRarelyGives)
 TEST(FileHex, BytesBecomeHexUpToTheCapacity)
 {
     TempDir dir;
-    EXPECT_EQ(filecheck::fileAsHex(dir.write("a.bin", {0x00, 0xa1, 0xff})).text, u"00A1FF");
-    const filecheck::FileHex empty = filecheck::fileAsHex(dir.write("e.bin", {}));
+    EXPECT_EQ(fileAsHex(dir.write("a.bin", {0x00, 0xa1, 0xff})).text, u"00A1FF");
+    const FileHex empty = fileAsHex(dir.write("e.bin", {}));
     EXPECT_TRUE(empty.ok);
     EXPECT_EQ(empty.text, u"");
 
-    const Bytes full = randomBytes(filecheck::kFieldHexCapacity, 1);
-    const filecheck::FileHex atCapacity = filecheck::fileAsHex(dir.write("full.bin", full));
+    const Bytes full = randomBytes(kFieldHexCapacity, 1);
+    const FileHex atCapacity = fileAsHex(dir.write("full.bin", full));
     ASSERT_TRUE(atCapacity.ok);
     EXPECT_EQ(atCapacity.text.size(), 2 * full.size());
 
     Bytes over = full;
     over.push_back(0);
-    const filecheck::FileHex tooLarge = filecheck::fileAsHex(dir.write("over.bin", over));
+    const FileHex tooLarge = fileAsHex(dir.write("over.bin", over));
     EXPECT_FALSE(tooLarge.ok);
     EXPECT_EQ(tooLarge.text, u"");
     EXPECT_EQ(tooLarge.line,
               u"file too large for a field: 20001 bytes, a field takes at most 20000 bytes; nothing inserted\r\n");
 
     const std::u16string missing = pathText(dir.path() / "none");
-    EXPECT_EQ(filecheck::fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
-    EXPECT_EQ(filecheck::fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
+    EXPECT_EQ(fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
+    EXPECT_EQ(fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
 }
 
 // --- files as they are: pipes put in a file's place, files of no reported size --
@@ -458,7 +458,7 @@ int readWhileSwapped(const std::filesystem::path& dir)
     const std::u16string notRegular = u"not a regular file: " + u16(swapped.string()) + u"\r\n";
     int bad = 0;
     for (int i = 0; i < 20000 && bad == 0; ++i) {
-        const filecheck::FileHex hex = filecheck::fileAsHex(swapped);
+        const FileHex hex = fileAsHex(swapped);
         if (hex.ok ? hex.text != u"010203" : hex.line != notRegular) {
             std::fprintf(stderr, "fileAsHex: %s\n", test::u8(hex.ok ? hex.text : hex.line).c_str());
             bad = 1;
@@ -489,7 +489,7 @@ TEST(FilesAsTheyAre, APathThatBecomesAFifoIsRefusedNeverWaitedOn)
     // A FIFO named outright: one line, at once.
     const std::filesystem::path fifo = dir.path() / "named-fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(filecheck::fileAsHex(fifo).line, u"not a regular file: " + pathText(fifo) + u"\r\n");
+    EXPECT_EQ(fileAsHex(fifo).line, u"not a regular file: " + pathText(fifo) + u"\r\n");
     // And one that takes the file's place between the look and the open.
     expectEndsInChild(readWhileSwapped, dir.path(), 30);
 }
@@ -560,7 +560,7 @@ TEST(FilesAsTheyAre, AFileReportedAsEmptyIsReadToTheEndOfItsData)
     std::string hex = test::hexOf(data);
     for (char& ch : hex)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(filecheck::fileAsHex(kUnsized).text, u16(hex));
+    EXPECT_EQ(fileAsHex(kUnsized).text, u16(hex));
 }
 
 TEST(FilesAsTheyAre, TheItemNeverShowsTheDigestsOfNothingForAFileWithContent)

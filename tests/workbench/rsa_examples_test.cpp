@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "rsa/examples.h"
+#include "items/rsa/examples.h"
 #include "support/test_support.h"
 
 namespace korvex {

@@ -26,14 +26,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <unistd.h>
 
-#include "algo/bytes/bin_file.h"
 #include "catalogue/catalogue.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/module_dir.h"
@@ -78,7 +76,6 @@ struct State {
     Clock::time_point start = Clock::now();
     std::filesystem::path scratch;
     std::u16string smallFile;
-    std::unique_ptr<korvex::bytes::ScopedBinDirectory> binDirectory;
 };
 
 State& state()
@@ -146,7 +143,6 @@ void writeReport()
 void atEnd()
 {
     writeReport();
-    state().binDirectory.reset();
     std::error_code ec;
     std::filesystem::remove_all(state().scratch, ec);
 }
@@ -176,7 +172,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         bytes.push_back(static_cast<char>(i * 7 + i / 256));
     std::ofstream(s.scratch / "small.bin", std::ios::binary) << bytes;
     s.smallFile = korvex::platform::displayPath(s.scratch / "small.bin");
-    s.binDirectory = std::make_unique<korvex::bytes::ScopedBinDirectory>(korvex::bytes::BinDirectory{s.scratch, false});
     std::atexit(atEnd);
     return 0;
 }
@@ -202,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QuietHost host;
     korvex::Workbench wb(&host);
+    wb.setBinFolder(korvex::Workbench::BinFolder{s.scratch, false});
     for (int f = 0; f < korvex::kFieldCount; ++f)
         wb.setField(static_cast<korvex::Field>(f), c.fields[f]);
     const korvex::CatalogueItem* item = items[c.item];

@@ -46,6 +46,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kFloorRuns = 210;
 // Files larger than this are not read under fuzzing.
 constexpr std::uint64_t kLargestFile = 64 * 1024;
+// Other work beyond this is left out.
+constexpr std::uint64_t kMaxFuzzWork = 256ull << 20;
 
 class QuietHost : public korvex::WorkbenchHost {
 public:
@@ -148,11 +150,19 @@ void atEnd()
 }
 
 // A path that names something large, or of no known length, becomes the
-// small file.
-void keepFilesSmall(korvex::Workbench& wb, const korvex::CatalogueItem& item)
+// small file. Other work a row announces as long (a PBKDF2 count in the
+// millions) is what the window runs with progress and Cancel; the fuzzer
+// would only see a timeout, so such inputs are left out (false).
+bool keepWorkSmall(korvex::Workbench& wb, const korvex::CatalogueItem& item)
 {
-    if (item.workSize && item.workSize(wb) > kLargestFile)
-        wb.setField(korvex::Field::InputA, state().smallFile);
+    if (!item.workSize || item.workSize(wb) <= kLargestFile)
+        return true;
+    const std::u16string path = wb.field(korvex::Field::InputA);
+    wb.setField(korvex::Field::InputA, state().smallFile);
+    if (item.workSize(wb) <= kLargestFile)
+        return true;
+    wb.setField(korvex::Field::InputA, path);
+    return item.workSize(wb) <= kMaxFuzzWork;
 }
 
 }  // namespace
@@ -203,12 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvex::CatalogueItem* item = items[c.item];
     if (c.guidanceFirst)
         applyGuidance(wb, item->name);
-    keepFilesSmall(wb, *item);
-    runItem(wb, item->name);
-    if (c.runTwice) {
-        keepFilesSmall(wb, *item);
-        runItem(wb, item->name);
+    if (!keepWorkSmall(wb, *item)) {
+        s.lastWasMutation = false;
+        return 0;
     }
+    runItem(wb, item->name);
+    if (c.runTwice && keepWorkSmall(wb, *item))
+        runItem(wb, item->name);
 
     ItemStats& st = s.stats[c.item];
     ++st.runs;

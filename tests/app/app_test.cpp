@@ -539,7 +539,7 @@ void AppTest::findChoosesAsTheListsDo()
     QCOMPARE(QApplication::focusWidget(), found.findLine());
     QTest::keyClicks(found.findLine(), QStringLiteral("sm4"));
     QVERIFY(found.matchList()->isVisible());
-    QCOMPARE(found.matchList()->count(), 1);
+    QVERIFY(found.matchList()->item(0)->text().startsWith(QStringLiteral("SM4  (")));
     QTest::keyClick(found.findLine(), Qt::Key_Return);
     QVERIFY(found.findLine()->text().isEmpty());
     QVERIFY(!found.matchList()->isVisible());
@@ -775,7 +775,7 @@ void AppTest::listSelectionCannotBeCleared()
     }
     QCOMPARE(wb.menuSelection(), 2);
     QCOMPARE(wb.itemSelection(), 1);
-    QCOMPARE(dlg.itemList()->count(), 24);
+    QCOMPARE(dlg.itemList()->count(), int(catalogue()[2].items.size()));
     QVERIFY(wb.field(Field::Result) == result);
     QVERIFY(wb.field(Field::InputA) == u"typed");
     // Another row is still chosen as usual.

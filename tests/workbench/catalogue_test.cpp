@@ -322,6 +322,13 @@ TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
             clean.set(Field::Result, u"");
             const RunResult expected = runItem(clean.wb, item.name);
             EXPECT_EQ(expected, RunResult::Ok) << test::u8(clean.result());
+            // Items that draw a fresh random number show a different text on
+            // every run; for them the outcome is what is compared.
+            Bench again;
+            applyGuidance(again.wb, item.name);
+            again.set(Field::Result, u"");
+            runItem(again.wb, item.name);
+            const bool sameText = again.result() == clean.result();
 
             for (std::u16string_view left : {u"0123456789abcdeffedcba9876543210", u"1", u"zz"}) {
                 Bench used;
@@ -331,7 +338,9 @@ TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
                 applyGuidance(used.wb, item.name);
                 used.set(Field::Result, u"");
                 EXPECT_EQ(runItem(used.wb, item.name), expected) << test::u8(left);
-                EXPECT_EQ(used.result(), clean.result()) << test::u8(left);
+                if (sameText) {
+                    EXPECT_EQ(used.result(), clean.result()) << test::u8(left);
+                }
             }
             ++checked;
         }

@@ -132,6 +132,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
     OnInitDialog();
     longRun_ = new LongRun(*this);
     fileInput_ = new FileInput(*this);
+    // Typing starts in InputA, where every item takes its main data.
+    edit(Field::InputA)->setFocus(Qt::OtherFocusReason);
 }
 
 CKorvexDlg::~CKorvexDlg()
@@ -260,9 +262,11 @@ void CKorvexDlg::DoDataExchange()
 
 QList<QWidget*> CKorvexDlg::tabOrder() const
 {
-    return {edit(Field::InputD), edit(Field::Result), edit(Field::InputA), edit(Field::InputB),
-            edit(Field::InputC), menu_, item_, startCalc_, clearInputA_, exit_,
-            edit(Field::InputE), edit(Field::InputF), edit(Field::InputG), edit(Field::InputH)};
+    // Reading order: the left column top to bottom (Result, InputA, InputB,
+    // InputC beside InputD, ...), then the right one (the lists, the buttons).
+    return {edit(Field::Result), edit(Field::InputA), edit(Field::InputB), edit(Field::InputC),
+            edit(Field::InputD), edit(Field::InputE), edit(Field::InputF), edit(Field::InputG),
+            edit(Field::InputH), menu_, item_, startCalc_, clearInputA_, exit_};
 }
 
 void CKorvexDlg::place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows)
@@ -368,8 +372,24 @@ bool CKorvexDlg::OnInitDialog()
 
 void CKorvexDlg::showFieldText(Field field)
 {
+    FieldEdit* box = edit(field);
+    const QString text = fieldtext::toDisplay(wb_.field(field));
     ++showingText_;
-    edit(field)->setPlainText(fieldtext::toDisplay(wb_.field(field)));
+    if (field == Field::Result) {
+        box->setPlainText(text);
+    } else if (box->document()->toRawText() != text) {
+        // A write into an input box (an item's examples, "clear inputA", an
+        // item's output) replaces the text as one step of the box's undo
+        // stack, so Ctrl+Z brings back what the user had there.
+        QTextCursor cursor(box->document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        if (text.isEmpty())
+            cursor.removeSelectedText();
+        else
+            cursor.insertText(text);
+        cursor.endEditBlock();
+    }
     --showingText_;
 }
 
@@ -597,7 +617,15 @@ void CKorvexDlg::findTextChanged(const QString& text)
         }
     }
     if (found_.empty()) {
-        matches_->hide();
+        if (part.isEmpty()) {
+            matches_->hide();
+            return;
+        }
+        // Nothing to choose: one row that says so, not selectable.
+        auto* none = new QListWidgetItem(qstr(kNoMatch), matches_);
+        none->setFlags(Qt::NoItemFlags);
+        none->setSizeHint(QSize(1, matches_->property(kRowHeight).toInt()));
+        matches_->show();
         return;
     }
     matches_->setCurrentRow(0);
@@ -648,7 +676,7 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int rows = matches_->count();
+        const int rows = static_cast<int>(found_.size());
         switch (key->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -669,7 +697,7 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* event)
         }
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            chooseMatch(matches_->isVisible() ? matches_->currentRow() : -1);
+            chooseMatch(matches_->isVisible() && !found_.empty() ? matches_->currentRow() : -1);
             return true;
         case Qt::Key_Escape:
             leaveFind();
@@ -689,7 +717,7 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* event)
             matches_->hide();
         break;
     case QEvent::FocusIn:
-        if (!found_.empty())
+        if (matches_->count() > 0)
             matches_->show();
         break;
     default:

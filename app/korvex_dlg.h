@@ -51,6 +51,8 @@ public:
     // its ASCII alias, any case, lists the matching items of every category
     // over the lists; Up/Down move through them, Enter or a click chooses one.
     static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
+    // The one row of the match list when no item matches.
+    static constexpr char16_t kNoMatch[] = u"no match";
     // The entry that Result's context menu adds after Copy and Select All.
     static constexpr char16_t kSaveResultEntry[] = u"Save Result as…";
 
@@ -159,8 +161,8 @@ private:
         std::u16string_view item;
     };
     std::vector<Match> found_;  // one per row of matches_
-    QPointer<QWidget> returnFocus_;
-    QString lastSavePath_;  // offered again by the next save, for this run only  // where Esc in the find line goes back to
+    QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
+    QString lastSavePath_;  // offered again by the next save, for this run only
     std::vector<Anchored> anchored_;
     QSize startSize_;
     // Set while this window writes into a widget or the Workbench, so that the

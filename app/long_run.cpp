@@ -39,7 +39,18 @@ public:
     }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
-        const int permille = total ? static_cast<int>(done * 1000 / total) : 1000;
+        if (total == 0) {
+            // Data of unknown length: the bytes read, each mebibyte.
+            const std::uint64_t mib = done >> 20;
+            if (run_.shownMib_.exchange(mib) != mib) {
+                QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), done] {
+                    if (run)
+                        run->showBytesRead(done);
+                }, Qt::QueuedConnection);
+            }
+            return !run_.cancelRequested_.load();
+        }
+        const int permille = static_cast<int>(done * 1000 / total);
         // Posted only when the bar would move: a thousand posts at most.
         if (run_.shownPermille_.exchange(permille) != permille) {
             QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), permille] {
@@ -112,6 +123,7 @@ bool LongRun::startIfLong()
     recorder_->attach(copy_.get());
     cancelRequested_ = false;
     shownPermille_ = -1;
+    shownMib_ = UINT64_MAX;
 
     lock(true);
     showProgress(0);
@@ -129,11 +141,28 @@ void LongRun::cancel()
 
 void LongRun::showProgress(int permille)
 {
+    bar_->resetFormat();
     bar_->setValue(permille);
+}
+
+void LongRun::showBytesRead(std::uint64_t done)
+{
+    bar_->setValue(0);
+    bar_->setFormat(QStringLiteral("%1 bytes").arg(done));
 }
 
 void LongRun::lock(bool locked)
 {
+    if (locked) {
+        // The control that has the focus is about to be disabled, and the
+        // window would hand the focus to the next one still enabled, "exit",
+        // where one Space would end the program and lose every field. While
+        // the item runs the focus is on Cancel; afterwards it goes back.
+        focusBefore_ = dlg_.focusWidget();
+        bar_->show();
+        cancel_->show();
+        cancel_->setFocus(Qt::OtherFocusReason);
+    }
     // Every control that could change a field or start an item is off: the
     // boxes read-only (their text can still be read and copied), everything
     // else but "exit", the progress bar and Cancel disabled -- controls added
@@ -173,6 +202,15 @@ void LongRun::lock(bool locked)
         cancel_->setGeometry(r.x(), r.y() + half, r.width(), r.height() - half);
         bar_->raise();
         cancel_->raise();
+    }
+    if (!locked) {
+        // Back where it was before the run, or on "StartCalc" that started it.
+        QWidget* back = focusBefore_ && focusBefore_->isEnabled() && focusBefore_->isVisible() &&
+                                focusBefore_ != cancel_ && focusBefore_ != dlg_.exitButton()
+                            ? focusBefore_.data()
+                            : dlg_.startCalcButton();
+        focusBefore_ = nullptr;
+        back->setFocus(Qt::OtherFocusReason);
     }
     bar_->setVisible(locked);
     cancel_->setVisible(locked);

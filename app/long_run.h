@@ -66,6 +66,8 @@ private:
 
     void lock(bool locked);
     void showProgress(int permille);
+    // Data of unknown length (a file of /proc): the bytes read so far.
+    void showBytesRead(std::uint64_t done);
     void finish();
 
     CKorvexDlg& dlg_;
@@ -76,9 +78,12 @@ private:
     std::unique_ptr<Workbench> copy_;
     std::atomic<bool> cancelRequested_{false};
     std::atomic<int> shownPermille_{-1};
+    std::atomic<std::uint64_t> shownMib_{UINT64_MAX};
     // The controls lock() disabled, enabled again when the item returns.
     std::vector<QPointer<QWidget>> disabled_;
     std::vector<QPointer<FieldEdit>> madeReadOnly_;
+    // The control that had the focus when the item started.
+    QPointer<QWidget> focusBefore_;
 };
 
 }  // namespace korvex

@@ -36,7 +36,8 @@ Category crcAndFiles()
                           u"InputB输入起始偏移，InputC输入长度，0x开头为hex，否则为十进制，不填则从头到尾",
                           u"InputD可输入一个CRC模型名，如CRC-16/MODBUS，一起计算", u"大文件在后台计算，可以Cancel",
                           u"举例：本程序自己"},
-             .examples = {executablePath(Field::InputA)},
+             .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u""),
+                          put(Field::InputD, u"")},
              .run = calcFileChecksum, .workSize = fileChecksumWorkSize},
         },
     };

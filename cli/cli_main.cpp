@@ -1,5 +1,6 @@
 #include "cli/cli_main.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -129,14 +130,26 @@ public:
     void messageBox(std::u16string_view text) override { messages.emplace_back(text); }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
-        if (showProgress) {
-            const int percent = total ? static_cast<int>(done * 100 / total) : 100;
-            if (percent != lastPercent) {
-                lastPercent = percent;
-                std::fprintf(stderr, "\r%3d%%", percent);
+        if (!showProgress)
+            return true;
+        if (total == 0) {
+            // Data of unknown length (a file of /proc): the bytes read, each
+            // mebibyte.
+            const std::uint64_t mib = done >> 20;
+            if (mib != lastMib || !progressShown) {
+                lastMib = mib;
+                shownWidth = std::max(shownWidth, std::fprintf(stderr, "\r%llu bytes", static_cast<unsigned long long>(done)) - 1);
                 std::fflush(stderr);
                 progressShown = true;
             }
+            return true;
+        }
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            shownWidth = std::max(shownWidth, std::fprintf(stderr, "\r%3d%%", percent) - 1);
+            std::fflush(stderr);
+            progressShown = true;
         }
         return true;
     }
@@ -144,12 +157,14 @@ public:
     void endProgress()
     {
         if (progressShown)
-            std::fputs("\r    \r", stderr);
+            std::fprintf(stderr, "\r%*s\r", shownWidth, "");
     }
     std::vector<std::u16string> messages;
     bool showProgress = false;
     bool progressShown = false;
     int lastPercent = -1;
+    std::uint64_t lastMib = 0;
+    int shownWidth = 0;
 };
 
 // What a run came to, for rendering.

@@ -1,8 +1,11 @@
 // The byte layout a fuzz input is read as: which item to run, whether to
 // choose it first as the Item list would, and the texts of all nine fields.
 //
-//   byte 0      item index over the whole catalogue (modulo 63)
-//   byte 1      flags: bit 0 = apply the item's guidance first
+//   byte 0      item index over the whole catalogue (modulo the number of
+//               items)
+//   byte 1      flags: bit 0 = apply the item's guidance first, bit 1 =
+//               press "StartCalc" a second time (an item may leave state
+//               or field outputs that its next run takes up)
 //   per field   mode byte, 16-bit little-endian length, that many bytes;
 //               mode 3 adds a 16-bit repeat count
 //
@@ -36,6 +39,7 @@ inline constexpr std::size_t kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet
 struct FuzzCase {
     std::size_t item = 0;
     bool guidanceFirst = false;
+    bool runTwice = false;
     std::u16string fields[kFieldCount];
 };
 
@@ -63,7 +67,9 @@ inline FuzzCase decode(const std::uint8_t* data, std::size_t size, std::size_t i
     FuzzCase c;
     Reader r(data, size);
     c.item = r.byte() % itemCount;
-    c.guidanceFirst = (r.byte() & 1) != 0;
+    const std::uint8_t flags = r.byte();
+    c.guidanceFirst = (flags & 1) != 0;
+    c.runTwice = (flags & 2) != 0;
     for (std::u16string& field : c.fields) {
         if (r.empty())
             break;

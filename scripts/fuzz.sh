@@ -2,7 +2,7 @@
 # Fuzzes every item through the Workbench (libFuzzer + ASan + UBSan).
 #   scripts/fuzz.sh [SECONDS] [JOBS]     default: 600 seconds, 1 job
 # The corpus grows in fuzz-corpus-run/ (kept between runs); crashes land in
-# fuzz-artifacts/.
+# fuzz-artifacts/. Each job ends with the runs of every item on stderr.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -19,7 +19,7 @@ ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$seeds"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 args=(-max_total_time="$seconds" -max_len=8192 -timeout=60 -rss_limit_mb=4096
-      -artifact_prefix=fuzz-artifacts/ -print_final_stats=1)
+      -artifact_prefix=fuzz-artifacts/ -print_final_stats=1 -dict=fuzz/korvex.dict)
 if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi

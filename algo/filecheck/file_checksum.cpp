@@ -146,9 +146,10 @@ public:
         fd_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 #else
         // O_NONBLOCK: should the path have become a pipe since it was looked
-        // at, opening it does not wait for a writer (regular files ignore it).
+        // at, opening it does not wait for a writer (regular files ignore it);
+        // O_NOCTTY: nor does a terminal become the process's own.
         do
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         while (fd_ < 0 && errno == EINTR);
 #endif
         return fd_ < 0 ? errno : 0;
@@ -311,6 +312,11 @@ private:
     std::vector<std::thread> workers_;
 };
 
+void hashRegion(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                const ProgressFunction& progress, bool toEnd);
+void checksumUnsized(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                     const ProgressFunction& progress);
+
 }  // namespace
 
 ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFunction& progress)
@@ -354,6 +360,10 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
         return fail(ChecksumStatus::NotRegular);
 
     report.offset = request.offset;
+    if (report.fileSize == 0) {
+        checksumUnsized(file, request, report, progress);
+        return report;
+    }
     if (request.offset > report.fileSize)
         return fail(ChecksumStatus::RegionBeyondEnd);
     report.length = request.wholeRest ? report.fileSize - request.offset : request.length;
@@ -372,6 +382,14 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
 void checksumSource(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
                     const ProgressFunction& progress)
 {
+    hashRegion(source, request, report, progress, false);
+}
+
+namespace {
+
+void hashRegion(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                const ProgressFunction& progress, bool toEnd)
+{
     auto fail = [&](ChecksumStatus status, int error = 0) {
         report.status = status;
         report.error = error;
@@ -387,15 +405,19 @@ void checksumSource(ByteSource& source, const ChecksumRequest& request, Checksum
         hashers.push_back(std::make_unique<CrcHasher>(std::move(model), report.modelName));
 
     // One worker per core, at most one per algorithm; a region of one chunk
-    // or less is not worth a thread.
+    // or less is not worth a thread, nor is data of unknown length (the
+    // small files of /proc and /sys).
     unsigned threads = request.threads ? request.threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(hashers.size()));
-    if (report.length <= kChunkSize)
+    if (toEnd || report.length <= kChunkSize)
         threads = 0;
 
     std::uint64_t done = 0;
+    bool ended = false;  // toEnd: the data has ended
+    auto more = [&] { return toEnd ? !ended : done < report.length; };
     auto readChunk = [&](std::uint8_t* buffer, std::size_t& size) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length - done));
+        const std::size_t want =
+            toEnd ? kChunkSize : static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length - done));
         int error = 0;
         const long long got = source.read(buffer, want, error);
         if (got < 0) {
@@ -404,16 +426,20 @@ void checksumSource(ByteSource& source, const ChecksumRequest& request, Checksum
             return false;
         }
         if (static_cast<std::size_t>(got) < want) {
-            report.failedAt = report.offset + done + static_cast<std::uint64_t>(got);
-            fail(ChecksumStatus::EndedEarly);
-            return false;
+            if (!toEnd) {
+                report.failedAt = report.offset + done + static_cast<std::uint64_t>(got);
+                fail(ChecksumStatus::EndedEarly);
+                return false;
+            }
+            ended = true;
         }
-        size = want;
-        done += want;
+        size = static_cast<std::size_t>(got);
+        done += size;
         return true;
     };
     auto keepGoing = [&] {
-        if (progress && !progress(done, report.length)) {
+        // Data of unknown length: the bytes read so far, with no total.
+        if (progress && !(toEnd ? progress(report.offset + done, 0) : progress(done, report.length))) {
             fail(ChecksumStatus::Cancelled);
             return false;
         }
@@ -421,8 +447,9 @@ void checksumSource(ByteSource& source, const ChecksumRequest& request, Checksum
     };
 
     if (threads == 0) {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length)));
-        while (done < report.length) {
+        std::vector<std::uint8_t> buffer(
+            toEnd ? kChunkSize : static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length)));
+        while (more()) {
             std::size_t size = 0;
             if (!readChunk(buffer.data(), size))
                 return;
@@ -433,7 +460,7 @@ void checksumSource(ByteSource& source, const ChecksumRequest& request, Checksum
         }
     } else {
         Pipeline pipeline(hashers, threads);
-        while (done < report.length) {
+        while (more()) {
             Slot& slot = pipeline.acquire();
             if (!readChunk(slot.data.get(), slot.size))
                 return;  // the pipeline stops its workers as it goes
@@ -443,10 +470,83 @@ void checksumSource(ByteSource& source, const ChecksumRequest& request, Checksum
         }
         pipeline.drain();
     }
+    if (toEnd)
+        report.length = done;
 
     report.values.resize(hashers.size());
     for (std::size_t i = 0; i < hashers.size(); ++i)
         hashers[i]->finish(report.values[i]);
 }
+
+// Reads and drops up to `n` bytes; `skipped` is how many there were. False
+// on a read error or Cancel (report filled in). Progress counts from `base`,
+// the bytes read before, with no total: the end is not known.
+bool skipBytes(ByteSource& source, std::uint64_t n, std::uint64_t base, std::uint64_t& skipped,
+               ChecksumReport& report, const ProgressFunction& progress)
+{
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, n)));
+    skipped = 0;
+    while (skipped < n) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), n - skipped));
+        int error = 0;
+        const long long got = source.read(buffer.data(), want, error);
+        if (got < 0) {
+            report.status = ChecksumStatus::ReadFailed;
+            report.error = error;
+            report.failedAt = base + skipped;
+            return false;
+        }
+        skipped += static_cast<std::uint64_t>(got);
+        if (static_cast<std::size_t>(got) < want)
+            break;
+        if (progress && !progress(base + skipped, 0)) {
+            report.status = ChecksumStatus::Cancelled;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file whose reported size is 0 may still hold data: the files of /proc
+// and /sys give their contents only to a read. Its size is what a read to
+// the end finds, so the region is found by reading too; the checksums are
+// never those of no bytes when there were some.
+void checksumUnsized(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                     const ProgressFunction& progress)
+{
+    std::uint64_t skipped = 0;
+    if (!skipBytes(source, request.offset, 0, skipped, report, progress))
+        return;
+    if (skipped < request.offset) {
+        report.fileSize = skipped;
+        report.status = ChecksumStatus::RegionBeyondEnd;
+        return;
+    }
+    if (request.wholeRest) {
+        hashRegion(source, request, report, progress, true);
+        report.fileSize = request.offset + report.length;
+        return;
+    }
+    report.length = request.length;
+    hashRegion(source, request, report, progress, false);
+    if (report.status == ChecksumStatus::EndedEarly) {
+        report.fileSize = report.failedAt;
+        report.failedAt = 0;
+        report.status = ChecksumStatus::RegionBeyondEnd;
+        return;
+    }
+    if (report.status != ChecksumStatus::Ok)
+        return;
+    // The rest of the data, for the size.
+    const std::uint64_t end = request.offset + request.length;
+    std::uint64_t rest = 0;
+    if (!skipBytes(source, UINT64_MAX - end, end, rest, report, progress)) {
+        report.values.clear();
+        return;
+    }
+    report.fileSize = end + rest;
+}
+
+}  // namespace
 
 }  // namespace korvex::filecheck

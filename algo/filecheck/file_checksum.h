@@ -86,7 +86,9 @@ struct ChecksumReport {
 };
 
 // Called after each chunk from the caller's thread with the bytes read so far
-// and the region's length; returning false cancels the run.
+// and the region's length; returning false cancels the run. A file whose
+// size is reported as 0 (the files of /proc and /sys) is read to the end of
+// its data: its total is 0 and `done` counts every byte read from the file.
 using ProgressFunction = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFunction& progress = {});

@@ -189,7 +189,13 @@ std::uint64_t fileChecksumWorkSize(const Workbench& wb)
         return 0;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(r->request.path, ec);
-    if (ec || r->request.offset > size)
+    if (ec)
+        return 0;
+    // A reported size of 0 says nothing (the files of /proc): the data is
+    // read to its end, however long that takes.
+    if (size == 0)
+        return kUnknownWorkSize;
+    if (r->request.offset > size)
         return 0;
     const std::uint64_t rest = size - r->request.offset;
     if (r->request.wholeRest)

@@ -17,8 +17,10 @@ namespace korvex {
 Outcome calcFileChecksum(Workbench& wb);
 
 // How many bytes calcFileChecksum would go through with the fields as they
-// are (0 when it would refuse them): what a front end weighs to run it away
-// from its window's thread.
+// are (0 when it would refuse them; kUnknownWorkSize for a file that reports
+// no size, read to the end of its data): what a front end weighs to run it
+// away from its window's thread.
+inline constexpr std::uint64_t kUnknownWorkSize = UINT64_MAX;
 std::uint64_t fileChecksumWorkSize(const Workbench& wb);
 
 // The line calcFileChecksum appends when `report` is not Ok; `path` as the

@@ -165,6 +165,7 @@ private slots:
     void startCalcWithoutItem();
     void listSelectionCannotBeCleared();
     void clearInputA();
+    void examplesAndClearCanBeUndone();
     void pastedMultiLineHexDumpParsesAsOneLine_data();
     void pastedMultiLineHexDumpParsesAsOneLine();
     void extractHexThroughTheWindow();
@@ -317,18 +318,29 @@ void AppTest::tabOrderAndButtons()
 {
     CKorvexDlg dlg;
     const QList<QWidget*> order = dlg.tabOrder();
+    // Reading order: the boxes from Result down to InputH (C before D, E
+    // before F, G before H, as they stand side by side), then the lists and
+    // the buttons.
     const QList<QWidget*> expected = {
-        dlg.edit(Field::InputD), dlg.edit(Field::Result), dlg.edit(Field::InputA), dlg.edit(Field::InputB),
-        dlg.edit(Field::InputC), dlg.menuList(), dlg.itemList(), dlg.startCalcButton(), dlg.clearInputAButton(),
-        dlg.exitButton(), dlg.edit(Field::InputE), dlg.edit(Field::InputF), dlg.edit(Field::InputG),
-        dlg.edit(Field::InputH)};
+        dlg.edit(Field::Result), dlg.edit(Field::InputA), dlg.edit(Field::InputB), dlg.edit(Field::InputC),
+        dlg.edit(Field::InputD), dlg.edit(Field::InputE), dlg.edit(Field::InputF), dlg.edit(Field::InputG),
+        dlg.edit(Field::InputH), dlg.menuList(), dlg.itemList(), dlg.startCalcButton(), dlg.clearInputAButton(),
+        dlg.exitButton()};
     QCOMPARE(order, expected);
     // The focus chain follows the same order.
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
-        while (next->focusPolicy() == Qt::NoFocus)
+        while (next->focusPolicy() == Qt::NoFocus || next->focusPolicy() == Qt::ClickFocus)
             next = next->nextInFocusChain();
         QCOMPARE(next, order[i + 1]);
+    }
+    // Typing starts in InputA, and Tab walks the order from there.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(QApplication::focusWidget(), dlg.edit(Field::InputA));
+    for (qsizetype i = 2; i < order.size() + 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order[i % order.size()]);
     }
     QCOMPARE(dlg.startCalcButton()->text(), QStringLiteral("StartCalc"));
     QCOMPARE(dlg.clearInputAButton()->text(), QStringLiteral("clear inputA"));
@@ -527,7 +539,7 @@ void AppTest::findChoosesAsTheListsDo()
     QCOMPARE(QApplication::focusWidget(), found.findLine());
     QTest::keyClicks(found.findLine(), QStringLiteral("sm4"));
     QVERIFY(found.matchList()->isVisible());
-    QCOMPARE(found.matchList()->count(), 1);
+    QVERIFY(found.matchList()->item(0)->text().startsWith(QStringLiteral("SM4  (")));
     QTest::keyClick(found.findLine(), Qt::Key_Return);
     QVERIFY(found.findLine()->text().isEmpty());
     QVERIFY(!found.matchList()->isVisible());
@@ -603,15 +615,25 @@ void AppTest::findMatchesNamesAndAliases()
             if (q(item.name).contains(part, Qt::CaseInsensitive) ||
                 QString::fromLatin1(item.alias.data(), qsizetype(item.alias.size())).contains(part, Qt::CaseInsensitive))
                 expected << q(item.name);
-    QStringList shownItems;
-    for (int i = 0; i < dlg.matchList()->count(); ++i)
-        shownItems << dlg.matchList()->item(i)->text().section(QStringLiteral("  ("), 0, 0);
-    QCOMPARE(shownItems, expected);
-    for (const QString& item : items)
-        QVERIFY2(shownItems.contains(item), qPrintable(item));
-    if (items.isEmpty())
-        QVERIFY(shownItems.isEmpty());
-    QCOMPARE(dlg.matchList()->isVisible(), !items.isEmpty());
+    QVERIFY(dlg.matchList()->isVisible());
+    if (items.isEmpty()) {
+        // Nothing matches: one row says so, and it cannot be chosen.
+        QVERIFY(expected.isEmpty());
+        QCOMPARE(dlg.matchList()->count(), 1);
+        QCOMPARE(dlg.matchList()->item(0)->text(), QStringLiteral("no match"));
+        QCOMPARE(dlg.matchList()->item(0)->flags(), Qt::NoItemFlags);
+        QTest::keyClick(dlg.findLine(), Qt::Key_Down);
+        QTest::keyClick(dlg.findLine(), Qt::Key_Return);
+        select(dlg.matchList(), 0);
+        QCOMPARE(dlg.findLine()->text(), typed);
+    } else {
+        QStringList shownItems;
+        for (int i = 0; i < dlg.matchList()->count(); ++i)
+            shownItems << dlg.matchList()->item(i)->text().section(QStringLiteral("  ("), 0, 0);
+        QCOMPARE(shownItems, expected);
+        for (const QString& item : items)
+            QVERIFY2(shownItems.contains(item), qPrintable(item));
+    }
     // Finding changes nothing until a match is chosen.
     QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
     QCOMPARE(dlg.itemList()->count(), int(catalogue().front().items.size()));
@@ -753,7 +775,7 @@ void AppTest::listSelectionCannotBeCleared()
     }
     QCOMPARE(wb.menuSelection(), 2);
     QCOMPARE(wb.itemSelection(), 1);
-    QCOMPARE(dlg.itemList()->count(), 24);
+    QCOMPARE(dlg.itemList()->count(), int(catalogue()[2].items.size()));
     QVERIFY(wb.field(Field::Result) == result);
     QVERIFY(wb.field(Field::InputA) == u"typed");
     // Another row is still chosen as usual.
@@ -781,6 +803,55 @@ void AppTest::clearInputA()
             QCOMPARE(dlg.edit(f)->toPlainText(), QStringLiteral("12\n34"));
         }
     }
+}
+
+// Choosing an item writes its examples over what the user typed, and "clear
+// inputA" empties InputA: both keep doing so, and Ctrl+Z in the box brings
+// back what was there (Ctrl+Y / Ctrl+Shift+Z the write again).
+void AppTest::examplesAndClearCanBeUndone()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    FieldEdit* a = dlg.edit(Field::InputA);
+    FieldEdit* b = dlg.edit(Field::InputB);
+    a->setFocus();
+    QTest::keyClicks(a, QStringLiteral("my data"));
+    b->setFocus();
+    QTest::keyClicks(b, QStringLiteral("my key"));
+    QVERIFY(wb.field(Field::InputB) == u"my key");
+
+    select(dlg.menuList(), rowOf(dlg.menuList(), QStringLiteral("摘要或密钥计算")));
+    select(dlg.itemList(), rowOf(dlg.itemList(), QStringLiteral("crc16")));
+    QVERIFY(wb.field(Field::InputA) == u"A1A2A3A4");
+    QVERIFY(wb.field(Field::InputB) == u"0x1021");
+    QVERIFY(a->document()->isUndoAvailable());
+
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::InputA) == u"my data");
+    QCOMPARE(a->toPlainText(), QStringLiteral("my data"));
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::InputB) == u"my key");
+    QVERIFY(wb.field(Field::InputC) == u"0x0000");  // each box its own undo
+    QTest::keyClick(b, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(wb.field(Field::InputB) == u"0x1021");
+
+    // "clear inputA", with line breaks the box shows as one; the undone text
+    // is the box's, its line breaks CR LF.
+    wb.setField(Field::InputA, u"12\r\n34");
+    QTest::mouseClick(dlg.clearInputAButton(), Qt::LeftButton);
+    QVERIFY(wb.field(Field::InputA).empty());
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::InputA) == u"12\r\n34");
+    QCOMPARE(a->toPlainText(), QStringLiteral("12\n34"));
+    QVERIFY(showsExactly(dlg, Field::InputA));
+
+    // An item that writes nothing into a box adds no step to its undo: the
+    // next Ctrl+Z takes back the write before.
+    select(dlg.itemList(), rowOf(dlg.itemList(), QStringLiteral("MD5")));
+    QTest::keyClick(a, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::InputA) == u"my data");
 }
 
 void AppTest::pastedMultiLineHexDumpParsesAsOneLine_data()

@@ -71,6 +71,7 @@ private slots:
     void smallFileRunsAtOnce();
     void largeFileRunsOffTheWindowsThread();
     void cancelLeavesFieldsAndAppendsOneLine();
+    void fileOfNoReportedSizeIsReadToItsEnd();
     void droppedFileGoesToInputA();
     void insertFileAsHex();
 };
@@ -106,10 +107,12 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     const std::filesystem::path p = writeFile("korvex_window_large.bin", size);
     CKorvexDlg dlg;
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     chooseFileChecksum(dlg);
     dlg.workbench().setField(Field::InputA, p.u16string());
     const std::u16string before = dlg.workbench().field(Field::Result);
+    bool exited = false;
+    dlg.exitProcess = [&](int) { exited = true; };
 
     QSignalSpy done(dlg.longRun(), &LongRun::finished);
     int ticks = 0;
@@ -120,10 +123,12 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
         highest = std::max(highest, dlg.longRun()->progressBar()->value());
     });
     ticker.start(1);
-    dlg.startCalcButton()->click();
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
 
-    // Back in the event loop at once, with the fields locked.
+    // Back in the event loop at once, with the fields locked and the focus on
+    // Cancel (never on "exit", where a Space would end the program).
     QVERIFY(dlg.longRun()->running());
+    QCOMPARE(QApplication::focusWidget(), dlg.longRun()->cancelButton());
     QVERIFY(dlg.longRun()->progressBar()->isVisible());
     QVERIFY(dlg.longRun()->cancelButton()->isVisible());
     QVERIFY(!dlg.startCalcButton()->isEnabled());
@@ -150,6 +155,10 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     QVERIFY(!dlg.edit(Field::InputA)->isReadOnly());
     QVERIFY(dlg.menuList()->isEnabled());
     QVERIFY(dlg.clearInputAButton()->isEnabled());
+    // The focus is back on "StartCalc", which started the run.
+    QCOMPARE(QApplication::focusWidget(), dlg.startCalcButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!exited);
 
     // The same text as the item gives on the window's thread.
     Workbench direct;
@@ -165,7 +174,7 @@ void FileWindowTest::cancelLeavesFieldsAndAppendsOneLine()
     const std::filesystem::path p = writeFile("korvex_window_cancel.bin", 24 * 1024 * 1024);
     CKorvexDlg dlg;
     dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     chooseFileChecksum(dlg);
     dlg.workbench().setField(Field::InputA, p.u16string());
     dlg.workbench().setField(Field::InputH, u"kept");
@@ -176,6 +185,9 @@ void FileWindowTest::cancelLeavesFieldsAndAppendsOneLine()
     // By the Cancel button, and by Esc in a field.
     for (int way = 0; way < 2; ++way) {
         QSignalSpy done(dlg.longRun(), &LongRun::finished);
+        // Started with the focus in a box (StartCalc's shortcut-free click):
+        // the focus comes back to that box.
+        dlg.edit(Field::InputH)->setFocus();
         dlg.startCalcButton()->click();
         QVERIFY(dlg.longRun()->running());
         if (way == 0)
@@ -186,9 +198,33 @@ void FileWindowTest::cancelLeavesFieldsAndAppendsOneLine()
         before[0] += u"calculation cancelled\r\n";
         for (Field f : kAllFields)
             QCOMPARE(q(dlg.workbench().field(f)), q(before[static_cast<int>(f)]));
+        QCOMPARE(QApplication::focusWidget(), dlg.edit(Field::InputH));
     }
     QVERIFY(dlg.menuList()->isEnabled());
     std::filesystem::remove(p);
+}
+
+// A file of /proc reports 0 bytes: its length is known only by reading it,
+// so it runs in the background, and the bar shows the bytes read.
+void FileWindowTest::fileOfNoReportedSizeIsReadToItsEnd()
+{
+    if (!std::filesystem::exists("/proc/self/status"))
+        QSKIP("no /proc");
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    chooseFileChecksum(dlg);
+    dlg.workbench().setField(Field::InputA, u"/proc/self/status");
+    QSignalSpy done(dlg.longRun(), &LongRun::finished);
+    dlg.startCalcButton()->click();
+    QVERIFY(dlg.longRun()->running());
+    QVERIFY(done.wait(60000));
+    const std::u16string& result = dlg.workbench().field(Field::Result);
+    const std::size_t at = result.rfind(u"size: ");
+    QVERIFY(at != std::u16string::npos);
+    QVERIFY(result.compare(at, 14, u"size: 0 bytes ") != 0);
+    const QString size = q(result.substr(at + 6, result.find(u' ', at + 6) - at - 6));
+    QCOMPARE(dlg.longRun()->progressBar()->text(), size + QStringLiteral(" bytes"));
 }
 
 void FileWindowTest::droppedFileGoesToInputA()

@@ -4,6 +4,7 @@
 // every failure line; a file's bytes as hex for a field.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,21 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #endif
 
 #include "algo/filecheck/file_checksum.h"
-#include "text/file_hex.h"
 #include "items/filecheck/filecheck_items.h"
+#include "platform/read_file.h"
+#include "text/file_hex.h"
+#include "text/hex_text.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -397,6 +407,187 @@ TEST(FileHex, BytesBecomeHexUpToTheCapacity)
     EXPECT_EQ(fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
     EXPECT_EQ(fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
 }
+
+// --- files as they are: pipes put in a file's place, files of no reported size --
+
+#if defined(__linux__)
+
+// Runs `body` in a child process and expects it to end with status 0 within
+// `seconds`: a child that hangs is killed and the test fails, so the suite
+// itself never hangs.
+void expectEndsInChild(int (*body)(const std::filesystem::path&), const std::filesystem::path& dir, int seconds)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        ::_exit(body(dir));
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "a read of a path that became a FIFO hung";
+        }
+        ::usleep(10 * 1000);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unexpected result, see the child's output";
+}
+
+// The path "swapped" names a regular file and a FIFO by turns, replaced
+// atomically (a symbolic link renamed over it) as fast as a thread can,
+// while every reader of user-named files reads it. Each read must give the
+// file's bytes or refuse a FIFO; a reader that looked at the name and then
+// opened it blocking would sooner or later wait forever for a writer.
+int readWhileSwapped(const std::filesystem::path& dir)
+{
+    const std::filesystem::path regular = dir / "regular.bin", fifo = dir / "fifo", swapped = dir / "swapped",
+                                link = dir / "link";
+    std::ofstream(regular, std::ios::binary) << "\x01\x02\x03";
+    if (::mkfifo(fifo.c_str(), 0600) != 0 || ::symlink(regular.c_str(), swapped.c_str()) != 0)
+        return 10;
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (bool toFifo = true; !stop; toFifo = !toFifo) {
+            ::unlink(link.c_str());
+            if (::symlink((toFifo ? fifo : regular).c_str(), link.c_str()) == 0)
+                ::rename(link.c_str(), swapped.c_str());
+        }
+    });
+    const std::u16string notRegular = u"not a regular file: " + u16(swapped.string()) + u"\r\n";
+    int bad = 0;
+    for (int i = 0; i < 20000 && bad == 0; ++i) {
+        const FileHex hex = fileAsHex(swapped);
+        if (hex.ok ? hex.text != u"010203" : hex.line != notRegular) {
+            std::fprintf(stderr, "fileAsHex: %s\n", test::u8(hex.ok ? hex.text : hex.line).c_str());
+            bad = 1;
+        }
+        if (i % 8 != 0)
+            continue;
+        ChecksumRequest req;
+        req.path = swapped;
+        const ChecksumReport rep = filecheck::checksumFile(req);
+        if (rep.status != ChecksumStatus::Ok && rep.status != ChecksumStatus::NotRegular) {
+            std::fprintf(stderr, "checksumFile: status %d\n", static_cast<int>(rep.status));
+            bad = 2;
+        }
+        const platform::FileRead read = platform::readRegularFile(swapped, 100);
+        if (read.ok ? read.bytes != "\x01\x02\x03" : read.reason != "a FIFO (named pipe), not a regular file") {
+            std::fprintf(stderr, "readRegularFile: %s\n", read.reason.c_str());
+            bad = 3;
+        }
+    }
+    stop = true;
+    swapper.join();
+    return bad;
+}
+
+TEST(FilesAsTheyAre, APathThatBecomesAFifoIsRefusedNeverWaitedOn)
+{
+    TempDir dir;
+    // A FIFO named outright: one line, at once.
+    const std::filesystem::path fifo = dir.path() / "named-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(fileAsHex(fifo).line, u"not a regular file: " + pathText(fifo) + u"\r\n");
+    // And one that takes the file's place between the look and the open.
+    expectEndsInChild(readWhileSwapped, dir.path(), 30);
+}
+
+// The contents of a file as a plain read to its end gives them.
+Bytes readToEnd(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// /proc/version: reported as 0 bytes, the same text on every read.
+const std::filesystem::path kUnsized = "/proc/version";
+
+TEST(FilesAsTheyAre, AFileReportedAsEmptyIsReadToTheEndOfItsData)
+{
+    std::error_code ec;
+    if (std::filesystem::file_size(kUnsized, ec) != 0 || ec)
+        GTEST_SKIP() << "no file of /proc that reports no size";
+    const Bytes data = readToEnd(kUnsized);
+    ASSERT_GT(data.size(), 10u);
+
+    ChecksumRequest req;
+    req.path = kUnsized;
+    std::vector<std::uint64_t> seen;
+    ChecksumReport rep = filecheck::checksumFile(req, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, 0u);  // not known beforehand: the bytes read are shown
+        seen.push_back(done);
+        return true;
+    });
+    EXPECT_EQ(rep.fileSize, data.size());
+    EXPECT_EQ(rep.length, data.size());
+    expectValues(rep, data, 0, data.size());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), data.size());
+
+    // Regions are found by reading as well; one past the end is refused with
+    // the size the read found.
+    struct Case {
+        std::uint64_t offset, length;
+        bool wholeRest;
+        ChecksumStatus status;
+    } cases[] = {
+        {3, 0, true, ChecksumStatus::Ok},
+        {2, 5, false, ChecksumStatus::Ok},
+        {data.size(), 0, false, ChecksumStatus::Ok},
+        {data.size() + 1, 0, true, ChecksumStatus::RegionBeyondEnd},
+        {1, data.size(), false, ChecksumStatus::RegionBeyondEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", length " << c.length);
+        req.offset = c.offset;
+        req.length = c.length;
+        req.wholeRest = c.wholeRest;
+        rep = filecheck::checksumFile(req);
+        ASSERT_EQ(rep.status, c.status);
+        EXPECT_EQ(rep.fileSize, data.size());
+        if (c.status == ChecksumStatus::Ok)
+            expectValues(rep, data, c.offset, c.wholeRest ? data.size() - c.offset : c.length);
+    }
+    req.offset = data.size() + 1;
+    req.wholeRest = true;
+    EXPECT_EQ(fileCheckFailureLine(u"/proc/version", req, filecheck::checksumFile(req)),
+              formatAscii("region beyond the end of the file: offset %zu, file size %zu bytes\r\n", data.size() + 1,
+                          data.size()));
+
+    // "Insert file as hex…" and --A-bin read it all too.
+    std::string hex = test::hexOf(data);
+    for (char& ch : hex)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(fileAsHex(kUnsized).text, u16(hex));
+}
+
+TEST(FilesAsTheyAre, TheItemNeverShowsTheDigestsOfNothingForAFileWithContent)
+{
+    if (!std::filesystem::exists("/proc/self/status"))
+        GTEST_SKIP() << "no /proc";
+    test::Bench b;
+    b.set(Field::InputA, u"/proc/self/status");
+    // Read to its end, so run away from a window's thread like a large file.
+    EXPECT_EQ(fileChecksumWorkSize(b.wb), kUnknownWorkSize);
+    ASSERT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
+    const std::string out = test::u8(b.result());
+    EXPECT_EQ(out.find("size: 0 bytes"), std::string::npos) << out;
+    EXPECT_EQ(out.find(spacedHex(opensslDigestHex("SHA256", nullptr, 0))), std::string::npos) << out;
+    EXPECT_NE(out.find("region: offset 0 (0x0), length "), std::string::npos) << out;
+
+    // A file that is empty indeed still gives the values of no bytes.
+    TempDir dir;
+    const std::filesystem::path empty = dir.write("empty.bin", {});
+    b.set(Field::Result, u"");
+    b.set(Field::InputA, pathText(empty));
+    ASSERT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
+    EXPECT_TRUE(b.result().find(u"size: 0 bytes (0x0)\r\nregion: offset 0 (0x0), length 0 (0x0)\r\n"
+                                u"CRC-32/ISO-HDLC: 0x00000000\r\n") != std::u16string::npos);
+}
+
+#endif  // __linux__
 
 }  // namespace
 }  // namespace korvex

@@ -1,6 +1,7 @@
 // Categories, items, guidance and example values, through the list handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <string>
@@ -289,6 +290,61 @@ TEST(Catalogue, ExampleValues)
     Bench aes;
     applyGuidance(aes.wb, u"AES256");
     EXPECT_TRUE(aes.result().starts_with(u"InputA输入hex数据,需要16字节的倍数\r\n"));
+}
+
+// The 61 items that StartCalc ran from the start (SM4 and SM9 were listed
+// without an operation then). They keep their example writes as they were.
+constexpr std::u16string_view kFirstItems[] = {
+    u"提取Hex数据", u"转UTC时间", u"累加和计算", u"异或计算", u"UBlox_check_AB", u"hex转义", u"hex取反",
+    u"hex字符串位反向", u"hex单字节反向", u"hex转ascii", u"ascii转hex", u"hex加空格", u"hex去空格",
+    u"hex加\\x", u"hex去\\x", u"字母转大写", u"字母转小写", u"hex转bin文件", u"base64_Cipher",
+    u"base64_Decipher", u"hex转二进制", u"modbus_crc", u"crc32", u"crc16", u"crc8", u"MD5", u"HMAC_SHA1",
+    u"SHA1", u"SHA256", u"SHA512", u"AES128", u"AES192", u"AES256", u"DES", u"3DES", u"IDEA", u"TEA",
+    u"BTEA", u"XTEA", u"XXTEA", u"RSA_1024_公钥加密", u"RSA_1024_公钥解密", u"RSA_1024_私钥加密",
+    u"RSA_1024_私钥解密", u"Hitag2", u"Hitag2_", u"UTF8转Hex", u"Hex转UTF8", u"GBK转Hex", u"Hex转GBK",
+    u"uicode转Hex", u"Hex转uicode", u"繁体转简体", u"简体转繁体", u"SM2秘钥对生成", u"SM2签名",
+    u"SM2验证签名", u"SM2_Encrypt", u"SM2_Decrypt", u"SM2_key_agreement", u"SM3"};
+
+// Every other item writes every field it reads when chosen (an empty text
+// where it has no example), so whatever the previous item left in the
+// fields, StartCalc gives the worked example: "文件校验" chosen after "SM4"
+// once took SM4's key in InputB for an offset.
+TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
+{
+    int checked = 0;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            if (!item.run || std::find(std::begin(kFirstItems), std::end(kFirstItems), item.name) != std::end(kFirstItems))
+                continue;
+            SCOPED_TRACE(item.alias);
+            Bench clean;
+            applyGuidance(clean.wb, item.name);
+            clean.set(Field::Result, u"");
+            const RunResult expected = runItem(clean.wb, item.name);
+            EXPECT_EQ(expected, RunResult::Ok) << test::u8(clean.result());
+            // Items that draw a fresh random number show a different text on
+            // every run; for them the outcome is what is compared.
+            Bench again;
+            applyGuidance(again.wb, item.name);
+            again.set(Field::Result, u"");
+            runItem(again.wb, item.name);
+            const bool sameText = again.result() == clean.result();
+
+            for (std::u16string_view left : {u"0123456789abcdeffedcba9876543210", u"1", u"zz"}) {
+                Bench used;
+                for (Field f : kAllFields)
+                    if (f != Field::Result)
+                        used.set(f, left);
+                applyGuidance(used.wb, item.name);
+                used.set(Field::Result, u"");
+                EXPECT_EQ(runItem(used.wb, item.name), expected) << test::u8(left);
+                if (sameText) {
+                    EXPECT_EQ(used.result(), clean.result()) << test::u8(left);
+                }
+            }
+            ++checked;
+        }
+    EXPECT_GE(checked, 10);
 }
 
 }  // namespace

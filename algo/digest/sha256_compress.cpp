@@ -4,6 +4,7 @@
 #include "algo/digest/sha256_compress.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define KORVEX_SHA_NI 1
 #endif
@@ -65,7 +66,17 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
 
 bool haveShaNi()
 {
-    static const bool have = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    // CPUID itself: not every compiler knows "sha" as a feature name for
+    // __builtin_cpu_supports. Leaf 1 ECX bit 19 is SSE4.1 (SSSE3, bit 9, comes
+    // with it); leaf 7 EBX bit 29 is the SHA extensions.
+    static const bool have = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19)) || !(c & (1u << 9)))
+            return false;
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
+            return false;
+        return (b & (1u << 29)) != 0;
+    }();
     return have;
 }
 #endif

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "bytes/crc.h"
-
 namespace korvex::bytes {
 
 std::uint32_t sum32(std::span<const std::uint8_t> data)
@@ -34,7 +32,11 @@ UbxChecksum ubxChecksum(std::span<const std::uint8_t> data)
 
 std::uint8_t reverseBits(std::uint8_t value)
 {
-    return crc::reverseBits8(value);
+    std::uint8_t out = 0;
+    for (int k = 0; k < 8; ++k)
+        if (value & (1u << k))
+            out = static_cast<std::uint8_t>(out | (0x80u >> k));
+    return out;
 }
 
 std::vector<std::uint8_t> reverseBitString(std::span<const std::uint8_t> data)

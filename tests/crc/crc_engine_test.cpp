@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes/crc_reference.h"
+#include "crc/crc_reference.h"
 #include "crc/crc_catalogue.h"
 #include "crc/crc_engine.h"
 #include "crc/crc_wide_reference.h"

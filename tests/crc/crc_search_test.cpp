@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "bytes/crc_reference.h"
+#include "crc/crc_reference.h"
 #include "crc/crc_catalogue.h"
 #include "crc/crc_search.h"
 #include "crc/gf2_poly.h"

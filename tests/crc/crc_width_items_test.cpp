@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "bytes/crc.h"
-#include "bytes/crc_reference.h"
-#include "bytes/items.h"
+#include "crc/crc_methods.h"
+#include "crc/crc_reference.h"
+#include "crc/crc_items.h"
 #include "codec/hex_text.h"
 #include "support/test_support.h"
 

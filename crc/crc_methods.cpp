@@ -1,7 +1,7 @@
 // Table-driven and bit-wise CRCs. The methods for one width are kept side by
 // side on purpose: the CRC-16 item shows all three so that firmware authors
 // can compare their own implementation against each.
-#include "bytes/crc.h"
+#include "crc/crc_methods.h"
 
 namespace korvex::crc {
 

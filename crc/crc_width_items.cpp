@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes/crc.h"
+#include "crc/crc_methods.h"
 #include "bytes/item_support.h"
-#include "bytes/items.h"
+#include "crc/crc_items.h"
 #include "codec/hex_readers.h"
 
 namespace korvex {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bytes/crc.h"
-#include "bytes/crc_reference.h"
+#include "crc/crc_methods.h"
+#include "crc/crc_reference.h"
 #include "support/vector_file.h"
 
 namespace korvex {

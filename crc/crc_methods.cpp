@@ -1,60 +1,27 @@
-// Table-driven and bit-wise CRCs. The methods for one width are kept side by
-// side on purpose: the CRC-16 item shows all three so that firmware authors
-// can compare their own implementation against each.
+// Table-driven and bit-wise CRCs by hand. The methods for one width are kept
+// side by side on purpose: the CRC-16 item shows all three so that firmware
+// authors can compare their own implementation against each.
 #include "crc/crc_methods.h"
 
 namespace korvex::crc {
 
-std::uint8_t reverseBits8(std::uint8_t value)
+std::array<std::uint64_t, 256> lookupTable(const Engine& engine)
 {
-    std::uint8_t out = 0;
-    for (int k = 0; k < 8; ++k)
-        if (value & (1u << k))
-            out = static_cast<std::uint8_t>(out | (0x80u >> k));
-    return out;
-}
-
-std::uint16_t reverseBits16(std::uint16_t value)
-{
-    return static_cast<std::uint16_t>(reverseBits8(static_cast<std::uint8_t>(value)) << 8 |
-                                      reverseBits8(static_cast<std::uint8_t>(value >> 8)));
-}
-
-std::uint32_t reverseBits32(std::uint32_t value)
-{
-    return static_cast<std::uint32_t>(reverseBits16(static_cast<std::uint16_t>(value))) << 16 |
-           reverseBits16(static_cast<std::uint16_t>(value >> 16));
-}
-
-Table32 crc32TableReflected(std::uint32_t reflectedPoly)
-{
-    Table32 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = (t & 1u) ? (t >> 1) ^ reflectedPoly : t >> 1;
-        table[i] = t;
-    }
+    // The engine keeps a refin table as it is written; the other one aligned
+    // to the top of 64 bits, so it comes down by 64 - width.
+    const Model& m = engine.model();
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t i = 0; i < 256; ++i)
+        table[i] = m.refin ? engine.byteTableEntry(i) : engine.byteTableEntry(i) >> (64 - m.width);
     return table;
-}
-
-std::uint32_t crc32Reflected(const Table32& table, std::uint32_t init, const std::uint8_t* data, std::size_t n)
-{
-    std::uint32_t crc = init;
-    for (std::size_t i = 0; i < n; ++i)
-        crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xffu];
-    return crc;
 }
 
 Table16 crc16Table(std::uint16_t poly)
 {
+    const auto wide = lookupTable(Engine(Model{16, poly, 0, false, false, 0}));
     Table16 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i << 8;
-        for (int k = 0; k < 8; ++k)
-            t = ((t & 0x8000u) ? (t << 1) ^ poly : t << 1) & 0xffffu;
-        table[i] = static_cast<std::uint16_t>(t);
-    }
+    for (std::size_t i = 0; i < 256; ++i)
+        table[i] = static_cast<std::uint16_t>(wide[i]);
     return table;
 }
 
@@ -95,39 +62,6 @@ std::uint16_t crc16Bytewise(const Table16& table, std::uint16_t init, const std:
 std::uint16_t crc16Fota(const std::uint8_t* data, std::size_t n)
 {
     return crc16Bytewise(kCrc16Table1021, 0, data, n);
-}
-
-Table8 crc8Table(std::uint8_t poly)
-{
-    Table8 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = ((t & 0x80u) ? (t << 1) ^ poly : t << 1) & 0xffu;
-        table[i] = static_cast<std::uint8_t>(t);
-    }
-    return table;
-}
-
-Table8 crc8TableReflected(std::uint8_t poly)
-{
-    const std::uint8_t reflected = reverseBits8(poly);
-    Table8 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = (t & 1u) ? (t >> 1) ^ reflected : t >> 1;
-        table[i] = static_cast<std::uint8_t>(t);
-    }
-    return table;
-}
-
-std::uint8_t crc8(const Table8& table, std::uint8_t init, const std::uint8_t* data, std::size_t n)
-{
-    std::uint8_t crc = init;
-    for (std::size_t i = 0; i < n; ++i)
-        crc = table[crc ^ data[i]];
-    return crc;
 }
 
 std::uint16_t modbusCrc(const std::uint8_t* data, std::size_t n)

@@ -13,7 +13,6 @@
 #include "crc/crc_reference.h"
 #include "crc/crc_catalogue.h"
 #include "crc/crc_engine.h"
-#include "crc/crc_wide_reference.h"
 
 namespace korvex {
 namespace {

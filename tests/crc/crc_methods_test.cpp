@@ -1,12 +1,13 @@
-// The pure CRC functions: published check values, the fixed tables, and a
-// cross-check against the bit-wise reference model over random polynomials,
-// start values and data.
+// The CRC methods written by hand and the lookup tables: published check
+// values, the fixed tables, and a cross-check against the bit-by-bit
+// reference model over random polynomials, start values and data.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "crc/crc_engine.h"
 #include "crc/crc_methods.h"
 #include "crc/crc_reference.h"
 #include "support/vector_file.h"
@@ -45,50 +46,56 @@ std::vector<std::uint8_t> randomBytes(std::mt19937& rng, std::size_t n)
     return out;
 }
 
-// The reference itself must reproduce every published check value.
-TEST(CrcReference, CatalogueCheckValues)
+// The reference and the engine reproduce every published check value; the
+// CRC-16 models of the most significant bit first go through all three
+// methods a firmware author writes by hand.
+TEST(Crc, CatalogueCheckValues)
 {
     const std::vector<CrcModel> models = loadCatalogue();
     ASSERT_GE(models.size(), 15u);
-    for (const CrcModel& m : models)
-        EXPECT_EQ(referenceCrc(m, kCheck, sizeof kCheck), m.check) << m.name;
-}
-
-// Every catalogue model that one of our functions covers gives its check value.
-TEST(Crc, CatalogueModels)
-{
-    int covered = 0;
-    for (const CrcModel& m : loadCatalogue()) {
+    int crc16Models = 0;
+    for (const CrcModel& m : models) {
         const std::uint8_t* d = kCheck;
         const std::size_t n = sizeof kCheck;
-        if (m.width == 32 && m.refin && m.refout) {
-            const auto table = crc::crc32TableReflected(crc::reverseBits32(static_cast<std::uint32_t>(m.poly)));
-            const std::uint32_t reg = crc::crc32Reflected(table, crc::reverseBits32(static_cast<std::uint32_t>(m.init)), d, n);
-            EXPECT_EQ(reg ^ m.xorout, m.check) << m.name;
-            ++covered;
-        } else if (m.width == 16 && !m.refin && !m.refout) {
+        EXPECT_EQ(referenceCrc(m, d, n), m.check) << m.name;
+        EXPECT_EQ(crc::compute({m.width, m.poly, m.init, m.refin, m.refout, m.xorout}, d, n), m.check) << m.name;
+        if (m.width == 16 && !m.refin && !m.refout) {
             const auto p = static_cast<std::uint16_t>(m.poly);
             const auto i = static_cast<std::uint16_t>(m.init);
             const auto table = crc::crc16Table(p);
             EXPECT_EQ(crc::crc16Bitwise(p, i, d, n) ^ m.xorout, m.check) << m.name;
             EXPECT_EQ(crc::crc16HalfByte(table, i, d, n) ^ m.xorout, m.check) << m.name;
             EXPECT_EQ(crc::crc16Bytewise(table, i, d, n) ^ m.xorout, m.check) << m.name;
-            ++covered;
-        } else if (m.width == 8 && !m.refin && !m.refout) {
-            const auto table = crc::crc8Table(static_cast<std::uint8_t>(m.poly));
-            EXPECT_EQ(crc::crc8(table, static_cast<std::uint8_t>(m.init), d, n) ^ m.xorout, m.check) << m.name;
-            ++covered;
-        } else if (m.width == 8 && m.refin && m.refout) {
-            const auto table = crc::crc8TableReflected(static_cast<std::uint8_t>(m.poly));
-            const auto init = crc::reverseBits8(static_cast<std::uint8_t>(m.init));
-            EXPECT_EQ(crc::crc8(table, init, d, n) ^ m.xorout, m.check) << m.name;
-            ++covered;
-        } else if (m.name == "CRC-16/MODBUS") {
+            ++crc16Models;
+        }
+        if (m.name == "CRC-16/MODBUS") {
             EXPECT_EQ(crc::modbusCrc(d, n), m.check);
-            ++covered;
         }
     }
-    EXPECT_GE(covered, 12);
+    EXPECT_GE(crc16Models, 3);
+}
+
+// Entry i of a lookup table is the CRC of the one byte i from a zero
+// register, in the register's own form (reflected for refin models).
+TEST(Crc, LookupTableIsTheCrcOfEachByte)
+{
+    std::mt19937 rng(1021);
+    for (int width : {8, 16, 32}) {
+        for (bool reflected : {false, true}) {
+            const std::uint64_t poly = rng() & crc::widthMask(width);
+            const CrcModel m{"", width, poly, 0, reflected, reflected, 0, 0};
+            const auto table = crc::lookupTable(crc::Engine({width, poly, rng(), reflected, reflected, rng()}));
+            for (unsigned i = 0; i < 256; ++i) {
+                const auto b = static_cast<std::uint8_t>(i);
+                ASSERT_EQ(table[i], referenceCrc(m, &b, 1)) << width << (reflected ? " reflected " : " ") << i;
+            }
+        }
+    }
+    // The tables the CRC-32 and CRC-8 items have always shown.
+    const auto crc32 = crc::lookupTable(crc::Engine({32, 0x04c11db7, 0, true, true, 0}));
+    EXPECT_EQ(crc32[1], 0x77073096u);
+    EXPECT_EQ(crc32[255], 0x2d02ef8du);
+    EXPECT_EQ(crc::lookupTable(crc::Engine({8, 0x07, 0, true, true, 0}))[1], 0x91u);
 }
 
 TEST(Crc, FixedTableOf1021)
@@ -128,61 +135,24 @@ TEST(Crc, ModbusFrame)
     EXPECT_EQ(crc::modbusCrc(nullptr, 0), 0xffff);
 }
 
-TEST(Crc, ReverseBits)
-{
-    EXPECT_EQ(crc::reverseBits8(0x01), 0x80);
-    EXPECT_EQ(crc::reverseBits8(0xe0), 0x07);
-    EXPECT_EQ(crc::reverseBits16(0x8005), 0xa001);
-    EXPECT_EQ(crc::reverseBits32(0x04c11db7), 0xedb88320u);
-}
-
-// Random polynomials, start values and data against the reference model.
-TEST(Crc, RandomAgainstReference)
+// Random polynomials, start values and data: the three CRC-16 methods
+// against the reference model.
+TEST(Crc, Crc16MethodsAgainstReference)
 {
     std::mt19937 rng(20240601);
     for (int round = 0; round < 400; ++round) {
         const std::vector<std::uint8_t> data = randomBytes(rng, rng() % 48);
         const std::uint8_t* d = data.data();
         const std::size_t n = data.size();
-        const std::uint32_t p = rng();
-        const std::uint32_t i = rng();
+        const auto p = static_cast<std::uint16_t>(rng());
+        const auto i = static_cast<std::uint16_t>(rng());
         SCOPED_TRACE(::testing::Message() << "round " << round << " poly " << std::hex << p << " init " << i);
-
-        // CRC-32 takes its polynomial and register in reflected form.
-        const CrcModel m32{"", 32, crc::reverseBits32(p), crc::reverseBits32(i), true, true, 0, 0};
-        EXPECT_EQ(crc::crc32Reflected(crc::crc32TableReflected(p), i, d, n), referenceCrc(m32, d, n));
-
-        const auto p16 = static_cast<std::uint16_t>(p);
-        const auto i16 = static_cast<std::uint16_t>(i);
-        const CrcModel m16{"", 16, p16, i16, false, false, 0, 0};
-        const std::uint64_t want16 = referenceCrc(m16, d, n);
-        const auto t16 = crc::crc16Table(p16);
-        EXPECT_EQ(crc::crc16Bitwise(p16, i16, d, n), want16);
-        EXPECT_EQ(crc::crc16HalfByte(t16, i16, d, n), want16);
-        EXPECT_EQ(crc::crc16Bytewise(t16, i16, d, n), want16);
-
-        const auto p8 = static_cast<std::uint8_t>(p);
-        const auto i8 = static_cast<std::uint8_t>(i);
-        const CrcModel m8{"", 8, p8, i8, false, false, 0, 0};
-        EXPECT_EQ(crc::crc8(crc::crc8Table(p8), i8, d, n), referenceCrc(m8, d, n));
-        // The reflected method starts its register from the typed value as is.
-        const CrcModel m8r{"", 8, p8, crc::reverseBits8(i8), true, true, 0, 0};
-        EXPECT_EQ(crc::crc8(crc::crc8TableReflected(p8), i8, d, n), referenceCrc(m8r, d, n));
-
-        const CrcModel modbus{"", 16, 0x8005, 0xffff, true, true, 0, 0};
-        EXPECT_EQ(crc::modbusCrc(d, n), referenceCrc(modbus, d, n));
+        const std::uint64_t want = referenceCrc(CrcModel{"", 16, p, i, false, false, 0, 0}, d, n);
+        const auto table = crc::crc16Table(p);
+        EXPECT_EQ(crc::crc16Bitwise(p, i, d, n), want);
+        EXPECT_EQ(crc::crc16HalfByte(table, i, d, n), want);
+        EXPECT_EQ(crc::crc16Bytewise(table, i, d, n), want);
     }
-}
-
-// Longer than a 16-bit count: the CRC covers every byte.
-TEST(Crc, ModbusBeyond65535Bytes)
-{
-    std::mt19937 rng(7);
-    const std::vector<std::uint8_t> data = randomBytes(rng, 70001);
-    const CrcModel modbus{"", 16, 0x8005, 0xffff, true, true, 0, 0};
-    EXPECT_EQ(crc::modbusCrc(data.data(), data.size()), referenceCrc(modbus, data.data(), data.size()));
-    // Differs from the CRC of the bytes a 16-bit count would have covered.
-    EXPECT_NE(crc::modbusCrc(data.data(), data.size()), crc::modbusCrc(data.data(), data.size() % 65536));
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST(CrcItems, RandomAgainstReference)
         b.set(Field::InputB, formatAscii("0x%08x", p));
         b.set(Field::InputC, formatAscii("%08X", i));
         calcCrc32(b.wb);
-        const CrcModel m32{"", 32, crc::reverseBits32(p), crc::reverseBits32(i), true, true, 0, 0};
+        const CrcModel m32{"", 32, crc::reflect(p, 32), crc::reflect(i, 32), true, true, 0, 0};
         const auto reg = static_cast<std::uint32_t>(referenceCrc(m32, data.data(), data.size()));
         const std::uint32_t shown =
             (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
@@ -296,7 +296,7 @@ TEST(CrcItems, RandomAgainstReference)
         b.set(Field::InputC, formatAscii("%02X", i8));
         calcCrc8(b.wb);
         const CrcModel m8{"", 8, p8, i8, false, false, 0, 0};
-        const CrcModel m8r{"", 8, p8, crc::reverseBits8(static_cast<std::uint8_t>(i8)), true, true, 0, 0};
+        const CrcModel m8r{"", 8, p8, crc::reflect(i8, 8), true, true, 0, 0};
         EXPECT_EQ(u8(b.result()),
                   u8(u"crc8 计算结果：" +
                      formatAscii("0x%02X", static_cast<unsigned>(referenceCrc(m8, data.data(), data.size()))) +

@@ -52,7 +52,7 @@ void BM_KorvexRsaModExp(benchmark::State& state)
     const Operands& o = operands();
     std::uint8_t out[kBytes];
     for (auto _ : state) {
-        const int rc = korvex::rsaModExp(o.modulus.data(), kBytes, o.exponent.data(), kBytes, o.base.data(), kBytes, out);
+        const korvex::RsaStatus rc = korvex::rsaModExp(o.modulus.data(), kBytes, o.exponent.data(), kBytes, o.base.data(), kBytes, out);
         benchmark::DoNotOptimize(rc);
         benchmark::DoNotOptimize(out);
     }

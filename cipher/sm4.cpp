@@ -143,11 +143,6 @@ inline void xorBlock(std::uint8_t* block, const std::uint8_t* with)
 
 }  // namespace
 
-Sm4Key::~Sm4Key()
-{
-    platform::secureWipe(rk, sizeof rk);
-}
-
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
 {
     std::uint32_t k[4];

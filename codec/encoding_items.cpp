@@ -102,11 +102,11 @@ Outcome hexToText(Workbench& wb, ByteEncoding encoding)
         wb.appendResult(u"InputA hex位数错误\r\n");
         return Outcome::Failed;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kEncodingHexCapacity));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kFieldCapacity));
     std::int32_t n = 0;
     // Over capacity the parser's line is followed by an empty section, as
     // the item always did; the run still counts as refused.
-    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kEncodingHexCapacity, n);
+    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kFieldCapacity, n);
     wb.clearResult();
 
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));

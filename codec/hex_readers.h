@@ -13,6 +13,13 @@
 
 namespace korvex {
 
+// The bytes an item reads a field's hex (or text) into: the largest input any
+// item takes from one field.
+inline constexpr std::int32_t kFieldCapacity = 20000;
+// The smaller buffer of the byte tools and of the CRC items "crc32", "crc16",
+// "crc8" and the CRC workbench.
+inline constexpr std::int32_t kSmallFieldCapacity = 15000;
+
 // Tolerant hex parse. Trims, removes " " then "\r\n", and converts each pair
 // of the remaining characters as a base-16 unsigned-long conversion would
 // (leading white space and one sign accepted, reading stops at the first

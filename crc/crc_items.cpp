@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bytes/item_support.h"
+#include "codec/hex_readers.h"
 #include "codec/hex_text.h"
 #include "crc/crc_catalogue.h"
 #include "crc/crc_codegen.h"
@@ -17,7 +18,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDataCapacity = 15000;
 // Sample lines the search takes; the GF(2) work grows with their number.
 constexpr std::size_t kMaxSamples = 64;
 
@@ -229,7 +229,7 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
             return false;
         }
         total += s.message.size();
-        if (total > static_cast<std::size_t>(kDataCapacity)) {
+        if (total > static_cast<std::size_t>(kSmallFieldCapacity)) {
             wb.appendResult(u"maxLen not enough\r\n");
             return false;
         }
@@ -381,7 +381,7 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
 Outcome calcCrcModels(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     std::optional<std::uint64_t> expected;
     if (!readHexNumber(wb.field(Field::InputC), expected)) {

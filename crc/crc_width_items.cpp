@@ -16,8 +16,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDataCapacity = 15000;
-
 // A polynomial or start value: "0x", "0X" and spaces removed; empty gives
 // "return len 0\r\n", more than `maxChars` characters the item's error text.
 bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong,
@@ -56,7 +54,7 @@ Outcome calcCrc32(Workbench& wb)
     if (!readParameter(wb, Field::InputC, 8, u"err CRC32 polynomial", init))
         return Outcome::Failed;
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     // Polynomial and start value are typed in reflected form (0xedb88320 for
     // 0x04C11DB7); the register is read out reflected, without a final XOR.
@@ -81,7 +79,7 @@ Outcome calcCrc16(Workbench& wb)
         return Outcome::Failed;
     const auto i = static_cast<std::uint16_t>(init);
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     const std::uint8_t* d = data.data();
     const std::size_t n = data.size();
@@ -106,7 +104,7 @@ Outcome calcCrc8(Workbench& wb)
         return Outcome::Failed;
     const auto i = static_cast<std::uint8_t>(init);
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     const crc::Engine normal(crc::Model{8, p, i, false, false, 0});
     wb.appendResult(u"crc8 计算结果：" + formatAscii("0x%02X", unsigned(normal.compute(data.data(), data.size()))) +

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/base64.h"
+#include "codec/hex_readers.h"
 #include "codec/hex_text.h"
 
 namespace korvex {
@@ -39,10 +40,11 @@ struct Der {
     std::uint8_t at(std::int64_t pos) const { return p[pos]; }
 };
 
+// A private key's text and DER are secrets.
 struct KeyText {
-    std::vector<std::uint8_t> bytes;  // the converted text, body over its front
+    platform::SecretBytes bytes;  // the converted text, body over its front
     std::int32_t bodyLength = 0;
-    std::vector<std::uint8_t> der;
+    platform::SecretBytes der;
     std::int32_t derLength = 0;
 };
 
@@ -55,9 +57,9 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
         wb.messageBox(lenErr);
         return false;
     }
-    kt.bytes.assign(kRsaKeyTextBuffer, 0);
+    kt.bytes.assign(kFieldCapacity, 0);
     std::int32_t n = 0;
-    UnicodeToAscii(kt.bytes.data(), kRsaKeyTextBuffer, text, n);
+    UnicodeToAscii(kt.bytes.data(), kFieldCapacity, text, n);
     if (n == 0 || (isPublic && n > kRsaKeyTextMaxChars)) {
         wb.messageBox(lenErr);
         return false;
@@ -70,7 +72,7 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
     wb.clearResult();
     std::u16string section = isPublic ? u"parse public pem format,result\r\n" : u"parse private pem format,result\r\n";
     section += formatAscii("after del header and ends,del 0x0A. bytes = %d\r\n", j);
-    section += charRun(body, j);
+    section += formatCharRun(body, j);
     section += u"\r\n";
     wb.appendResult(section);
 
@@ -239,7 +241,7 @@ RsaKeyStore& rsaKeyStore()
     return gKeyStore;
 }
 
-std::u16string charRun(const std::uint8_t* data, std::int32_t n)
+std::u16string formatCharRun(const std::uint8_t* data, std::int32_t n)
 {
     return widenLatin1(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
 }

@@ -558,20 +558,20 @@ TEST(Pkcs1V15, EncodeCodes)
     Bytes out(128, 0xEE);
     std::int32_t outLength = 128;
     const Bytes msg(118, 0x01);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 3, 1024, out.data(), outLength), kPkcs1InvalidBlockType);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 118, 1, 1024, out.data(), outLength), kPkcs1MessageTooLong);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 3, 1024, out.data(), outLength), Pkcs1Status::InvalidBlockType);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 118, 1, 1024, out.data(), outLength), Pkcs1Status::MessageTooLong);
     outLength = 127;
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), kPkcs1BufferTooSmall);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), Pkcs1Status::BufferTooSmall);
     EXPECT_EQ(outLength, 128);
     EXPECT_EQ(out[0], 0xEE);  // nothing written
     outLength = 200;
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), kPkcs1Ok);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), Pkcs1Status::Ok);
     EXPECT_EQ(outLength, 128);
     EXPECT_EQ(out, type1Block(Bytes(117, 0x01), 128));
     // k = ceil(bits / 8).
     outLength = 200;
     Bytes out2(200);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 5, 2, 1017, out2.data(), outLength), kPkcs1Ok);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 5, 2, 1017, out2.data(), outLength), Pkcs1Status::Ok);
     EXPECT_EQ(outLength, 128);
 }
 
@@ -585,7 +585,7 @@ TEST(Pkcs1V15, Type2PaddingIsRandomAndNonZero)
     for (int run = 0; run < 64; ++run) {
         Bytes out(1024);
         std::int32_t outLength = 1024;
-        ASSERT_EQ(pkcs1V15Encode(msg.data(), 2, 2, 8192, out.data(), outLength), kPkcs1Ok);
+        ASSERT_EQ(pkcs1V15Encode(msg.data(), 2, 2, 8192, out.data(), outLength), Pkcs1Status::Ok);
         EXPECT_EQ(outLength, 1024);
         expectType2Block(out, msg, 1024);
         for (std::size_t i = 2; i < 1024 - 3; ++i)

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
+#include "support/openssl_support.h"
 #include "support/vector_file.h"
 
 namespace korvex {
@@ -164,11 +164,8 @@ TEST(Base64, RandomDataAgreesWithOpenSsl)
         for (auto& b : data)
             b = static_cast<std::uint8_t>(byte(rng));
 
-        std::vector<unsigned char> reference(4 * ((n + 2) / 3) + 1);
-        const int refLength = EVP_EncodeBlock(reference.data(), data.data(), static_cast<int>(n));
         const std::string ours = encode(data);
-        ASSERT_EQ(ours, std::string(reinterpret_cast<char*>(reference.data()), static_cast<std::size_t>(refLength)))
-            << "n = " << n;
+        ASSERT_EQ(ours, test::opensslBase64Encode(data)) << "n = " << n;
 
         std::vector<std::uint8_t> back(3 * ours.size() / 4);
         std::int32_t backLength = 0;
@@ -185,15 +182,16 @@ TEST(Base64, DecodeOfOpenSslTextAgreesWithOpenSslDecoder)
     std::vector<std::uint8_t> data(4096);
     for (auto& b : data)
         b = static_cast<std::uint8_t>(byte(rng));
-    std::vector<unsigned char> text(4 * ((data.size() + 2) / 3) + 1);
-    const int textLength = EVP_EncodeBlock(text.data(), data.data(), static_cast<int>(data.size()));
-
-    std::vector<unsigned char> reference(3 * static_cast<std::size_t>(textLength) / 4);
-    ASSERT_EQ(EVP_DecodeBlock(reference.data(), text.data(), textLength), static_cast<int>(reference.size()));
-    std::vector<std::uint8_t> ours(reference.size());
+    const std::string text = test::opensslBase64Encode(data);
+    ASSERT_EQ(test::opensslBase64Decode(text), data);
+    // Room for the two bytes the "==" padding stands for: they stay untouched.
+    std::vector<std::uint8_t> ours(3 * text.size() / 4);
     std::int32_t length = 0;
-    ASSERT_FALSE(base64Decode(text.data(), textLength, ours.data(), length));
-    EXPECT_EQ(ours, std::vector<std::uint8_t>(reference.begin(), reference.end()));
+    ASSERT_FALSE(base64Decode(bytes(text), static_cast<std::int32_t>(text.size()), ours.data(), length));
+    ASSERT_EQ(ours.size(), data.size() + 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.begin() + 4096), data);
+    EXPECT_EQ(ours[4096], 0);
+    EXPECT_EQ(ours[4097], 0);
     EXPECT_EQ(length, 4096);
 }
 

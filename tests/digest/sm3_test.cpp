@@ -34,10 +34,7 @@ std::string sm3Hex(const Bytes& m)
 
 std::string opensslSm3Hex(const Bytes& m)
 {
-    std::uint8_t d[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EXPECT_EQ(EVP_Digest(m.data(), m.size(), d, &len, EVP_sm3(), nullptr), 1);
-    return hexOf(d, len);
+    return test::opensslDigestHex("SM3", m);
 }
 
 TEST(Sm3, PublishedExamples)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rsa/bignum.h"
+#include "support/openssl_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -21,14 +22,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_free(b); }
-};
-struct CtxFree {
-    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-using Ctx = std::unique_ptr<BN_CTX, CtxFree>;
+using Bn = test::OwnedBignum;
+using Ctx = test::OwnedBnCtx;
 
 // Records are 4 KiB each: keep them off the test's stack frames.
 struct Num {

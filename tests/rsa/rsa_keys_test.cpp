@@ -28,7 +28,7 @@ using test::Bench;
 using test::u16;
 using test::u8;
 
-using rsatest::Pkey;
+using Pkey = test::OwnedPkey;
 
 struct RsaParts {
     Bytes n, e, d, p, q, dp, dq, qinv;
@@ -75,7 +75,7 @@ std::string hexU(const Bytes& b)
 std::string leadingSections(const std::string& pem, bool isPublic)
 {
     const std::string body = rsatest::pemBody(pem);
-    const Bytes der = rsatest::b64Decode(body);
+    const Bytes der = test::opensslBase64Decode(body);
     std::string s = isPublic ? "parse public pem format,result\r\n" : "parse private pem format,result\r\n";
     s += "after del header and ends,del 0x0A. bytes = " + std::to_string(body.size()) + "\r\n" + body + "\r\n";
     s += "change ascii to hex, bytes = " + std::to_string(body.size()) + "\r\n" + hexRunOf(body, "%02X ") + "\r\n";
@@ -123,7 +123,7 @@ std::string examplePrivatePem()
 
 Bytes exampleDer(bool isPublic)
 {
-    return rsatest::b64Decode(rsatest::pemBody(isPublic ? examplePublicPem() : examplePrivatePem()));
+    return test::opensslBase64Decode(rsatest::pemBody(isPublic ? examplePublicPem() : examplePrivatePem()));
 }
 
 RsaParts exampleParts()
@@ -333,7 +333,7 @@ TEST(PublicKeyText, ShortDerStopsWithoutReadingPastTheData)
          modulusHead + "key data:\r\n" + hexU(exampleParts().n) + "\r\nkey data type: 02\r\nlen = 03\r\n"},
     };
     for (const Case& c : cases) {
-        const std::string body = rsatest::b64Encode(Bytes(der.begin(), der.begin() + static_cast<long>(c.d)));
+        const std::string body = test::opensslBase64Encode(Bytes(der.begin(), der.begin() + static_cast<long>(c.d)));
         Bench b;
         b.set(Field::InputB, u16(body));
         EXPECT_FALSE(parsePublicKeyText(b.wb)) << c.d;
@@ -353,7 +353,7 @@ TEST(PublicKeyText, LongFormExponentLength)
     Bytes der = exampleDer(true);
     ASSERT_EQ(der.size(), 162u);
     der.insert(der.begin() + 158, 0x81);
-    const std::string body = rsatest::b64Encode(der);
+    const std::string body = test::opensslBase64Encode(der);
     Bench b;
     b.set(Field::InputB, u16(body));
     ASSERT_TRUE(parsePublicKeyText(b.wb));
@@ -429,7 +429,7 @@ TEST(PrivateKeyText, TextLengthChecks)
 // leading sections.
 std::string privateTail(const Bytes& der, bool expectOk = false)
 {
-    const std::string body = rsatest::b64Encode(der);
+    const std::string body = test::opensslBase64Encode(der);
     Bench b;
     b.set(Field::InputC, u16(body));
     EXPECT_EQ(parsePrivateKeyText(b.wb), expectOk);
@@ -524,7 +524,7 @@ TEST(PrivateKeyText, ElementLongerThanItsStoreIsNotCopied)
     // decode to 1053 bytes holding a 1040-byte modulus, more than the store's
     // 1024 bytes. It is shown but stored as length 0.
     const Bytes header{0x30, 0x82, 0x05, 0xDC, 0x02, 0x01, 0x00, 0x02, 0x82, 0x04, 0x10, 0x01};
-    std::u16string text = u16(rsatest::b64Encode(header));
+    std::u16string text = u16(test::opensslBase64Encode(header));
     ASSERT_EQ(text.size(), 16u);
     text.append(694, u'中');
     struct Appends : WorkbenchHost {

@@ -97,9 +97,9 @@ Outcome calcUbxChecksum(Workbench& wb)
     if (!readData(wb, data))
         return Outcome::Failed;
     const bytes::UbxChecksum ck = bytes::ubxChecksum(data);
-    replaceResult(wb, u"ublox UBX Checksum\r\n" +
-                          formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n", static_cast<unsigned>(ck.ckA),
-                                      static_cast<unsigned>(ck.ckB)));
+    replaceResult(wb, u"ublox UBX Checksum\r\n" + formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n",
+                                                              static_cast<unsigned>(ck.ckA),
+                                                              static_cast<unsigned>(ck.ckB)));
     return Outcome::Ok;
 }
 

@@ -10,9 +10,6 @@
 
 namespace korvex {
 
-namespace {
-}
-
 // Both sections are computed from InputA: pasting the encryption section back
 // into InputA shows the first plaintext in the decryption section. Every block
 // is processed, however long the data (the count is a full 32-bit value).

@@ -14,7 +14,6 @@ namespace korvex {
 
 namespace {
 
-
 using EcbFunction = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, const std::uint8_t*);
 using InPlaceFunction = void (*)(std::uint8_t*, std::int32_t, const std::uint8_t*);
 
@@ -71,29 +70,29 @@ Outcome runTeaItem(Workbench& wb, const TeaItem& item)
 
 Outcome calcTea(Workbench& wb)
 {
-    static const TeaItem item{u"tea encript result:\r\n", u"tea decript result:\r\n", teaEncrypt, teaDecrypt,
-                              nullptr, nullptr};
+    static const TeaItem item{
+        u"tea encript result:\r\n", u"tea decript result:\r\n", teaEncrypt, teaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 
 Outcome calcBtea(Workbench& wb)
 {
-    static const TeaItem item{u"btea encript result:\r\n", u"btea decript result:\r\n", nullptr, nullptr,
-                              bteaEncrypt, bteaDecrypt};
+    static const TeaItem item{
+        u"btea encript result:\r\n", u"btea decript result:\r\n", nullptr, nullptr, bteaEncrypt, bteaDecrypt};
     return runTeaItem(wb, item);
 }
 
 Outcome calcXtea(Workbench& wb)
 {
-    static const TeaItem item{u"xtea encript result:\r\n", u"xtea decript result:\r\n", xteaEncrypt, xteaDecrypt,
-                              nullptr, nullptr};
+    static const TeaItem item{
+        u"xtea encript result:\r\n", u"xtea decript result:\r\n", xteaEncrypt, xteaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 
 Outcome calcXxtea(Workbench& wb)
 {
-    static const TeaItem item{u"xxtea encript result:\r\n", u"xxtea decript result:\r\n", xxteaEncrypt,
-                              xxteaDecrypt, nullptr, nullptr};
+    static const TeaItem item{
+        u"xxtea encript result:\r\n", u"xxtea decript result:\r\n", xxteaEncrypt, xxteaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 

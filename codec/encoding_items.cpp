@@ -164,12 +164,30 @@ Outcome calcHexToUnicode(Workbench& wb)
     return Outcome::Ok;
 }
 
-Outcome calcGbkToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Gbk); }
-Outcome calcUtf8ToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Utf8); }
-Outcome calcHexToGbk(Workbench& wb) { return hexToText(wb, ByteEncoding::Gbk); }
-Outcome calcHexToUtf8(Workbench& wb) { return hexToText(wb, ByteEncoding::Utf8); }
+Outcome calcGbkToHex(Workbench& wb)
+{
+    return textToHex(wb, ByteEncoding::Gbk);
+}
+Outcome calcUtf8ToHex(Workbench& wb)
+{
+    return textToHex(wb, ByteEncoding::Utf8);
+}
+Outcome calcHexToGbk(Workbench& wb)
+{
+    return hexToText(wb, ByteEncoding::Gbk);
+}
+Outcome calcHexToUtf8(Workbench& wb)
+{
+    return hexToText(wb, ByteEncoding::Utf8);
+}
 
-Outcome calcTraditionalToSimplified(Workbench& wb) { return appendScriptMapping(wb, platform::toSimplifiedChinese); }
-Outcome calcSimplifiedToTraditional(Workbench& wb) { return appendScriptMapping(wb, platform::toTraditionalChinese); }
+Outcome calcTraditionalToSimplified(Workbench& wb)
+{
+    return appendScriptMapping(wb, platform::toSimplifiedChinese);
+}
+Outcome calcSimplifiedToTraditional(Workbench& wb)
+{
+    return appendScriptMapping(wb, platform::toTraditionalChinese);
+}
 
 }  // namespace korvex

@@ -18,8 +18,7 @@ namespace {
 
 // A polynomial or start value: "0x", "0X" and spaces removed; empty gives
 // "return len 0\r\n", more than `maxChars` characters the item's error text.
-bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong,
-                   std::uint32_t& value)
+bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong, std::uint32_t& value)
 {
     const std::u16string text = removeAll(wb.field(field), {u"0x", u"0X", u" "});
     if (text.empty()) {

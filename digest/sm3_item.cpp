@@ -7,8 +7,7 @@
 #include "digest/sm3.h"
 
 namespace korvex {
-namespace {
-}
+namespace {}
 
 Outcome calcSm3(Workbench& wb)
 {

@@ -31,7 +31,7 @@ inline constexpr int kBnMulToomCutoff = 350;
 inline constexpr int kBnMulKaratsubaCutoff = 80;
 inline constexpr int kBnSqrToomCutoff = 400;
 inline constexpr int kBnSqrKaratsubaCutoff = 120;
-inline constexpr int kBnCombaLimit = 512;       // comba while the product has fewer digits
+inline constexpr int kBnCombaLimit = 512;  // comba while the product has fewer digits
 inline constexpr int kBnMontCombaMaxDigits = 255;
 
 struct BigNum {
@@ -56,8 +56,8 @@ bool bnIsEven(const BigNum& a);  // zero is even
 int bnCompareMagnitude(const BigNum& a, const BigNum& b);  // -1, 0, 1
 int bnCompare(const BigNum& a, const BigNum& b);           // signed
 
-BnStatus bnAdd(const BigNum& a, const BigNum& b, BigNum& c);  // c = a + b (signed)
-BnStatus bnSub(const BigNum& a, const BigNum& b, BigNum& c);  // c = a - b (signed)
+BnStatus bnAdd(const BigNum& a, const BigNum& b, BigNum& c);           // c = a + b (signed)
+BnStatus bnSub(const BigNum& a, const BigNum& b, BigNum& c);           // c = a - b (signed)
 BnStatus bnAddMagnitude(const BigNum& a, const BigNum& b, BigNum& c);  // c = |a| + |b|
 BnStatus bnSubMagnitude(const BigNum& a, const BigNum& b, BigNum& c);  // c = |a| - |b|, needs |a| >= |b|
 
@@ -80,7 +80,7 @@ BnStatus bnMod(const BigNum& a, const BigNum& b, BigNum& c);
 
 // Montgomery arithmetic for an odd modulus p of n digits, R = 2^(28 n).
 BnStatus bnMontgomerySetup(const BigNum& p, std::uint32_t& rho);  // rho = -p^-1 mod 2^28
-BnStatus bnMontgomeryNormalization(BigNum& a, const BigNum& p);    // a = R mod p
+BnStatus bnMontgomeryNormalization(BigNum& a, const BigNum& p);   // a = R mod p
 // x = x R^-1 mod p for 0 <= x < p R.
 BnStatus bnMontgomeryReduce(BigNum& x, const BigNum& p, std::uint32_t rho);
 
@@ -113,7 +113,6 @@ enum class RsaStatus {
     ZeroResult,  // the result is 0 (or the exponentiation failed): no usable block
 };
 RsaStatus rsaModExp(const std::uint8_t* modulus, std::int32_t modulusLength, const std::uint8_t* exponent,
-              std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength,
-              std::uint8_t* out);
+                    std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength, std::uint8_t* out);
 
 }  // namespace korvex

@@ -90,11 +90,11 @@ struct Temps {
 }  // namespace korvex::bignum_internal
 
 // Returns a non-zero code of an engine operation to the caller.
-#define BN_TRY(expr)                 \
-    do {                             \
-        const BnStatus rc_ = (expr); \
-        if (rc_ != BnStatus::Ok)     \
-            return rc_;              \
+#define BN_TRY(expr)                                                                                                   \
+    do {                                                                                                               \
+        const BnStatus rc_ = (expr);                                                                                   \
+        if (rc_ != BnStatus::Ok)                                                                                       \
+            return rc_;                                                                                                \
     } while (0)
 
 // The inner loops of the comba routines. They run on plain arrays so that

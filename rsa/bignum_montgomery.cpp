@@ -303,8 +303,7 @@ BnStatus bnExptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y)
 // --- the RSA primitive -------------------------------------------------------
 
 RsaStatus rsaModExp(const std::uint8_t* modulus, std::int32_t modulusLength, const std::uint8_t* exponent,
-                    std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength,
-                    std::uint8_t* out)
+                    std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength, std::uint8_t* out)
 {
     Temps<4> t;
     BigNum& m = t.n[0];

@@ -103,8 +103,7 @@ BnStatus storeColumns(const u64* w, int n, BigNum& c, bool negative)
 // w1 = 16c0 + 8c1 + 4c2 + 2c3 + c4, w2 = c0 + c1 + c2 + c3 + c4,
 // w3 = c0 + 2c1 + 4c2 + 8c3 + 16c4, find c1, c2, c3 and assemble
 // c = sum ci beta^(i B). Every intermediate value is non-negative.
-BnStatus toomInterpolate(BigNum& w0, BigNum& w1, BigNum& w2, BigNum& w3, BigNum& w4, BigNum& tmp, int B,
-                    BigNum& c)
+BnStatus toomInterpolate(BigNum& w0, BigNum& w1, BigNum& w2, BigNum& w3, BigNum& w4, BigNum& tmp, int B, BigNum& c)
 {
     BN_TRY(bnSub(w1, w4, w1));
     BN_TRY(bnSub(w3, w0, w3));

@@ -34,8 +34,8 @@ bool randomNonZero(std::uint8_t* ps, std::int64_t n)
 
 }  // namespace
 
-Pkcs1Status pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType,
-                           std::int32_t modulusBits, std::uint8_t* out, std::int32_t& outLength)
+Pkcs1Status pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
+                           std::uint8_t* out, std::int32_t& outLength)
 {
     if (blockType != 1 && blockType != 2)
         return Pkcs1Status::InvalidBlockType;

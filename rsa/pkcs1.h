@@ -25,7 +25,7 @@ enum class Pkcs1Status {
 // Encodes `length` message bytes into a block of k = ceil(modulusBits / 8)
 // bytes. On entry outLength is the room in `out`; on success it becomes k.
 Pkcs1Status pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
-                   std::uint8_t* out, std::int32_t& outLength);
+                           std::uint8_t* out, std::int32_t& outLength);
 
 // Decodes a k-byte block of type 1 or 2 (chosen by its second byte). On
 // success the message is block[messageOffset .. k). Type 1 needs no minimum

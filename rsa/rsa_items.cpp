@@ -199,8 +199,8 @@ Outcome decrypt(Workbench& wb, bool isPublic)
         return Outcome::Failed;
     }
     if (isPublic)
-        wb.appendResult(resultSection(u"base64 decode result, hex:\r\n", cipher.data(), static_cast<std::size_t>(c),
-                                      "%02x "));
+        wb.appendResult(
+            resultSection(u"base64 decode result, hex:\r\n", cipher.data(), static_cast<std::size_t>(c), "%02x "));
     else
         wb.appendResult(resultSection(formatAscii("base64 decode, bytes = %d, hex:\r\n", c), cipher.data(),
                                       static_cast<std::size_t>(c), "%02X "));
@@ -246,8 +246,8 @@ Outcome decrypt(Workbench& wb, bool isPublic)
         }
     }
 
-    std::u16string section = isPublic ? formatAscii("decrypt len = %d, hex:\r\n", c)
-                                      : formatAscii("decrypt len = %d\r\n", c);
+    std::u16string section =
+        isPublic ? formatAscii("decrypt len = %d, hex:\r\n", c) : formatAscii("decrypt len = %d\r\n", c);
     section += hexRun(result.data(), static_cast<std::size_t>(c), "%02X ");
     wb.appendResult(section);
     wb.appendResult(u"\r\npkcs_1_v1_5_decode:\r\n");

@@ -106,11 +106,11 @@ constexpr std::uint8_t kRsaEncryptionOid[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0
 // The trace lines of one INTEGER of the public key walk; a null format
 // prints nothing.
 struct IntegerTrace {
-    const char* longForm;             // the length byte, when it is 0x80 or more
+    const char* longForm;  // the length byte, when it is 0x80 or more
     std::u16string_view longFormTail;
-    const char* longLength;           // the length read from the next bytes
-    const char* shortForm;            // the length byte, when it is the length
-    const char* droppedZero;          // the length after dropping a leading 00
+    const char* longLength;   // the length read from the next bytes
+    const char* shortForm;    // the length byte, when it is the length
+    const char* droppedZero;  // the length after dropping a leading 00
 };
 
 constexpr IntegerTrace kModulusTrace{"len type: %02X, ", u"", "key len = %d\r\n", nullptr,
@@ -188,8 +188,7 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
     if (length > 0)
         collected += hexRun(der.p + start, static_cast<std::size_t>(length), "%02X ");
     collected += u"\r\n";
-    store.publicModulusLength =
-        storeNumber(store.publicModulus, der.p + start, static_cast<std::int32_t>(length));
+    store.publicModulusLength = storeNumber(store.publicModulus, der.p + start, static_cast<std::int32_t>(length));
 
     // The public exponent INTEGER right after the modulus.
     const std::int64_t pos = start + length;
@@ -202,8 +201,7 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
     if (length > 0)
         collected += hexRun(der.p + start, static_cast<std::size_t>(length), "%02X ");
     collected += u"\r\n";
-    store.publicExponentLength =
-        storeNumber(store.publicExponent, der.p + start, static_cast<std::int32_t>(length));
+    store.publicExponentLength = storeNumber(store.publicExponent, der.p + start, static_cast<std::int32_t>(length));
     return PublicStop::Done;
 }
 
@@ -217,7 +215,8 @@ struct PrivateElement {
 };
 
 constexpr PrivateElement kPrivateElements[8] = {
-    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module data: len = %d\r\n", 3, true},
+    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module data: len = %d\r\n", 3,
+     true},
     {"Exponent tag not 02\r\n", "Exponent len too big\r\n", "Exponent bytes too long\r\n",
      "Exponent data: len = %d\r\n", 2, false},
     {"privateExponent tag not 02\r\n", "privateExponent len too big\r\n", "privateExponent bytes too long\r\n",
@@ -329,9 +328,10 @@ bool parsePrivateKeyText(Workbench& wb)
     }
     pos += 3;
 
-    std::uint8_t* const slots[8] = {store.privateModulus, store.privatePublicExponent, store.privateExponent,
-                                    store.prime1,         store.prime2,                store.exponent1,
-                                    store.exponent2,      store.coefficient};
+    std::uint8_t* const slots[8] = {store.privateModulus,  store.privatePublicExponent,
+                                    store.privateExponent, store.prime1,
+                                    store.prime2,          store.exponent1,
+                                    store.exponent2,       store.coefficient};
     for (int e = 0; e < 8; ++e) {
         const PrivateElement& el = kPrivateElements[e];
         if (!der.has(pos) || der.at(pos) != 0x02) {

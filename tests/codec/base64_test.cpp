@@ -27,7 +27,10 @@ std::vector<Vector> loadRfc4648()
     return out;
 }
 
-const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* bytes(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 std::string encode(const std::vector<std::uint8_t>& data)
 {
@@ -137,13 +140,12 @@ TEST(Base64, DecodeMapsEveryOtherCharacterToZero)
         std::vector<std::uint8_t> bytes;  // the 3*L/4 bytes written
     };
     const Case cases[] = {
-        {"MT=z", 3, {0x31, 0x30, 0x33}},          // "=" in the middle is the value 0
-        {"M*Iz", 3, {0x30, 0x02, 0x33}},          // so is any other character
-        {"====", 1, {0x00, 0x00, 0x00}},          // two pads counted, not more
-        {"A===", 1, {0x00, 0x00, 0x00}},
-        {"=A==", 1, {0x00, 0x00, 0x00}},
-        {"AAA=AAA=", 5, {0, 0, 0, 0, 0, 0}},      // a pad inside does not shorten
-        {"\x80\xff\t ", 3, {0x00, 0x00, 0x00}},   // bytes above 0x7f
+        {"MT=z", 3, {0x31, 0x30, 0x33}},  // "=" in the middle is the value 0
+        {"M*Iz", 3, {0x30, 0x02, 0x33}},  // so is any other character
+        {"====", 1, {0x00, 0x00, 0x00}},  // two pads counted, not more
+        {"A===", 1, {0x00, 0x00, 0x00}},        {"=A==", 1, {0x00, 0x00, 0x00}},
+        {"AAA=AAA=", 5, {0, 0, 0, 0, 0, 0}},     // a pad inside does not shorten
+        {"\x80\xff\t ", 3, {0x00, 0x00, 0x00}},  // bytes above 0x7f
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "crc/crc_reference.h"
 #include "crc/crc_catalogue.h"
 #include "crc/crc_engine.h"
+#include "crc/crc_reference.h"
 
 namespace korvex {
 namespace {
@@ -61,7 +61,7 @@ TEST(CrcCatalogue, HoldsTheWholeCatalogue)
 TEST(CrcCatalogue, EveryRowsCheckAndResidueHold)
 {
     for (const crc::CatalogueRow& row : crc::catalogueRows()) {
-        const test::WideModel m{row.width, test::wideHex(row.poly), test::wideHex(row.init), row.refin,
+        const test::WideModel m{row.width,  test::wideHex(row.poly),  test::wideHex(row.init), row.refin,
                                 row.refout, test::wideHex(row.xorout)};
         EXPECT_TRUE(test::wideCrc(m, kCheck, sizeof kCheck) == test::wideHex(row.check)) << row.name;
         EXPECT_TRUE(test::wideResidue(m) == test::wideHex(row.residue)) << row.name;

@@ -199,8 +199,7 @@ TEST(RsaModExp, EdgeCases)
     EXPECT_EQ(rc, RsaStatus::Ok);
 
     // An even modulus (and an empty or zero one) fails as a zero result.
-    EXPECT_EQ(ourModExp(test::bytesFromHex("c5a3d9e1f00b7a20"), e, test::bytesFromHex("05"), rc),
-              "0000000000000000");
+    EXPECT_EQ(ourModExp(test::bytesFromHex("c5a3d9e1f00b7a20"), e, test::bytesFromHex("05"), rc), "0000000000000000");
     EXPECT_EQ(rc, RsaStatus::ZeroResult);
     EXPECT_EQ(ourModExp(test::bytesFromHex("000000"), e, test::bytesFromHex("05"), rc), "000000");
     EXPECT_EQ(rc, RsaStatus::ZeroResult);
@@ -281,9 +280,8 @@ TEST(BigNum, MultiplicationMatchesOpenSslAcrossCutOvers)
 {
     std::mt19937_64 rng(11);
     Ctx ctx(BN_CTX_new());
-    const MulCase cases[] = {{0, 5},   {1, 1},   {3, 40},  {79, 79},   {80, 80},  {79, 300},
-                             {80, 300}, {255, 256}, {260, 260}, {349, 349}, {350, 350}, {350, 500},
-                             {79, 500}, {100, 411}};
+    const MulCase cases[] = {{0, 5},     {1, 1},     {3, 40},    {79, 79},   {80, 80},   {79, 300}, {80, 300},
+                             {255, 256}, {260, 260}, {349, 349}, {350, 350}, {350, 500}, {79, 500}, {100, 411}};
     for (const MulCase& c : cases) {
         Num a, b, r;
         randomDigits(rng, c.a, *a);
@@ -394,7 +392,8 @@ TEST(BigNum, DivModMatchesOpenSsl)
 {
     std::mt19937_64 rng(13);
     Ctx ctx(BN_CTX_new());
-    const MulCase cases[] = {{1, 1}, {5, 1}, {5, 5}, {10, 3}, {37, 37}, {74, 37}, {75, 37}, {300, 120}, {600, 1}, {1000, 999}};
+    const MulCase cases[] = {{1, 1},   {5, 1},   {5, 5},     {10, 3},  {37, 37},
+                             {74, 37}, {75, 37}, {300, 120}, {600, 1}, {1000, 999}};
     for (const MulCase& c : cases) {
         for (int signs = 0; signs < 4; ++signs) {
             Num a, b, q, r;

@@ -210,11 +210,10 @@ TEST(RsaItems, PrivateEncryptionOfTheExamplePlaintext)
     const std::string b64 = test::opensslBase64Encode(cipher);
     const ItemRun r = runExample(calcRsaPrivateEncrypt, u"31323334");
     EXPECT_TRUE(r.boxes.empty());
-    EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) +
-                            "orig plain hex:\r\n31 32 33 34 \r\n" + "\r\npkcs_1_v1_5_encode:\r\n" +
-                            "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
-                            hexU(padded) + "encrypt len = 128, hex:\r\n" + hexU(cipher) +
-                            "base64 encode, bytes = 172, hex:\r\n" + hexRunOf(b64, "%02X ") + "\r\n" +
+    EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) + "orig plain hex:\r\n31 32 33 34 \r\n" +
+                            "\r\npkcs_1_v1_5_encode:\r\n" + "data len = 4, blocks = 1, blocksize = 117\r\n" +
+                            "padding data: len = 128\r\n" + hexU(padded) + "encrypt len = 128, hex:\r\n" +
+                            hexU(cipher) + "base64 encode, bytes = 172, hex:\r\n" + hexRunOf(b64, "%02X ") + "\r\n" +
                             "ascii show, bytes = 172\r\n" + b64);
     EXPECT_EQ(u16(b64), kRsaExampleCipherP);
 }
@@ -240,8 +239,8 @@ TEST(RsaItems, PrivateDecryptionOfExampleQ)
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) + "orig plain hex:\r\n" +
                             hexRunOf(q, "%02x ") + "\r\n" + "base64 decode, bytes = 128, hex:\r\n" + hexU(cipher) +
-                            "\r\n" + "decrypt len = 128\r\n" + hexU(block) +
-                            "\r\npkcs_1_v1_5_decode:\r\n" + "31 32 33 34 \r\n");
+                            "\r\n" + "decrypt len = 128\r\n" + hexU(block) + "\r\npkcs_1_v1_5_decode:\r\n" +
+                            "31 32 33 34 \r\n");
 }
 
 // --- blocking and determinism ---------------------------------------------------
@@ -268,9 +267,10 @@ TEST(RsaItems, PlaintextOf117BytesIsOneBlockAnd118AreTwo)
         ASSERT_EQ(cipher.size(), n == 117 ? 128u : 256u);
         Bytes recovered;
         for (std::size_t off = 0; off < cipher.size(); off += 128) {
-            const Bytes part =
-                opensslRaw(key.get(), Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128),
-                           true, RSA_PKCS1_PADDING);
+            const Bytes part = opensslRaw(
+                key.get(),
+                Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128), true,
+                RSA_PKCS1_PADDING);
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain);
@@ -410,8 +410,8 @@ TEST(RsaItems, DecryptionFailures)
 // long-form lengths keep the modulus tag at byte 25).
 std::u16string publicKeyFor(const Bytes& modulus)
 {
-    Bytes der{0x30, 0x81, 0x00, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01,
-              0x05, 0x00, 0x03, 0x81, 0x00, 0x00, 0x30, 0x81, 0x00, 0x02, 0x81};
+    Bytes der{0x30, 0x81, 0x00, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01,
+              0x01, 0x01, 0x05, 0x00, 0x03, 0x81, 0x00, 0x00, 0x30, 0x81, 0x00, 0x02, 0x81};
     der.push_back(static_cast<std::uint8_t>(modulus.size() + 1));
     der.push_back(0x00);
     der.insert(der.end(), modulus.begin(), modulus.end());
@@ -639,9 +639,9 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
             v = static_cast<std::uint8_t>(rng());
         std::string expectedTail = "\r\npkcs_1_v1_5_decode:\r\n";
         for (std::size_t off = 0; off < n; off += 117)
-            expectedTail +=
-                hexU(Bytes(plain.begin() + static_cast<long>(off), plain.begin() + static_cast<long>(std::min(n, off + 117)))) +
-                "\r\n";
+            expectedTail += hexU(Bytes(plain.begin() + static_cast<long>(off),
+                                       plain.begin() + static_cast<long>(std::min(n, off + 117)))) +
+                            "\r\n";
 
         // Our public encryption, OpenSSL's PKCS#1 v1.5 decryption.
         const ItemRun enc = runItem(calcRsaPublicEncrypt, hexText(plain), pub, priv);
@@ -650,8 +650,9 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         Bytes recovered;
         for (std::size_t off = 0; off < cipher.size(); off += 128) {
             const Bytes part = opensslRaw(
-                f.key.get(), Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128),
-                true, RSA_PKCS1_PADDING);
+                f.key.get(),
+                Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128), true,
+                RSA_PKCS1_PADDING);
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain) << n;
@@ -662,9 +663,9 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         const Bytes sigBytes = test::opensslBase64Decode(lastLine(sig.appended));
         recovered.clear();
         for (std::size_t off = 0; off < sigBytes.size(); off += 128) {
-            const Bytes part = opensslVerifyRecover(
-                f.key.get(),
-                Bytes(sigBytes.begin() + static_cast<long>(off), sigBytes.begin() + static_cast<long>(off) + 128));
+            const Bytes part =
+                opensslVerifyRecover(f.key.get(), Bytes(sigBytes.begin() + static_cast<long>(off),
+                                                        sigBytes.begin() + static_cast<long>(off) + 128));
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain) << n;
@@ -672,10 +673,10 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         // OpenSSL's encryption (random padding), our private decryption.
         Bytes theirs;
         for (std::size_t off = 0; off < n; off += 117) {
-            const Bytes part = opensslRaw(
-                f.key.get(),
-                Bytes(plain.begin() + static_cast<long>(off), plain.begin() + static_cast<long>(std::min(n, off + 117))),
-                false, RSA_PKCS1_PADDING);
+            const Bytes part = opensslRaw(f.key.get(),
+                                          Bytes(plain.begin() + static_cast<long>(off),
+                                                plain.begin() + static_cast<long>(std::min(n, off + 117))),
+                                          false, RSA_PKCS1_PADDING);
             theirs.insert(theirs.end(), part.begin(), part.end());
         }
         const ItemRun dec = runItem(calcRsaPrivateDecrypt, u16(test::opensslBase64Encode(theirs)), pub, priv);
@@ -684,7 +685,6 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         EXPECT_EQ(dec.appended.substr(dec.appended.size() - expectedTail.size()), expectedTail) << n;
     }
 }
-
 
 // --- key numbers missing after a successful parse ------------------------------------
 
@@ -775,8 +775,9 @@ TEST(RsaItems, PrivateKeyWithoutPrivateExponentStopsAfterItsSections)
     }
     const std::u16string key = u16(rsatest::toPem("RSA PRIVATE KEY", der));
     const std::string trace = keyTrace(key, false);
-    EXPECT_NE(trace.find("01 00 01 \r\n\r\nprivateExponent data: len = 0\r\n\r\n\r\nprime1 data: len = 1\r\n05 \r\n\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        trace.find("01 00 01 \r\n\r\nprivateExponent data: len = 0\r\n\r\n\r\nprime1 data: len = 1\r\n05 \r\n\r\n"),
+        std::string::npos);
     {
         const ItemRun r = runItem(calcRsaPrivateEncrypt, u"31323334", u"", key);
         EXPECT_EQ(r.boxes, std::vector<std::string>{"please open private pem then parse it"});

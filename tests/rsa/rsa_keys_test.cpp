@@ -86,10 +86,9 @@ std::string leadingSections(const std::string& pem, bool isPublic)
     return s;
 }
 
-const char* kOidLines =
-    "tag rsa oid: 30 0D 06 09 \r\n"
-    "oid:2A 86 48 86 F7 0D 01 01 01 \r\n"
-    "OID: 1.2.840.113549.1.1.1 means the algorithm is RSA\r\n";
+const char* kOidLines = "tag rsa oid: 30 0D 06 09 \r\n"
+                        "oid:2A 86 48 86 F7 0D 01 01 01 \r\n"
+                        "OID: 1.2.840.113549.1.1.1 means the algorithm is RSA\r\n";
 
 // The walk of a 1024-bit SubjectPublicKeyInfo with exponent 65537.
 std::string publicWalk1024(const Bytes& n)
@@ -172,8 +171,8 @@ TEST(ExtractPemBody, KeepsTheBase64BodyOnly)
         {"-----BEGIN X-----QUJDREVG-----END X-----", "QUJDREVG"},
         {"  \t-----BEGIN X----- Q U\tJD\n-----END X-----", "QUJD"},
         {"junk before -----BEGIN A B-----\nQUJD\n-----END A B-----\ntrailing", "QUJD"},
-        {"QUJD\r\nREVG\n", "QUJDREVG"},        // bare base64: CR and LF go
-        {"QU JD\tREVG", "QU JD\tREVG"},         // ...tabs and spaces stay
+        {"QUJD\r\nREVG\n", "QUJDREVG"},          // bare base64: CR and LF go
+        {"QU JD\tREVG", "QU JD\tREVG"},          // ...tabs and spaces stay
         {"-----BEGIN X-----\nQU=D\n-", "QU=D"},  // no closing label needed
         {"", ""},
     };
@@ -181,8 +180,7 @@ TEST(ExtractPemBody, KeepsTheBase64BodyOnly)
         const std::string text = c.text;
         std::vector<std::uint8_t> buf(text.begin(), text.end());
         buf.push_back(0);
-        const std::int32_t j =
-            extractPemBody(buf.data(), static_cast<std::int32_t>(text.size()), buf.data());
+        const std::int32_t j = extractPemBody(buf.data(), static_cast<std::int32_t>(text.size()), buf.data());
         EXPECT_EQ(std::string(buf.begin(), buf.begin() + j), c.body) << c.text;
     }
 }
@@ -266,9 +264,9 @@ TEST(PublicKeyText, TextLengthChecks)
     padded.append(1000 - padded.size(), u' ');
     const Case cases[] = {
         {u"", false},
-        {padded, true},                          // 1000 characters
-        {padded + u" ", false},                  // 1001
-        {std::u16string(600, u'中'), false},     // 600 characters, 1200 bytes
+        {padded, true},                       // 1000 characters
+        {padded + u" ", false},               // 1001
+        {std::u16string(600, u'中'), false},  // 600 characters, 1200 bytes
     };
     for (const Case& c : cases) {
         Bench b;
@@ -317,17 +315,17 @@ TEST(PublicKeyText, ShortDerStopsWithoutReadingPastTheData)
     const std::string modulusHead = oidAndTag + "len type: 81, key len = 129\r\ndata 0 = 00,so key len - 1 = 128\r\n";
     struct Case {
         std::size_t d;
-        const char* box;        // nullptr: no message box
-        std::string tail;       // what follows the four leading sections
+        const char* box;   // nullptr: no message box
+        std::string tail;  // what follows the four leading sections
     };
     const Case cases[] = {
         {2, nullptr, "can not find first tag 0x02\r\n"},
-        {18, nullptr, "can not find first tag 0x02\r\n"},   // fewer than 26 bytes
+        {18, nullptr, "can not find first tag 0x02\r\n"},  // fewer than 26 bytes
         {25, nullptr, "can not find first tag 0x02\r\n"},
-        {26, "length less\r\n", oidAndTag},                 // no length byte
+        {26, "length less\r\n", oidAndTag},                                      // no length byte
         {28, "length less\r\n", oidAndTag + "len type: 81, key len = 129\r\n"},  // no first content byte
-        {100, "length less\r\n", modulusHead},              // modulus cut short
-        {157, nullptr, "can not find first tag 0x02\r\n"},  // nothing after the modulus
+        {100, "length less\r\n", modulusHead},                                   // modulus cut short
+        {157, nullptr, "can not find first tag 0x02\r\n"},                       // nothing after the modulus
         {158, "length less\r\n", modulusHead + "key data:\r\n" + hexU(exampleParts().n) + "\r\nkey data type: 02\r\n"},
         {161, "length less\r\n",
          modulusHead + "key data:\r\n" + hexU(exampleParts().n) + "\r\nkey data type: 02\r\nlen = 03\r\n"},

@@ -45,7 +45,6 @@ OwnedPkey opensslPrivateKeyFromPem(std::string_view pem);
 // OpenSSL's RSA with the given padding (RSA_NO_PADDING, RSA_PKCS1_PADDING):
 // the public operation (encryption) or the private one (decryption). A
 // refused operation fails the test and gives no bytes.
-std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8_t>& in, bool privateOp,
-                                     int padding);
+std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8_t>& in, bool privateOp, int padding);
 
 }  // namespace korvex::test

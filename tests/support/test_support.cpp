@@ -94,8 +94,8 @@ std::string opensslBase64Encode(const std::uint8_t* data, std::size_t n)
 std::vector<std::uint8_t> opensslBase64Decode(std::string_view text)
 {
     std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                  static_cast<int>(text.size()));
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (n < 0)
         return {};
     std::size_t length = static_cast<std::size_t>(n);
@@ -115,17 +115,16 @@ OwnedPkey opensslPrivateKeyFromPem(std::string_view pem)
     return key;
 }
 
-std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8_t>& in, bool privateOp,
-                                     int padding)
+std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8_t>& in, bool privateOp, int padding)
 {
     OwnedPkeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
     std::vector<std::uint8_t> out(1024);
     std::size_t outLength = out.size();
-    const bool ok =
-        ctx != nullptr && (privateOp ? EVP_PKEY_decrypt_init(ctx.get()) : EVP_PKEY_encrypt_init(ctx.get())) == 1 &&
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) == 1 &&
-        (privateOp ? EVP_PKEY_decrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())
-                   : EVP_PKEY_encrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())) == 1;
+    const bool ok = ctx != nullptr &&
+                    (privateOp ? EVP_PKEY_decrypt_init(ctx.get()) : EVP_PKEY_encrypt_init(ctx.get())) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) == 1 &&
+                    (privateOp ? EVP_PKEY_decrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())
+                               : EVP_PKEY_encrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())) == 1;
     EXPECT_TRUE(ok) << (privateOp ? "private" : "public") << " RSA operation refused";
     out.resize(ok ? outLength : 0);
     return out;

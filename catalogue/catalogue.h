@@ -15,27 +15,35 @@
 
 namespace korvex {
 
+// One value written into a field when the item is chosen.
 struct FieldWrite {
     // ExecutablePath: the full path of the running program, a file that
     // exists wherever the tool runs.
     enum class Kind { Literal, LocalTime, CopyOf, ExecutablePath };
     Field field;
     Kind kind;
-    std::u16string_view text;    // Literal
+    std::u16string_view text;     // Literal
     Field source = Field::Result; // CopyOf
 };
 
+// The example writes, as rows spell them.
+constexpr FieldWrite put(Field f, std::u16string_view text) { return {f, FieldWrite::Kind::Literal, text}; }
+constexpr FieldWrite localTime(Field f) { return {f, FieldWrite::Kind::LocalTime, {}}; }
+constexpr FieldWrite copyOf(Field f, Field source) { return {f, FieldWrite::Kind::CopyOf, {}, source}; }
+constexpr FieldWrite executablePath(Field f) { return {f, FieldWrite::Kind::ExecutablePath, {}}; }
+
+// One row of the table: one item. Rows are written with designated
+// initialisers; what a row leaves out is empty.
 struct CatalogueItem {
-    std::u16string_view name;        // exactly as in the Item list
-    std::string_view alias;          // ASCII name for korvex-cli
-    std::vector<std::u16string_view> lines;
-    std::vector<FieldWrite> writes;
-    // nullptr: the item is listed without an operation.
+    std::u16string_view name;  // exactly as in the Item list; names are unique
+    std::string_view alias;    // ASCII name for korvex-cli
+    // Lines appended to Result when the item is chosen, without their line
+    // ends (each gets "\r\n" where the guidance is applied).
+    std::vector<std::u16string_view> guidance = {};
+    // Values written into fields when the item is chosen, in this order.
+    std::vector<FieldWrite> examples = {};
+    // nullptr: the item is listed and matched by StartCalc, and does nothing.
     ItemFunction run = nullptr;
-    // Place in the fixed comparison order of the original 61 dispatch names
-    // (1-based). 0: items without an operation are not dispatched at all;
-    // items with one are compared after those 61, in table order.
-    int dispatchOrder = 0;
     // Fields other than Result that running the item may write (tables,
     // bit traces, keys, signatures, ciphertexts); it leaves every other one.
     std::vector<Field> outputs = {};
@@ -48,8 +56,9 @@ struct CatalogueItem {
 
 struct Category {
     std::u16string_view name;
-    std::u16string_view intro;  // appended when the category is chosen ("" for none)
-    std::vector<CatalogueItem> items;
+    // Lines appended when the category is chosen, without their line ends.
+    std::vector<std::u16string_view> intro = {};
+    std::vector<CatalogueItem> items = {};
 };
 
 const std::vector<Category>& catalogue();
@@ -64,6 +73,9 @@ extern const std::u16string_view kBannerLines[3];
 // The current local time as "%4d-%02d-%02d-%02d-%02d-%02d".
 std::u16string localTimeText();
 
+// Lines joined with "\r\n" after each, as guidance and intros reach Result.
+std::u16string joinLines(std::span<const std::u16string_view> lines);
+
 // --- dispatch ---------------------------------------------------------------
 
 struct DispatchEntry {
@@ -71,9 +83,8 @@ struct DispatchEntry {
     ItemFunction run;  // nullptr: the match ends the dispatch and nothing happens
 };
 
-// Derived from the table: the 61 names in their fixed order, then every
-// later item that has an operation. A row of the 61 without a function
-// matches and does nothing.
+// Derived from the table: every row, in table order. Names are unique and
+// compared exactly, so the order only decides what is listed first.
 std::span<const DispatchEntry> dispatchTable();
 
 // What running an item by name came to.

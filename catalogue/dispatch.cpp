@@ -1,6 +1,5 @@
 // "StartCalc": the dispatch table derived from the item table, and running
 // an item by name.
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -11,21 +10,10 @@ namespace {
 
 std::vector<DispatchEntry> buildTable()
 {
-    struct Ranked {
-        int order;
-        DispatchEntry entry;
-    };
-    std::vector<Ranked> ranked;
+    std::vector<DispatchEntry> table;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items)
-            if (item.dispatchOrder > 0 || item.run)
-                ranked.push_back({item.dispatchOrder > 0 ? item.dispatchOrder : 1 << 20, {item.name, item.run}});
-    // Stable: later items keep their table order behind the fixed 61.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.order < b.order; });
-    std::vector<DispatchEntry> table;
-    table.reserve(ranked.size());
-    for (const Ranked& r : ranked)
-        table.push_back(r.entry);
+            table.push_back({item.name, item.run});
     return table;
 }
 

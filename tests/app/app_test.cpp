@@ -200,12 +200,12 @@ void AppTest::startUpShowsBannerCategoriesAndItems()
             QVERIFY(dlg.edit(f)->toPlainText().isEmpty());
         }
     }
-    QCOMPARE(dlg.menuList()->count(), 6);
+    QCOMPARE(dlg.menuList()->count(), int(catalogue().size()));
     QCOMPARE(dlg.menuList()->item(0)->text(), QStringLiteral("校验或字符转换"));
     QCOMPARE(dlg.menuList()->item(4)->text(), QStringLiteral("welcome donate"));
-    QCOMPARE(dlg.itemList()->count(), 22);
+    QCOMPARE(dlg.itemList()->count(), int(catalogue().front().items.size()));
     QCOMPARE(dlg.itemList()->item(0)->text(), QStringLiteral("提取Hex数据"));
-    QCOMPARE(dlg.itemList()->item(21)->text(), QStringLiteral("modbus_crc"));
+    QCOMPARE(dlg.itemList()->item(dlg.itemList()->count() - 1)->text(), QStringLiteral("modbus_crc"));
     QVERIFY(dlg.menuList()->selectedItems().isEmpty());
     QVERIFY(dlg.itemList()->selectedItems().isEmpty());
     QCOMPARE(dlg.workbench().menuSelection(), -1);
@@ -493,7 +493,7 @@ void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     select(dlg.menuList(), 2);  // 摘要或密钥计算
     QCOMPARE(dlg.workbench().menuSelection(), 2);
-    QCOMPARE(dlg.itemList()->count(), 24);
+    QCOMPARE(dlg.itemList()->count(), int(catalogue()[2].items.size()));
     QVERIFY(dlg.itemList()->selectedItems().isEmpty());
     QCOMPARE(dlg.itemList()->item(1)->text(), QStringLiteral("crc16"));
     select(dlg.itemList(), 1);
@@ -670,10 +670,8 @@ void AppTest::findKeysAndFocus()
     QTest::keyClick(dlg.findLine(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(dlg.itemList()->selectedItems().front()->text(), second);
     const CatalogueItem* chosen = findCatalogueItem(second.toStdU16String());
-    QVERIFY(chosen && !chosen->lines.empty());
-    std::u16string guidance;
-    for (std::u16string_view line : chosen->lines)
-        guidance += line;
+    QVERIFY(chosen && !chosen->guidance.empty());
+    const std::u16string guidance = joinLines(chosen->guidance);
     QVERIFY(wb.field(Field::Result).ends_with(guidance));
 
     // Enter without a match, and Enter or Esc in an empty line, do nothing

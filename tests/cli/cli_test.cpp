@@ -102,7 +102,7 @@ TEST(Cli, ExampleWritesEveryItemsValues)
         for (const CatalogueItem& item : cat.items) {
             CliRun r = cli({"--json", "--example", std::string(item.alias)});
             ASSERT_NE(r.status, 2) << item.alias;
-            for (const FieldWrite& w : item.writes) {
+            for (const FieldWrite& w : item.examples) {
                 // an item may replace a value it declares as an output (a
                 // used random number is replaced by a fresh one)
                 if (w.kind != FieldWrite::Kind::Literal ||

@@ -7,6 +7,7 @@
 
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
+#include "korvex_version.h"
 #include "sm2/sm2_exchange_example.h"
 
 namespace korvex {
@@ -41,41 +42,56 @@ TEST(Catalogue, StartUpState)
     EXPECT_EQ(b.result(),
               u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
                   std::u16string(kBannerLines[2]));
-    EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806"));
+    EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806, release " KORVEX_VERSION_U16 u", "));
     EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
-    EXPECT_EQ(b.wb.menuEntries(), (std::vector<std::u16string>{u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
-                                                               u"国密SM", u"welcome donate",
-                                                               u"CRC与文件校验"}));
-    EXPECT_EQ(b.wb.itemEntries().size(), 22u);
+    const std::vector<std::u16string> first = {u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
+                                               u"国密SM", u"welcome donate", u"CRC与文件校验"};
+    ASSERT_GE(b.wb.menuEntries().size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), b.wb.menuEntries().begin()));
     EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");
     EXPECT_EQ(b.wb.itemEntries().back(), u"modbus_crc");
     EXPECT_EQ(b.wb.menuSelection(), -1);
     EXPECT_EQ(b.wb.itemSelection(), -1);
 }
 
-TEST(Catalogue, ItemCountsAndNames)
+// What every row must be, however many there are: a non-empty category
+// with non-empty, unique names; unique kebab-case aliases; guidance lines
+// without line ends of their own; and the start-up lists as the table has them.
+TEST(Catalogue, TableInvariants)
 {
-    const std::size_t counts[] = {22, 8, 24, 14, 0};
     std::set<std::u16string_view> names;
     std::set<std::string_view> aliases;
-    std::size_t total = 0;
     const std::regex kebab("[a-z0-9]+(-[a-z0-9]+)*");
-    ASSERT_GE(catalogue().size(), std::size(counts));
-    for (std::size_t i = 0; i < catalogue().size(); ++i) {
-        if (i < std::size(counts)) {
-            EXPECT_EQ(catalogue()[i].items.size(), counts[i]);
-        }
-        for (const CatalogueItem& item : catalogue()[i].items) {
-            ++total;
-            names.insert(item.name);
-            aliases.insert(item.alias);
+    std::set<std::u16string_view> categories;
+    for (const Category& cat : catalogue()) {
+        EXPECT_TRUE(categories.insert(cat.name).second) << test::u8(cat.name);
+        // "welcome donate" is the one category that only introduces itself.
+        EXPECT_TRUE(!cat.items.empty() || !cat.intro.empty()) << test::u8(cat.name);
+        for (const CatalogueItem& item : cat.items) {
+            EXPECT_FALSE(item.name.empty());
+            EXPECT_TRUE(names.insert(item.name).second) << test::u8(item.name);
+            EXPECT_TRUE(aliases.insert(item.alias).second) << item.alias;
             EXPECT_TRUE(std::regex_match(std::string(item.alias), kebab)) << item.alias;
+            for (std::u16string_view line : item.guidance)
+                EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string_view::npos) << test::u8(item.name);
         }
+        for (std::u16string_view line : cat.intro)
+            EXPECT_EQ(line.find_first_of(u"\r\n"), std::u16string_view::npos) << test::u8(cat.name);
     }
-    EXPECT_EQ(names.size(), total);
-    EXPECT_EQ(aliases.size(), total);
+    // Dispatch covers every row exactly once.
+    std::set<std::u16string_view> dispatched;
     for (const DispatchEntry& e : dispatchTable())
-        EXPECT_TRUE(names.count(e.name)) << test::u8(e.name);
+        EXPECT_TRUE(dispatched.insert(e.name).second) << test::u8(e.name);
+    EXPECT_EQ(dispatched, names);
+
+    Bench b;
+    startUp(b.wb);
+    ASSERT_EQ(b.wb.menuEntries().size(), catalogue().size());
+    for (std::size_t i = 0; i < catalogue().size(); ++i)
+        EXPECT_EQ(b.wb.menuEntries()[i], catalogue()[i].name);
+    ASSERT_EQ(b.wb.itemEntries().size(), catalogue().front().items.size());
+    for (std::size_t i = 0; i < b.wb.itemEntries().size(); ++i)
+        EXPECT_EQ(b.wb.itemEntries()[i], catalogue().front().items[i].name);
 }
 
 // The binding: every row runs a function of its own, except the items that
@@ -135,7 +151,7 @@ TEST(Catalogue, SmCategoryAppendsIntroEveryTime)
     const std::u16string once = b.result();
     EXPECT_TRUE(once.starts_with(u"使用了一个大数运算库，不是使用Openssl，对理解原理有益\r\n"));
     EXPECT_EQ(std::count(once.begin(), once.end(), u'\n'), 2);
-    EXPECT_EQ(b.wb.itemEntries().size(), 14u);
+    EXPECT_EQ(b.wb.itemEntries().front(), u"SM2秘钥对生成");
     chooseCategory(b.wb, u"字符编码转换");
     EXPECT_EQ(b.result(), once);  // no intro for this one
     EXPECT_EQ(b.wb.itemSelection(), -1);

@@ -1,0 +1,45 @@
+// "CRC与文件校验": the CRC catalogue, the CRC parameter search and file checks.
+#include "catalogue/rows.h"
+#include "crc/crc_items.h"
+#include "filecheck/filecheck_items.h"
+
+namespace korvex::rows {
+
+Category crcAndFiles()
+{
+    return {
+        .name = u"CRC与文件校验",
+        .items = {
+            {.name = u"CRC模型计算", .alias = "crc-models",
+             .guidance = {u"按模型名计算CRC，113个模型取自CRC RevEng目录", u"InputA输入hex数据",
+                          u"InputB输入模型名或别名，不分大小写，如CRC-16/MODBUS、CRC-32C、X-25",
+                          u"InputB为空则计算全部模型，按宽度分组", u"InputC输入期望的CRC值（hex），相同的模型会标出",
+                          u"InputD输入1，生成C99查表函数，可以直接放进单片机代码"},
+             .examples = {put(Field::InputA, u"313233343536373839"), put(Field::InputB, u"CRC-16/MODBUS"),
+                          put(Field::InputC, u""), put(Field::InputD, u"")},
+             .run = calcCrcModels},
+            {.name = u"CRC参数反推", .alias = "crc-search",
+             .guidance = {u"由样本反推CRC参数，用GF(2)多项式代数求解，不是穷举",
+                          u"InputA每行一个样本：消息hex 空格 CRC hex（CRC按线上的字节顺序）",
+                          u"InputB输入宽度（位），空则按CRC的字节数试每个可能的宽度",
+                          u"可选：InputC多项式，InputD初始值，InputE结果异或值，均为hex",
+                          u"InputF反射：in、out、both或none，空则都试", u"InputG CRC字节序：big或little，空则两种都试",
+                          u"最好给4个样本，其中两个等长，另两个长度不同"},
+             .examples = {put(Field::InputA, u"010300000001 840a\r\n1103006b0003 7687\r\n0103020064 b9af\r\n"
+                                             u"01100001000204000a0102 9230"),
+                          put(Field::InputB, u""), put(Field::InputC, u""), put(Field::InputD, u""),
+                          put(Field::InputE, u""), put(Field::InputF, u""), put(Field::InputG, u"")},
+             .run = calcCrcSearch},
+            {.name = u"文件校验", .alias = "file-checksum",
+             .guidance = {u"文件校验：一次读完文件，同时算出CRC-32、CRC-32C、MD5、SHA-1、SHA-256、SHA-512和SM3",
+                          u"InputA输入文件路径，也可以把文件拖到窗口上",
+                          u"InputB输入起始偏移，InputC输入长度，0x开头为hex，否则为十进制，不填则从头到尾",
+                          u"InputD可输入一个CRC模型名，如CRC-16/MODBUS，一起计算", u"大文件在后台计算，可以Cancel",
+                          u"举例：本程序自己"},
+             .examples = {executablePath(Field::InputA)},
+             .run = calcFileChecksum, .workSize = fileChecksumWorkSize},
+        },
+    };
+}
+
+}  // namespace korvex::rows

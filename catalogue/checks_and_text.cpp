@@ -2,6 +2,7 @@
 #include "bytes/items.h"
 #include "codec/base64_items.h"
 #include "codec/extract_items.h"
+#include "crc/crc_items.h"
 #include "catalogue/rows.h"
 
 namespace korvex::rows {

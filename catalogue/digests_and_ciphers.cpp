@@ -7,6 +7,7 @@
 #include "cipher/hitag2_items.h"
 #include "cipher/idea_items.h"
 #include "cipher/tea_items.h"
+#include "crc/crc_items.h"
 #include "digest/digest_items.h"
 #include "rsa/examples.h"
 #include "rsa/rsa_items.h"

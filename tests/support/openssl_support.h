@@ -4,6 +4,7 @@
 #pragma once
 
 #include <openssl/bn.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 
 #include <cstdint>
@@ -27,6 +28,8 @@ using OwnedBignum = std::unique_ptr<BIGNUM, OpensslDeleter<BN_free>>;
 using OwnedBnCtx = std::unique_ptr<BN_CTX, OpensslDeleter<BN_CTX_free>>;
 using OwnedPkey = std::unique_ptr<EVP_PKEY, OpensslDeleter<EVP_PKEY_free>>;
 using OwnedPkeyCtx = std::unique_ptr<EVP_PKEY_CTX, OpensslDeleter<EVP_PKEY_CTX_free>>;
+using OwnedEcGroup = std::unique_ptr<EC_GROUP, OpensslDeleter<EC_GROUP_free>>;
+using OwnedEcPoint = std::unique_ptr<EC_POINT, OpensslDeleter<EC_POINT_free>>;
 
 // Base64 of RFC 4648 through EVP_EncodeBlock / EVP_DecodeBlock. Decoding
 // drops the zero bytes EVP_DecodeBlock keeps for "=" padding; a text it

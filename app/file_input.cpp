@@ -10,7 +10,7 @@
 
 #include "app/field_edit.h"
 #include "app/korvex_dlg.h"
-#include "filecheck/file_hex.h"
+#include "text/file_hex.h"
 
 namespace korvex {
 namespace {
@@ -56,7 +56,7 @@ QString FileInput::insertEntryText()
 
 bool FileInput::insertFileAsHex(Field field, const QString& path)
 {
-    const filecheck::FileHex hex = filecheck::fileAsHex(std::filesystem::path(text16(path)));
+    const FileHex hex = fileAsHex(std::filesystem::path(text16(path)));
     if (!hex.ok) {
         dlg_.workbench().appendResult(hex.line);
         return false;

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "cipher/aes.h"
-#include "cipher/aes_items.h"
-#include "cipher/des.h"
-#include "cipher/des_items.h"
-#include "cipher/sm4.h"
+#include "algo/cipher/aes.h"
+#include "items/cipher/aes_items.h"
+#include "algo/cipher/des.h"
+#include "items/cipher/des_items.h"
+#include "algo/cipher/sm4.h"
 #include "workbench/workbench.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "crc/crc_catalogue.h"
-#include "crc/crc_engine.h"
-#include "crc/crc_search.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_engine.h"
+#include "algo/crc/crc_search.h"
 
 namespace {
 

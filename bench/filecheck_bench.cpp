@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "filecheck/file_checksum.h"
+#include "algo/filecheck/file_checksum.h"
 
 #include <sys/resource.h>
 

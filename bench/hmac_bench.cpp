@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "digest/sha1.h"
+#include "algo/digest/sha1.h"
 
 namespace {
 

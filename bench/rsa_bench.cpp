@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "rsa/bignum.h"
+#include "algo/rsa/bignum.h"
 
 namespace {
 

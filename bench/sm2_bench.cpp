@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "sm2/sm2_curve.h"
-#include "sm2/sm2_sign.h"
+#include "algo/sm2/sm2_curve.h"
+#include "algo/sm2/sm2_sign.h"
 #include "tests/sm2/openssl_sm2.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "digest/sm3.h"
+#include "algo/digest/sm3.h"
 
 namespace {
 

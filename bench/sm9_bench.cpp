@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "sm9/sm9.h"
-#include "sm9/sm9_pairing.h"
+#include "algo/sm9/sm9.h"
+#include "algo/sm9/sm9_pairing.h"
 
 namespace {
 

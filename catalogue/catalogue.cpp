@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "catalogue/rows.h"
-#include "codec/hex_text.h"
+#include "text/hex_text.h"
 #include "korvex_version.h"
 #include "platform/local_time.h"
 #include "platform/module_dir.h"

@@ -1,8 +1,8 @@
 // "校验或字符转换": byte tools, hex text, base64, Modbus CRC.
-#include "bytes/items.h"
-#include "codec/base64_items.h"
-#include "codec/extract_items.h"
-#include "crc/crc_items.h"
+#include "items/bytes/items.h"
+#include "items/codec/base64_items.h"
+#include "items/codec/extract_items.h"
+#include "items/crc/crc_items.h"
 #include "catalogue/rows.h"
 
 namespace korvex::rows {

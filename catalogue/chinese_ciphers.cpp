@@ -1,12 +1,12 @@
 // "国密SM": SM2 key pairs, signatures, encryption and key agreement, SM3,
 // SM4 and SM9.
 #include "catalogue/rows.h"
-#include "cipher/sm4_items.h"
-#include "digest/digest_items.h"
-#include "sm2/sm2_exchange_example.h"
-#include "sm2/sm2_items.h"
-#include "sm9/sm9_examples.h"
-#include "sm9/sm9_items.h"
+#include "items/cipher/sm4_items.h"
+#include "items/digest/digest_items.h"
+#include "items/sm2/sm2_exchange_example.h"
+#include "items/sm2/sm2_items.h"
+#include "items/sm9/sm9_examples.h"
+#include "items/sm9/sm9_items.h"
 
 namespace korvex::rows {
 

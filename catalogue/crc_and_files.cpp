@@ -1,7 +1,7 @@
 // "CRC与文件校验": the CRC catalogue, the CRC parameter search and file checks.
 #include "catalogue/rows.h"
-#include "crc/crc_items.h"
-#include "filecheck/filecheck_items.h"
+#include "items/crc/crc_items.h"
+#include "items/filecheck/filecheck_items.h"
 
 namespace korvex::rows {
 

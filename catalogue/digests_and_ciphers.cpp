@@ -1,16 +1,16 @@
 // "摘要或密钥计算": CRCs with any polynomial, digests, HMAC, AES, DES, IDEA,
 // the TEA family, RSA-1024 and Hitag2.
-#include "bytes/items.h"
+#include "items/bytes/items.h"
 #include "catalogue/rows.h"
-#include "cipher/aes_items.h"
-#include "cipher/des_items.h"
-#include "cipher/hitag2_items.h"
-#include "cipher/idea_items.h"
-#include "cipher/tea_items.h"
-#include "crc/crc_items.h"
-#include "digest/digest_items.h"
-#include "rsa/examples.h"
-#include "rsa/rsa_items.h"
+#include "items/cipher/aes_items.h"
+#include "items/cipher/des_items.h"
+#include "items/cipher/hitag2_items.h"
+#include "items/cipher/idea_items.h"
+#include "items/cipher/tea_items.h"
+#include "items/crc/crc_items.h"
+#include "items/digest/digest_items.h"
+#include "items/rsa/examples.h"
+#include "items/rsa/rsa_items.h"
 
 namespace korvex::rows {
 namespace {

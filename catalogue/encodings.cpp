@@ -1,5 +1,5 @@
 // "字符编码转换": UTF-8, GBK and UTF-16 text as hex, Traditional and Simplified.
-#include "codec/encoding_items.h"
+#include "items/codec/encoding_items.h"
 #include "catalogue/rows.h"
 
 namespace korvex::rows {

@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bytes/bin_file.h"
 #include "catalogue/catalogue.h"
-#include "filecheck/file_hex.h"
+#include "text/file_hex.h"
 #include "korvex_version.h"
 #include "platform/codepage.h"
 #include "platform/read_file.h"
@@ -280,7 +279,7 @@ int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out,
                 return usage("missing value after " + shown(arg));
             const std::string value = argv[++i];
             if (fromBin) {
-                const filecheck::FileHex hex = filecheck::fileAsHex(std::filesystem::path(value));
+                const FileHex hex = fileAsHex(std::filesystem::path(value));
                 if (!hex.ok)
                     return usage(shown(arg) + ": " + oneLine(hex.line));
                 fileSets.emplace_back(*f, hex.text);
@@ -332,13 +331,9 @@ int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out,
         wb.setField(f, text);
     for (const auto& [f, text] : fileSets)
         wb.setField(f, text);
-    RunResult run;
-    {
-        std::optional<bytes::ScopedBinDirectory> chosen;
-        if (binDir)
-            chosen.emplace(bytes::BinDirectory{*binDir, false});
-        run = runItem(wb, entry->name);
-    }
+    if (binDir)
+        wb.setBinFolder(Workbench::BinFolder{*binDir});
+    const RunResult run = runItem(wb, entry->name);
     host.endProgress();
     const bool ok = run == RunResult::Ok;
 

@@ -14,6 +14,11 @@
 #endif
 
 namespace korvex::platform {
+
+std::string systemErrorText(int error)
+{
+    return std::generic_category().message(error);
+}
 namespace {
 
 FileRead failure(std::string reason)

@@ -19,6 +19,9 @@ struct FileRead {
 // one that grows past it while being read.
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
+// The system's text for an errno value.
+std::string systemErrorText(int error);
+
 // The reason given for data over `limit` bytes.
 std::string overLimitReason(std::size_t limit);
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +105,15 @@ public:
     // "clear inputA": empties InputA; no other field changes.
     void OnClearInputA();
 
+    // Where "hex转bin文件" writes Bin.bin, when a front end chooses it
+    // (korvex-cli's --bin-dir); unset, the item chooses for itself.
+    struct BinFolder {
+        std::filesystem::path path;      // empty: there is no folder to write in
+        bool createWhenMissing = false;  // made on first use
+    };
+    void setBinFolder(std::optional<BinFolder> folder) { binFolder_ = std::move(folder); }
+    const std::optional<BinFolder>& binFolder() const { return binFolder_; }
+
 private:
     void notifyLists();
 
@@ -112,6 +123,7 @@ private:
     std::vector<std::u16string> items_;
     int menuSel_ = -1;
     int itemSel_ = -1;
+    std::optional<BinFolder> binFolder_;
 };
 
 // What an item reports back besides its text: whether it did its work, or

@@ -32,7 +32,7 @@
 #include "app/field_edit.h"
 #include "app/field_text.h"
 #include "app/korvex_dlg.h"
-#include "codec/hex_readers.h"
+#include "workbench/hex_readers.h"
 #include "catalogue/catalogue.h"
 
 using namespace korvex;

@@ -23,8 +23,8 @@
 #include "app/korvex_dlg.h"
 #include "app/long_run.h"
 #include "catalogue/catalogue.h"
-#include "filecheck/file_checksum.h"
-#include "filecheck/filecheck_items.h"
+#include "algo/filecheck/file_checksum.h"
+#include "items/filecheck/filecheck_items.h"
 
 using namespace korvex;
 

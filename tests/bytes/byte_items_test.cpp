@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "bytes/byte_tools.h"
-#include "bytes/items.h"
+#include "algo/bytes/byte_tools.h"
+#include "items/bytes/items.h"
 #include "support/test_support.h"
 
 namespace korvex {

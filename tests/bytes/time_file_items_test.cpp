@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bytes/bin_file.h"
-#include "bytes/date_time.h"
-#include "bytes/items.h"
-#include "codec/hex_text.h"
+#include "algo/bytes/bin_file.h"
+#include "algo/bytes/date_time.h"
+#include "items/bytes/items.h"
+#include "text/hex_text.h"
 #include "platform/folders.h"
 #include "platform/module_dir.h"
 #include "support/test_support.h"
@@ -196,7 +196,8 @@ protected:
     void run(std::u16string_view text, const fs::path& directory)
     {
         b_.set(Field::InputA, text);
-        calcHexToBinFile(b_.wb, directory);
+        b_.wb.setBinFolder(Workbench::BinFolder{directory});
+        calcHexToBinFile(b_.wb);
     }
 
     fs::path dir_;
@@ -394,7 +395,8 @@ TEST(BinFile, UserDataDirectory)
 TEST_F(BinFileTest, WritesInDataFolder)
 {
     ScopedEnvironment xdg("XDG_DATA_HOME", (dir_ / "xdg").c_str());
-    const bytes::ScopedBinDirectory use(bytes::chooseBinDirectory({}, platform::userDataDirectory()));
+    const bytes::BinDirectory use = bytes::chooseBinDirectory({}, platform::userDataDirectory());
+    b_.wb.setBinFolder(Workbench::BinFolder{use.path, use.createWhenMissing});
     b_.set(Field::InputA, u"c0 ff ee");
     EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Ok);
     const fs::path file = dir_ / "xdg" / "korvex" / "Bin.bin";
@@ -406,7 +408,8 @@ TEST_F(BinFileTest, DataFolderCannotBeMade)
 {
     std::ofstream(dir_ / "plain") << "x";
     ScopedEnvironment xdg("XDG_DATA_HOME", (dir_ / "plain").c_str());
-    const bytes::ScopedBinDirectory use(bytes::chooseBinDirectory({}, platform::userDataDirectory()));
+    const bytes::BinDirectory use = bytes::chooseBinDirectory({}, platform::userDataDirectory());
+    b_.wb.setBinFolder(Workbench::BinFolder{use.path, use.createWhenMissing});
     b_.set(Field::InputA, u"01");
     EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Failed);
     EXPECT_EQ(b_.result(), failure("Create file failed!", dir_ / "plain" / "korvex" / "Bin.bin", "Not a directory"));
@@ -416,7 +419,7 @@ TEST_F(BinFileTest, DataFolderCannotBeMade)
 // Bin.bin in the current or the root folder.
 TEST_F(BinFileTest, NoFolderAtAll)
 {
-    const bytes::ScopedBinDirectory use(bytes::BinDirectory{{}, true});
+    b_.wb.setBinFolder(Workbench::BinFolder{{}, true});
     b_.set(Field::InputA, u"01");
     EXPECT_EQ(calcHexToBinFile(b_.wb), Outcome::Failed);
     EXPECT_EQ(b_.result(), u"\r\nCreate file failed!\r\nBin.bin: no folder to write it in (HOME is not set)\r\n");

@@ -1,9 +1,9 @@
 // The "AES128", "AES192" and "AES256" items: exact output, the checks and
 // their order, and the IV rules that differ between AES128 and the others.
-#include "cipher/aes_items.h"
+#include "items/cipher/aes_items.h"
 
 #include "aes_des_support.h"
-#include "codec/hex_text.h"
+#include "text/hex_text.h"
 
 namespace korvex::test {
 namespace {

@@ -1,6 +1,6 @@
 // The AES core: published vectors (FIPS 197, NIST SP 800-38A), the key
 // schedule, the CTR counter, and random data against OpenSSL.
-#include "cipher/aes.h"
+#include "algo/cipher/aes.h"
 
 #include <cstring>
 

@@ -2,14 +2,14 @@
 // the MACs against constructions from OpenSSL's DES, the checks and their
 // order, the MAC initial value rules, parity bits and K1 = K2.
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level DES calls serve as the reference
-#include "cipher/des_items.h"
+#include "items/cipher/des_items.h"
 
 #include <openssl/des.h>
 
 #include <cstring>
 
 #include "des_reference.h"
-#include "cipher/aes_items.h"
+#include "items/cipher/aes_items.h"
 
 namespace korvex::test {
 namespace {

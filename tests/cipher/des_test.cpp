@@ -2,7 +2,7 @@
 // validation set), random data against OpenSSL's DES and DES-EDE, the MACs
 // against CBC-MAC and retail MAC built here from OpenSSL's DES, parity bits.
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level DES calls serve as the reference
-#include "cipher/des.h"
+#include "algo/cipher/des.h"
 
 #include <openssl/des.h>
 

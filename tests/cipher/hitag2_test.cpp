@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cipher/hitag2.h"
-#include "cipher/hitag2_items.h"
+#include "algo/cipher/hitag2.h"
+#include "items/cipher/hitag2_items.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 

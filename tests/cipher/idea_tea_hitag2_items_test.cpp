@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "cipher/hitag2_items.h"
-#include "cipher/idea_items.h"
-#include "cipher/tea_items.h"
+#include "items/cipher/hitag2_items.h"
+#include "items/cipher/idea_items.h"
+#include "items/cipher/tea_items.h"
 #include "support/test_support.h"
 
 namespace korvex {

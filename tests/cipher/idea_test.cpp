@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/idea.h"
-#include "cipher/idea_items.h"
-#include "codec/hex_text.h"
+#include "algo/cipher/idea.h"
+#include "items/cipher/idea_items.h"
+#include "text/hex_text.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 

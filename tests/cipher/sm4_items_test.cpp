@@ -1,6 +1,6 @@
 // The "SM4" item: exact output in every mode, the checks and their order,
 // and the round listing of InputE = "1".
-#include "cipher/sm4_items.h"
+#include "items/cipher/sm4_items.h"
 
 #include "aes_des_support.h"
 #include "sm4_annex_a.h"

@@ -1,7 +1,7 @@
 // The SM4 core: the GB/T 32907-2016 examples, the round keys and round
 // outputs of its worked example, the CTR counter, and every mode on random
 // data against OpenSSL.
-#include "cipher/sm4.h"
+#include "algo/cipher/sm4.h"
 
 #include <cstring>
 

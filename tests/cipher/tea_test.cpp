@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cipher/tea.h"
-#include "cipher/tea_items.h"
-#include "codec/hex_text.h"
+#include "algo/cipher/tea.h"
+#include "items/cipher/tea_items.h"
+#include "text/hex_text.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 

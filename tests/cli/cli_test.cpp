@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "bytes/bin_file.h"
+#include "algo/bytes/bin_file.h"
 #include "cli/cli_main.h"
 #include "platform/read_file.h"
 #include "support/test_support.h"

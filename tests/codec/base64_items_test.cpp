@@ -1,6 +1,6 @@
 // The items "base64_Cipher" and "base64_Decipher": exact output sections and
 // every message.
-#include "codec/base64_items.h"
+#include "items/codec/base64_items.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The base64 codec: RFC 4648 vectors, random data against OpenSSL's encoder
 // and decoder, the capacity status and the lenient decode.
-#include "codec/base64.h"
+#include "algo/codec/base64.h"
 
 #include <random>
 #include <string>

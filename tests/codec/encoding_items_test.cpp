@@ -1,7 +1,7 @@
 // The character-encoding items: UTF-16, code page 936 and UTF-8 to and from
 // hex, and Traditional/Simplified Chinese. Expected bytes come from the
 // published tables (GB 2312 / GBK, RFC 3629 UTF-8, UTF-16 code units).
-#include "codec/encoding_items.h"
+#include "items/codec/encoding_items.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/hex_readers.h"
+#include "workbench/hex_readers.h"
 #include "support/test_support.h"
 
 namespace korvex {

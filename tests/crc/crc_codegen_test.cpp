@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "crc/crc_catalogue.h"
-#include "crc/crc_codegen.h"
-#include "crc/crc_items.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_codegen.h"
+#include "items/crc/crc_items.h"
 #include "support/test_support.h"
 
 namespace korvex {

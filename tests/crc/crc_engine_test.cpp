@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "crc/crc_catalogue.h"
-#include "crc/crc_engine.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_engine.h"
 #include "crc/crc_reference.h"
 
 namespace korvex {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "crc/crc_engine.h"
-#include "crc/crc_methods.h"
+#include "algo/crc/crc_engine.h"
+#include "algo/crc/crc_methods.h"
 #include "crc/crc_reference.h"
 #include "support/vector_file.h"
 

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "crc/crc_catalogue.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/crc/crc_search.h"
+#include "algo/crc/gf2_poly.h"
 #include "crc/crc_reference.h"
-#include "crc/crc_search.h"
-#include "crc/gf2_poly.h"
 
 namespace korvex {
 namespace {

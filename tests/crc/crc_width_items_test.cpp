@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "codec/hex_text.h"
-#include "crc/crc_items.h"
-#include "crc/crc_methods.h"
+#include "algo/crc/crc_methods.h"
 #include "crc/crc_reference.h"
+#include "items/crc/crc_items.h"
 #include "support/test_support.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "digest/digest_items.h"
-#include "digest/sha1.h"
+#include "items/digest/digest_items.h"
+#include "algo/digest/sha1.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 

@@ -16,9 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "filecheck/file_checksum.h"
-#include "filecheck/file_hex.h"
-#include "filecheck/filecheck_items.h"
+#include "algo/filecheck/file_checksum.h"
+#include "text/file_hex.h"
+#include "items/filecheck/filecheck_items.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -375,27 +375,27 @@ TEST(FileChecksumItem, FailureLinesTheFileSystemRarelyGives)
 TEST(FileHex, BytesBecomeHexUpToTheCapacity)
 {
     TempDir dir;
-    EXPECT_EQ(filecheck::fileAsHex(dir.write("a.bin", {0x00, 0xa1, 0xff})).text, u"00A1FF");
-    const filecheck::FileHex empty = filecheck::fileAsHex(dir.write("e.bin", {}));
+    EXPECT_EQ(fileAsHex(dir.write("a.bin", {0x00, 0xa1, 0xff})).text, u"00A1FF");
+    const FileHex empty = fileAsHex(dir.write("e.bin", {}));
     EXPECT_TRUE(empty.ok);
     EXPECT_EQ(empty.text, u"");
 
-    const Bytes full = randomBytes(filecheck::kFieldHexCapacity, 1);
-    const filecheck::FileHex atCapacity = filecheck::fileAsHex(dir.write("full.bin", full));
+    const Bytes full = randomBytes(kFieldHexCapacity, 1);
+    const FileHex atCapacity = fileAsHex(dir.write("full.bin", full));
     ASSERT_TRUE(atCapacity.ok);
     EXPECT_EQ(atCapacity.text.size(), 2 * full.size());
 
     Bytes over = full;
     over.push_back(0);
-    const filecheck::FileHex tooLarge = filecheck::fileAsHex(dir.write("over.bin", over));
+    const FileHex tooLarge = fileAsHex(dir.write("over.bin", over));
     EXPECT_FALSE(tooLarge.ok);
     EXPECT_EQ(tooLarge.text, u"");
     EXPECT_EQ(tooLarge.line,
               u"file too large for a field: 20001 bytes, a field takes at most 20000 bytes; nothing inserted\r\n");
 
     const std::u16string missing = pathText(dir.path() / "none");
-    EXPECT_EQ(filecheck::fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
-    EXPECT_EQ(filecheck::fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
+    EXPECT_EQ(fileAsHex(dir.path() / "none").line, u"file not found: " + missing + u"\r\n");
+    EXPECT_EQ(fileAsHex(dir.path()).line, u"a folder, not a file: " + pathText(dir.path()) + u"\r\n");
 }
 
 }  // namespace

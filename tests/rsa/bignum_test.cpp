@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rsa/bignum.h"
+#include "algo/rsa/bignum.h"
 #include "support/openssl_support.h"
 #include "support/test_support.h"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "rsa/examples.h"
-#include "rsa/pkcs1.h"
-#include "rsa/rsa_items.h"
-#include "rsa/rsa_keys.h"
+#include "items/rsa/examples.h"
+#include "algo/rsa/pkcs1.h"
+#include "items/rsa/rsa_items.h"
+#include "items/rsa/rsa_keys.h"
 #include "rsa_test_util.h"
 #include "support/test_support.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "rsa/examples.h"
-#include "rsa/rsa_keys.h"
+#include "items/rsa/examples.h"
+#include "items/rsa/rsa_keys.h"
 #include "rsa_test_util.h"
 #include "support/test_support.h"
 

@@ -9,11 +9,11 @@
 #include <openssl/ec.h>
 #include <openssl/obj_mac.h>
 
-#include "digest/sm3.h"
+#include "algo/digest/sm3.h"
 #include "sm2/openssl_sm2.h"
-#include "sm2/sm2_crypt.h"
-#include "sm2/sm2_curve.h"
-#include "sm2/sm2_items.h"
+#include "algo/sm2/sm2_crypt.h"
+#include "algo/sm2/sm2_curve.h"
+#include "items/sm2/sm2_items.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"

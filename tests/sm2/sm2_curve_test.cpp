@@ -12,10 +12,10 @@
 #include <openssl/ec.h>
 #include <openssl/obj_mac.h>
 
-#include "sm2/big_curve.h"
-#include "sm2/sm2_curve.h"
+#include "algo/sm2/big_curve.h"
+#include "algo/sm2/sm2_curve.h"
 #include "support/test_support.h"
-#include "sm2/sm2_items.h"
+#include "items/sm2/sm2_items.h"
 
 namespace korvex {
 namespace {

@@ -12,8 +12,8 @@
 #include <openssl/obj_mac.h>
 
 #include "sm2/openssl_sm2.h"
-#include "sm2/sm2_items.h"
-#include "sm2/sm2_sign.h"
+#include "items/sm2/sm2_items.h"
+#include "algo/sm2/sm2_sign.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 

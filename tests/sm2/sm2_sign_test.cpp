@@ -10,8 +10,8 @@
 
 #include "support/vector_file.h"
 #include "sm2/openssl_sm2.h"
-#include "sm2/sm2_items.h"
-#include "sm2/sm2_sign.h"
+#include "items/sm2/sm2_items.h"
+#include "algo/sm2/sm2_sign.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "sm9/sm9.h"
+#include "algo/sm9/sm9.h"
 #include "sm9_vectors.h"
 
 namespace korvex {

@@ -5,9 +5,9 @@
 #include <openssl/bn.h>
 #include <openssl/rand.h>
 
-#include "sm9/sm9_curve.h"
-#include "sm9/sm9_field.h"
-#include "sm9/sm9_pairing.h"
+#include "algo/sm9/sm9_curve.h"
+#include "algo/sm9/sm9_field.h"
+#include "algo/sm9/sm9_pairing.h"
 #include "sm9_vectors.h"
 
 namespace korvex::sm9 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
-#include "sm9/sm9_items.h"
+#include "items/sm9/sm9_items.h"
 #include "sm9_vectors.h"
 #include "support/test_support.h"
 

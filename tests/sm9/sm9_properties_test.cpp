@@ -7,10 +7,10 @@
 
 #include <openssl/rand.h>
 
-#include "cipher/sm4.h"
-#include "digest/sm3.h"
-#include "sm9/sm9.h"
-#include "sm9/sm9_pairing.h"
+#include "algo/cipher/sm4.h"
+#include "algo/digest/sm3.h"
+#include "algo/sm9/sm9.h"
+#include "algo/sm9/sm9_pairing.h"
 #include "sm9_vectors.h"
 
 namespace korvex {

@@ -8,7 +8,7 @@
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
 #include "korvex_version.h"
-#include "sm2/sm2_exchange_example.h"
+#include "items/sm2/sm2_exchange_example.h"
 
 namespace korvex {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "rsa/examples.h"
+#include "items/rsa/examples.h"
 #include "support/openssl_support.h"
 #include "support/test_support.h"
 

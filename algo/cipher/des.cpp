@@ -1,0 +1,374 @@
+// DES, FIPS 46-3; two-key triple DES, NIST SP 800-67.
+//
+// Table-driven: the eight S-boxes are merged with the permutation P into
+// eight tables of 64 words, and the block halves are kept rotated left by one
+// bit between the initial and final permutations so that the expansion E is
+// two rotations and eight 6-bit look-ups per round.
+#include "algo/cipher/des.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/secure_wipe.h"
+
+namespace korvex {
+namespace {
+
+constexpr std::uint32_t rotl32(std::uint32_t x, int n)
+{
+    n &= 31;
+    return n == 0 ? x : (x << n) | (x >> (32 - n));
+}
+constexpr std::uint32_t rotr32(std::uint32_t x, int n) { return rotl32(x, 32 - (n & 31)); }
+
+// FIPS 46-3, the selection functions S1..S8, each as four rows of 16.
+constexpr std::uint8_t kSboxes[8][64] = {
+    {14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7,
+     0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11, 9, 5, 3, 8,
+     4, 1, 14, 8, 13, 6, 2, 11, 15, 12, 9, 7, 3, 10, 5, 0,
+     15, 12, 8, 2, 4, 9, 1, 7, 5, 11, 3, 14, 10, 0, 6, 13},
+    {15, 1, 8, 14, 6, 11, 3, 4, 9, 7, 2, 13, 12, 0, 5, 10,
+     3, 13, 4, 7, 15, 2, 8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
+     0, 14, 7, 11, 10, 4, 13, 1, 5, 8, 12, 6, 9, 3, 2, 15,
+     13, 8, 10, 1, 3, 15, 4, 2, 11, 6, 7, 12, 0, 5, 14, 9},
+    {10, 0, 9, 14, 6, 3, 15, 5, 1, 13, 12, 7, 11, 4, 2, 8,
+     13, 7, 0, 9, 3, 4, 6, 10, 2, 8, 5, 14, 12, 11, 15, 1,
+     13, 6, 4, 9, 8, 15, 3, 0, 11, 1, 2, 12, 5, 10, 14, 7,
+     1, 10, 13, 0, 6, 9, 8, 7, 4, 15, 14, 3, 11, 5, 2, 12},
+    {7, 13, 14, 3, 0, 6, 9, 10, 1, 2, 8, 5, 11, 12, 4, 15,
+     13, 8, 11, 5, 6, 15, 0, 3, 4, 7, 2, 12, 1, 10, 14, 9,
+     10, 6, 9, 0, 12, 11, 7, 13, 15, 1, 3, 14, 5, 2, 8, 4,
+     3, 15, 0, 6, 10, 1, 13, 8, 9, 4, 5, 11, 12, 7, 2, 14},
+    {2, 12, 4, 1, 7, 10, 11, 6, 8, 5, 3, 15, 13, 0, 14, 9,
+     14, 11, 2, 12, 4, 7, 13, 1, 5, 0, 15, 10, 3, 9, 8, 6,
+     4, 2, 1, 11, 10, 13, 7, 8, 15, 9, 12, 5, 6, 3, 0, 14,
+     11, 8, 12, 7, 1, 14, 2, 13, 6, 15, 0, 9, 10, 4, 5, 3},
+    {12, 1, 10, 15, 9, 2, 6, 8, 0, 13, 3, 4, 14, 7, 5, 11,
+     10, 15, 4, 2, 7, 12, 9, 5, 6, 1, 13, 14, 0, 11, 3, 8,
+     9, 14, 15, 5, 2, 8, 12, 3, 7, 0, 4, 10, 1, 13, 11, 6,
+     4, 3, 2, 12, 9, 5, 15, 10, 11, 14, 1, 7, 6, 0, 8, 13},
+    {4, 11, 2, 14, 15, 0, 8, 13, 3, 12, 9, 7, 5, 10, 6, 1,
+     13, 0, 11, 7, 4, 9, 1, 10, 14, 3, 5, 12, 2, 15, 8, 6,
+     1, 4, 11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5, 9, 2,
+     6, 11, 13, 8, 1, 4, 10, 7, 9, 5, 0, 15, 14, 2, 3, 12},
+    {13, 2, 8, 4, 6, 15, 11, 1, 10, 9, 3, 14, 5, 0, 12, 7,
+     1, 15, 13, 8, 10, 3, 7, 4, 12, 5, 6, 11, 0, 14, 9, 2,
+     7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8,
+     2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11},
+};
+
+// FIPS 46-3, the permutation P (1-based bit numbers, bit 1 = most significant).
+constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1, 15, 23, 26, 5, 18, 31, 10,
+                                 2, 8, 24, 14, 32, 27, 3, 9, 19, 13, 30, 6, 22, 11, 4, 25};
+
+// FIPS 46-3 PC-1 minus one: 0-based key bit numbers (bit 0 = top bit of byte 0).
+constexpr std::uint8_t kPc1[56] = {56, 48, 40, 32, 24, 16, 8,  0,  57, 49, 41, 33, 25, 17,
+                                   9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43, 35,
+                                   62, 54, 46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21,
+                                   13, 5,  60, 52, 44, 36, 28, 20, 12, 4,  27, 19, 11, 3};
+
+// Cumulative left rotations of C and D before each round.
+constexpr std::uint8_t kTotalRotations[16] = {1, 2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 28};
+
+// FIPS 46-3 PC-2 minus one: 0-based positions in C||D.
+constexpr std::uint8_t kPc2[48] = {13, 16, 10, 23, 0,  4,  2,  27, 14, 5,  20, 9,
+                                   22, 18, 11, 3,  25, 7,  15, 6,  26, 19, 12, 1,
+                                   40, 51, 30, 36, 46, 54, 29, 39, 50, 44, 32, 47,
+                                   43, 48, 38, 55, 33, 52, 45, 41, 49, 35, 28, 31};
+
+// FIPS 46-3, the initial permutation IP (1-based), used here only to check
+// the swap network below at compile time.
+constexpr std::uint8_t kIp[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+                                  62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+                                  57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+                                  61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+constexpr bool tablesArePermutations()
+{
+    for (const auto& box : kSboxes) {
+        for (int row = 0; row < 4; ++row) {
+            unsigned seen = 0;
+            for (int col = 0; col < 16; ++col) seen |= 1u << box[row * 16 + col];
+            if (seen != 0xffffu) return false;
+        }
+    }
+    unsigned long long seenP = 0, seenIp = 0;
+    for (auto b : kP) seenP |= 1ull << (b - 1);
+    for (auto b : kIp) seenIp |= 1ull << (b - 1);
+    return seenP == 0xffffffffull && seenIp == ~0ull;
+}
+static_assert(tablesArePermutations(), "every S-box row, P and IP must be permutations");
+
+// Expanded DES S-boxes: table k, for a 6-bit input (outer bits select the row,
+// inner four the column), is S-box k+1's output put in its four bit positions,
+// passed through P and rotated left by one bit.
+using SpTables = std::array<std::array<std::uint32_t, 64>, 8>;
+constexpr SpTables makeSpTables()
+{
+    SpTables sp{};
+    for (int k = 0; k < 8; ++k) {
+        for (int v = 0; v < 64; ++v) {
+            const int row = ((v >> 4) & 2) | (v & 1);
+            const int col = (v >> 1) & 0xf;
+            const std::uint32_t s = static_cast<std::uint32_t>(kSboxes[k][row * 16 + col]) << (28 - 4 * k);
+            std::uint32_t p = 0;
+            for (int i = 0; i < 32; ++i) {
+                if (s & (0x80000000u >> (kP[i] - 1))) p |= 0x80000000u >> i;
+            }
+            sp[k][v] = rotl32(p, 1);
+        }
+    }
+    return sp;
+}
+constexpr SpTables kSp = makeSpTables();
+
+// The initial permutation as a network of bit-group swaps; it leaves both
+// halves rotated left by one bit, ready for the rounds.
+constexpr void initialPermutation(std::uint32_t& left, std::uint32_t& right)
+{
+    std::uint32_t work;
+    work = ((left >> 4) ^ right) & 0x0f0f0f0fu;
+    right ^= work;
+    left ^= work << 4;
+    work = ((left >> 16) ^ right) & 0x0000ffffu;
+    right ^= work;
+    left ^= work << 16;
+    work = ((right >> 2) ^ left) & 0x33333333u;
+    left ^= work;
+    right ^= work << 2;
+    work = ((right >> 8) ^ left) & 0x00ff00ffu;
+    left ^= work;
+    right ^= work << 8;
+    right = rotl32(right, 1);
+    work = (left ^ right) & 0xaaaaaaaau;
+    left ^= work;
+    right ^= work;
+    left = rotl32(left, 1);
+}
+
+// The exact inverse of initialPermutation: takes the halves still rotated
+// and gives the output halves.
+constexpr void finalPermutation(std::uint32_t& left, std::uint32_t& right)
+{
+    std::uint32_t work;
+    left = rotr32(left, 1);
+    work = (left ^ right) & 0xaaaaaaaau;
+    left ^= work;
+    right ^= work;
+    right = rotr32(right, 1);
+    work = ((right >> 8) ^ left) & 0x00ff00ffu;
+    left ^= work;
+    right ^= work << 8;
+    work = ((right >> 2) ^ left) & 0x33333333u;
+    left ^= work;
+    right ^= work << 2;
+    work = ((left >> 16) ^ right) & 0x0000ffffu;
+    right ^= work;
+    left ^= work << 16;
+    work = ((left >> 4) ^ right) & 0x0f0f0f0fu;
+    right ^= work;
+    left ^= work << 4;
+}
+
+// Checks the swap network against the FIPS 46-3 table for every single-bit input.
+constexpr bool initialPermutationMatchesTable()
+{
+    for (int bit = 0; bit < 64; ++bit) {
+        std::uint32_t l = bit < 32 ? 0x80000000u >> bit : 0;
+        std::uint32_t r = bit < 32 ? 0 : 0x80000000u >> (bit - 32);
+        initialPermutation(l, r);
+        // Expected: output bit i (0-based) is input bit kIp[i]-1.
+        std::uint32_t el = 0, er = 0;
+        for (int i = 0; i < 64; ++i) {
+            if (kIp[i] - 1 != bit) continue;
+            if (i < 32) el |= 0x80000000u >> i;
+            else er |= 0x80000000u >> (i - 32);
+        }
+        if (l != rotl32(el, 1) || r != rotl32(er, 1)) return false;
+        finalPermutation(l, r);
+        const std::uint32_t ol = bit < 32 ? 0x80000000u >> bit : 0;
+        const std::uint32_t orr = bit < 32 ? 0 : 0x80000000u >> (bit - 32);
+        if (l != ol || r != orr) return false;
+    }
+    return true;
+}
+static_assert(initialPermutationMatchesTable(), "IP network must match FIPS 46-3");
+
+inline std::uint32_t loadBe32(const std::uint8_t* p)
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+inline void storeBe32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+inline void blockThrough(const DesSchedule& s, const std::uint8_t* in, std::uint8_t* out)
+{
+    std::uint32_t b[2] = {loadBe32(in), loadBe32(in + 4)};
+    desBlock(b, s);
+    storeBe32(out, b[0]);
+    storeBe32(out + 4, b[1]);
+}
+
+}  // namespace
+
+void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& schedule)
+{
+    // C0 || D0 after PC-1, one bit per entry; the parity bits (the low bit of
+    // each key byte) are not among PC-1's sources.
+    std::uint8_t cd[56];
+    for (int j = 0; j < 56; ++j) cd[j] = (key[kPc1[j] >> 3] >> (7 - (kPc1[j] & 7))) & 1;
+
+    for (int round = 0; round < 16; ++round) {
+        std::uint8_t rotated[56];
+        const int shift = kTotalRotations[round];
+        for (int j = 0; j < 28; ++j) {
+            rotated[j] = cd[(j + shift) % 28];
+            rotated[28 + j] = cd[28 + (j + shift) % 28];
+        }
+        // Eight 6-bit groups of the 48-bit round key, group 1 first.
+        std::uint32_t groups[8];
+        for (int g = 0; g < 8; ++g) {
+            std::uint32_t v = 0;
+            for (int b = 0; b < 6; ++b) v = (v << 1) | rotated[kPc2[6 * g + b]];
+            groups[g] = v;
+        }
+        const int slot = direction == DesDirection::Encrypt ? round : 15 - round;
+        schedule.words[2 * slot] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
+        schedule.words[2 * slot + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
+        platform::secureWipe(rotated, sizeof rotated);
+        platform::secureWipe(groups, sizeof groups);
+    }
+    platform::secureWipe(cd, sizeof cd);
+}
+
+void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
+{
+    std::uint32_t left = block[0];
+    std::uint32_t right = block[1];
+    initialPermutation(left, right);
+    const std::uint32_t* k = schedule.words;
+    for (int round = 0; round < 8; ++round) {
+        std::uint32_t work = rotr32(right, 4) ^ *k++;
+        std::uint32_t f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
+                          kSp[0][(work >> 24) & 0x3f];
+        work = right ^ *k++;
+        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
+             kSp[1][(work >> 24) & 0x3f];
+        left ^= f;
+
+        work = rotr32(left, 4) ^ *k++;
+        f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
+            kSp[0][(work >> 24) & 0x3f];
+        work = left ^ *k++;
+        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
+             kSp[1][(work >> 24) & 0x3f];
+        right ^= f;
+    }
+    // The last round does not swap: the preoutput is R16 L16.
+    finalPermutation(right, left);
+    block[0] = right;
+    block[1] = left;
+}
+
+void desCrypt(const DesSchedule& schedule, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    for (std::size_t off = 0; off + 8 <= length; off += 8) blockThrough(schedule, in + off, out + off);
+}
+
+void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third,
+               const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    for (std::size_t off = 0; off + 8 <= length; off += 8) {
+        std::uint32_t b[2] = {loadBe32(in + off), loadBe32(in + off + 4)};
+        desBlock(b, first);
+        desBlock(b, second);
+        desBlock(b, third);
+        storeBe32(out + off, b[0]);
+        storeBe32(out + off + 4, b[1]);
+    }
+}
+
+void desEncrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    DesSchedule s;
+    desSetKey(key, DesDirection::Encrypt, s);
+    desCrypt(s, in, length, out);
+    platform::secureWipe(&s, sizeof s);
+}
+
+void desDecrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    DesSchedule s;
+    desSetKey(key, DesDirection::Decrypt, s);
+    desCrypt(s, in, length, out);
+    platform::secureWipe(&s, sizeof s);
+}
+
+void des3Encrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    DesSchedule k1, k2;
+    desSetKey(key + 8, DesDirection::Decrypt, k2);
+    desSetKey(key, DesDirection::Encrypt, k1);
+    des3Crypt(k1, k2, k1, in, length, out);
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
+}
+
+void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    DesSchedule k1, k2;
+    desSetKey(key + 8, DesDirection::Encrypt, k2);
+    desSetKey(key, DesDirection::Decrypt, k1);
+    des3Crypt(k1, k2, k1, in, length, out);
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
+}
+
+namespace {
+
+// X = D1 ^ IV, then X = E(K1, X) ^ Di for the following blocks; the caller
+// applies the final transformation.
+void cbcMacChain(const DesSchedule& k1, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
+                 std::uint8_t* x)
+{
+    std::memcpy(x, iv, 8);
+    for (std::size_t off = 0; off + 8 <= length; off += 8) {
+        if (off != 0) blockThrough(k1, x, x);
+        for (int i = 0; i < 8; ++i) x[i] ^= data[off + i];
+    }
+}
+
+}  // namespace
+
+void desCbcMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
+               std::uint8_t* mac)
+{
+    DesSchedule k1;
+    desSetKey(key, DesDirection::Encrypt, k1);
+    cbcMacChain(k1, iv, data, length, mac);
+    blockThrough(k1, mac, mac);
+    platform::secureWipe(&k1, sizeof k1);
+}
+
+void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
+                  std::uint8_t* mac)
+{
+    DesSchedule k1, k2;
+    desSetKey(key, DesDirection::Encrypt, k1);
+    desSetKey(key + 8, DesDirection::Decrypt, k2);
+    cbcMacChain(k1, iv, data, length, mac);
+    blockThrough(k1, mac, mac);
+    blockThrough(k2, mac, mac);
+    blockThrough(k1, mac, mac);
+    platform::secureWipe(&k1, sizeof k1);
+    platform::secureWipe(&k2, sizeof k2);
+}
+
+}  // namespace korvex

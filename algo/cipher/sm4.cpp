@@ -1,0 +1,230 @@
+// SM4, GB/T 32907-2016; modes after NIST SP 800-38A.
+#include "algo/cipher/sm4.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/secure_wipe.h"
+
+namespace korvex {
+namespace {
+
+// S-box, GB/T 32907-2016, 6.2 (row = high nibble, column = low nibble).
+constexpr std::array<std::uint8_t, 256> kSbox = {
+    0xd6, 0x90, 0xe9, 0xfe, 0xcc, 0xe1, 0x3d, 0xb7, 0x16, 0xb6, 0x14, 0xc2, 0x28, 0xfb, 0x2c, 0x05,
+    0x2b, 0x67, 0x9a, 0x76, 0x2a, 0xbe, 0x04, 0xc3, 0xaa, 0x44, 0x13, 0x26, 0x49, 0x86, 0x06, 0x99,
+    0x9c, 0x42, 0x50, 0xf4, 0x91, 0xef, 0x98, 0x7a, 0x33, 0x54, 0x0b, 0x43, 0xed, 0xcf, 0xac, 0x62,
+    0xe4, 0xb3, 0x1c, 0xa9, 0xc9, 0x08, 0xe8, 0x95, 0x80, 0xdf, 0x94, 0xfa, 0x75, 0x8f, 0x3f, 0xa6,
+    0x47, 0x07, 0xa7, 0xfc, 0xf3, 0x73, 0x17, 0xba, 0x83, 0x59, 0x3c, 0x19, 0xe6, 0x85, 0x4f, 0xa8,
+    0x68, 0x6b, 0x81, 0xb2, 0x71, 0x64, 0xda, 0x8b, 0xf8, 0xeb, 0x0f, 0x4b, 0x70, 0x56, 0x9d, 0x35,
+    0x1e, 0x24, 0x0e, 0x5e, 0x63, 0x58, 0xd1, 0xa2, 0x25, 0x22, 0x7c, 0x3b, 0x01, 0x21, 0x78, 0x87,
+    0xd4, 0x00, 0x46, 0x57, 0x9f, 0xd3, 0x27, 0x52, 0x4c, 0x36, 0x02, 0xe7, 0xa0, 0xc4, 0xc8, 0x9e,
+    0xea, 0xbf, 0x8a, 0xd2, 0x40, 0xc7, 0x38, 0xb5, 0xa3, 0xf7, 0xf2, 0xce, 0xf9, 0x61, 0x15, 0xa1,
+    0xe0, 0xae, 0x5d, 0xa4, 0x9b, 0x34, 0x1a, 0x55, 0xad, 0x93, 0x32, 0x30, 0xf5, 0x8c, 0xb1, 0xe3,
+    0x1d, 0xf6, 0xe2, 0x2e, 0x82, 0x66, 0xca, 0x60, 0xc0, 0x29, 0x23, 0xab, 0x0d, 0x53, 0x4e, 0x6f,
+    0xd5, 0xdb, 0x37, 0x45, 0xde, 0xfd, 0x8e, 0x2f, 0x03, 0xff, 0x6a, 0x72, 0x6d, 0x6c, 0x5b, 0x51,
+    0x8d, 0x1b, 0xaf, 0x92, 0xbb, 0xdd, 0xbc, 0x7f, 0x11, 0xd9, 0x5c, 0x41, 0x1f, 0x10, 0x5a, 0xd8,
+    0x0a, 0xc1, 0x31, 0x88, 0xa5, 0xcd, 0x7b, 0xbd, 0x2d, 0x74, 0xd0, 0x12, 0xb8, 0xe5, 0xb4, 0xb0,
+    0x89, 0x69, 0x97, 0x4a, 0x0c, 0x96, 0x77, 0x7e, 0x65, 0xb9, 0xf1, 0x09, 0xc5, 0x6e, 0xc6, 0x84,
+    0x18, 0xf0, 0x7d, 0xec, 0x3a, 0xdc, 0x4d, 0x20, 0x79, 0xee, 0x5f, 0x3e, 0xd7, 0xcb, 0x39, 0x48,
+};
+
+constexpr bool isPermutation(const std::array<std::uint8_t, 256>& s)
+{
+    std::array<bool, 256> seen{};
+    for (auto v : s) {
+        if (seen[v]) return false;
+        seen[v] = true;
+    }
+    return true;
+}
+static_assert(isPermutation(kSbox));
+
+// System parameter FK, GB/T 32907-2016, 7.3.
+constexpr std::uint32_t kFk[4] = {0xa3b1bac6, 0x56aa3350, 0x677d9197, 0xb27022dc};
+
+constexpr std::uint32_t rotl(std::uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
+
+// Fixed parameters CK: byte j of CK_i is (4i + j) * 7 mod 256.
+constexpr std::array<std::uint32_t, 32> makeCk()
+{
+    std::array<std::uint32_t, 32> ck{};
+    for (int i = 0; i < 32; ++i) {
+        std::uint32_t w = 0;
+        for (int j = 0; j < 4; ++j) w = (w << 8) | static_cast<std::uint32_t>(((4 * i + j) * 7) & 0xff);
+        ck[i] = w;
+    }
+    return ck;
+}
+constexpr std::array<std::uint32_t, 32> kCk = makeCk();
+static_assert(kCk[0] == 0x00070e15 && kCk[31] == 0x646b7279);
+
+// The non-linear transform tau: the S-box on each byte.
+constexpr std::uint32_t tau(std::uint32_t a)
+{
+    return static_cast<std::uint32_t>(kSbox[a >> 24]) << 24 | static_cast<std::uint32_t>(kSbox[(a >> 16) & 0xff]) << 16 |
+           static_cast<std::uint32_t>(kSbox[(a >> 8) & 0xff]) << 8 | kSbox[a & 0xff];
+}
+
+// The linear transforms: L of the round function, L' of the key schedule.
+constexpr std::uint32_t linear(std::uint32_t b)
+{
+    return b ^ rotl(b, 2) ^ rotl(b, 10) ^ rotl(b, 18) ^ rotl(b, 24);
+}
+constexpr std::uint32_t linearKey(std::uint32_t b)
+{
+    return b ^ rotl(b, 13) ^ rotl(b, 23);
+}
+
+// Combined S-box and L tables: T(a) = L(tau(a)) = T0[a0] ^ T1[a1] ^ T2[a2] ^ T3[a3],
+// where Tk[v] = L(S(v) placed in byte k); L commutes with rotation, so each
+// table is the first rotated right by 8k bits.
+using WordTable = std::array<std::uint32_t, 256>;
+constexpr std::array<WordTable, 4> makeTables()
+{
+    std::array<WordTable, 4> t{};
+    for (int v = 0; v < 256; ++v) {
+        const std::uint32_t w = linear(static_cast<std::uint32_t>(kSbox[v]) << 24);
+        t[0][v] = w;
+        t[1][v] = rotl(w, 24);
+        t[2][v] = rotl(w, 16);
+        t[3][v] = rotl(w, 8);
+    }
+    return t;
+}
+constexpr std::array<WordTable, 4> kT = makeTables();
+static_assert((kT[0][0x12] ^ kT[1][0x34] ^ kT[2][0x56] ^ kT[3][0x78]) == linear(tau(0x12345678)));
+
+inline std::uint32_t roundT(std::uint32_t a)
+{
+    return kT[0][a >> 24] ^ kT[1][(a >> 16) & 0xff] ^ kT[2][(a >> 8) & 0xff] ^ kT[3][a & 0xff];
+}
+
+inline std::uint32_t load32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+inline void store32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+// The 32 rounds and the reverse transform R. Round keys are taken forwards
+// for encryption (step +1 from rk0) and backwards for decryption (step -1
+// from rk31).
+template <int Step>
+inline void crypt(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out)
+{
+    std::uint32_t x0 = load32(in), x1 = load32(in + 4), x2 = load32(in + 8), x3 = load32(in + 12);
+    for (int i = 0; i < 32; i += 4) {
+        x0 ^= roundT(x1 ^ x2 ^ x3 ^ rk[Step * i]);
+        x1 ^= roundT(x2 ^ x3 ^ x0 ^ rk[Step * (i + 1)]);
+        x2 ^= roundT(x3 ^ x0 ^ x1 ^ rk[Step * (i + 2)]);
+        x3 ^= roundT(x0 ^ x1 ^ x2 ^ rk[Step * (i + 3)]);
+    }
+    store32(out, x3);
+    store32(out + 4, x2);
+    store32(out + 8, x1);
+    store32(out + 12, x0);
+}
+
+inline void xorBlock(std::uint8_t* block, const std::uint8_t* with)
+{
+    for (int i = 0; i < 16; ++i) block[i] ^= with[i];
+}
+
+}  // namespace
+
+void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
+{
+    std::uint32_t k[4];
+    for (int i = 0; i < 4; ++i) k[i] = load32(key + 4 * i) ^ kFk[i];
+    for (int i = 0; i < 32; ++i) {
+        // K(i+4) = K(i) ^ T'(K(i+1) ^ K(i+2) ^ K(i+3) ^ CK(i)), kept in a ring of four.
+        const std::uint32_t next = k[i & 3] ^ linearKey(tau(k[(i + 1) & 3] ^ k[(i + 2) & 3] ^ k[(i + 3) & 3] ^ kCk[i]));
+        k[i & 3] = next;
+        ks.rk[i] = next;
+    }
+    platform::secureWipe(k, sizeof k);
+}
+
+void sm4EncryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)
+{
+    crypt<1>(ks.rk, in, out);
+}
+
+void sm4DecryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)
+{
+    crypt<-1>(ks.rk + 31, in, out);
+}
+
+void sm4EncryptBlockTrace(const Sm4Key& ks, const std::uint8_t* in, std::uint32_t* x)
+{
+    for (int i = 0; i < 4; ++i) x[i] = load32(in + 4 * i);
+    for (int i = 0; i < 32; ++i) x[i + 4] = x[i] ^ linear(tau(x[i + 1] ^ x[i + 2] ^ x[i + 3] ^ ks.rk[i]));
+}
+
+void sm4EcbEncrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b) crypt<1>(ks.rk, data + 16 * b, data + 16 * b);
+}
+
+void sm4EcbDecrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b) crypt<-1>(ks.rk + 31, data + 16 * b, data + 16 * b);
+}
+
+void sm4CbcEncrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    const std::uint8_t* chain = iv;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint8_t* block = data + 16 * b;
+        xorBlock(block, chain);
+        crypt<1>(ks.rk, block, block);
+        chain = block;
+    }
+}
+
+void sm4CbcDecrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    std::uint8_t chain[16];
+    std::uint8_t kept[16];
+    std::memcpy(chain, iv, 16);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint8_t* block = data + 16 * b;
+        std::memcpy(kept, block, 16);
+        crypt<-1>(ks.rk + 31, block, block);
+        xorBlock(block, chain);
+        std::memcpy(chain, kept, 16);
+    }
+}
+
+void sm4CtrIncrement(std::uint8_t* counter)
+{
+    for (int i = 15; i >= 0; --i) {
+        if (++counter[i] != 0) return;  // no carry out of this byte
+    }
+}
+
+void sm4CtrCrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    std::uint8_t counter[16];
+    std::uint8_t keystream[16];
+    std::memcpy(counter, iv, 16);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        crypt<1>(ks.rk, counter, keystream);
+        sm4CtrIncrement(counter);
+        xorBlock(data + 16 * b, keystream);
+    }
+    platform::secureWipe(keystream, sizeof keystream);
+}
+
+}  // namespace korvex

@@ -1,0 +1,452 @@
+#include "algo/filecheck/file_checksum.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "algo/digest/sm3.h"
+#include "algo/filecheck/crc_streams.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace korvex::filecheck {
+namespace {
+
+// --- the algorithms ----------------------------------------------------------
+
+class Hasher {
+public:
+    virtual ~Hasher() = default;
+    virtual void update(const std::uint8_t* data, std::size_t n) = 0;
+    virtual void finish(ChecksumValue& out) = 0;
+};
+
+// MD5 and the SHAs through OpenSSL's EVP, which takes the processor's SHA
+// instructions where it has them.
+class EvpHasher : public Hasher {
+public:
+    EvpHasher(const char* evpName, const char* shownName) : name_(shownName)
+    {
+        md_ = EVP_MD_fetch(nullptr, evpName, nullptr);
+        ctx_ = EVP_MD_CTX_new();
+        if (!md_ || !ctx_ || EVP_DigestInit_ex(ctx_, md_, nullptr) != 1)
+            throw std::runtime_error("digest unavailable");
+    }
+    ~EvpHasher() override
+    {
+        EVP_MD_CTX_free(ctx_);
+        EVP_MD_free(md_);
+    }
+    EvpHasher(const EvpHasher&) = delete;
+    EvpHasher& operator=(const EvpHasher&) = delete;
+
+    void update(const std::uint8_t* data, std::size_t n) override { EVP_DigestUpdate(ctx_, data, n); }
+    void finish(ChecksumValue& out) override
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, digest, &n);
+        out.name = name_;
+        out.digest.assign(digest, digest + n);
+    }
+
+private:
+    const char* name_;
+    EVP_MD* md_ = nullptr;
+    EVP_MD_CTX* ctx_ = nullptr;
+};
+
+class Sm3Hasher : public Hasher {
+public:
+    Sm3Hasher() { sm3Start(state_); }
+    void update(const std::uint8_t* data, std::size_t n) override { sm3Feed(state_, data, n); }
+    void finish(ChecksumValue& out) override
+    {
+        out.name = "SM3";
+        out.digest.resize(kSm3DigestSize);
+        sm3Finish(state_, out.digest.data());
+    }
+
+private:
+    Sm3State state_{};
+};
+
+class CrcHasher : public Hasher {
+public:
+    CrcHasher(std::unique_ptr<CrcStream> crc, std::string name) : crc_(std::move(crc)), name_(std::move(name)) {}
+    void update(const std::uint8_t* data, std::size_t n) override { crc_->update(data, n); }
+    void finish(ChecksumValue& out) override
+    {
+        out.name = name_;
+        out.isCrc = true;
+        out.width = crc_->width();
+        out.crc = crc_->value();
+    }
+
+private:
+    std::unique_ptr<CrcStream> crc_;
+    std::string name_;
+};
+
+std::vector<std::unique_ptr<Hasher>> makeHashers(unsigned algorithms)
+{
+    std::vector<std::unique_ptr<Hasher>> h;
+    auto want = [&](Algorithm a) { return (algorithms & static_cast<unsigned>(a)) != 0; };
+    if (want(Algorithm::Crc32))
+        h.push_back(std::make_unique<CrcHasher>(makeCrc32(), "CRC-32/ISO-HDLC"));
+    if (want(Algorithm::Crc32c))
+        h.push_back(std::make_unique<CrcHasher>(makeCrc32c(), "CRC-32C"));
+    if (want(Algorithm::Md5))
+        h.push_back(std::make_unique<EvpHasher>("MD5", "MD5"));
+    if (want(Algorithm::Sha1))
+        h.push_back(std::make_unique<EvpHasher>("SHA1", "SHA-1"));
+    if (want(Algorithm::Sha256))
+        h.push_back(std::make_unique<EvpHasher>("SHA256", "SHA-256"));
+    if (want(Algorithm::Sha512))
+        h.push_back(std::make_unique<EvpHasher>("SHA512", "SHA-512"));
+    if (want(Algorithm::Sm3))
+        h.push_back(std::make_unique<Sm3Hasher>());
+    return h;
+}
+
+// --- the file ------------------------------------------------------------------
+
+class File : public ByteSource {
+public:
+    ~File()
+    {
+        if (fd_ >= 0)
+#if defined(_WIN32)
+            _close(fd_);
+#else
+            ::close(fd_);
+#endif
+    }
+    // errno on failure, 0 when open.
+    int open(const std::filesystem::path& path)
+    {
+#if defined(_WIN32)
+        fd_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+        // O_NONBLOCK: should the path have become a pipe since it was looked
+        // at, opening it does not wait for a writer (regular files ignore it).
+        do
+            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        while (fd_ < 0 && errno == EINTR);
+#endif
+        return fd_ < 0 ? errno : 0;
+    }
+    // False for anything but a regular file.
+    bool regularSize(std::uint64_t& size) const
+    {
+#if defined(_WIN32)
+        struct _stat64 st {};
+        if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+            return false;
+#else
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+#endif
+        size = static_cast<std::uint64_t>(st.st_size);
+        return true;
+    }
+    int seek(std::uint64_t offset)
+    {
+#if defined(_WIN32)
+        return _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0 ? errno : 0;
+#else
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+#endif
+    }
+    long long read(std::uint8_t* out, std::size_t n, int& error) override
+    {
+        std::size_t got = 0;
+        while (got < n) {
+#if defined(_WIN32)
+            const int r = _read(fd_, out + got, static_cast<unsigned>(std::min<std::size_t>(n - got, 1u << 30)));
+#else
+            const ssize_t r = ::read(fd_, out + got, n - got);
+#endif
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                return -1;
+            }
+            if (r == 0)
+                break;
+            got += static_cast<std::size_t>(r);
+        }
+        return static_cast<long long>(got);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// --- one read, many algorithms ---------------------------------------------------
+
+struct Slot {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::size_t pending = 0;  // algorithms that have not had this chunk yet
+};
+
+class Pipeline {
+public:
+    Pipeline(std::vector<std::unique_ptr<Hasher>>& hashers, unsigned threads)
+        : hashers_(hashers), next_(hashers.size(), 0), busy_(hashers.size(), false)
+    {
+        for (Slot& s : slots_)
+            s.data = std::make_unique<std::uint8_t[]>(kChunkSize);
+        for (unsigned i = 0; i < threads; ++i)
+            workers_.emplace_back([this] { work(); });
+    }
+    ~Pipeline() { stop(); }
+
+    // Waits for a free slot and returns it for the caller to fill.
+    Slot& acquire()
+    {
+        std::unique_lock lock(mutex_);
+        Slot& s = slots_[produced_ % kRingSlots];
+        changed_.wait(lock, [&] { return s.pending == 0; });
+        return s;
+    }
+    // The slot from acquire() now holds the next chunk.
+    void publish(Slot& s)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            s.pending = hashers_.size();
+            ++produced_;
+        }
+        changed_.notify_all();
+    }
+    // Every published chunk has gone through every algorithm; then the
+    // workers end.
+    void drain()
+    {
+        {
+            std::unique_lock lock(mutex_);
+            finished_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] {
+                return std::all_of(next_.begin(), next_.end(), [&](std::uint64_t n) { return n == produced_; });
+            });
+        }
+        stop();
+    }
+    // Ends the workers after the chunks they are on.
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            abandoned_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& t : workers_)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (abandoned_)
+                return;
+            // The algorithm furthest behind whose next chunk is ready.
+            std::size_t pick = hashers_.size();
+            for (std::size_t i = 0; i < hashers_.size(); ++i)
+                if (!busy_[i] && next_[i] < produced_ && (pick == hashers_.size() || next_[i] < next_[pick]))
+                    pick = i;
+            if (pick == hashers_.size()) {
+                if (finished_ &&
+                    std::all_of(next_.begin(), next_.end(), [&](std::uint64_t n) { return n == produced_; }))
+                    return;
+                changed_.wait(lock);
+                continue;
+            }
+            busy_[pick] = true;
+            Slot& s = slots_[next_[pick] % kRingSlots];
+            lock.unlock();
+            hashers_[pick]->update(s.data.get(), s.size);
+            lock.lock();
+            busy_[pick] = false;
+            ++next_[pick];
+            --s.pending;
+            changed_.notify_all();
+        }
+    }
+
+    std::vector<std::unique_ptr<Hasher>>& hashers_;
+    std::array<Slot, kRingSlots> slots_;
+    std::vector<std::uint64_t> next_;  // per algorithm: index of its next chunk
+    std::vector<bool> busy_;
+    std::uint64_t produced_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFunction& progress)
+{
+    ChecksumReport report;
+    auto fail = [&](ChecksumStatus status, int error = 0) {
+        report.status = status;
+        report.error = error;
+        return report;
+    };
+
+    // The model first: a misspelt name is reported before any file work.
+    if (!request.crcModel.empty() && !makeCatalogueCrc(request.crcModel, report.modelName))
+        return fail(ChecksumStatus::UnknownModel);
+
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(request.path, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        const int e = ec ? ec.value() : ENOENT;
+        if (e == EACCES || e == EPERM)
+            return fail(ChecksumStatus::NoPermission, e);
+        if (e == ENOENT || e == ENOTDIR || !ec)
+            return fail(ChecksumStatus::NotFound, e);
+        return fail(ChecksumStatus::OpenFailed, e);
+    }
+    if (std::filesystem::is_directory(st))
+        return fail(ChecksumStatus::IsFolder);
+    // Before opening: opening a pipe would wait for a writer.
+    if (!std::filesystem::is_regular_file(st))
+        return fail(ChecksumStatus::NotRegular);
+
+    File file;
+    if (const int e = file.open(request.path); e != 0) {
+        if (e == EACCES || e == EPERM)
+            return fail(ChecksumStatus::NoPermission, e);
+        if (e == ENOENT)
+            return fail(ChecksumStatus::NotFound, e);
+        return fail(ChecksumStatus::OpenFailed, e);
+    }
+    if (!file.regularSize(report.fileSize))
+        return fail(ChecksumStatus::NotRegular);
+
+    report.offset = request.offset;
+    if (request.offset > report.fileSize)
+        return fail(ChecksumStatus::RegionBeyondEnd);
+    report.length = request.wholeRest ? report.fileSize - request.offset : request.length;
+    if (report.length > report.fileSize - request.offset)
+        return fail(ChecksumStatus::RegionBeyondEnd);
+    if (request.offset > 0)
+        if (const int e = file.seek(request.offset); e != 0) {
+            report.failedAt = request.offset;
+            return fail(ChecksumStatus::ReadFailed, e);
+        }
+
+    checksumSource(file, request, report, progress);
+    return report;
+}
+
+void checksumSource(ByteSource& source, const ChecksumRequest& request, ChecksumReport& report,
+                    const ProgressFunction& progress)
+{
+    auto fail = [&](ChecksumStatus status, int error = 0) {
+        report.status = status;
+        report.error = error;
+    };
+    std::unique_ptr<CrcStream> model;
+    if (!request.crcModel.empty()) {
+        model = makeCatalogueCrc(request.crcModel, report.modelName);
+        if (!model)
+            return fail(ChecksumStatus::UnknownModel);
+    }
+    std::vector<std::unique_ptr<Hasher>> hashers = makeHashers(request.algorithms);
+    if (model)
+        hashers.push_back(std::make_unique<CrcHasher>(std::move(model), report.modelName));
+
+    // One worker per core, at most one per algorithm; a region of one chunk
+    // or less is not worth a thread.
+    unsigned threads = request.threads ? request.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(hashers.size()));
+    if (report.length <= kChunkSize)
+        threads = 0;
+
+    std::uint64_t done = 0;
+    auto readChunk = [&](std::uint8_t* buffer, std::size_t& size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length - done));
+        int error = 0;
+        const long long got = source.read(buffer, want, error);
+        if (got < 0) {
+            report.failedAt = report.offset + done;
+            fail(ChecksumStatus::ReadFailed, error);
+            return false;
+        }
+        if (static_cast<std::size_t>(got) < want) {
+            report.failedAt = report.offset + done + static_cast<std::uint64_t>(got);
+            fail(ChecksumStatus::EndedEarly);
+            return false;
+        }
+        size = want;
+        done += want;
+        return true;
+    };
+    auto keepGoing = [&] {
+        if (progress && !progress(done, report.length)) {
+            fail(ChecksumStatus::Cancelled);
+            return false;
+        }
+        return true;
+    };
+
+    if (threads == 0) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, report.length)));
+        while (done < report.length) {
+            std::size_t size = 0;
+            if (!readChunk(buffer.data(), size))
+                return;
+            for (auto& h : hashers)
+                h->update(buffer.data(), size);
+            if (!keepGoing())
+                return;
+        }
+    } else {
+        Pipeline pipeline(hashers, threads);
+        while (done < report.length) {
+            Slot& slot = pipeline.acquire();
+            if (!readChunk(slot.data.get(), slot.size))
+                return;  // the pipeline stops its workers as it goes
+            pipeline.publish(slot);
+            if (!keepGoing())
+                return;
+        }
+        pipeline.drain();
+    }
+
+    report.values.resize(hashers.size());
+    for (std::size_t i = 0; i < hashers.size(); ++i)
+        hashers[i]->finish(report.values[i]);
+}
+
+}  // namespace korvex::filecheck

@@ -1,0 +1,243 @@
+#include "algo/sm2/sm2_crypt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <openssl/crypto.h>
+
+#include "text/hex_text.h"
+#include "algo/digest/sm3.h"
+#include "platform/secure_wipe.h"
+#include "algo/sm2/sm2_curve.h"
+
+namespace korvex {
+
+namespace {
+
+constexpr std::string_view kSharedAtInfinity = "shared point at infinity, refused\r\n";
+
+// The encryption variant of the curve set-up: 0, 7 (G not on the curve) or 4.
+int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t* p, const std::uint8_t* a,
+                    const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx, const std::uint8_t* gy)
+{
+    arith.bytes_to_big(kSm2ValueSize, p, curve.p);
+    arith.bytes_to_big(kSm2ValueSize, a, curve.a);
+    arith.bytes_to_big(kSm2ValueSize, b, curve.b);
+    arith.bytes_to_big(kSm2ValueSize, n, curve.n);
+    arith.bytes_to_big(kSm2ValueSize, gx, curve.gx);
+    arith.bytes_to_big(kSm2ValueSize, gy, curve.gy);
+    switch (sm2LoadCurve(arith, curve, true)) {
+    case Sm2CurveLoad::Ok:
+        return 0;
+    case Sm2CurveLoad::BaseNotOnCurve:
+        return 7;
+    case Sm2CurveLoad::OrderWrong:
+        return 4;
+    }
+    return 7;
+}
+
+// x2 || y2 of a point, 32 bytes each.
+void pointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
+{
+    Big x, y;
+    arith.epoint_get(point, x, y);
+    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
+    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
+}
+
+bool allZero(const std::uint8_t* data, std::size_t n)
+{
+    return std::all_of(data, data + n, [](std::uint8_t v) { return v == 0; });
+}
+
+// SM3(x2 || M || y2), fed piecewise.
+void hashC3(const std::uint8_t* xy, const std::uint8_t* message, std::size_t length, std::uint8_t* c3)
+{
+    Sm3State state;
+    sm3Start(state);
+    sm3Feed(state, xy, kSm2ValueSize);
+    if (length > 0)
+        sm3Feed(state, message, length);
+    sm3Feed(state, xy + kSm2ValueSize, kSm2ValueSize);
+    sm3Finish(state, c3);
+}
+
+}  // namespace
+
+int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* random,
+                       std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,
+                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
+                       const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* message,
+                       std::int32_t messageLength, std::uint8_t* out, std::int32_t& outLength)
+{
+    // The ciphertext must fit its 20000 bytes.
+    if (messageLength < 0 || messageLength > kSm2MaxMessageLength)
+        return 2;
+    const std::size_t length = static_cast<std::size_t>(messageLength);
+
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    const int setup = setupCryptCurve(arith, curve, p, a, b, n, gx, gy);
+    if (setup != 0)
+        return setup;
+
+    // PB = dB*G, checked as a public key.
+    Big dB;
+    arith.bytes_to_big(kSm2ValueSize, privateKey, dB);
+    EPoint pb = arith.epoint_init();
+    arith.ecurve_mult(dB, *curve.g, pb);
+    if (Test_PubKey(arith, pb, curve) != 0)
+        return 1;
+
+    // The random number at its entered length must lie in [2, n - 1].
+    Big v;
+    arith.bytes_to_big(randomLength, random, v);
+    const int range = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
+                      (BigCurve::mr_compare(v, curve.n) >= 0 ? 10 : 0);
+    if (range != 0) {
+        trace(formatAscii("random num should between 1~n. error code = %d\r\n", range));
+        return 10;
+    }
+
+    // k: the first 32 bytes of the number, zero-filled behind a short one.
+    std::uint8_t kBytes[kSm2ValueSize] = {};
+    std::memcpy(kBytes, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
+    // A longer number whose first 32 bytes are all zero passes the check on
+    // its whole value but would make k = 0: C1 the point at infinity, a
+    // ciphertext no decryption accepts and a key stream anyone can derive.
+    // Refused as too small, as GB/T 32918.4 wants k in [1, n - 1].
+    if (allZero(kBytes, sizeof kBytes)) {
+        trace(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
+        return 10;
+    }
+    Big k;
+    arith.bytes_to_big(kSm2ValueSize, kBytes, k);
+    platform::secureWipe(kBytes, sizeof kBytes);
+
+    std::vector<std::uint8_t> c(length + kSm2CiphertextOverhead, 0);
+    EPoint c1 = arith.epoint_init();
+    arith.ecurve_mult(k, *curve.g, c1);
+    pointBytes(arith, c1, c.data());
+
+    Big hb;
+    arith.bytes_to_big(kSm2ValueSize, h, hb);
+    EPoint hpb = arith.epoint_init();
+    arith.ecurve_mult(hb, pb, hpb);
+    if (arith.point_at_infinity(hpb))
+        return 1;
+
+    EPoint shared = arith.epoint_init();
+    arith.ecurve_mult(k, pb, shared);
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
+    std::uint8_t xy[2 * kSm2ValueSize];
+    pointBytes(arith, shared, xy);
+
+    std::uint8_t* c2 = c.data() + kSm2CiphertextOverhead;
+    sm3DeriveKey(xy, static_cast<std::uint16_t>(length), c2);
+    if (allZero(c2, length)) {
+        platform::secureWipe(xy, sizeof xy);
+        platform::secureWipe(c2, length);
+        return 5;
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        c2[i] ^= message[i];
+    trace(resultSection(u"C2 result:\r\n", c2, length, "%02x "));
+
+    hashC3(xy, message, length, c.data() + 2 * kSm2ValueSize);
+    platform::secureWipe(xy, sizeof xy);
+    trace(resultSection(u"C3 hash result:\r\n", c.data() + 2 * kSm2ValueSize, kSm3DigestSize, "%02x "));
+
+    std::copy(c.begin(), c.end(), out);
+    outLength = static_cast<std::int32_t>(c.size());
+    return 0;
+}
+
+int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
+                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
+                       const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* ciphertext,
+                       std::int32_t ciphertextLength, std::uint8_t* out, std::int32_t& outLength)
+{
+    if (ciphertextLength > kSm2CiphertextCapacity)
+        return 2;
+
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    const int setup = setupCryptCurve(arith, curve, p, a, b, n, gx, gy);
+    if (setup != 0)
+        return setup;
+    Big dB;
+    arith.bytes_to_big(kSm2ValueSize, privateKey, dB);
+
+    // C1 and C3 from a zero-filled copy of the first 96 bytes, so that a
+    // short ciphertext is tested as the items' zero-filled buffers show it
+    // and nothing beyond ciphertextLength is read.
+    std::uint8_t head[kSm2CiphertextOverhead] = {};
+    if (ciphertextLength > 0)
+        std::memcpy(head, ciphertext, static_cast<std::size_t>(std::min(ciphertextLength, kSm2CiphertextOverhead)));
+    Big x1, y1;
+    arith.bytes_to_big(kSm2ValueSize, head, x1);
+    arith.bytes_to_big(kSm2ValueSize, head + kSm2ValueSize, y1);
+    const int onCurve = Test_PointWithPara(arith, x1, y1, curve.p, curve.a, curve.b);
+    if (onCurve != 0) {
+        trace(formatAscii("Test_PointWithPara result = %d\r\n", onCurve) + u"\r\n");
+        return onCurve;
+    }
+    EPoint c1 = arith.epoint_init();
+    arith.epoint_set(x1, y1, c1);
+
+    Big hb;
+    arith.bytes_to_big(kSm2ValueSize, h, hb);
+    EPoint hc1 = arith.epoint_init();
+    arith.ecurve_mult(hb, c1, hc1);
+    if (arith.point_at_infinity(hc1))
+        return 1;
+
+    EPoint shared = arith.epoint_init();
+    arith.ecurve_mult(dB, c1, shared);
+    // A key that is 0 mod n gives the point at infinity for every C1, and
+    // with it the key stream of x2 = y2 = 0 that anyone can derive.
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
+    std::uint8_t xy[2 * kSm2ValueSize];
+    pointBytes(arith, shared, xy);
+
+    const std::int32_t m = ciphertextLength - kSm2CiphertextOverhead;
+    if (m <= 0) {
+        platform::secureWipe(xy, sizeof xy);
+        return 5;
+    }
+    const std::size_t length = static_cast<std::size_t>(m);
+    std::vector<std::uint8_t> plain(length);
+    sm3DeriveKey(xy, static_cast<std::uint16_t>(length), plain.data());
+    if (allZero(plain.data(), length)) {
+        platform::secureWipe(xy, sizeof xy);
+        return 5;
+    }
+    const std::uint8_t* c2 = ciphertext + kSm2CiphertextOverhead;
+    for (std::size_t i = 0; i < length; ++i)
+        plain[i] ^= c2[i];
+
+    std::uint8_t u[kSm3DigestSize];
+    hashC3(xy, plain.data(), length, u);
+    platform::secureWipe(xy, sizeof xy);
+    // Compared in constant time: how many bytes of C3 match tells nothing.
+    if (CRYPTO_memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
+        platform::secureWipe(plain.data(), plain.size());
+        return 6;
+    }
+
+    std::copy(plain.begin(), plain.end(), out);
+    outLength = m;
+    trace(resultSection(u"decrypt result:\r\n", plain.data(), length, "%02x "));
+    platform::secureWipe(plain.data(), plain.size());
+    return 0;
+}
+
+}  // namespace korvex

@@ -1,0 +1,134 @@
+// The AES items. InputA: data (whole 16-byte blocks), InputB: key, InputC: the
+// mode as the exact text "1" (ECB), "2" (CBC) or "3" (CTR), InputD: the IV.
+// One run shows the encryption of InputA and the decryption of the same InputA,
+// so either a plaintext or a ciphertext can be pasted in.
+#include "items/cipher/aes_items.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "algo/cipher/aes.h"
+#include "items/cipher/block_item_support.h"
+#include "workbench/hex_readers.h"
+#include "platform/secure_wipe.h"
+
+namespace korvex {
+namespace {
+
+static_assert(kAesBlockBytes == kBlockItemBlockBytes);
+
+struct AesItem {
+    AesKeySize size;
+    std::int32_t keyBytes;
+    // "AES192" and "AES256" insist on a 16-byte IV before looking at the mode,
+    // in every mode; "AES128" only once the mode needs one (CBC, CTR).
+    bool ivCheckedForEveryMode;
+    std::u16string_view headers[3][2];  // [mode][encrypt, decrypt]
+};
+
+constexpr AesItem kAes128 = {AesKeySize::Aes128, 16, false,
+                             {{u"aes 128 ecb encript:\r\n", u"aes 128 ecb decript:\r\n"},
+                              {u"aes 128 cbc encript:\r\n", u"aes 128 cbc decript:\r\n"},
+                              {u"aes 128 ctr encript:\r\n", u"aes 128 ctr decript:\r\n"}}};
+constexpr AesItem kAes192 = {AesKeySize::Aes192, 24, true,
+                             {{u"aes 192 ecb encript:\r\n", u"aes 192 ecb decript:\r\n"},
+                              {u"aes 192 cbc encript:\r\n", u"aes 192 cbc decript:\r\n"},
+                              {u"aes 192 ctr encript:\r\n", u"aes 192 ctr decript:\r\n"}}};
+constexpr AesItem kAes256 = {AesKeySize::Aes256, 32, true,
+                             {{u"aes 256 ecb encript:\r\n", u"aes 256 ecb decript:\r\n"},
+                              {u"aes 256 cbc encript:\r\n", u"aes 256 cbc decript:\r\n"},
+                              {u"aes 256 ctr encript:\r\n", u"aes 256 ctr decript:\r\n"}}};
+
+// Key material leaves with the run.
+struct AesBuffers {
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> key = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
+    std::uint8_t roundKeys[kAesMaxRoundKeyBytes] = {};
+    ~AesBuffers()
+    {
+        platform::secureWipe(key.data(), key.size());
+        platform::secureWipe(roundKeys, sizeof roundKeys);
+    }
+};
+
+Outcome runAes(Workbench& wb, const AesItem& item)
+{
+    AesBuffers buf;
+    std::int32_t n = 0;
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
+
+    std::int32_t k = 0;
+    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
+    if (k != item.keyBytes) {
+        wb.appendResult(u"aes_calc key len err \r\n");
+        return Outcome::Failed;
+    }
+
+    std::int32_t v = 0;
+    hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kFieldCapacity, v);
+    if (item.ivCheckedForEveryMode && v != kAesBlockBytes) {
+        wb.appendResult(u"return IV len err\r\n");
+        return Outcome::Failed;
+    }
+
+    const std::optional<int> blockMode = readBlockMode(wb);
+    if (!blockMode) {
+        wb.appendResult(u"aes type err\r\n");
+        return Outcome::Failed;
+    }
+    const int mode = *blockMode;
+    if (mode != 0 && !item.ivCheckedForEveryMode && v != kAesBlockBytes) {
+        wb.appendResult(u"return IV len err\r\n");
+        return Outcome::Failed;
+    }
+
+    const AesParameterSet params = aesParameters(item.size);
+    const std::size_t blocks = static_cast<std::size_t>(n / kAesBlockBytes);
+    std::uint8_t* data = buf.data.data();
+    std::uint8_t* copy = buf.copy.data();
+    const std::uint8_t* key = buf.key.data();
+    const std::uint8_t* iv = buf.iv.data();
+
+    switch (mode) {
+    case 0:
+        aesExpandKey(params, buf.roundKeys, key);
+        aesEcbEncrypt(params, buf.roundKeys, data, blocks);
+        break;
+    case 1:
+        aesExpandKey(params, buf.roundKeys, key);
+        aesCbcEncrypt(params, buf.roundKeys, iv, data, blocks);
+        break;
+    default:
+        (void)aesCtrCrypt(item.size, data, n, key, iv);  // n is a whole number of blocks
+        break;
+    }
+    wb.clearResult();
+    wb.appendResult(resultSection(item.headers[mode][0], data, static_cast<std::size_t>(n)));
+
+    switch (mode) {
+    case 0:
+        aesExpandKey(params, buf.roundKeys, key);
+        aesEcbDecrypt(params, buf.roundKeys, copy, blocks);
+        break;
+    case 1:
+        aesExpandKey(params, buf.roundKeys, key);
+        aesCbcDecrypt(params, buf.roundKeys, iv, copy, blocks);
+        break;
+    default:
+        (void)aesCtrCrypt(item.size, copy, n, key, iv);
+        break;
+    }
+    wb.appendResult(resultSection(item.headers[mode][1], copy, static_cast<std::size_t>(n)));
+    return Outcome::Ok;
+}
+
+}  // namespace
+
+Outcome calcAes128(Workbench& wb) { return runAes(wb, kAes128); }
+Outcome calcAes192(Workbench& wb) { return runAes(wb, kAes192); }
+Outcome calcAes256(Workbench& wb) { return runAes(wb, kAes256); }
+
+}  // namespace korvex

@@ -1,0 +1,200 @@
+#include "items/filecheck/filecheck_items.h"
+
+#include <cinttypes>
+#include <optional>
+#include <string>
+
+#include "text/hex_text.h"
+#include "algo/filecheck/file_checksum.h"
+#include "platform/codepage.h"
+#include "platform/module_dir.h"
+#include "platform/read_file.h"
+
+namespace korvex {
+namespace {
+
+using filecheck::ChecksumReport;
+using filecheck::ChecksumRequest;
+using filecheck::ChecksumStatus;
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+std::u16string_view trimmed(std::u16string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A path as typed or pasted: surrounding blanks and one pair of double
+// quotes (as a file manager's "copy as path" gives) are not part of it.
+std::u16string_view pathText(std::u16string_view text)
+{
+    text = trimmed(text);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        text = trimmed(text.substr(1, text.size() - 2));
+    return text;
+}
+
+// "0x1F" or "31"; nullopt for anything else or a value above 2^64 - 1.
+std::optional<std::uint64_t> readNumber(std::u16string_view text)
+{
+    text = trimmed(text);
+    unsigned base = 10;
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (char16_t c : text) {
+        unsigned d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return std::nullopt;
+        if (v > (UINT64_MAX - d) / base)
+            return std::nullopt;
+        v = v * base + d;
+    }
+    return v;
+}
+
+struct Reading {
+    ChecksumRequest request;
+    std::u16string shownPath;
+};
+
+// Reads the four fields; on a refusal appends its line and returns nullopt.
+std::optional<Reading> readFields(const Workbench& wb, Workbench* report)
+{
+    auto refuse = [&](std::u16string_view line) -> std::optional<Reading> {
+        if (report)
+            report->appendResult(line);
+        return std::nullopt;
+    };
+    Reading r;
+    r.shownPath = std::u16string(pathText(wb.field(Field::InputA)));
+    if (r.shownPath.empty())
+        return refuse(u"InputA: no file path\r\n");
+    try {
+        r.request.path = std::filesystem::path(r.shownPath);
+    } catch (...) {
+        return refuse(u"InputA: not a usable file path\r\n");
+    }
+    if (!trimmed(wb.field(Field::InputB)).empty()) {
+        const auto offset = readNumber(wb.field(Field::InputB));
+        if (!offset)
+            return refuse(u"InputB: offset must be hex with 0x or decimal\r\n");
+        r.request.offset = *offset;
+    }
+    if (!trimmed(wb.field(Field::InputC)).empty()) {
+        const auto length = readNumber(wb.field(Field::InputC));
+        if (!length)
+            return refuse(u"InputC: length must be hex with 0x or decimal\r\n");
+        r.request.wholeRest = false;
+        r.request.length = *length;
+    }
+    r.request.crcModel = platform::utf16ToUtf8(trimmed(wb.field(Field::InputD)));
+    return r;
+}
+
+std::u16string systemReason(int error)
+{
+    return platform::utf8ToUtf16(platform::systemErrorText(error));
+}
+
+}  // namespace
+
+std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumRequest& request,
+                                    const ChecksumReport& rep)
+{
+    const std::u16string path(shown);
+    switch (rep.status) {
+    case ChecksumStatus::NotFound:
+        return u"file not found: " + path + u"\r\n";
+    case ChecksumStatus::IsFolder:
+        return u"a folder, not a file: " + path + u"\r\n";
+    case ChecksumStatus::NotRegular:
+        return u"not a regular file: " + path + u"\r\n";
+    case ChecksumStatus::NoPermission:
+        return u"no permission to read: " + path + u"\r\n";
+    case ChecksumStatus::OpenFailed:
+        return u"cannot open " + path + u": " + systemReason(rep.error) + u"\r\n";
+    case ChecksumStatus::RegionBeyondEnd:
+        if (request.wholeRest)
+            return formatAscii("region beyond the end of the file: offset %" PRIu64 ", file size %" PRIu64
+                               " bytes\r\n",
+                               rep.offset, rep.fileSize);
+        return formatAscii("region beyond the end of the file: offset %" PRIu64 ", length %" PRIu64
+                           ", file size %" PRIu64 " bytes\r\n",
+                           rep.offset, request.length, rep.fileSize);
+    case ChecksumStatus::ReadFailed:
+        return formatAscii("read error at byte %" PRIu64 ": ", rep.failedAt) + systemReason(rep.error) + u"\r\n";
+    case ChecksumStatus::EndedEarly:
+        return formatAscii("file ended at byte %" PRIu64 " while it was read: it changed meanwhile\r\n",
+                           rep.failedAt);
+    case ChecksumStatus::UnknownModel:
+        return u"InputD: no CRC model named " + platform::utf8ToUtf16(request.crcModel) + u"\r\n";
+    case ChecksumStatus::Cancelled:
+        return u"calculation cancelled\r\n";
+    case ChecksumStatus::Ok:
+        break;
+    }
+    return u"";
+}
+
+Outcome calcFileChecksum(Workbench& wb)
+{
+    const std::optional<Reading> r = readFields(wb, &wb);
+    if (!r)
+        return Outcome::Failed;
+    const ChecksumReport rep = filecheck::checksumFile(
+        r->request, [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); });
+    if (rep.status != ChecksumStatus::Ok) {
+        wb.appendResult(fileCheckFailureLine(r->shownPath, r->request, rep));
+        return Outcome::Failed;
+    }
+
+    std::u16string out = u"file: " + r->shownPath + u"\r\n";
+    out += formatAscii("size: %" PRIu64 " bytes (0x%" PRIx64 ")\r\n", rep.fileSize, rep.fileSize);
+    out += formatAscii("region: offset %" PRIu64 " (0x%" PRIx64 "), length %" PRIu64 " (0x%" PRIx64 ")\r\n",
+                       rep.offset, rep.offset, rep.length, rep.length);
+    for (const filecheck::ChecksumValue& v : rep.values) {
+        out += widenLatin1(v.name) + u": ";
+        if (v.isCrc)
+            out += formatAscii("0x%0*" PRIx64, (v.width + 3) / 4, v.crc);
+        else
+            out += hexRun(v.digest, "%02x ");
+        out += u"\r\n";
+    }
+    wb.appendResult(out);
+    return Outcome::Ok;
+}
+
+std::uint64_t fileChecksumWorkSize(const Workbench& wb)
+{
+    const std::optional<Reading> r = readFields(wb, nullptr);
+    if (!r)
+        return 0;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(r->request.path, ec);
+    if (ec || r->request.offset > size)
+        return 0;
+    const std::uint64_t rest = size - r->request.offset;
+    if (r->request.wholeRest)
+        return rest;
+    return r->request.length <= rest ? r->request.length : 0;
+}
+
+}  // namespace korvex

@@ -1,0 +1,50 @@
+// How the SM2 items read their fields: each into its own zero-filled buffer
+// of 20000 bytes, wiped when the item ends (keys and random numbers pass
+// through them), and the one set of readers with their length rules.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "workbench/hex_readers.h"
+#include "platform/secure_wipe.h"
+#include "workbench/workbench.h"
+
+namespace korvex {
+
+inline constexpr std::int32_t kSm2FieldCapacity = 20000;
+
+struct Sm2FieldBuffer {
+    Sm2FieldBuffer() : bytes(kSm2FieldCapacity, 0) {}
+    ~Sm2FieldBuffer() { platform::secureWipe(bytes.data(), bytes.size()); }
+    Sm2FieldBuffer(const Sm2FieldBuffer&) = delete;
+    Sm2FieldBuffer& operator=(const Sm2FieldBuffer&) = delete;
+
+    // hexStringToBytes of the field's text; its messages go to Result.
+    std::int32_t parse(Workbench& wb, Field field)
+    {
+        hexStringToBytes(wb, wb.field(field), bytes.data(), kSm2FieldCapacity, length);
+        return length;
+    }
+    std::uint8_t* data() { return bytes.data(); }
+    const std::uint8_t* data() const { return bytes.data(); }
+
+    std::vector<std::uint8_t> bytes;
+    std::int32_t length = 0;
+};
+
+// A field of exactly `size` bytes (32: keys, coordinates, r and s); false
+// after the message otherwise.
+bool sm2ReadFixed(Workbench& wb, Field field, Sm2FieldBuffer& buffer, std::int32_t size, const char* message);
+
+// A non-empty field with an even byte count; on success the length line (a
+// format with one %d, when given) is appended.
+bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
+                 const char* lengthLine = nullptr);
+
+// A user ID: non-empty and even, and short enough that its ZA input fits
+// 20000 bytes; on success the length line (when given) is appended.
+bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
+                   const char* lengthLine = "UserIDLen = %d\r\n");
+
+}  // namespace korvex

@@ -1,0 +1,214 @@
+#include "text/hex_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include <unicode/uchar.h>
+
+#include "platform/codepage.h"
+
+namespace korvex {
+
+bool isWideSpace(char16_t c)
+{
+    return u_isUWhiteSpace(c) != 0;
+}
+
+std::u16string trim(std::u16string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isWideSpace(text[begin]))
+        ++begin;
+    while (end > begin && isWideSpace(text[end - 1]))
+        --end;
+    return std::u16string(text.substr(begin, end - begin));
+}
+
+std::u16string removeAll(std::u16string_view text, std::u16string_view pattern)
+{
+    if (pattern.empty())
+        return std::u16string(text);
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t hit = text.find(pattern, pos);
+        if (hit == std::u16string_view::npos)
+            break;
+        out.append(text.substr(pos, hit - pos));
+        pos = hit + pattern.size();
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::u16string removeAll(std::u16string_view text, std::initializer_list<std::u16string_view> patterns)
+{
+    std::u16string out(text);
+    for (std::u16string_view p : patterns)
+        out = removeAll(out, p);
+    return out;
+}
+
+std::u16string toUpperAscii(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    return out;
+}
+
+std::u16string toLowerAscii(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+namespace {
+
+int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::uint32_t wideToUlong16(std::u16string_view piece)
+{
+    std::size_t i = 0;
+    while (i < piece.size() && isWideSpace(piece[i]))
+        ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
+        negative = piece[i] == u'-';
+        ++i;
+    }
+    if (i + 2 < piece.size() && piece[i] == u'0' && (piece[i + 1] == u'x' || piece[i + 1] == u'X') &&
+        hexDigitValue(piece[i + 2]) >= 0)
+        i += 2;
+    if (i >= piece.size() || hexDigitValue(piece[i]) < 0)
+        return 0;
+    std::uint32_t value = 0;
+    for (; i < piece.size(); ++i) {
+        int d = hexDigitValue(piece[i]);
+        if (d < 0)
+            break;
+        value = value * 16u + static_cast<std::uint32_t>(d);
+    }
+    return negative ? 0u - value : value;
+}
+
+void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text,
+                    std::int32_t& outLength)
+{
+    const std::size_t need = platform::codePage936Length(text);
+    if (capacity < 0 || need + 1 > static_cast<std::size_t>(capacity))
+        return;
+    const std::string bytes = platform::toCodePage936(text);
+    if (bytes.size() != need)
+        return;
+    std::memcpy(out, bytes.data(), bytes.size());
+    out[bytes.size()] = 0;
+    outLength = static_cast<std::int32_t>(bytes.size());
+}
+
+std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat)
+{
+    std::u16string out;
+    // The formats nearly every item prints with, without a printf per byte.
+    const std::string_view format(perByteFormat);
+    const bool lower = format == "%02x" || format == "%02x ";
+    const bool upper = format == "%02X" || format == "%02X ";
+    if (lower || upper) {
+        const char16_t* digits = lower ? u"0123456789abcdef" : u"0123456789ABCDEF";
+        const bool spaced = format.size() == 5;
+        out.resize(n * (spaced ? 3 : 2));
+        char16_t* p = out.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            *p++ = digits[data[i] >> 4];
+            *p++ = digits[data[i] & 15];
+            if (spaced)
+                *p++ = u' ';
+        }
+        return out;
+    }
+    out.reserve(n * 3);
+    char piece[32];
+    for (std::size_t i = 0; i < n; ++i) {
+        int len = std::snprintf(piece, sizeof piece, perByteFormat, static_cast<unsigned>(data[i]));
+        for (int k = 0; k < len && k < static_cast<int>(sizeof piece) - 1; ++k)
+            out.push_back(static_cast<unsigned char>(piece[k]));
+    }
+    return out;
+}
+
+std::u16string codeUnitRun(std::u16string_view text, const char* perUnitFormat)
+{
+    std::u16string out;
+    out.reserve(text.size() * 5);
+    char piece[32];
+    for (char16_t c : text) {
+        int len = std::snprintf(piece, sizeof piece, perUnitFormat, static_cast<unsigned>(c));
+        for (int k = 0; k < len && k < static_cast<int>(sizeof piece) - 1; ++k)
+            out.push_back(static_cast<unsigned char>(piece[k]));
+    }
+    return out;
+}
+
+std::u16string resultSection(std::u16string_view header, const std::uint8_t* data, std::size_t n,
+                             const char* perByteFormat)
+{
+    std::u16string out(header);
+    out += hexRun(data, n, perByteFormat);
+    out += u"\r\n";
+    return out;
+}
+
+std::u16string formatAscii(const char* format, ...)
+{
+    char stackBuf[256];
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int len = std::vsnprintf(stackBuf, sizeof stackBuf, format, args);
+    va_end(args);
+    std::string text;
+    if (len < 0) {
+        va_end(copy);
+        return {};
+    }
+    if (static_cast<std::size_t>(len) < sizeof stackBuf) {
+        text.assign(stackBuf, static_cast<std::size_t>(len));
+    } else {
+        text.resize(static_cast<std::size_t>(len) + 1);
+        std::vsnprintf(text.data(), text.size(), format, copy);
+        text.resize(static_cast<std::size_t>(len));
+    }
+    va_end(copy);
+    return widenLatin1(text);
+}
+
+std::u16string widenLatin1(std::string_view bytes)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes)
+        out.push_back(static_cast<char16_t>(c));
+    return out;
+}
+
+}  // namespace korvex

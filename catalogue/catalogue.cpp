@@ -15,7 +15,8 @@ std::vector<Category> buildCatalogue()
 {
     // Menu order.
     return {rows::checksAndText(), rows::encodings(), rows::digestsAndCiphers(),
-            rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles()};
+            rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles(),
+            rows::keysAndCertificates()};
 }
 
 }  // namespace

@@ -21,5 +21,6 @@ Category digestsAndCiphers(); // 摘要或密钥计算
 Category chineseCiphers();    // 国密SM
 Category donate();            // welcome donate
 Category crcAndFiles();       // CRC与文件校验
+Category keysAndCertificates(); // 密钥与证书
 
 }  // namespace korvex::rows

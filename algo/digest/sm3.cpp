@@ -195,18 +195,23 @@ void sm3Digest(const std::uint8_t* data, std::int32_t length, std::uint8_t* dige
 
 void sm3DeriveKey(const std::uint8_t* z, std::uint16_t klen, std::uint8_t* out)
 {
+    sm3DeriveKey(z, kSm3KdfInputSize, out, klen);
+}
+
+void sm3DeriveKey(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen)
+{
     if (klen == 0)
         return;
-    const std::size_t blocks = (std::size_t(klen) + kSm3DigestSize - 1) / kSm3DigestSize;
+    const std::size_t blocks = (klen + kSm3DigestSize - 1) / kSm3DigestSize;
     std::uint8_t ct[4] = {0, 0, 0, 1};
     std::uint8_t digest[kSm3DigestSize];
     for (std::size_t i = 0; i < blocks; ++i) {
         Sm3State state;
         sm3Start(state);
-        sm3Feed(state, z, kSm3KdfInputSize);
+        sm3Feed(state, z, zLength);
         sm3Feed(state, ct, sizeof ct);
         sm3Finish(state, digest);
-        const std::size_t rest = std::size_t(klen) - i * kSm3DigestSize;
+        const std::size_t rest = klen - i * kSm3DigestSize;
         std::memcpy(out + i * kSm3DigestSize, digest, std::min(rest, kSm3DigestSize));
         // 32-bit big-endian increment; the carry runs towards the first byte.
         for (int k = 3; k >= 0 && ++ct[k] == 0; --k) {

@@ -41,5 +41,7 @@ void sm3Digest(const std::uint8_t* data, std::int32_t length, std::uint8_t* dige
 // big-endian counter; the last block is cut to what klen leaves. klen 0
 // writes nothing. `z` is 64 bytes, `out` receives klen bytes.
 void sm3DeriveKey(const std::uint8_t* z, std::uint16_t klen, std::uint8_t* out);
+// The same KDF over a Z of any length (SM2 key agreement: xU || yU || ZA || ZB).
+void sm3DeriveKey(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen);
 
 }  // namespace korvex

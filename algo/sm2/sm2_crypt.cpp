@@ -21,13 +21,14 @@ constexpr std::string_view kSharedAtInfinity = "shared point at infinity, refuse
 int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t* p, const std::uint8_t* a,
                     const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx, const std::uint8_t* gy)
 {
-    arith.bytes_to_big(kSm2ValueSize, p, curve.p);
-    arith.bytes_to_big(kSm2ValueSize, a, curve.a);
-    arith.bytes_to_big(kSm2ValueSize, b, curve.b);
-    arith.bytes_to_big(kSm2ValueSize, n, curve.n);
-    arith.bytes_to_big(kSm2ValueSize, gx, curve.gx);
-    arith.bytes_to_big(kSm2ValueSize, gy, curve.gy);
-    switch (sm2LoadCurve(arith, curve, true)) {
+    Sm2CurveBytes tables;
+    std::memcpy(tables.p, p, kSm2ValueSize);
+    std::memcpy(tables.a, a, kSm2ValueSize);
+    std::memcpy(tables.b, b, kSm2ValueSize);
+    std::memcpy(tables.n, n, kSm2ValueSize);
+    std::memcpy(tables.gx, gx, kSm2ValueSize);
+    std::memcpy(tables.gy, gy, kSm2ValueSize);
+    switch (sm2LoadCurveBytes(arith, curve, tables)) {
     case Sm2CurveLoad::Ok:
         return 0;
     case Sm2CurveLoad::BaseNotOnCurve:
@@ -38,18 +39,33 @@ int setupCryptCurve(BigCurve& arith, Sm2CurveObjects& curve, const std::uint8_t*
     return 7;
 }
 
-// x2 || y2 of a point, 32 bytes each.
-void pointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
-{
-    Big x, y;
-    arith.epoint_get(point, x, y);
-    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
-    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
-}
-
 bool allZero(const std::uint8_t* data, std::size_t n)
 {
     return std::all_of(data, data + n, [](std::uint8_t v) { return v == 0; });
+}
+
+// (x2, y2) = scalar * point as 64 bytes. The point at infinity is refused
+// (traced): its key stream, of x2 = y2 = 0, anyone could derive.
+int sharedPoint(BigCurve& arith, const Sm2Trace& trace, const Big& scalar, const EPoint& point, std::uint8_t* xy)
+{
+    EPoint shared = arith.epoint_init();
+    arith.ecurve_mult(scalar, point, shared);
+    if (arith.point_at_infinity(shared)) {
+        trace(kSharedAtInfinity);
+        return kSm2SharedPointAtInfinity;
+    }
+    sm2PointBytes(arith, shared, xy);
+    return 0;
+}
+
+// t = KDF(x2 || y2, length); false (xy wiped) when t is all zero bytes.
+bool keyStream(std::uint8_t* xy, std::uint8_t* t, std::size_t length)
+{
+    sm3DeriveKey(xy, static_cast<std::uint16_t>(length), t);
+    if (!allZero(t, length))
+        return true;
+    platform::secureWipe(xy, 2 * kSm2ValueSize);
+    return false;
 }
 
 // SM3(x2 || M || y2), fed piecewise.
@@ -91,27 +107,12 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     if (Test_PubKey(arith, pb, curve) != 0)
         return 1;
 
-    // The random number at its entered length must lie in [2, n - 1].
-    Big v;
-    arith.bytes_to_big(randomLength, random, v);
-    const int range = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
-                      (BigCurve::mr_compare(v, curve.n) >= 0 ? 10 : 0);
-    if (range != 0) {
-        trace(formatAscii("random num should between 1~n. error code = %d\r\n", range));
+    // k = 0 would make C1 the point at infinity, a ciphertext no decryption
+    // accepts and a key stream anyone can derive (GB/T 32918.4 wants k in
+    // [1, n - 1]).
+    std::uint8_t kBytes[kSm2ValueSize];
+    if (!sm2TakeRandom(arith, trace, random, randomLength, curve.n, kBytes))
         return 10;
-    }
-
-    // k: the first 32 bytes of the number, zero-filled behind a short one.
-    std::uint8_t kBytes[kSm2ValueSize] = {};
-    std::memcpy(kBytes, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
-    // A longer number whose first 32 bytes are all zero passes the check on
-    // its whole value but would make k = 0: C1 the point at infinity, a
-    // ciphertext no decryption accepts and a key stream anyone can derive.
-    // Refused as too small, as GB/T 32918.4 wants k in [1, n - 1].
-    if (allZero(kBytes, sizeof kBytes)) {
-        trace(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
-        return 10;
-    }
     Big k;
     arith.bytes_to_big(kSm2ValueSize, kBytes, k);
     platform::secureWipe(kBytes, sizeof kBytes);
@@ -119,7 +120,7 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     std::vector<std::uint8_t> c(length + kSm2CiphertextOverhead, 0);
     EPoint c1 = arith.epoint_init();
     arith.ecurve_mult(k, *curve.g, c1);
-    pointBytes(arith, c1, c.data());
+    sm2PointBytes(arith, c1, c.data());
 
     Big hb;
     arith.bytes_to_big(kSm2ValueSize, h, hb);
@@ -128,22 +129,13 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     if (arith.point_at_infinity(hpb))
         return 1;
 
-    EPoint shared = arith.epoint_init();
-    arith.ecurve_mult(k, pb, shared);
-    if (arith.point_at_infinity(shared)) {
-        trace(kSharedAtInfinity);
-        return kSm2SharedPointAtInfinity;
-    }
     std::uint8_t xy[2 * kSm2ValueSize];
-    pointBytes(arith, shared, xy);
+    if (const int code = sharedPoint(arith, trace, k, pb, xy); code != 0)
+        return code;
 
     std::uint8_t* c2 = c.data() + kSm2CiphertextOverhead;
-    sm3DeriveKey(xy, static_cast<std::uint16_t>(length), c2);
-    if (allZero(c2, length)) {
-        platform::secureWipe(xy, sizeof xy);
-        platform::secureWipe(c2, length);
+    if (!keyStream(xy, c2, length))
         return 5;
-    }
     for (std::size_t i = 0; i < length; ++i)
         c2[i] ^= message[i];
     trace(resultSection(u"C2 result:\r\n", c2, length, "%02x "));
@@ -197,16 +189,10 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     if (arith.point_at_infinity(hc1))
         return 1;
 
-    EPoint shared = arith.epoint_init();
-    arith.ecurve_mult(dB, c1, shared);
-    // A key that is 0 mod n gives the point at infinity for every C1, and
-    // with it the key stream of x2 = y2 = 0 that anyone can derive.
-    if (arith.point_at_infinity(shared)) {
-        trace(kSharedAtInfinity);
-        return kSm2SharedPointAtInfinity;
-    }
+    // A key that is 0 mod n gives the point at infinity for every C1.
     std::uint8_t xy[2 * kSm2ValueSize];
-    pointBytes(arith, shared, xy);
+    if (const int code = sharedPoint(arith, trace, dB, c1, xy); code != 0)
+        return code;
 
     const std::int32_t m = ciphertextLength - kSm2CiphertextOverhead;
     if (m <= 0) {
@@ -215,11 +201,8 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     }
     const std::size_t length = static_cast<std::size_t>(m);
     std::vector<std::uint8_t> plain(length);
-    sm3DeriveKey(xy, static_cast<std::uint16_t>(length), plain.data());
-    if (allZero(plain.data(), length)) {
-        platform::secureWipe(xy, sizeof xy);
+    if (!keyStream(xy, plain.data(), length))
         return 5;
-    }
     const std::uint8_t* c2 = ciphertext + kSm2CiphertextOverhead;
     for (std::size_t i = 0; i < length; ++i)
         plain[i] ^= c2[i];

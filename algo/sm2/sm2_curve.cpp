@@ -1,6 +1,7 @@
 #include "algo/sm2/sm2_curve.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "text/hex_text.h"
@@ -100,6 +101,42 @@ Sm2CurveLoad sm2LoadCurve(BigCurve& arith, Sm2CurveObjects& curve, bool checkOrd
     if (checkOrder && !orderOk)
         return Sm2CurveLoad::OrderWrong;
     return Sm2CurveLoad::Ok;
+}
+
+Sm2CurveLoad sm2LoadCurveBytes(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables)
+{
+    arith.bytes_to_big(kSm2ValueSize, tables.p, curve.p);
+    arith.bytes_to_big(kSm2ValueSize, tables.a, curve.a);
+    arith.bytes_to_big(kSm2ValueSize, tables.b, curve.b);
+    arith.bytes_to_big(kSm2ValueSize, tables.n, curve.n);
+    arith.bytes_to_big(kSm2ValueSize, tables.gx, curve.gx);
+    arith.bytes_to_big(kSm2ValueSize, tables.gy, curve.gy);
+    return sm2LoadCurve(arith, curve, true);
+}
+
+bool sm2TakeRandom(BigCurve& arith, const Sm2Trace& trace, const std::uint8_t* random, std::int32_t randomLength,
+                   const Big& n, std::uint8_t* k)
+{
+    Big v;
+    arith.bytes_to_big(randomLength, random, v);
+    const int range = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
+                      (BigCurve::mr_compare(v, n) >= 0 ? 10 : 0);
+    std::fill(k, k + kSm2ValueSize, std::uint8_t{0});
+    if (range == 0)
+        std::memcpy(k, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
+    const bool zero = std::all_of(k, k + kSm2ValueSize, [](std::uint8_t b) { return b == 0; });
+    if (range == 0 && !zero)
+        return true;
+    trace(formatAscii("random num should between 1~n. error code = %d\r\n", range != 0 ? range : 1));
+    return false;
+}
+
+void sm2PointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
+{
+    Big x, y;
+    arith.epoint_get(point, x, y);
+    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
+    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
 }
 
 int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a,

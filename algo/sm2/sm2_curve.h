@@ -47,6 +47,20 @@ enum class Sm2CurveLoad { Ok, BaseNotOnCurve, OrderWrong };
 // installed as G's order when n*G checks out, so that secret scalars take the
 // constant-time path; key generation does this without reporting it.
 Sm2CurveLoad sm2LoadCurve(BigCurve& arith, Sm2CurveObjects& curve, bool checkOrder);
+// The six constants from their 32-byte forms, then sm2LoadCurve with the
+// order checked: the set-up of signatures, encryption and key agreement.
+Sm2CurveLoad sm2LoadCurveBytes(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables);
+
+// The random number of a signature or an encryption: its value at the
+// entered length must lie in [2, n - 1] (error code 1 below, 10 at or above
+// n), and k, its first 32 bytes (zero-filled behind a short number), must
+// not be 0 (a longer number led by zero bytes: error code 1). False after
+// "random num should between 1~n. error code = %d\r\n"; true with k written.
+bool sm2TakeRandom(BigCurve& arith, const Sm2Trace& trace, const std::uint8_t* random, std::int32_t randomLength,
+                   const Big& n, std::uint8_t* k);
+
+// x || y of a point, 32 bytes each, zero-padded on the left.
+void sm2PointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy);
 
 // Point tests. Test_PointWithPara takes affine coordinates (0, 0 for the
 // point at infinity): 0 if y^2 = x^3 + a x + b (mod p), else 3.

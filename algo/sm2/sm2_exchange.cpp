@@ -10,15 +10,6 @@ namespace korvex {
 
 namespace {
 
-// x || y of a point, 32 bytes each.
-void pointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
-{
-    Big x, y;
-    arith.epoint_get(point, x, y);
-    arith.big_to_bytes(kSm2ValueSize, x, xy, true);
-    arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
-}
-
 // A point given as x || y (64 bytes) that must be a valid public value: both
 // coordinates below p and on the curve (with h = 1 every such point has
 // order n). False, and P left at infinity, otherwise.
@@ -75,23 +66,43 @@ Sm2ExchangeOutput::~Sm2ExchangeOutput()
         platform::secureWipe(key.data(), key.size());
 }
 
-void sm2Kdf(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen)
+namespace {
+
+// The checks of d and r, and the two points this side shows whatever the
+// peer sent: P = d*G and R = r*G.
+Sm2ExchangeStatus ownPoints(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables,
+                            const std::uint8_t* privateKey, const std::uint8_t* random, Big& d, Big& r,
+                            std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral)
 {
-    std::uint32_t ct = 1;
-    for (std::size_t done = 0; done < klen; ++ct) {
-        Sm3State state;
-        sm3Start(state);
-        sm3Feed(state, z, zLength);
-        const std::uint8_t counter[4] = {static_cast<std::uint8_t>(ct >> 24), static_cast<std::uint8_t>(ct >> 16),
-                                         static_cast<std::uint8_t>(ct >> 8), static_cast<std::uint8_t>(ct)};
-        sm3Feed(state, counter, sizeof counter);
-        std::uint8_t block[kSm3DigestSize];
-        sm3Finish(state, block);
-        const std::size_t n = std::min(klen - done, kSm3DigestSize);
-        std::copy(block, block + n, out + done);
-        platform::secureWipe(block, sizeof block);
-        done += n;
-    }
+    if (SM2_SetupCurve(arith, curve, tables) != 0)
+        return Sm2ExchangeStatus::CurveSetUp;
+    arith.bytes_to_big(kSm2ValueSize, privateKey, d);
+    arith.bytes_to_big(kSm2ValueSize, random, r);
+    if (Test_InRange(d, curve.n) != 0)
+        return Sm2ExchangeStatus::PrivateKeyRange;
+    if (Test_InRange(r, curve.n) != 0)
+        return Sm2ExchangeStatus::RandomRange;
+    if (BigCurve::mr_compare(r, d) == 0)
+        return Sm2ExchangeStatus::RandomIsPrivateKey;
+    EPoint own = arith.epoint_init();
+    arith.ecurve_mult(d, *curve.g, own);
+    sm2PointBytes(arith, own, ownPublicKey);
+    EPoint ownR = arith.epoint_init();
+    arith.ecurve_mult(r, *curve.g, ownR);
+    sm2PointBytes(arith, ownR, ownEphemeral);
+    return Sm2ExchangeStatus::Ok;
+}
+
+}  // namespace
+
+Sm2ExchangeStatus sm2ExchangeEphemeral(const std::uint8_t* privateKey, const std::uint8_t* random,
+                                       std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral,
+                                       const Sm2CurveBytes& tables)
+{
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    Big d, r;
+    return ownPoints(arith, curve, tables, privateKey, random, d, r, ownPublicKey, ownEphemeral);
 }
 
 Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& out, const Sm2CurveBytes& tables)
@@ -101,18 +112,11 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
 
     BigCurve arith;
     Sm2CurveObjects curve;
-    if (SM2_SetupCurve(arith, curve, tables) != 0)
-        return Sm2ExchangeStatus::CurveSetUp;
-
     Big d, r;
-    arith.bytes_to_big(kSm2ValueSize, in.privateKey, d);
-    arith.bytes_to_big(kSm2ValueSize, in.random, r);
-    if (Test_InRange(d, curve.n) != 0)
-        return Sm2ExchangeStatus::PrivateKeyRange;
-    if (Test_InRange(r, curve.n) != 0)
-        return Sm2ExchangeStatus::RandomRange;
-    if (BigCurve::mr_compare(r, d) == 0)
-        return Sm2ExchangeStatus::RandomIsPrivateKey;
+    const Sm2ExchangeStatus own =
+        ownPoints(arith, curve, tables, in.privateKey, in.random, d, r, out.ownPublicKey, out.ownEphemeral);
+    if (own != Sm2ExchangeStatus::Ok)
+        return own;
 
     EPoint peerKey = arith.epoint_init();
     if (!readPoint(arith, curve, in.peerPublicKey, peerKey))
@@ -125,13 +129,6 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     // is a power of two (n is an odd prime here, so never).
     const int bits = BN_num_bits(curve.n.get());
     out.w = (bits + 1) / 2 - 1;
-
-    EPoint own = arith.epoint_init();
-    arith.ecurve_mult(d, *curve.g, own);
-    pointBytes(arith, own, out.ownPublicKey);
-    EPoint ownR = arith.epoint_init();
-    arith.ecurve_mult(r, *curve.g, ownR);
-    pointBytes(arith, ownR, out.ownEphemeral);
 
     // ZA from A's ID and key, ZB from B's, whichever side this is.
     std::vector<std::uint8_t> zInput;
@@ -167,7 +164,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     arith.ecurve_mult(t, sum, shared);
     if (arith.point_at_infinity(shared))
         return Sm2ExchangeStatus::SharedAtInfinity;
-    pointBytes(arith, shared, out.shared);
+    sm2PointBytes(arith, shared, out.shared);
 
     // K = KDF(xU || yU || ZA || ZB, klen).
     std::uint8_t z[4 * kSm2ValueSize];
@@ -175,7 +172,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     std::copy(out.za, out.za + kSm2ValueSize, z + 2 * kSm2ValueSize);
     std::copy(out.zb, out.zb + kSm2ValueSize, z + 3 * kSm2ValueSize);
     out.key.assign(static_cast<std::size_t>(in.keyLength), 0);
-    sm2Kdf(z, sizeof z, out.key.data(), out.key.size());
+    sm3DeriveKey(z, sizeof z, out.key.data(), out.key.size());
     platform::secureWipe(z, sizeof z);
 
     // The inner hash over x of the shared point, ZA, ZB, then A's R (x1, y1)

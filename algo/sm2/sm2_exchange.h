@@ -63,8 +63,10 @@ enum class Sm2ExchangeStatus {
 Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& out,
                                  const Sm2CurveBytes& curve = sm2SignatureTables());
 
-// The key derivation function of GB/T 32918: SM3(Z || ct) for ct = 1, 2, ...
-// (32-bit big-endian), concatenated and cut to klen bytes.
-void sm2Kdf(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out, std::size_t klen);
+// The first run of a side that has not had the peer's R yet: the checks of
+// d and r, then P = d*G and R = r*G (x || y, 64 bytes each), what it sends.
+Sm2ExchangeStatus sm2ExchangeEphemeral(const std::uint8_t* privateKey, const std::uint8_t* random,
+                                       std::uint8_t* ownPublicKey, std::uint8_t* ownEphemeral,
+                                       const Sm2CurveBytes& curve = sm2SignatureTables());
 
 }  // namespace korvex

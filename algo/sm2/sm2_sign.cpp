@@ -25,6 +25,23 @@ void messageHash(BigCurve& arith, const std::uint8_t* za, const std::uint8_t* me
     arith.bytes_to_big(kSm3DigestSize, digest, e);
 }
 
+
+// What signing and verification both start from: the curve set up from its
+// tables (code 0, 1 or 4) and, once it stands, e = SM3(ZA || M).
+struct SignContext {
+    SignContext(const Sm2CurveBytes& tables, const std::uint8_t* za, const std::uint8_t* message,
+                std::int32_t messageLength)
+        : code(SM2_SetupCurve(arith, curve, tables))
+    {
+        if (code == 0)
+            messageHash(arith, za, message, messageLength, e);
+    }
+    BigCurve arith;
+    Sm2CurveObjects curve;
+    int code;
+    Big e;
+};
+
 }  // namespace
 
 void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a,
@@ -34,8 +51,9 @@ void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const s
 {
     const std::size_t idLength = userIDLength > 0 ? static_cast<std::size_t>(userIDLength) : 0;
     zaInput.assign(idLength + kSm2ZaFixedLength, 0);
-    // ENTLA: the ID's length in bits as two bytes. IDs of 8192 bytes or more
-    // wrap, as the 16-bit field of GB/T 32918.2 can hold no more.
+    // ENTLA: the ID's length in bits as two bytes. The 16-bit field of
+    // GB/T 32918.2 holds no more than 8191 bytes; the items refuse longer
+    // IDs (kSm2MaxUserIdLength) before they get here.
     const unsigned bits = (8u * static_cast<unsigned>(idLength)) & 0xffffu;
     std::uint8_t* out = zaInput.data();
     *out++ = static_cast<std::uint8_t>(bits >> 8);
@@ -52,13 +70,7 @@ void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const s
 
 int SM2_SetupCurve(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables)
 {
-    arith.bytes_to_big(kSm2ValueSize, tables.p, curve.p);
-    arith.bytes_to_big(kSm2ValueSize, tables.a, curve.a);
-    arith.bytes_to_big(kSm2ValueSize, tables.b, curve.b);
-    arith.bytes_to_big(kSm2ValueSize, tables.n, curve.n);
-    arith.bytes_to_big(kSm2ValueSize, tables.gx, curve.gx);
-    arith.bytes_to_big(kSm2ValueSize, tables.gy, curve.gy);
-    switch (sm2LoadCurve(arith, curve, true)) {
+    switch (sm2LoadCurveBytes(arith, curve, tables)) {
     case Sm2CurveLoad::Ok:
         return 0;
     case Sm2CurveLoad::BaseNotOnCurve:
@@ -80,14 +92,14 @@ int SM2_Sign(const std::uint8_t* message, std::int32_t messageLength, const std:
              const std::uint8_t* random, const std::uint8_t* privateKey, std::uint8_t* rOut, std::uint8_t* sOut,
              const Sm2CurveBytes& tables)
 {
-    BigCurve arith;
-    Sm2CurveObjects curve;
-    const int setup = SM2_SetupCurve(arith, curve, tables);
-    if (setup != 0)
-        return setup;
+    SignContext context(tables, za, message, messageLength);
+    if (context.code != 0)
+        return context.code;
+    BigCurve& arith = context.arith;
+    const Sm2CurveObjects& curve = context.curve;
+    const Big& e = context.e;
 
-    Big e, k, dA, scratch;
-    messageHash(arith, za, message, messageLength, e);
+    Big k, dA, scratch;
     arith.bytes_to_big(kSm2ValueSize, random, k);
     arith.bytes_to_big(kSm2ValueSize, privateKey, dA);
 
@@ -127,11 +139,12 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
                const std::uint8_t* px, const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s,
                const Sm2CurveBytes& tables)
 {
-    BigCurve arith;
-    Sm2CurveObjects curve;
-    const int setup = SM2_SetupCurve(arith, curve, tables);
-    if (setup != 0)
-        return setup;
+    SignContext context(tables, za, message, messageLength);
+    if (context.code != 0)
+        return context.code;
+    BigCurve& arith = context.arith;
+    const Sm2CurveObjects& curve = context.curve;
+    const Big& e = context.e;
 
     Big x, y;
     arith.bytes_to_big(kSm2ValueSize, px, x);
@@ -148,8 +161,7 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
     if (Test_InRange(sb, curve.n) != 0)
         return 9;
 
-    Big e, t, scratch;
-    messageHash(arith, za, message, messageLength, e);
+    Big t, scratch;
     arith.add(rb, sb, t);
     arith.divide(t, curve.n, scratch);
     if (BigCurve::is_zero(t))
@@ -184,30 +196,15 @@ int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const 
     trace(u"ZA input = " + hexRun(zaInput.data(), zaInput.size(), "%02x ") + u"\r\n");
     trace(u"ZA = " + hexRun(za, sizeof za, "%02x") + u"\r\n");
 
-    // The random number at its entered length: 0 and 1 are too small, n and
-    // above too large (more than 32 significant bytes always are).
+    // k = 0 would sign outside [1, n - 1] of GB/T 32918.2 (and s would then
+    // give dA away).
+    std::uint8_t k[kSm2ValueSize];
     {
         BigCurve arith;
-        Big v, nb;
-        arith.bytes_to_big(randomLength, random, v);
+        Big nb;
         arith.bytes_to_big(kSm2ValueSize, n, nb);
-        const int code = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
-                         (BigCurve::mr_compare(v, nb) >= 0 ? 10 : 0);
-        if (code != 0) {
-            trace(formatAscii("random num should between 1~n. error code = %d\r\n", code));
+        if (!sm2TakeRandom(arith, trace, random, randomLength, nb, k))
             return 10;
-        }
-    }
-
-    // k: the first 32 bytes of the number, zero-filled behind a short one.
-    std::uint8_t k[kSm2ValueSize] = {};
-    std::memcpy(k, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
-    // A longer number whose first 32 bytes are all zero passes the check on
-    // its whole value but would sign with k = 0, outside [1, n - 1] of
-    // GB/T 32918.2 (and s would then give dA away): refused as too small.
-    if (std::all_of(k, k + kSm2ValueSize, [](std::uint8_t v) { return v == 0; })) {
-        trace(formatAscii("random num should between 1~n. error code = %d\r\n", 1));
-        return 10;
     }
     int code = SM2_Sign(message, messageLength, za, k, privateKey, rOut, sOut);
     platform::secureWipe(k, sizeof k);

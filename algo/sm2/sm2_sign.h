@@ -11,10 +11,12 @@
 namespace korvex {
 
 // ZA input: ENTLA || ID || a || b || Gx || Gy || Px || Py, built in a
-// 20000-byte buffer, so an ID may have at most 20000 - 194 bytes.
+// 20000-byte buffer. ENTLA is the ID's length in bits in 16 bits, so an ID
+// has at most 8191 bytes: a longer one would wrap ENTLA into a wrong ZA.
 inline constexpr std::int32_t kSm2ZaInputCapacity = 20000;
 inline constexpr std::int32_t kSm2ZaFixedLength = 2 + 6 * kSm2ValueSize;
-inline constexpr std::int32_t kSm2MaxUserIdLength = kSm2ZaInputCapacity - kSm2ZaFixedLength;
+inline constexpr std::int32_t kSm2MaxUserIdLength = 0xFFFF / 8;
+static_assert(kSm2MaxUserIdLength + kSm2ZaFixedLength <= kSm2ZaInputCapacity);
 
 // Builds the ZA input into zaInput (ID length + 194 bytes) and its SM3 digest
 // into za (32 bytes). ENTLA is the low 16 bits of 8 x ID length, high byte

@@ -2,7 +2,9 @@
 // pair and an ephemeral random number for each side, made once with this
 // program's own key generation ("SM2秘钥对生成", whose InputF gave the two
 // random numbers) and kept here as data. Choosing the item fills in the
-// initiator's view; the guidance lines give B's values for the other side.
+// initiator's finishing run; the guidance lines give B's values for the
+// other side. The two random numbers go only with these keys
+// (sm2/published_randoms.h).
 #pragma once
 
 #include <string_view>
@@ -29,5 +31,10 @@ inline constexpr std::u16string_view kSm2ExampleRandomB =
 inline constexpr std::u16string_view kSm2ExampleRB =
     u"fec61ed722b7547a360e70237173b2c859311b57bdd7d8f48551f9ca1de39854"
     u"e0eddc699c44d23133607c7ba3f1f34551c6660af7c4de613d6fe5e01af94fa2";
+// RB || SB, what B's run gives A for A's finishing run.
+inline constexpr std::u16string_view kSm2ExampleRBSB =
+    u"fec61ed722b7547a360e70237173b2c859311b57bdd7d8f48551f9ca1de39854"
+    u"e0eddc699c44d23133607c7ba3f1f34551c6660af7c4de613d6fe5e01af94fa2"
+    u"93eed8408fba5476b133a03560455afd9856773cb5e4287931217b65a3f4ed72";
 
 }  // namespace korvex

@@ -42,9 +42,12 @@ bool sm2ReadFixed(Workbench& wb, Field field, Sm2FieldBuffer& buffer, std::int32
 bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
                  const char* lengthLine = nullptr);
 
-// A user ID: non-empty and even, and short enough that its ZA input fits
-// 20000 bytes; on success the length line (when given) is appended.
+// A user ID: non-empty, even unless `evenOnly` is false, and at most
+// kSm2MaxUserIdLength bytes (ENTL counts its bits in 16 bits; `tooLong` is
+// the refusal, a format with the length and the maximum); on success the
+// length line (when given) is appended.
 bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
-                   const char* lengthLine = "UserIDLen = %d\r\n");
+                   const char* lengthLine = "UserIDLen = %d\r\n", bool evenOnly = true,
+                   const char* tooLong = "bUserID len %d too long, max %d\r\n");
 
 }  // namespace korvex

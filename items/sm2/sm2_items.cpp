@@ -1,5 +1,7 @@
 #include "items/sm2/sm2_items.h"
 
+#include <openssl/crypto.h>
+
 #include <string_view>
 #include <utility>
 
@@ -7,6 +9,7 @@
 #include "algo/sm2/sm2_crypt.h"
 #include "algo/sm2/sm2_curve.h"
 #include "algo/sm2/sm2_exchange.h"
+#include "items/sm2/published_randoms.h"
 #include "items/sm2/sm2_fields.h"
 #include "algo/sm2/sm2_sign.h"
 
@@ -40,15 +43,16 @@ bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char*
     return true;
 }
 
-bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthLine)
+bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthLine,
+                   bool evenOnly, const char* tooLong)
 {
     const std::int32_t n = buffer.parse(wb, field);
-    if (n == 0 || n % 2 != 0) {
+    if (n == 0 || (evenOnly && n % 2 != 0)) {
         wb.appendResult(message);
         return false;
     }
     if (n > kSm2MaxUserIdLength) {
-        wb.appendResult(formatAscii("bUserID len %d too long, max %d\r\n", n, kSm2MaxUserIdLength));
+        wb.appendResult(formatAscii(tooLong, n, kSm2MaxUserIdLength));
         return false;
     }
     if (lengthLine != nullptr)
@@ -102,6 +106,32 @@ bool refuseKeyAsRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm2Fie
     if (!sm2SameModN(random.data(), key.data()))
         return false;
     wb.appendResult("random num equals private key, refused\r\n");
+    return true;
+}
+
+// InputF as the random number, or, when it is empty, a fresh one from the
+// system generator, shown by `drawnLine` (a format with one %s for the
+// number) since the user has not seen it.
+bool readRandomOrDraw(Workbench& wb, Sm2FieldBuffer& random, const char* lengthLine, const char* drawnLine)
+{
+    if (!trim(wb.field(Field::InputF)).empty())
+        return sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", lengthLine);
+    sm2FreshRandom(random.data());
+    random.length = kSm2ValueSize;
+    const std::u16string hex = hexRun(random.data(), kSm2ValueSize, "%02x");
+    wb.appendResult(formatAscii(drawnLine, std::string(hex.begin(), hex.end()).c_str()));
+    if (lengthLine != nullptr)
+        wb.appendResult(formatAscii(lengthLine, random.length));
+    return true;
+}
+
+// k is the first 32 bytes of the random buffer: a number printed in a
+// worked example is taken only with the example's own private key.
+bool refusePublishedRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm2FieldBuffer& key)
+{
+    if (!isPublishedRandomMisused({random.data(), kSm2ValueSize}, {key.data(), kSm2ValueSize}))
+        return false;
+    wb.appendResult(kPublishedRandomRefusal);
     return true;
 }
 
@@ -168,7 +198,8 @@ Outcome calcSm2Sign(Workbench& wb)
         !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
         !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
         !sm2ReadUserId(wb, Field::InputE, userId, "bUserID len err\r\n") ||
-        !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
+        !readRandomOrDraw(wb, random, "RandomNumLen = %d\r\n", "RandomNum k from system generator = %s\r\n") ||
+        refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
     return guarded(wb, [&] {
         if (refuseKeyAsRandom(wb, random, key))
@@ -227,7 +258,8 @@ Outcome calcSm2Encrypt(Workbench& wb)
         return Outcome::Failed;
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
-    if (!sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
+    if (!readRandomOrDraw(wb, random, nullptr, "RandomNum k from system generator = %s\r\n") ||
+        refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
     return guarded(wb, [&] {
         if (refuseKeyAsRandom(wb, random, key))
@@ -282,6 +314,8 @@ Outcome calcSm2Decrypt(Workbench& wb)
 
 namespace {
 
+constexpr std::int32_t kSm2PeerRLength = 2 * kSm2ValueSize;  // R as x || y
+
 // InputH: the key length in bytes as a decimal number (spaces around it
 // allowed); 0 when the text is not one.
 std::int32_t readKeyLength(const std::u16string& text)
@@ -328,6 +362,13 @@ const char* exchangeFailure(Sm2ExchangeStatus status)
 
 }  // namespace
 
+// The exchange in two runs a side, every value in the fields (GB/T 32918.3,
+// with the optional confirmation):
+//   A, InputG empty     makes RA from rA (InputF, or a fresh one kept there);
+//   B, InputG = RA      makes RB, K and SB; rB stays in InputF;
+//   A, InputG = RB||SB  checks SB, shows K and SA; rA is used up;
+//   B, InputG = RA||SA  checks SA and shows K; rB is used up.
+// A confirmation that does not match ends the exchange without K.
 Outcome calcSm2KeyAgreement(Workbench& wb)
 {
     const std::u16string& role = wb.field(Field::InputA);
@@ -336,21 +377,71 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
         return Outcome::Failed;
     }
     const bool initiator = role == u"1";
-    Sm2FieldBuffer key, peerKey, peerId, ownId, random, peerR;
+    Sm2FieldBuffer key, peerKey, peerId, ownId, random, peerSent;
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
         !sm2ReadFixed(wb, Field::InputC, peerKey, 2 * kSm2ValueSize, "bPeerPublicKey len not 64\r\n") ||
-        !sm2ReadUserId(wb, Field::InputD, peerId, "bPeerUserID len err\r\n", nullptr) ||
-        !sm2ReadUserId(wb, Field::InputE, ownId, "bUserID len err\r\n", nullptr) ||
-        !readKey(wb, Field::InputF, random, "bRandomNum len not 32\r\n") ||
-        !sm2ReadFixed(wb, Field::InputG, peerR, 2 * kSm2ValueSize, "bPeerR len not 64\r\n"))
+        !sm2ReadUserId(wb, Field::InputD, peerId, "bPeerUserID len err\r\n", nullptr, false,
+                       "bPeerUserID len %d too long, max %d\r\n") ||
+        !sm2ReadUserId(wb, Field::InputE, ownId, "bUserID len err\r\n", nullptr, false))
         return Outcome::Failed;
+    const bool drawn = trim(wb.field(Field::InputF)).empty();
+    if (drawn) {
+        sm2FreshRandom(random.data());
+        random.length = kSm2ValueSize;
+    } else if (!readKey(wb, Field::InputF, random, "bRandomNum len not 32\r\n")) {
+        return Outcome::Failed;
+    }
+    // InputG: what the peer sent, its R and then, optionally, its S.
+    const std::int32_t sent = peerSent.parse(wb, Field::InputG);
+    const bool firstRun = sent == 0 && initiator;
+    if (!firstRun && sent != kSm2PeerRLength && sent != kSm2PeerRLength + kSm2ValueSize) {
+        wb.appendResult(initiator ? "bPeerR len err, inputG RB (64) or RB || SB (96)\r\n"
+                                  : "bPeerR len err, inputG RA (64) or RA || SA (96)\r\n");
+        return Outcome::Failed;
+    }
+    const bool confirmGiven = sent == kSm2PeerRLength + kSm2ValueSize;
     const std::int32_t keyLength = readKeyLength(wb.field(Field::InputH));
     if (keyLength == 0) {
         wb.appendResult("bKeyLen err, 1~1024 bytes\r\n");
         return Outcome::Failed;
     }
+    if (refusePublishedRandom(wb, random, key))
+        return Outcome::Failed;
 
     return guarded(wb, [&] {
+        const char* self = initiator ? "A" : "B";
+        const char* peer = initiator ? "B" : "A";
+        auto header = [&](const std::uint8_t* ownPublicKey, const std::uint8_t* ownEphemeral) {
+            wb.clearResult();
+            wb.appendResult(initiator ? "role = 1, initiator A\r\n" : "role = 2, responder B\r\n");
+            wb.appendResult(formatAscii("KeyLen = %d\r\n", keyLength));
+            wb.appendResult(resultSection(formatAscii("own public key P%s = d*G, x || y:\r\n", self),
+                                          ownPublicKey, 2 * kSm2ValueSize));
+            if (drawn)
+                wb.appendResult(resultSection(formatAscii("r%s from system generator, kept in inputF:\r\n", self),
+                                              random.data(), kSm2ValueSize));
+            wb.appendResult(resultSection(formatAscii("R%s = r*G, send to %s, x || y:\r\n", self, peer),
+                                          ownEphemeral, 2 * kSm2ValueSize));
+        };
+        auto keepRandom = [&] {
+            if (drawn)
+                wb.setField(Field::InputF, hexRun(random.data(), kSm2ValueSize, "%02x"));
+        };
+
+        if (firstRun) {
+            std::uint8_t ownPublicKey[2 * kSm2ValueSize], ownEphemeral[2 * kSm2ValueSize];
+            const Sm2ExchangeStatus status =
+                sm2ExchangeEphemeral(key.data(), random.data(), ownPublicKey, ownEphemeral);
+            if (status != Sm2ExchangeStatus::Ok) {
+                wb.appendResult(exchangeFailure(status));
+                return Outcome::Failed;
+            }
+            header(ownPublicKey, ownEphemeral);
+            keepRandom();
+            wb.appendResult("next: RB || SB from B in inputG, rA stays in inputF\r\n");
+            return Outcome::Ok;
+        }
+
         Sm2ExchangeInput in;
         in.initiator = initiator;
         in.privateKey = key.data();
@@ -360,45 +451,62 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
         in.peerId = peerId.data();
         in.peerIdLength = peerId.length;
         in.peerPublicKey = peerKey.data();
-        in.peerEphemeral = peerR.data();
+        in.peerEphemeral = peerSent.data();
         in.keyLength = keyLength;
         Sm2ExchangeOutput out;
         const Sm2ExchangeStatus status = sm2KeyExchange(in, out);
-        // r went into the computation once the checks before U = O passed.
-        if (status == Sm2ExchangeStatus::Ok || status == Sm2ExchangeStatus::SharedAtInfinity)
-            renewRandom(wb);
         if (status != Sm2ExchangeStatus::Ok) {
+            // r went into the computation once the checks before U = O passed.
+            if (status == Sm2ExchangeStatus::SharedAtInfinity)
+                renewRandom(wb);
             wb.appendResult(exchangeFailure(status));
             return Outcome::Failed;
         }
 
-        // Every check has passed: the exchange replaces what Result showed.
-        const char* self = initiator ? "A" : "B";
-        const char* peer = initiator ? "B" : "A";
-        wb.clearResult();
-        wb.appendResult(initiator ? "role = 1, initiator A\r\n" : "role = 2, responder B\r\n");
-        wb.appendResult(formatAscii("KeyLen = %d\r\n", keyLength));
-        wb.appendResult(resultSection(formatAscii("own public key P%s = d*G, x || y:\r\n", self),
-                                      out.ownPublicKey, sizeof out.ownPublicKey));
-        wb.appendResult(resultSection(formatAscii("R%s = r*G, send to %s, x || y:\r\n", self, peer),
-                                      out.ownEphemeral, sizeof out.ownEphemeral));
+        // Every check of the fields has passed: the exchange replaces what
+        // Result showed.
+        header(out.ownPublicKey, out.ownEphemeral);
         wb.appendResult(resultSection(u"ZA:\r\n", out.za, sizeof out.za));
         wb.appendResult(resultSection(u"ZB:\r\n", out.zb, sizeof out.zb));
         wb.appendResult(resultSection(formatAscii("x%s_ = 2^w + (x mod 2^w), w = %d:\r\n", self, out.w),
                                       out.ownXBar.data(), out.ownXBar.size()));
         wb.appendResult(resultSection(formatAscii("x%s_ of R%s:\r\n", peer, peer), out.peerXBar.data(),
                                       out.peerXBar.size()));
+        const std::uint8_t* received = peerSent.data() + kSm2PeerRLength;
+        if (confirmGiven && CRYPTO_memcmp(received, out.confirmExpect, kSm2ValueSize) != 0) {
+            // The peer did not reach the same key (or the values were
+            // altered on the way): nothing derived from the shared point
+            // is shown, and this r is used up.
+            renewRandom(wb);
+            wb.appendResult(initiator ? "S1 != SB, exchange failed, no key\r\n"
+                                      : "S2 != SA, exchange failed, no key\r\n");
+            return Outcome::Failed;
+        }
         wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t,
                                       sizeof out.t));
         wb.appendResult(resultSection(formatAscii("%s = [h*t%s](P%s + [x%s_]R%s), x || y:\r\n",
                                                   initiator ? "U" : "V", self, peer, peer, peer),
                                       out.shared, sizeof out.shared));
+        if (confirmGiven)
+            wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
         wb.appendResult(resultSection(formatAscii("K = KDF(x || y || ZA || ZB, %d):\r\n", keyLength),
                                       out.key.data(), out.key.size()));
-        wb.appendResult(resultSection(initiator ? u"SA (0x03), send to B:\r\n" : u"SB (0x02), send to A:\r\n",
-                                      out.confirmSend, sizeof out.confirmSend));
-        wb.appendResult(resultSection(initiator ? u"SB (0x02), expect from B:\r\n" : u"SA (0x03), expect from A:\r\n",
-                                      out.confirmExpect, sizeof out.confirmExpect));
+        if (initiator || !confirmGiven) {
+            wb.appendResult(resultSection(initiator ? u"SA (0x03), send to B:\r\n" : u"SB (0x02), send to A:\r\n",
+                                          out.confirmSend, sizeof out.confirmSend));
+            std::uint8_t message[kSm2PeerRLength + kSm2ValueSize];
+            std::copy(out.ownEphemeral, out.ownEphemeral + kSm2PeerRLength, message);
+            std::copy(out.confirmSend, out.confirmSend + kSm2ValueSize, message + kSm2PeerRLength);
+            wb.appendResult(resultSection(initiator ? u"inputG of B, RA || SA:\r\n" : u"inputG of A, RB || SB:\r\n",
+                                          message, sizeof message));
+        }
+        if (!initiator && !confirmGiven) {
+            // B checks SA with the same rB once A has answered.
+            keepRandom();
+            wb.appendResult("next: RA || SA from A in inputG checks SA, rB stays in inputF\r\n");
+        } else {
+            renewRandom(wb);
+        }
         return Outcome::Ok;
     });
 }

@@ -3,8 +3,10 @@
 // of the fields runs first, with its message in Result; only then is Result
 // emptied and the trace of the run shown, each value as "%02x " runs of at
 // most 32 bytes a line (pairing values: 12 lines in the standard's order).
-// A random number is read from InputF, and InputF is refilled with a fresh
-// one from the system generator after each use.
+// A random number is read from InputF (an empty InputF draws one from the
+// system generator, shown in the trace), and InputF is refilled with a fresh
+// one after each use. A random number printed in a worked example is taken
+// only with the example's own keys (items/sm2/published_randoms.h).
 #include "items/sm9/sm9_items.h"
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "text/hex_text.h"
 #include "platform/secure_wipe.h"
 #include "algo/sm9/sm9.h"
+#include "items/sm2/published_randoms.h"
 
 namespace korvex {
 
@@ -92,9 +95,29 @@ bool readScalar(Workbench& wb, Field field, Sm9Scalar& out, const char* lengthMe
     return true;
 }
 
-bool readRandom(Workbench& wb, Sm9Scalar& r)
+// InputF, or a fresh number from the system generator when it is empty
+// (`drawn` then tells the caller to show where it came from).
+bool readRandom(Workbench& wb, Sm9Scalar& r, bool& drawn)
 {
+    drawn = trim(wb.field(Field::InputF)).empty();
+    if (drawn) {
+        if (sm9RandomScalar(r) != Sm9Status::Ok) {
+            wb.appendResult(std::string(sm9StatusText(Sm9Status::RandomUnavailable)) + "\r\n");
+            return false;
+        }
+        return true;
+    }
     return readScalar(wb, Field::InputF, r, "bRandomNum len err\r\n", "random num should between 1~N-1\r\n");
+}
+
+// A published example's r with any key but its own is refused before
+// anything is computed with it.
+bool refusePublishedRandom(Workbench& wb, const Sm9Scalar& r, Sm9Bytes keySet)
+{
+    if (!isPublishedRandomMisused(r, keySet))
+        return false;
+    wb.appendResult(kPublishedRandomRefusal);
+    return true;
 }
 
 // InputD: 1 (or empty) the SM3-KDF stream, 2 SM4-ECB with PKCS#7 padding.
@@ -235,10 +258,11 @@ Outcome calcSm9Sign(Workbench& wb)
 {
     FieldBytes message, key, ppubs, id;
     Sm9Scalar r;
+    bool drawn = false;
     if (!readMessage(wb, message) ||
         !readExact(wb, Field::InputB, key, kSm9G1Size, "dsA len not 64\r\n") ||
         !readExact(wb, Field::InputC, ppubs, kSm9G2Size, "Ppub-s len not 128\r\n") ||
-        !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r))
+        !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r, drawn))
         return Outcome::Failed;
     Sm9SignMaster master;
     if (sm9PrepareSignMaster(ppubs.view(), master) != Sm9Status::Ok) {
@@ -252,6 +276,8 @@ Outcome calcSm9Sign(Workbench& wb)
         wb.appendResult("dsA not on the curve\r\n");
         return Outcome::Failed;
     }
+    if (refusePublishedRandom(wb, r, key.view()))
+        return Outcome::Failed;
 
     wb.clearResult();
     Sm9Signature signature;
@@ -260,7 +286,7 @@ Outcome calcSm9Sign(Workbench& wb)
     refillRandom(wb);
     show(wb, u"M", message.view());
     show(wb, u"g = e(P1, Ppub-s)", trace.g);
-    show(wb, u"r", r);
+    show(wb, drawn ? u"r (system generator)" : u"r", r);
     show(wb, u"w = g^r", trace.w);
     if (status != Sm9Status::Ok) {
         statusLine(wb, status);
@@ -324,15 +350,21 @@ Outcome calcSm9Encrypt(Workbench& wb)
     FieldBytes message, ppube, id;
     Sm9Cipher cipher;
     Sm9Scalar r;
+    bool drawn = false;
     if (!readMessage(wb, message) ||
         !readExact(wb, Field::InputC, ppube, kSm9G1Size, "Ppub-e len not 64\r\n") || !readCipher(wb, cipher) ||
-        !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r))
+        !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r, drawn))
         return Outcome::Failed;
     Sm9EncMaster master;
     if (sm9PrepareEncMaster(ppube.view(), master) != Sm9Status::Ok) {
         wb.appendResult("Ppub-e not on the curve\r\n");
         return Outcome::Failed;
     }
+    // The recipient is the key set here: the sender has no secret of its own.
+    std::vector<std::uint8_t> recipient(ppube.bytes.begin(), ppube.bytes.begin() + kSm9G1Size);
+    recipient.insert(recipient.end(), id.bytes.begin(), id.bytes.begin() + id.length);
+    if (refusePublishedRandom(wb, r, recipient))
+        return Outcome::Failed;
 
     wb.clearResult();
     std::vector<std::uint8_t> c;
@@ -342,7 +374,7 @@ Outcome calcSm9Encrypt(Workbench& wb)
     show(wb, u"M", message.view());
     show(wb, u"H1(IDB||03, N)", trace.h1);
     show(wb, u"QB = [H1]P1 + Ppub-e (x, y)", trace.qb);
-    show(wb, u"r", r);
+    show(wb, drawn ? u"r (system generator)" : u"r", r);
     show(wb, u"C1 = [r]QB (x, y)", trace.c1);
     show(wb, u"g = e(Ppub-e, P2)", trace.g);
     show(wb, u"w = g^r", trace.w);
@@ -397,14 +429,16 @@ Outcome calcSm9Decrypt(Workbench& wb)
     Sm9DecryptTrace trace;
     const Sm9Status status = sm9Decrypt(id.view(), deB, c.view(), cipher, message, &trace);
     show(wb, u"C1 (x, y)", c.bytes.data(), kSm9G1Size);
-    show(wb, u"w' = e(C1, deB)", trace.w);
-    show(wb, u"K1'", Sm9Bytes(trace.k1));
-    show(wb, u"K2'", Sm9Bytes(trace.k2));
-    show(wb, u"u = SM3(C2||K2')", trace.u);
+    // A ciphertext that fails its check shows nothing derived from deB:
+    // w' gives K1', and K1' the plaintext of the altered ciphertext.
     if (status != Sm9Status::Ok) {
         statusLine(wb, status);
         return Outcome::Failed;
     }
+    show(wb, u"w' = e(C1, deB)", trace.w);
+    show(wb, u"K1'", Sm9Bytes(trace.k1));
+    show(wb, u"K2'", Sm9Bytes(trace.k2));
+    show(wb, u"u = SM3(C2||K2')", trace.u);
     wb.appendResult(u"C3 ok\r\ndecrypt data:\r\n" + hexRun(message.data(), message.size(), "%02x ") + u"\r\n");
     platform::secureWipe(message.data(), message.size());
     return Outcome::Ok;
@@ -422,10 +456,11 @@ Outcome calcSm9KeyExchange(Workbench& wb)
     const bool initiator = role == u"1";
     FieldBytes key, ppube, idA, idB, peerR, peerTag;
     Sm9Scalar r;
+    bool drawn = false;
     if (!readExact(wb, Field::InputB, key, kSm9G2Size, "de len not 128\r\n") ||
         !readExact(wb, Field::InputC, ppube, kSm9G1Size, "Ppub-e len not 64\r\n") ||
         !readNonEmpty(wb, Field::InputE, idA, "IDA len err\r\n") ||
-        !readNonEmpty(wb, Field::InputG, idB, "IDB len err\r\n") || !readRandom(wb, r))
+        !readNonEmpty(wb, Field::InputG, idB, "IDB len err\r\n") || !readRandom(wb, r, drawn))
         return Outcome::Failed;
     peerR.parse(wb, Field::InputA);
     // A's first run has no RB yet: it only makes RA.
@@ -455,36 +490,52 @@ Outcome calcSm9KeyExchange(Workbench& wb)
         wb.appendResult(initiator ? "RB not on the curve\r\n" : "RA not on the curve\r\n");
         return Outcome::Failed;
     }
+    if (refusePublishedRandom(wb, r, key.view()))
+        return Outcome::Failed;
 
     wb.clearResult();
     Sm9G1Bytes own, qPeer;
     sm9ExchangeEphemeral(master, initiator ? idB.view() : idA.view(), r, own, &qPeer);
     show(wb, initiator ? u"QB = [H1(IDB||02, N)]P1 + Ppub-e (x, y)" : u"QA = [H1(IDA||02, N)]P1 + Ppub-e (x, y)",
          qPeer);
-    show(wb, initiator ? u"rA" : u"rB", r);
+    if (drawn)
+        show(wb, initiator ? u"rA (system generator)" : u"rB (system generator)", r);
+    else
+        show(wb, initiator ? u"rA" : u"rB", r);
     show(wb, initiator ? u"RA = [rA]QB (x, y), to B" : u"RB = [rB]QA (x, y), to A", own);
     if (peerR.length == 0) {
         // InputF keeps rA for the run that finishes the exchange.
+        if (drawn)
+            wb.setField(Field::InputF, hexRun(r.data(), r.size(), "%02x"));
         wb.appendResult("next: RB in inputA, SB in inputH (optional)\r\n");
         return Outcome::Ok;
     }
     Sm9ExchangeResult result;
     const Sm9Status status = sm9ExchangeKeys(master, initiator, idA.view(), idB.view(), de, r, peerR.view(),
                                              kSm9ExchangeKeyLength, peerTag.view(), result);
-    refillRandom(wb);
+    // B's run without SA keeps rB, so that B can check SA once A answers;
+    // every other run has used its r up.
+    const bool keepR = !initiator && peerTag.length == 0 && status == Sm9Status::Ok;
+    if (!keepR)
+        refillRandom(wb);
+    else if (drawn)
+        wb.setField(Field::InputF, hexRun(r.data(), r.size(), "%02x"));
+    if (status != Sm9Status::Ok) {
+        // a failed confirmation ends the exchange: no key is shown, nor g1,
+        // g2, g3 and the confirmation values, from which it would follow
+        wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
+        return Outcome::Failed;
+    }
     show(wb, u"g1", result.g1);
     show(wb, u"g2", result.g2);
     show(wb, u"g3", result.g3);
     show(wb, initiator ? u"S1 (0x82)" : u"SB (0x82), to A", result.s82);
     show(wb, initiator ? u"SA (0x83), to B" : u"S2 (0x83)", result.s83);
-    if (status != Sm9Status::Ok) {
-        // a failed confirmation ends the exchange: no key is shown
-        wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
-        return Outcome::Failed;
-    }
     if (peerTag.length != 0)
         wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
     show(wb, initiator ? u"SKA" : u"SKB", Sm9Bytes(result.key));
+    if (keepR)
+        wb.appendResult("next: SA from A in inputH checks it, rB stays in inputF\r\n");
     return Outcome::Ok;
 }
 

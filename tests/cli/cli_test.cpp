@@ -77,7 +77,6 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
         tableItems += cat.items.size();
     EXPECT_EQ(static_cast<std::size_t>(categories), catalogue().size());
     EXPECT_EQ(static_cast<std::size_t>(items), tableItems);
-    EXPECT_EQ(categories, 6);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
     EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
     EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\n  CRC参数反推\tcrc-search\n"), std::string::npos);
@@ -186,7 +185,9 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     EXPECT_NE(keys.out.find("\"outcome\": \"ok\""), std::string::npos);
     const std::string d = jsonField(keys.out, "InputB"), x = jsonField(keys.out, "InputC"),
                       y = jsonField(keys.out, "InputD");
-    const std::string kRandom = "6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F";
+    // The fresh k key generation leaves (a published example's k would be
+    // refused with this new key).
+    const std::string kRandom = jsonField(keys.out, "InputF");
     const CliRun sig = cli({"--json", "--example", "sm2-sign", "--B", d, "--C", x, "--D", y, "--F", kRandom});
     ASSERT_EQ(sig.status, 0);
     const std::string r = jsonField(sig.out, "InputG"), s = jsonField(sig.out, "InputH");

@@ -75,7 +75,8 @@ struct CryptFixture {
     }
     Bytes d, px, py;
     Bytes message = bytesFromHex("A1A2A3A4A5A6A7A80102030405060708");
-    Bytes random = bytesFromHex("59276E27D506861A16680F3AD9C02DCCEF3CC1FA3CDBE4CE6D54B80DEAC1BC21");
+    // Any k of our own: a published example's k is refused with these keys.
+    Bytes random = bytesFromHex("6A3F0C9B2E5D7184A0C3E6F9125B8D4F7E0A3C6B9D2F5184A7C0E3F6192B4D5E");
     Bench b;
 };
 

@@ -78,7 +78,8 @@ TEST(Sm2KeyAgreement, GbT32918Part3WorkedExample)
     EXPECT_EQ(hexOf(outB.confirmExpect, 32), hexOf(get("SA")));
 }
 
-// The KDF over any Z: for Z = x2 || y2 it is the one encryption uses.
+// The KDF over any Z (key agreement): for Z = x2 || y2 it is the one
+// encryption uses.
 TEST(Sm2KeyAgreement, KdfMatchesTheEncryptionKdf)
 {
     std::uint8_t z[64];
@@ -86,7 +87,7 @@ TEST(Sm2KeyAgreement, KdfMatchesTheEncryptionKdf)
         z[i] = static_cast<std::uint8_t>(i * 37 + 1);
     for (std::uint16_t klen : {1, 16, 32, 33, 100}) {
         std::vector<std::uint8_t> ours(klen), theirs(klen);
-        sm2Kdf(z, sizeof z, ours.data(), klen);
+        sm3DeriveKey(z, sizeof z, ours.data(), std::size_t{klen});
         sm3DeriveKey(z, klen, theirs.data());
         EXPECT_EQ(ours, theirs) << klen;
     }
@@ -203,9 +204,9 @@ TEST(Sm2KeyAgreement, Refusals)
     }
 }
 
-// ---- the item --------------------------------------------------------------
+// ---- the item ----------------------------------------------------------
 
-// The example fields: A's view, as choosing the item writes them.
+// The example fields: A's finishing run, as choosing the item writes them.
 void fillExampleA(Bench& b)
 {
     b.set(Field::InputA, u"1");
@@ -214,7 +215,7 @@ void fillExampleA(Bench& b)
     b.set(Field::InputD, kSm2ExampleIdB);
     b.set(Field::InputE, kSm2ExampleIdA);
     b.set(Field::InputF, kSm2ExampleRandomA);
-    b.set(Field::InputG, kSm2ExampleRB);
+    b.set(Field::InputG, kSm2ExampleRBSB);
     b.set(Field::InputH, u"16");
 }
 
@@ -238,12 +239,13 @@ const char kExampleA[] =
     "ee 84 da ec aa 2e c4 de 54 dc 6d 96 b2 5a 9c 69 df 46 2e a8 29 4c e6 ad 6f c6 03 e6 85 fb 08 4a \r\n"
     "U = [h*tA](PB + [xB_]RB), x || y:\r\n"
     "7c 3c 63 cc 9d 50 27 60 8e 26 71 97 dc 86 90 ea e9 5f 7c 8f 18 a1 28 9a 22 e6 2d 0b 2b 3c a2 82 d0 18 93 ce 35 85 a2 95 18 7b c4 36 d3 ee b4 41 6f bf 74 92 e8 67 5f 53 06 88 ec ae 55 c9 72 4f \r\n"
+    "S1 = SB ok\r\n"
     "K = KDF(x || y || ZA || ZB, 16):\r\n"
     "ab e8 33 15 5f 6c 3c 4a 1b ba 3e 60 24 6a 24 03 \r\n"
     "SA (0x03), send to B:\r\n"
     "9a 53 65 6b 77 bc b6 f8 00 16 8f 2b 36 fb 35 6b 67 e0 5e fc b4 2a 0d 62 ad d6 03 55 a1 83 90 f3 \r\n"
-    "SB (0x02), expect from B:\r\n"
-    "93 ee d8 40 8f ba 54 76 b1 33 a0 35 60 45 5a fd 98 56 77 3c b5 e4 28 79 31 21 7b 65 a3 f4 ed 72 \r\n";
+    "inputG of B, RA || SA:\r\n"
+    "55 4b 28 a6 44 e0 de 49 5c 4d 9b 53 61 d6 6b dc 35 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 33 a8 a6 88 31 1c f7 30 2b 98 6a 25 08 4a b9 82 20 51 83 60 59 4a f6 89 0e 7e 7a b8 c6 ec 00 1d 9a 53 65 6b 77 bc b6 f8 00 16 8f 2b 36 fb 35 6b 67 e0 5e fc b4 2a 0d 62 ad d6 03 55 a1 83 90 f3 \r\n";
 
 // The hex run under a header line of an item's Result.
 std::string section(const std::string& result, const std::string& header)
@@ -255,7 +257,7 @@ std::string section(const std::string& result, const std::string& header)
     return result.substr(from, result.find("\r\n", from) - from);
 }
 
-TEST(Sm2KeyAgreementItem, ExampleShowsTheWholeExchange)
+TEST(Sm2KeyAgreementItem, ExampleIsTheInitiatorsFinishingRun)
 {
     Bench b;
     fillExampleA(b);
@@ -270,54 +272,162 @@ TEST(Sm2KeyAgreementItem, ExampleShowsTheWholeExchange)
     EXPECT_EQ(hexOf(bytesFromHex(section(out, "RA = r*G, send to B, x || y:\r\n"))),
               hexOf(opensslTimesG(bytesFromHex(u8(kSm2ExampleRandomA)))));
     EXPECT_EQ(hexOf(bytesFromHex(u8(kSm2ExampleRB))), hexOf(opensslTimesG(bytesFromHex(u8(kSm2ExampleRandomB)))));
-    // InputF holds a fresh r; nothing else changed.
+    // rA is used up: InputF holds a fresh r; nothing else changed.
     EXPECT_NE(b.get(Field::InputF), kSm2ExampleRandomA);
     EXPECT_EQ(b.get(Field::InputF).size(), 64u);
-    EXPECT_EQ(b.get(Field::InputG), kSm2ExampleRB);
+    EXPECT_EQ(b.get(Field::InputG), kSm2ExampleRBSB);
+
+    // B's side of the example, as its guidance lines tell: RB || SB is the
+    // example's InputG, and B accepts A's SA.
+    Bench rb;
+    rb.set(Field::InputA, u"2");
+    rb.set(Field::InputB, kSm2ExampleDB);
+    rb.set(Field::InputC, u16(section(out, "own public key PA = d*G, x || y:\r\n")));
+    rb.set(Field::InputD, kSm2ExampleIdA);
+    rb.set(Field::InputE, kSm2ExampleIdB);
+    rb.set(Field::InputF, kSm2ExampleRandomB);
+    rb.set(Field::InputG, u16(section(out, "RA = r*G, send to B, x || y:\r\n")));
+    rb.set(Field::InputH, u"16");
+    ASSERT_EQ(calcSm2KeyAgreement(rb.wb), Outcome::Ok);
+    EXPECT_EQ(hexOf(bytesFromHex(section(u8(rb.result()), "inputG of A, RB || SB:\r\n"))),
+              hexOf(bytesFromHex(u8(kSm2ExampleRBSB))));
+    EXPECT_EQ(rb.get(Field::InputF), kSm2ExampleRandomB);
+    rb.set(Field::InputG, u16(section(out, "inputG of B, RA || SA:\r\n")));
+    ASSERT_EQ(calcSm2KeyAgreement(rb.wb), Outcome::Ok);
+    EXPECT_EQ(section(u8(rb.result()), "K = KDF(x || y || ZA || ZB, 16):\r\n"),
+              section(out, "K = KDF(x || y || ZA || ZB, 16):\r\n"));
 }
 
-// Initiator and responder through the item, each with the other's public
-// values as the item shows them: the same K, and each side's S is what the
-// other expects.
-TEST(Sm2KeyAgreementItem, InitiatorAndResponderAgree)
-{
-    for (const char* klen : {"16", "48"}) {
-        SCOPED_TRACE(klen);
-        Bench a;
-        fillExampleA(a);
-        a.set(Field::InputF, u16(hexOf(freshRandom())));
-        a.set(Field::InputH, u16(klen));
-        ASSERT_EQ(calcSm2KeyAgreement(a.wb), Outcome::Ok);
-        const std::string outA = u8(a.result());
-
-        Bench b;
-        b.set(Field::InputA, u"2");
-        b.set(Field::InputB, kSm2ExampleDB);
-        b.set(Field::InputC, u16(section(outA, "own public key PA = d*G, x || y:\r\n")));
-        b.set(Field::InputD, kSm2ExampleIdA);
-        b.set(Field::InputE, kSm2ExampleIdB);
-        b.set(Field::InputF, kSm2ExampleRandomB);
-        b.set(Field::InputG, u16(section(outA, "RA = r*G, send to B, x || y:\r\n")));
+// Two people, each with a Workbench of their own, exchange only what the
+// items tell them to send; both InputF start empty. IDs of 18 and 17 bytes
+// (the lengths of GB/T 32918.3's own IDs), then of 8191 and 1.
+struct Person {
+    Bench b;
+    Bytes d, x, y;
+    std::string out;
+    Person(const char16_t* role, const Bytes& ownId, const Bytes& peerId, const std::string& klen)
+    {
+        test::opensslSm2KeyPair(d, x, y);
+        b.set(Field::InputA, role);
+        b.set(Field::InputB, u16(hexOf(d)));
+        b.set(Field::InputD, u16(hexOf(peerId)));
+        b.set(Field::InputE, u16(hexOf(ownId)));
+        b.set(Field::InputF, u"");
         b.set(Field::InputH, u16(klen));
-        ASSERT_EQ(calcSm2KeyAgreement(b.wb), Outcome::Ok);
-        const std::string outB = u8(b.result());
+    }
+    Outcome run(const std::string& peerSent)
+    {
+        b.set(Field::InputG, u16(peerSent));
+        const Outcome outcome = calcSm2KeyAgreement(b.wb);
+        out = u8(b.result());
+        return outcome;
+    }
+};
 
-        EXPECT_EQ(hexOf(bytesFromHex(section(outB, "RB = r*G, send to A, x || y:\r\n"))),
-                  hexOf(bytesFromHex(u8(kSm2ExampleRB))));
-        const std::string kHeader = std::string("K = KDF(x || y || ZA || ZB, ") + klen + "):\r\n";
-        EXPECT_EQ(section(outA, kHeader), section(outB, kHeader));
-        EXPECT_EQ(bytesFromHex(section(outA, kHeader)).size(), std::stoul(klen));
-        EXPECT_EQ(section(outA, "ZA:\r\n"), section(outB, "ZA:\r\n"));
-        EXPECT_EQ(section(outA, "ZB:\r\n"), section(outB, "ZB:\r\n"));
-        EXPECT_EQ(section(outA, "SA (0x03), send to B:\r\n"), section(outB, "SA (0x03), expect from A:\r\n"));
-        EXPECT_EQ(section(outB, "SB (0x02), send to A:\r\n"), section(outA, "SB (0x02), expect from B:\r\n"));
-        EXPECT_FALSE(section(outA, "SA (0x03), send to B:\r\n").empty());
+TEST(Sm2KeyAgreementItem, TwoPeopleCompleteTheExchange)
+{
+    const Bytes alice = bytesFromHex("414C494345313233405941484F4F2E434F4D"),
+                bill = bytesFromHex("42494C4C343536405941484F4F2E434F4D");
+    struct Case {
+        Bytes idA, idB;
+        std::string klen;
+    };
+    const Case cases[] = {{alice, bill, "16"}, {Bytes(8191, 0x5A), Bytes(1, 0x42), "48"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.klen);
+        Person a(u"1", c.idA, c.idB, c.klen), b(u"2", c.idB, c.idA, c.klen);
+        a.b.set(Field::InputC, u16(hexOf(concat(b.x, b.y))));
+        b.b.set(Field::InputC, u16(hexOf(concat(a.x, a.y))));
+
+        // 1. A: RA from a fresh rA, which stays in InputF.
+        ASSERT_EQ(a.run(""), Outcome::Ok) << a.out;
+        const std::string rA = section(a.out, "rA from system generator, kept in inputF:\r\n");
+        EXPECT_EQ(hexOf(bytesFromHex(rA)), u8(a.b.get(Field::InputF)));
+        const std::string ra = section(a.out, "RA = r*G, send to B, x || y:\r\n");
+        EXPECT_EQ(hexOf(bytesFromHex(ra)), hexOf(opensslTimesG(bytesFromHex(rA))));
+        EXPECT_TRUE(a.out.ends_with("next: RB || SB from B in inputG, rA stays in inputF\r\n"));
+        EXPECT_EQ(a.out.find("K = "), std::string::npos);
+
+        // 2. B: RA in, K, and RB || SB out; rB stays.
+        ASSERT_EQ(b.run(ra), Outcome::Ok) << b.out;
+        const std::u16string rB = b.b.get(Field::InputF);
+        EXPECT_EQ(hexOf(bytesFromHex(section(b.out, "rB from system generator, kept in inputF:\r\n"))), u8(rB));
+        const std::string kHeader = "K = KDF(x || y || ZA || ZB, " + c.klen + "):\r\n";
+        const std::string kB = section(b.out, kHeader);
+        EXPECT_EQ(bytesFromHex(kB).size(), std::stoul(c.klen));
+        EXPECT_TRUE(b.out.ends_with("next: RA || SA from A in inputG checks SA, rB stays in inputF\r\n"));
+
+        // 3. A: RB || SB in, SB checked, the same K, RA || SA out; rA used up.
+        ASSERT_EQ(a.run(section(b.out, "inputG of A, RB || SB:\r\n")), Outcome::Ok) << a.out;
+        EXPECT_NE(a.out.find("S1 = SB ok\r\n"), std::string::npos);
+        EXPECT_EQ(section(a.out, kHeader), kB);
+        EXPECT_NE(u8(a.b.get(Field::InputF)), hexOf(bytesFromHex(rA)));
+        EXPECT_EQ(section(a.out, "ZA:\r\n"), section(b.out, "ZA:\r\n"));
+
+        // 4. B: RA || SA in, SA checked, K again; rB used up.
+        ASSERT_EQ(b.run(section(a.out, "inputG of B, RA || SA:\r\n")), Outcome::Ok) << b.out;
+        EXPECT_NE(b.out.find("S2 = SA ok\r\n"), std::string::npos);
+        EXPECT_EQ(section(b.out, kHeader), kB);
+        EXPECT_NE(b.b.get(Field::InputF), rB);
+    }
+}
+
+// A confirmation that does not match (altered on the way, or an r that is
+// not the one R was made from) ends the exchange: no K, nothing derived
+// from the shared point, and this side's r is used up.
+TEST(Sm2KeyAgreementItem, WrongConfirmationShowsNoKey)
+{
+    Bench ex;
+    fillExampleA(ex);
+    calcSm2KeyAgreement(ex.wb);
+    const std::string raSa = section(u8(ex.result()), "inputG of B, RA || SA:\r\n");
+    auto flipLast = [](std::string hex) {
+        hex[hex.size() - 2] = hex[hex.size() - 2] == '0' ? '1' : '0';
+        return hex;
+    };
+    struct Case {
+        const char* what;
+        bool initiator;
+        std::u16string f, g;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"SB altered", true, std::u16string(kSm2ExampleRandomA), u16(flipLast(u8(kSm2ExampleRBSB))),
+         "S1 != SB, exchange failed, no key\r\n"},
+        {"A's r renewed before the finishing run", true, u16(hexOf(freshRandom())), std::u16string(kSm2ExampleRBSB),
+         "S1 != SB, exchange failed, no key\r\n"},
+        {"SA altered", false, std::u16string(kSm2ExampleRandomB), u16(flipLast(raSa)),
+         "S2 != SA, exchange failed, no key\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        fillExampleA(b);
+        if (!c.initiator) {
+            b.set(Field::InputA, u"2");
+            b.set(Field::InputB, kSm2ExampleDB);
+            b.set(Field::InputC, kSm2ExamplePA);
+            b.set(Field::InputD, kSm2ExampleIdA);
+            b.set(Field::InputE, kSm2ExampleIdB);
+        }
+        b.set(Field::InputF, c.f);
+        b.set(Field::InputG, c.g);
+        EXPECT_EQ(calcSm2KeyAgreement(b.wb), Outcome::Failed);
+        const std::string out = u8(b.result());
+        EXPECT_TRUE(out.ends_with("xB_ of RB:\r\nd9 31 1b 57 bd d7 d8 f4 85 51 f9 ca 1d e3 98 54 \r\n" + c.line) ||
+                    out.ends_with("xA_ of RA:\r\nb5 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 \r\n" + c.line))
+            << out;
+        for (const char* derived : {"K = ", "U = ", "V = ", "tA = ", "tB = ", "SA (0x03)", "SB (0x02)", "inputG of"})
+            EXPECT_EQ(out.find(derived), std::string::npos) << derived;
+        EXPECT_EQ(out.find("ab e8 33 15 5f 6c 3c 4a"), std::string::npos);  // the example's K
+        EXPECT_NE(b.get(Field::InputF), c.f);
     }
 }
 
 TEST(Sm2KeyAgreementItem, ChecksStopBeforeResultIsEmptied)
 {
     const std::u16string offCurve = std::u16string(kSm2ExampleRB.substr(0, 127)) + u"0";
+    const std::u16string id8192(2 * 8192, u'4');
     struct Case {
         Field field;
         std::u16string text;
@@ -328,13 +438,17 @@ TEST(Sm2KeyAgreementItem, ChecksStopBeforeResultIsEmptied)
         {Field::InputA, u"", "role err, inputA 1 initiator or 2 responder\r\n"},
         {Field::InputB, std::u16string(62, u'1'), "bPrivateKey len not 32\r\n"},
         {Field::InputC, std::u16string(126, u'1'), "bPeerPublicKey len not 64\r\n"},
-        {Field::InputD, u"313233", "bPeerUserID len err\r\n"},
+        {Field::InputD, u"", "bPeerUserID len err\r\n"},
+        {Field::InputD, id8192, "bPeerUserID len 8192 too long, max 8191\r\n"},
         {Field::InputE, u"", "bUserID len err\r\n"},
+        {Field::InputE, id8192, "bUserID len 8192 too long, max 8191\r\n"},
         {Field::InputF, u"0102", "bRandomNum len not 32\r\n"},
         {Field::InputF, std::u16string(64, u'0'), "random num should between 1~n-1\r\n"},
         {Field::InputF, std::u16string(kSm2ExampleDA), "random num equals private key, refused\r\n"},
+        {Field::InputF, std::u16string(kSm2ExampleRandomB),
+         "random num is a published example, only for its own key; clear inputF for a fresh one\r\n"},
         {Field::InputB, std::u16string(64, u'0'), "private key should between 1~n-1\r\n"},
-        {Field::InputG, u"01", "bPeerR len not 64\r\n"},
+        {Field::InputG, u"01", "bPeerR len err, inputG RB (64) or RB || SB (96)\r\n"},
         {Field::InputG, offCurve, "peer R not on curve\r\n"},
         {Field::InputC, offCurve, "peer public key not on curve\r\n"},
         {Field::InputH, u"0", "bKeyLen err, 1~1024 bytes\r\n"},
@@ -346,6 +460,7 @@ TEST(Sm2KeyAgreementItem, ChecksStopBeforeResultIsEmptied)
         SCOPED_TRACE(c.line);
         Bench b;
         fillExampleA(b);
+        b.set(Field::InputF, u16(hexOf(freshRandom())));
         b.set(Field::Result, u"kept\r\n");
         b.set(c.field, c.text);
         const std::u16string f = b.get(Field::InputF);
@@ -354,12 +469,22 @@ TEST(Sm2KeyAgreementItem, ChecksStopBeforeResultIsEmptied)
         EXPECT_EQ(b.get(Field::InputF), f);  // r was not used
     }
 
-    // Spaces around the key length are allowed, as in "%02x " runs.
+    // B always needs A's R.
     Bench b;
     fillExampleA(b);
-    b.set(Field::InputH, u" 32 ");
-    EXPECT_EQ(calcSm2KeyAgreement(b.wb), Outcome::Ok);
-    EXPECT_NE(u8(b.result()).find("KeyLen = 32\r\n"), std::string::npos);
+    b.set(Field::InputA, u"2");
+    b.set(Field::InputG, u"");
+    b.set(Field::Result, u"");
+    EXPECT_EQ(calcSm2KeyAgreement(b.wb), Outcome::Failed);
+    EXPECT_EQ(u8(b.result()), "bPeerR len err, inputG RA (64) or RA || SA (96)\r\n");
+
+    // Spaces around the key length are allowed, as in "%02x " runs.
+    Bench spaced;
+    fillExampleA(spaced);
+    spaced.set(Field::InputG, kSm2ExampleRB);
+    spaced.set(Field::InputH, u" 32 ");
+    EXPECT_EQ(calcSm2KeyAgreement(spaced.wb), Outcome::Ok);
+    EXPECT_NE(u8(spaced.result()).find("KeyLen = 32\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include <openssl/bn.h>
@@ -12,10 +13,13 @@
 #include <openssl/obj_mac.h>
 
 #include "sm2/openssl_sm2.h"
+#include "items/sm2/published_randoms.h"
+#include "items/sm2/sm2_exchange_example.h"
 #include "items/sm2/sm2_items.h"
 #include "algo/sm2/sm2_sign.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -192,6 +196,178 @@ TEST(Sm2RandomNumber, RefusedNumberIsKept)
     EXPECT_EQ(b.get(Field::InputF), u"0001");
     calcSm2Encrypt(b.wb);
     EXPECT_EQ(b.get(Field::InputF), u"0001");
+}
+
+// ---- published example numbers ------------------------------------------
+
+const std::string kRefusal = "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
+
+// The integer's bytes without leading zero bytes, as hex.
+std::string integerHex(const Bytes& v)
+{
+    std::size_t i = 0;
+    while (i < v.size() && v[i] == 0)
+        ++i;
+    return hexOf(Bytes(v.begin() + static_cast<std::ptrdiff_t>(i), v.end()));
+}
+
+// The table holds exactly the numbers and key sets of the vector files (and
+// of the key agreement item's own example), so a typo in either shows here.
+TEST(Sm2PublishedRandoms, TableIsTheVectorFiles)
+{
+    std::set<std::pair<std::string, std::string>> expected;
+    auto file = [](const char* name) { return test::readVectorRecord(name); };
+    const auto sig2 = file("sm2_gbt32918_2_signature.txt"), agree3 = file("sm2_gbt32918_3_key_agreement.txt"),
+               enc4 = file("sm2_gbt32918_4_encryption.txt"), sig5 = file("sm2_gbt32918_5_signature.txt"),
+               sm9 = file("sm9_gbt38635_annexes.txt");
+    auto add = [&](const std::string& random, const std::string& key) {
+        expected.insert({integerHex(bytesFromHex(random)), hexOf(bytesFromHex(key))});
+    };
+    add(sig2.at("k"), sig2.at("dA"));
+    add(agree3.at("rA"), agree3.at("dA"));
+    add(agree3.at("rB"), agree3.at("dB"));
+    add(enc4.at("k"), enc4.at("dB"));
+    add(sig5.at("k"), sig5.at("d"));
+    add(u8(kSm2ExampleRandomA), u8(kSm2ExampleDA));
+    add(u8(kSm2ExampleRandomB), u8(kSm2ExampleDB));
+    add(sm9.at("A.r"), sm9.at("A.dsA"));
+    add(sm9.at("B.rA"), sm9.at("B.deA"));
+    add(sm9.at("B.rB"), sm9.at("B.deB"));
+    add(sm9.at("C.r"), sm9.at("C.Ppub-e") + "426F62");  // recipient "Bob"
+    add(sm9.at("D.r"), sm9.at("C.Ppub-e") + "426F62");
+
+    std::set<std::pair<std::string, std::string>> table;
+    for (const PublishedRandom& entry : publishedRandoms())
+        table.insert({integerHex(bytesFromHex(u8(entry.random))),
+                      hexOf(bytesFromHex(u8(entry.keySet) + u8(entry.keySetId)))});
+    EXPECT_EQ(table, expected);
+
+    // Leading zero bytes do not make another number; one bit more does.
+    const Bytes k = bytesFromHex(sig5.at("k")), d = bytesFromHex(sig5.at("d"));
+    Bytes padded(3, 0);
+    padded.insert(padded.end(), k.begin(), k.end());
+    Bytes otherKey = d, otherK = k;
+    otherKey[31] ^= 1;
+    otherK[31] ^= 1;
+    EXPECT_FALSE(isPublishedRandomMisused(k, d));
+    EXPECT_TRUE(isPublishedRandomMisused(padded, otherKey));
+    EXPECT_FALSE(isPublishedRandomMisused(otherK, otherKey));
+}
+
+// The fields of "SM2签名" set to the example of GB/T 32918.5.
+void fillSignatureExample(Bench& b, const test::VectorRecord& v)
+{
+    b.set(Field::InputA, u16(v.at("M")));
+    b.set(Field::InputB, u16(v.at("d")));
+    b.set(Field::InputC, u16(v.at("Px")));
+    b.set(Field::InputD, u16(v.at("Py")));
+    b.set(Field::InputE, u16(v.at("ID")));
+    b.set(Field::InputF, u16(v.at("k")));
+}
+
+// The published k signs with its own key as printed; with anyone else's key
+// it would give that key away (d = (k - s) / (s + r) mod n) and is refused,
+// in signing, encryption and key agreement alike.
+TEST(Sm2PublishedRandoms, OnlyWithTheirOwnKey)
+{
+    const auto v = test::readVectorRecord("sm2_gbt32918_5_signature.txt");
+    Bench example;
+    fillSignatureExample(example, v);
+    ASSERT_EQ(calcSm2Sign(example.wb), Outcome::Ok);
+    EXPECT_EQ(hexOf(fieldBytes(example, Field::InputG)), hexOf(bytesFromHex(v.at("r"))));
+    EXPECT_EQ(hexOf(fieldBytes(example, Field::InputH)), hexOf(bytesFromHex(v.at("s"))));
+
+    Bytes d, px, py;
+    test::opensslSm2KeyPair(d, px, py);
+    const auto sig2 = test::readVectorRecord("sm2_gbt32918_2_signature.txt");
+    const auto enc4 = test::readVectorRecord("sm2_gbt32918_4_encryption.txt");
+    struct Case {
+        const char* what;
+        Outcome (*run)(Workbench&);
+        std::u16string k;
+        std::string before;  // what the item prints ahead of the refusal
+    };
+    const Case cases[] = {
+        {"sign, GB/T 32918.5 k", calcSm2Sign, u16(v.at("k")), "MsgLen = 14\r\nUserIDLen = 16\r\nRandomNumLen = 32\r\n"},
+        {"sign, GB/T 32918.2 k", calcSm2Sign, u16(sig2.at("k")), "MsgLen = 14\r\nUserIDLen = 16\r\nRandomNumLen = 32\r\n"},
+        {"encrypt, GB/T 32918.4 k", calcSm2Encrypt, u16(enc4.at("k")), "MsgLen = 14\r\n"},
+        {"encrypt, GB/T 32918.5 k", calcSm2Encrypt, u16(v.at("k")), "MsgLen = 14\r\n"},
+        {"encrypt, key agreement example rA", calcSm2Encrypt, std::u16string(kSm2ExampleRandomA), "MsgLen = 14\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        fillSignatureExample(b, v);
+        b.set(Field::InputB, u16(hexOf(d)));
+        b.set(Field::InputC, u16(hexOf(px)));
+        b.set(Field::InputD, u16(hexOf(py)));
+        b.set(Field::InputF, c.k);
+        b.set(Field::InputG, u"old");
+        EXPECT_EQ(c.run(b.wb), Outcome::Failed);
+        EXPECT_EQ(u8(b.result()), c.before + kRefusal);
+        EXPECT_EQ(b.get(Field::InputF), c.k);
+        EXPECT_EQ(b.get(Field::InputG), u"old");
+    }
+
+    // The example's own key encrypts with its k (and decrypts again).
+    Bench enc;
+    fillSignatureExample(enc, v);
+    ASSERT_EQ(calcSm2Encrypt(enc.wb), Outcome::Ok);
+    enc.set(Field::InputA, enc.get(Field::InputG));
+    ASSERT_EQ(calcSm2Decrypt(enc.wb), Outcome::Ok);
+    EXPECT_TRUE(u8(enc.result()).ends_with("decrypt data:\r\n6d 65 73 73 61 67 65 20 64 69 67 65 73 74 \r\n"));
+}
+
+// An empty InputF: k comes from the system generator and is shown, since
+// the user has not seen it; InputF then holds another fresh number.
+TEST(Sm2PublishedRandoms, EmptyFieldDrawsAFreshK)
+{
+    Bench b;
+    calcSm2KeyPair(b.wb);
+    const Bytes d = fieldBytes(b, Field::InputB);
+    b.set(Field::InputA, kMessage);
+    b.set(Field::InputE, kUserId);
+    b.set(Field::InputF, u" ");
+    b.set(Field::Result, u"");
+    ASSERT_EQ(calcSm2Sign(b.wb), Outcome::Ok);
+    const std::string out = u8(b.result());
+    const std::string label = "RandomNum k from system generator = ";
+    ASSERT_EQ(out.find("MsgLen = 4\r\nUserIDLen = 16\r\n" + label), 0u) << out;
+    const Bytes k = bytesFromHex(out.substr(out.find(label) + label.size(), 64));
+    EXPECT_EQ(out.substr(out.find(label) + label.size() + 64, 21), "\r\nRandomNumLen = 32\r\n");
+    EXPECT_NE(hexOf(fieldBytes(b, Field::InputF)), hexOf(k));
+
+    // The k shown is the k used: with r and s it gives d = (k - s) / (s + r).
+    BN_CTX* ctx = BN_CTX_new();
+    BnPtr n = bn(bytesFromHex(kN)), kb = bn(k), r = bn(fieldBytes(b, Field::InputG)),
+          s = bn(fieldBytes(b, Field::InputH)), num(BN_new()), den(BN_new());
+    BN_mod_sub(num.get(), kb.get(), s.get(), n.get(), ctx);
+    BN_mod_add(den.get(), s.get(), r.get(), n.get(), ctx);
+    ASSERT_NE(BN_mod_inverse(den.get(), den.get(), n.get(), ctx), nullptr);
+    BN_mod_mul(num.get(), num.get(), den.get(), n.get(), ctx);
+    Bytes recovered(32);
+    BN_bn2binpad(num.get(), recovered.data(), 32);
+    BN_CTX_free(ctx);
+    EXPECT_EQ(hexOf(recovered), hexOf(d));
+
+    // Encryption likewise: C1 = k*G for the k shown.
+    b.set(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708");
+    b.set(Field::InputF, u"");
+    b.set(Field::Result, u"");
+    ASSERT_EQ(calcSm2Encrypt(b.wb), Outcome::Ok);
+    const std::string enc = u8(b.result());
+    ASSERT_EQ(enc.find("MsgLen = 16\r\n" + label), 0u);
+    const Bytes k2 = bytesFromHex(enc.substr(enc.find(label) + label.size(), 64));
+    EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_sm2);
+    EC_POINT* c1 = EC_POINT_new(group);
+    BnPtr kk = bn(k2);
+    EC_POINT_mul(group, c1, kk.get(), nullptr, nullptr, nullptr);
+    std::uint8_t xy[65];
+    EC_POINT_point2oct(group, c1, POINT_CONVERSION_UNCOMPRESSED, xy, sizeof xy, nullptr);
+    EC_POINT_free(c1);
+    EC_GROUP_free(group);
+    const Bytes c = fieldBytes(b, Field::InputG);
+    EXPECT_EQ(hexOf(Bytes(xy + 1, xy + 65)), hexOf(Bytes(c.begin(), c.begin() + 64)));
 }
 
 }  // namespace

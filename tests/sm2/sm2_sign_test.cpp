@@ -56,7 +56,8 @@ struct SignFixture {
     Bytes d, px, py;
     Bytes message = bytesFromHex("A1A2A3A4A5A6A7A80102030405060708");
     Bytes id = bytesFromHex("31323334353637380102030405060708");
-    Bytes random = bytesFromHex("59276E27D506861A16680F3AD9C02DCCEF3CC1FA3CDBE4CE6D54B80DEAC1BC21");
+    // Any k of our own: a published example's k is refused with these keys.
+    Bytes random = bytesFromHex("6A3F0C9B2E5D7184A0C3E6F9125B8D4F7E0A3C6B9D2F5184A7C0E3F6192B4D5E");
     Bench b;
 };
 
@@ -273,7 +274,6 @@ TEST(Sm2SignItem, FieldChecksStopAtTheFirstFailure)
         {Field::InputA, std::string(40002, '1'), "maxLen not enough\r\nbMsg len err\r\n"},
         {Field::InputE, "313233", "MsgLen = 16\r\nbUserID len err\r\n"},
         {Field::InputF, "010203", "MsgLen = 16\r\nUserIDLen = 16\r\nbRandomNum len err\r\n"},
-        {Field::InputF, "", "MsgLen = 16\r\nUserIDLen = 16\r\nbRandomNum len err\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -312,28 +312,33 @@ TEST(Sm2VerifyItem, FieldChecksStopAtTheFirstFailure)
     }
 }
 
-// The ZA input must fit its 20000-byte buffer: an ID of 19806 bytes fills it
-// exactly; one byte pair more is refused before anything is computed.
-TEST(Sm2SignItem, UserIdUpTo19806Bytes)
+// ENTLA holds the ID's length in bits in 16 bits: an ID of 8190 bytes (the
+// longest even one) signs and verifies, in OpenSSL too; 8192 bytes
+// would wrap ENTLA to 0 and sign under a wrong ZA, and is refused.
+TEST(Sm2SignItem, UserIdUpTo8191Bytes)
 {
     SignFixture longest;
-    longest.b.set(Field::InputE, std::u16string(2 * 19806, u'5'));
+    longest.b.set(Field::InputE, std::u16string(2 * 8190, u'5'));
     calcSm2Sign(longest.b.wb);
     const std::string out = u8(longest.b.result());
     EXPECT_NE(out.find("SM2_Sign return = 0\r\nSM2_Verify return = 0\r\n"), std::string::npos);
+    // OpenSSL, whose ENTL is 16 bits as well, accepts the signature.
+    const test::PkeyPtr key = test::opensslSm2Key(longest.d, longest.px, longest.py);
+    EXPECT_TRUE(test::opensslSm2Verify(key.get(), bytesFromHex(std::string(2 * 8190, '5')), longest.message,
+                                       fieldBytes(longest.b, Field::InputG), fieldBytes(longest.b, Field::InputH)));
     calcSm2Verify(longest.b.wb);
-    EXPECT_EQ(u8(longest.b.result()).substr(u8(longest.b.result()).size() - 18), "verify result ok\r\n");
+    EXPECT_TRUE(u8(longest.b.result()).ends_with("verify result ok\r\n"));
 
     for (bool sign : {true, false}) {
         SignFixture tooLong;
-        tooLong.b.set(Field::InputE, std::u16string(2 * 19808, u'5'));
+        tooLong.b.set(Field::InputE, std::u16string(2 * 8192, u'5'));
         tooLong.b.set(Field::InputG, std::u16string(64, u'1'));
         tooLong.b.set(Field::InputH, std::u16string(64, u'1'));
         if (sign)
             calcSm2Sign(tooLong.b.wb);
         else
             calcSm2Verify(tooLong.b.wb);
-        EXPECT_EQ(u8(tooLong.b.result()), "MsgLen = 16\r\nbUserID len 19808 too long, max 19806\r\n");
+        EXPECT_EQ(u8(tooLong.b.result()), "MsgLen = 16\r\nbUserID len 8192 too long, max 8191\r\n");
     }
 }
 

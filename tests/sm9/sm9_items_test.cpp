@@ -14,6 +14,8 @@ using test::annexHex;
 using test::Bench;
 using test::u16;
 
+const std::string kRefusal = "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
+
 // "label:\r\n" and the value as "%02x " runs of 32 bytes a line.
 std::u16string section(const char* label, const std::string& upperHex)
 {
@@ -127,17 +129,140 @@ TEST(Sm9Items, DecryptionAcceptsTheAnnexAndRejectsAChangedByte)
         u"\r\n";
     EXPECT_EQ(b.result(), expected);
 
-    for (std::size_t at : {std::size_t{129}, std::size_t{191}, std::size_t{192}, c.size() - 1}) {  // C3 and C2, first and last digits
+    // A changed byte of C1, C3 or C2 (first and last digits of each) is
+    // refused, and nothing derived from deB is shown: w' gives K1', K1' the
+    // plaintext of the altered ciphertext.
+    struct Flip {
+        std::size_t at;
+        const char16_t* refusal;
+    };
+    const Flip flips[] = {{0, u"C1 not on the curve\r\n"},  {127, u"C1 not on the curve\r\n"},
+                          {128, u"C3 does not match\r\n"},    {191, u"C3 does not match\r\n"},
+                          {192, u"C3 does not match\r\n"},    {c.size() - 1, u"C3 does not match\r\n"}};
+    for (const Flip& flip : flips) {
         Bench v;
         applyGuidance(v.wb, u"SM9_Decrypt");
         std::u16string text = v.get(Field::InputA);
-        text[at] = text[at] == u'0' ? u'1' : u'0';
+        text[flip.at] = text[flip.at] == u'0' ? u'1' : u'0';
         v.set(Field::InputA, text);
         v.set(Field::Result, u"");
         EXPECT_EQ(findCatalogueItem(u"SM9_Decrypt")->run(v.wb), Outcome::Failed);
-        EXPECT_TRUE(v.result().ends_with(u"C3 does not match\r\n")) << at;
-        EXPECT_EQ(v.result().find(u"decrypt data"), std::u16string::npos);
+        EXPECT_TRUE(v.result().ends_with(flip.refusal)) << flip.at << ": " << test::u8(v.result());
+        for (const char16_t* derived : {u"w'", u"K1'", u"K2'", u"u = ", u"decrypt data"})
+            EXPECT_EQ(v.result().find(derived), std::u16string::npos) << flip.at << " shows " << test::u8(derived);
+        for (const char* value : {"D.w", "D.K1", "D.K2"})
+            EXPECT_EQ(v.result().find(spaced(annexHex(value)).substr(0, 48)), std::u16string::npos) << value;
+        EXPECT_EQ(v.result().find(spaced(kEncryptMessage).substr(0, 24)), std::u16string::npos);
     }
+}
+
+// A value the key generation item shows under `label`, `lines` lines long.
+std::u16string valueAfter(const std::u16string& out, std::u16string_view label, std::size_t lines)
+{
+    std::size_t at = out.find(label);
+    at = out.find(u"\r\n", at) + 2;
+    std::u16string v;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const std::size_t end = out.find(u"\r\n", at);
+        v += out.substr(at, end - at);
+        at = end + 2;
+    }
+    return v;
+}
+
+// The user keys of "Carol" under the annexes' master keys, as "SM9" shows them.
+struct CarolKeys {
+    CarolKeys()
+    {
+        Bench b;
+        applyGuidance(b.wb, u"SM9");
+        b.set(Field::InputE, u"4361726F6C");
+        EXPECT_EQ(findCatalogueItem(u"SM9")->run(b.wb), Outcome::Ok);
+        dsA = valueAfter(b.result(), u"dsA = [t2]P1", 2);
+        de02 = valueAfter(b.result(), u"de(hid 02)", 4);
+    }
+    std::u16string dsA, de02;
+};
+
+// The annexes' r signed or encrypted with anything but the annexes' own keys:
+// one signature would give dsA = [(r - h)^-1]S away, and every encryption
+// could be decrypted by anyone (and two to one recipient share C1). Refused
+// before anything is computed; the fields stay as they were.
+TEST(Sm9Items, PublishedRandomOnlyWithItsOwnKeys)
+{
+    const CarolKeys carol;
+    struct Case {
+        const char16_t* item;
+        std::vector<std::pair<Field, std::u16string>> fields;
+    };
+    const Case cases[] = {
+        {u"SM9签名", {{Field::InputB, carol.dsA}, {Field::InputE, u"4361726F6C"}}},
+        {u"SM9_Encrypt", {{Field::InputE, u"4361726F6C"}}},                      // another recipient
+        {u"SM9_Encrypt", {{Field::InputF, u16(annexHex("A.r"))}}},               // another annex's r
+        {u"SM9_Encrypt", {{Field::InputF, u16(annexHex("C.r"))}, {Field::InputE, u"4361726F6C"}}},
+        {u"SM9_key_exchange", {{Field::InputB, carol.de02}}},                    // rB with another de
+        {u"SM9_key_exchange",  // B's rB at A, with deA
+         {{Field::InputD, u"1"}, {Field::InputB, u16(annexHex("B.deA"))}, {Field::InputA, u""}, {Field::InputH, u""}}},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        applyGuidance(b.wb, c.item);
+        for (const auto& [field, text] : c.fields)
+            b.set(field, text);
+        const std::u16string before = b.result(), g = b.get(Field::InputG), f = b.get(Field::InputF);
+        EXPECT_EQ(findCatalogueItem(c.item)->run(b.wb), Outcome::Failed) << test::u8(c.item);
+        const std::u16string added = b.result().substr(std::min(before.size(), b.result().size()));
+        EXPECT_TRUE(added == u16(kRefusal) || added == u"MsgLen = 20\r\n" + u16(kRefusal)) << test::u8(b.result());
+        EXPECT_EQ(b.get(Field::InputG), g);
+        EXPECT_EQ(b.get(Field::InputF), f);
+    }
+}
+
+// An empty InputF draws r from the system generator, shows it and leaves a
+// fresh one in InputF: two encryptions of one message to one recipient
+// share nothing.
+TEST(Sm9Items, EmptyRandomFieldDrawsAFreshNumber)
+{
+    std::u16string c1[2], r[2];
+    for (int i = 0; i < 2; ++i) {
+        Bench b;
+        applyGuidance(b.wb, u"SM9_Encrypt");
+        b.set(Field::InputF, u"");
+        ASSERT_EQ(findCatalogueItem(u"SM9_Encrypt")->run(b.wb), Outcome::Ok) << test::u8(b.result());
+        r[i] = valueAfter(b.result(), u"r (system generator):", 1);
+        c1[i] = b.get(Field::InputG).substr(0, 3 * 64);
+        EXPECT_EQ(r[i].size(), 3u * 32);
+        EXPECT_EQ(b.get(Field::InputF).size(), 64u);
+        EXPECT_NE(u16(test::hexOf(test::bytesFromHex(test::u8(r[i])))), b.get(Field::InputF));
+        // ... and the recipient can read it
+        b.set(Field::InputA, b.get(Field::InputG));
+        b.set(Field::InputB, u16(annexHex("C.deB")));
+        ASSERT_EQ(findCatalogueItem(u"SM9_Decrypt")->run(b.wb), Outcome::Ok);
+        EXPECT_TRUE(b.result().ends_with(spaced(kEncryptMessage) + u"\r\n"));
+    }
+    EXPECT_NE(r[0], r[1]);
+    EXPECT_NE(c1[0], c1[1]);
+
+    CarolKeys carol;
+    Bench s;
+    applyGuidance(s.wb, u"SM9签名");
+    s.set(Field::InputB, carol.dsA);
+    s.set(Field::InputE, u"4361726F6C");
+    s.set(Field::InputF, u"  ");
+    ASSERT_EQ(findCatalogueItem(u"SM9签名")->run(s.wb), Outcome::Ok) << test::u8(s.result());
+    EXPECT_NE(s.result().find(u"r (system generator):\r\n"), std::u16string::npos);
+    EXPECT_TRUE(s.result().ends_with(u"verify result ok\r\nresult h in inputG, S in inputH\r\n"));
+
+    // A's first key exchange run keeps the drawn rA for its second run.
+    Bench a;
+    applyGuidance(a.wb, u"SM9_key_exchange");
+    a.set(Field::InputD, u"1");
+    a.set(Field::InputB, u16(annexHex("B.deA")));
+    a.set(Field::InputA, u"");
+    a.set(Field::InputF, u"");
+    ASSERT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Ok);
+    EXPECT_EQ(u16(test::hexOf(test::bytesFromHex(test::u8(valueAfter(a.result(), u"rA (system generator):", 1))))),
+              a.get(Field::InputF));
 }
 
 TEST(Sm9Items, EncryptThenDecryptWithFreshKeys)
@@ -151,19 +276,8 @@ TEST(Sm9Items, EncryptThenDecryptWithFreshKeys)
     const std::u16string ke = b.get(Field::InputC);
     EXPECT_EQ(ke.size(), 64u);
     const std::u16string keygen = b.result();
-    auto valueAfter = [&](std::u16string_view label, std::size_t lines) {
-        std::size_t at = keygen.find(label);
-        at = keygen.find(u"\r\n", at) + 2;
-        std::u16string v;
-        for (std::size_t i = 0; i < lines; ++i) {
-            const std::size_t end = keygen.find(u"\r\n", at);
-            v += keygen.substr(at, end - at);
-            at = end + 2;
-        }
-        return v;
-    };
-    const std::u16string ppube = valueAfter(u"Ppub-e = [ke]P1", 2);
-    const std::u16string de = valueAfter(u"de(hid 03)", 4);
+    const std::u16string ppube = valueAfter(keygen, u"Ppub-e = [ke]P1", 2);
+    const std::u16string de = valueAfter(keygen, u"de(hid 03)", 4);
     for (const char16_t* mode : {u"1", u"2"}) {
         Bench e;
         applyGuidance(e.wb, u"SM9_Encrypt");
@@ -171,6 +285,7 @@ TEST(Sm9Items, EncryptThenDecryptWithFreshKeys)
         e.set(Field::InputC, ppube);
         e.set(Field::InputD, mode);
         e.set(Field::InputE, u"4361726F6C");
+        e.set(Field::InputF, u"");  // the annex's r is for Bob only: a fresh one
         ASSERT_EQ(findCatalogueItem(u"SM9_Encrypt")->run(e.wb), Outcome::Ok) << test::u8(e.result());
         e.set(Field::InputA, e.get(Field::InputG));
         e.set(Field::InputB, de);
@@ -220,6 +335,25 @@ TEST(Sm9Items, KeyExchangeBothSidesOfAnnexB)
     a.set(Field::InputH, sb);
     EXPECT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(a.wb), Outcome::Failed);
     EXPECT_TRUE(a.result().ends_with(u"S1 != SB\r\n"));
+    for (const char16_t* derived : {u"g1:", u"g2:", u"g3:", u"S1 (0x82)", u"SA (0x83)", u"SKA"})
+        EXPECT_EQ(a.result().find(derived), std::u16string::npos) << test::u8(derived);
+    EXPECT_NE(a.get(Field::InputF), u16(annexHex("B.rA")));
+
+    // B without SA keeps rB for a last run that checks SA; a wrong SA there
+    // shows no key.
+    Bench r;
+    applyGuidance(r.wb, u"SM9_key_exchange");
+    r.set(Field::InputH, u"");
+    ASSERT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(r.wb), Outcome::Ok);
+    EXPECT_TRUE(r.result().ends_with(section("SKB", annexHex("B.SK")) +
+                                     u"next: SA from A in inputH checks it, rB stays in inputF\r\n"));
+    EXPECT_EQ(r.get(Field::InputF), u16(annexHex("B.rB")).substr(2));  // as the example writes it
+    std::u16string sa = u16(annexHex("B.SA"));
+    sa[63] = sa[63] == u'0' ? u'1' : u'0';
+    r.set(Field::InputH, sa);
+    EXPECT_EQ(findCatalogueItem(u"SM9_key_exchange")->run(r.wb), Outcome::Failed);
+    EXPECT_TRUE(r.result().ends_with(u"S2 != SA\r\n"));
+    EXPECT_EQ(r.result().find(u"SKB"), std::u16string::npos);
 }
 
 // Each refusal leaves Result as it was plus its own line(s): Result is
@@ -242,7 +376,6 @@ TEST(Sm9Items, RefusalsKeepResultAndNameTheField)
         {u"SM9签名", Field::InputF, u"00", u"random num should between 1~N-1\r\n"},
         {u"SM9签名", Field::InputF, u"B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF25",
          u"random num should between 1~N-1\r\n"},
-        {u"SM9签名", Field::InputF, u"", u"bRandomNum len err\r\n"},
         {u"SM9签名", Field::InputF, long66.c_str(), u"bRandomNum len err\r\n"},
         {u"SM9验证签名", Field::InputG, u"01", u"h len not 32\r\n"},
         {u"SM9验证签名", Field::InputH, u"01", u"S len not 64\r\n"},

@@ -239,8 +239,12 @@ TEST(Catalogue, Sm2KeyAgreementGuidanceRunsTheResponderSide)
     const std::string outB = test::u8(b.result());
     const std::string k = "K = KDF(x || y || ZA || ZB, 16):\r\n";
     EXPECT_EQ(section(outA, k), section(outB, k));
-    EXPECT_EQ(section(outA, "SA (0x03), send to B:\r\n"), section(outB, "SA (0x03), expect from A:\r\n"));
-    EXPECT_EQ(section(outB, "SB (0x02), send to A:\r\n"), section(outA, "SB (0x02), expect from B:\r\n"));
+    // B's RB || SB is what the example gives A; A's RA || SA passes B's check.
+    EXPECT_EQ(test::hexOf(test::bytesFromHex(section(outB, "inputG of A, RB || SB:\r\n"))),
+              test::hexOf(test::bytesFromHex(test::u8(kSm2ExampleRBSB))));
+    b.set(Field::InputG, test::u16(section(outA, "inputG of B, RA || SA:\r\n")));
+    ASSERT_EQ(runItem(b.wb, u"SM2_key_agreement"), RunResult::Ok);
+    EXPECT_NE(test::u8(b.result()).find("S2 = SA ok\r\n" + k + section(outA, k)), std::string::npos);
 }
 
 TEST(Catalogue, UtcTimeWritesTheMomentOfChoice)

@@ -1,0 +1,155 @@
+#include "algo/keys/der_input.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "algo/asn1/pem.h"
+#include "text/hex_text.h"
+#include "platform/secure_wipe.h"
+
+namespace korvex::keys {
+namespace {
+
+bool isAscii(std::u16string_view text)
+{
+    for (const char16_t c : text)
+        if (c > 0x7f)
+            return false;
+    return true;
+}
+
+std::string narrow(std::u16string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (const char16_t c : text)
+        s.push_back(static_cast<char>(c));
+    return s;
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+bool fromPem(std::string_view text, DerInput& input, std::string& error)
+{
+    asn1::PemBlock block;
+    const asn1::PemFault fault = asn1::parsePem(text, block);
+    if (fault != asn1::PemFault::None) {
+        error = "PEM: " + std::string(asn1::pemFaultText(fault));
+        return false;
+    }
+    input.label = block.label;
+    input.encrypted = block.encrypted;
+    input.der = std::move(block.der);
+    return true;
+}
+
+}  // namespace
+
+DerInput::~DerInput()
+{
+    platform::secureWipe(der.data(), der.size());
+}
+
+std::string_view sourceName(DerInput::Source source)
+{
+    switch (source) {
+    case DerInput::Source::Hex: return "hex";
+    case DerInput::Source::Base64: return "base64";
+    case DerInput::Source::Pem: return "PEM";
+    case DerInput::Source::File: return "file";
+    case DerInput::Source::FilePem: return "PEM file";
+    }
+    return "";
+}
+
+bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    std::u16string t = trim(text);
+    std::u16string_view v = t;
+    if (v.size() >= 2 && v[0] == u'0' && (v[1] == u'x' || v[1] == u'X'))
+        v.remove_prefix(2);
+    int high = -1;
+    for (const char16_t c : v) {
+        const int h = hexValue(c);
+        if (h < 0) {
+            if (isWideSpace(c) || c == u':' || c == u',') {
+                if (high >= 0)
+                    return false;  // a separator inside a byte
+                continue;
+            }
+            return false;
+        }
+        if (high < 0) {
+            high = h;
+        } else {
+            out.push_back(static_cast<std::uint8_t>(high << 4 | h));
+            high = -1;
+        }
+    }
+    return high < 0 && !out.empty();
+}
+
+bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
+{
+    const std::u16string t = trim(text);
+    if (t.empty()) {
+        error = "InputA is empty";
+        return false;
+    }
+    if (isAscii(t) && asn1::looksLikePem(narrow(t))) {
+        input.source = DerInput::Source::Pem;
+        return fromPem(narrow(t), input, error);
+    }
+    if (parseLooseHex(t, input.der)) {
+        input.source = DerInput::Source::Hex;
+        return true;
+    }
+    // One line that names a regular file: its bytes, DER or PEM.
+    if (t.find(u'\n') == std::u16string::npos) {
+        std::error_code ec;
+        const std::filesystem::path path(t);
+        if (std::filesystem::is_regular_file(path, ec)) {
+            input.path = path.string();
+            const std::uintmax_t size = std::filesystem::file_size(path, ec);
+            if (ec || size > kMaxDerFileSize) {
+                error = ec ? "cannot read file " + input.path : "file larger than 16 MiB: " + input.path;
+                return false;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes(static_cast<std::size_t>(size), '\0');
+            if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+                error = "cannot read file " + input.path;
+                return false;
+            }
+            if (asn1::looksLikePem(bytes)) {
+                input.source = DerInput::Source::FilePem;
+                const bool ok = fromPem(bytes, input, error);
+                platform::secureWipe(bytes.data(), bytes.size());
+                return ok;
+            }
+            input.source = DerInput::Source::File;
+            input.der.assign(bytes.begin(), bytes.end());
+            platform::secureWipe(bytes.data(), bytes.size());
+            return true;
+        }
+    }
+    if (isAscii(t) && asn1::decodeBase64Strict(narrow(t), input.der)) {
+        input.source = DerInput::Source::Base64;
+        return true;
+    }
+    error = "InputA is not hex, base64, PEM or the path of a file";
+    return false;
+}
+
+}  // namespace korvex::keys

@@ -1,0 +1,35 @@
+// What the key and certificate items accept in a field: PEM (any label),
+// DER as hex or base64, or the path of a file holding DER or PEM.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvex::keys {
+
+// A file given by path is read only up to this size.
+inline constexpr std::uintmax_t kMaxDerFileSize = 16 * 1024 * 1024;
+
+struct DerInput {
+    enum class Source { Hex, Base64, Pem, File, FilePem };
+    Source source = Source::Hex;
+    std::vector<std::uint8_t> der;
+    std::string label;       // PEM only
+    bool encrypted = false;  // PEM with "Proc-Type: 4,ENCRYPTED"
+    std::string path;        // File only, UTF-8
+    ~DerInput();
+};
+
+// "hex", "base64", "PEM", "file", "PEM file".
+std::string_view sourceName(DerInput::Source source);
+
+// False with one line of English in `error` (no line end).
+bool readDerInput(std::u16string_view text, DerInput& input, std::string& error);
+
+// Hex digits with any white space, ":" or "," between bytes (as tools
+// print them); an optional 0x before the whole. False for anything else.
+bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out);
+
+}  // namespace korvex::keys

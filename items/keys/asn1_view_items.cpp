@@ -1,0 +1,456 @@
+// "ASN.1解析": the DER tree of InputA, one line per element, with the fields
+// of X.509 certificates (RFC 5280 4.1) and PKCS #10 requests (RFC 2986 4)
+// labelled.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "algo/asn1/der.h"
+#include "algo/asn1/oid_names.h"
+#include "text/hex_text.h"
+#include "algo/keys/der_input.h"
+#include "items/keys/keys_items.h"
+
+namespace korvex {
+namespace {
+
+using asn1::Node;
+using Span = std::span<const std::uint8_t>;
+
+// Values longer than this many bytes are shown by their start and length.
+constexpr std::size_t kShownValueBytes = 512;
+
+// UTF-8 to UTF-16; false for a malformed sequence.
+bool utf8ToUtf16(Span s, std::u16string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < s.size();) {
+        const std::uint8_t b = s[i];
+        std::uint32_t cp = 0;
+        std::size_t extra = 0;
+        if (b < 0x80) {
+            cp = b;
+        } else if (b >= 0xc2 && b < 0xe0) {
+            cp = b & 0x1fu;
+            extra = 1;
+        } else if (b >= 0xe0 && b < 0xf0) {
+            cp = b & 0x0fu;
+            extra = 2;
+        } else if (b >= 0xf0 && b < 0xf5) {
+            cp = b & 0x07u;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (extra > s.size() - i - 1)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+            cp = cp << 6 | (s[i + k] & 0x3fu);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Control characters would break the one-line-per-element layout.
+std::u16string printable(std::u16string s)
+{
+    for (char16_t& c : s)
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            c = u'.';
+    return s;
+}
+
+std::u16string hexValue(Span b)
+{
+    std::u16string s = hexRun(b.data(), std::min(b.size(), kShownValueBytes), "%02x");
+    if (b.size() > kShownValueBytes)
+        s += formatAscii("... (%zu bytes)", b.size());
+    return s;
+}
+
+// The decoded text of a string type, or false when its bytes are not what
+// the type allows.
+bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
+{
+    namespace t = asn1::tag;
+    out.clear();
+    switch (tagNumber) {
+    case t::Utf8String:
+        return utf8ToUtf16(b, out);
+    case t::NumericString:
+    case t::PrintableString:
+    case t::Ia5String:
+    case t::VisibleString:
+        for (const std::uint8_t c : b) {
+            if (c >= 0x80)
+                return false;
+            out.push_back(c);
+        }
+        return true;
+    case t::T61String:
+        for (const std::uint8_t c : b)
+            out.push_back(c);
+        return true;
+    case t::BmpString:
+        if (b.size() % 2 != 0)
+            return false;
+        for (std::size_t i = 0; i < b.size(); i += 2)
+            out.push_back(static_cast<char16_t>(b[i] << 8 | b[i + 1]));
+        return true;
+    case t::UniversalString:
+        if (b.size() % 4 != 0)
+            return false;
+        for (std::size_t i = 0; i < b.size(); i += 4) {
+            std::uint32_t cp = static_cast<std::uint32_t>(b[i]) << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3];
+            if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+                return false;
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+                out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+            } else {
+                out.push_back(static_cast<char16_t>(cp));
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+class TreeWriter {
+public:
+    TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels) : der_(der), labels_(labels) {}
+
+    void node(const Node& n)
+    {
+        static const char kClass[] = {'U', 'A', 'C', 'P'};
+        char head[160];
+        std::snprintf(head, sizeof head, "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", n.offset, n.depth, n.headerLength,
+                      n.length, n.constructed ? "cons" : "prim", kClass[static_cast<int>(n.tagClass)], n.tagNumber);
+        out_ += widenLatin1(head);
+        out_.append(static_cast<std::size_t>(2 * n.depth), u' ');
+        out_ += widenLatin1(asn1::tagName(n));
+        out_ += value(n);
+        if (const auto it = labels_.find(&n); it != labels_.end()) {
+            out_ += u"  -- ";
+            out_ += it->second;
+        }
+        out_ += u"\r\n";
+        for (const Node& c : n.children)
+            node(c);
+        for (const Node& c : n.encapsulated)
+            node(c);
+    }
+
+    std::u16string& text() { return out_; }
+
+private:
+    std::u16string value(const Node& n) const
+    {
+        namespace t = asn1::tag;
+        const Span b = asn1::contents(der_, n);
+        if (n.constructed)
+            return u"";
+        if (n.tagClass != asn1::TagClass::Universal) {
+            // Implicitly tagged strings (GeneralName's dNSName, URI, email)
+            // read best as text when they are printable ASCII.
+            bool ascii = !b.empty();
+            for (const std::uint8_t c : b)
+                ascii = ascii && c >= 0x20 && c < 0x7f;
+            if (ascii)
+                return u": \"" + widenLatin1(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())) +
+                       u"\"";
+            return b.empty() ? u"" : u": " + hexValue(b);
+        }
+        switch (n.tagNumber) {
+        case t::Boolean:
+            return b[0] ? u": TRUE" : u": FALSE";
+        case t::Null:
+            return u"";
+        case t::Integer:
+        case t::Enumerated: {
+            std::u16string s = u": " + hexValue(b);
+            if ((b[0] & 0x80) != 0)
+                return s + u" (negative)";
+            std::size_t skip = (b.size() > 1 && b[0] == 0) ? 1 : 0;
+            std::size_t bits = (b.size() - skip) * 8;
+            for (std::uint8_t top = b[skip]; bits > 0 && (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
+                --bits;
+            s += formatAscii(" (%zu bits)", bits);
+            if (b.size() - skip <= 8) {
+                unsigned long long v = 0;
+                for (std::size_t i = skip; i < b.size(); ++i)
+                    v = v << 8 | b[i];
+                s += formatAscii(" = %llu", v);
+            }
+            return s;
+        }
+        case t::ObjectIdentifier: {
+            const std::string dotted = asn1::oidToText(b);
+            const std::string_view name = asn1::oidName(dotted);
+            return u": " + widenLatin1(dotted) + (name.empty() ? u"" : u" " + widenLatin1(name));
+        }
+        case t::UtcTime:
+        case t::GeneralizedTime: {
+            const std::string time = asn1::derTimeText(n.tagNumber, b);
+            if (!time.empty())
+                return u": " + widenLatin1(time);
+            std::u16string raw;
+            stringText(t::Ia5String, b, raw);
+            return u": " + printable(raw) + u" (not in DER form)";
+        }
+        case t::BitString:
+            if (!n.encapsulated.empty())
+                return u": 内含DER，展开如下";
+            return formatAscii(": unused %u, ", b[0]) + hexValue(b.subspan(1));
+        case t::OctetString:
+            if (!n.encapsulated.empty())
+                return u": 内含DER，展开如下";
+            return b.empty() ? u"" : u": " + hexValue(b);
+        default: {
+            std::u16string text;
+            if (stringText(n.tagNumber, b, text))
+                return u": " + printable(text);
+            return b.empty() ? u"" : u": " + hexValue(b);
+        }
+        }
+    }
+
+    Span der_;
+    const std::map<const Node*, std::u16string>& labels_;
+    std::u16string out_;
+};
+
+// --- X.509 and PKCS #10 --------------------------------------------------------
+
+bool isSeq(const Node& n)
+{
+    return n.isUniversal(asn1::tag::Sequence);
+}
+
+class Labeller {
+public:
+    Labeller(Span der, std::map<const Node*, std::u16string>& labels) : der_(der), labels_(labels) {}
+
+    // Certificate ::= SEQUENCE { tbsCertificate, signatureAlgorithm, signatureValue }
+    bool certificate(Node& root)
+    {
+        if (!signedShape(root))
+            return false;
+        Node& tbs = root.children[0];
+        auto& c = tbs.children;
+        std::size_t i = 0;
+        const bool hasVersion = !c.empty() && c[0].isContext(0) && c[0].constructed;
+        if (hasVersion)
+            ++i;
+        if (c.size() < i + 6 || !c[i].isUniversal(asn1::tag::Integer) || !isSeq(c[i + 1]) || !isSeq(c[i + 2]) ||
+            !isSeq(c[i + 3]) || c[i + 3].children.size() != 2 || !isSeq(c[i + 4]) || !isSeq(c[i + 5]))
+            return false;
+        labels_[&root] = u"证书 Certificate";
+        labels_[&tbs] = u"待签名部分 tbsCertificate";
+        if (hasVersion) {
+            labels_[&c[0]] = u"版本 version";
+            if (c[0].children.size() == 1 && c[0].children[0].isUniversal(asn1::tag::Integer) &&
+                c[0].children[0].length == 1)
+                labels_[&c[0].children[0]] =
+                    formatAscii("v%u", static_cast<unsigned>(der_[c[0].children[0].valueOffset()]) + 1);
+        }
+        labels_[&c[i]] = u"序列号 serialNumber";
+        labels_[&c[i + 1]] = u"签名算法 signature";
+        labels_[&c[i + 2]] = u"颁发者 issuer";
+        labels_[&c[i + 3]] = u"有效期 validity";
+        labels_[&c[i + 3].children[0]] = u"起始 notBefore";
+        labels_[&c[i + 3].children[1]] = u"截止 notAfter";
+        labels_[&c[i + 4]] = u"主体 subject";
+        publicKey(c[i + 5]);
+        for (std::size_t k = i + 6; k < c.size(); ++k) {
+            if (c[k].isContext(1))
+                labels_[&c[k]] = u"颁发者唯一标识 issuerUniqueID";
+            else if (c[k].isContext(2))
+                labels_[&c[k]] = u"主体唯一标识 subjectUniqueID";
+            else if (c[k].isContext(3) && c[k].children.size() == 1)
+                extensions(c[k]);
+        }
+        signature(root);
+        return true;
+    }
+
+    // CertificationRequest ::= SEQUENCE { certificationRequestInfo, signatureAlgorithm, signature }
+    bool request(Node& root)
+    {
+        if (!signedShape(root))
+            return false;
+        Node& info = root.children[0];
+        auto& c = info.children;
+        if (c.size() != 4 || !c[0].isUniversal(asn1::tag::Integer) || !isSeq(c[1]) || !isSeq(c[2]) ||
+            !c[3].isContext(0))
+            return false;
+        labels_[&root] = u"证书请求 CertificationRequest";
+        labels_[&info] = u"请求信息 certificationRequestInfo";
+        labels_[&c[0]] = u"版本 version";
+        labels_[&c[1]] = u"主体 subject";
+        publicKey(c[2]);
+        labels_[&c[3]] = u"属性 attributes";
+        // The extensionRequest attribute holds Extensions in its SET.
+        for (Node& attr : c[3].children)
+            if (isSeq(attr) && attr.children.size() == 2 && oidOf(attr.children[0]) == "1.2.840.113549.1.9.14" &&
+                attr.children[1].children.size() == 1)
+                extensionList(attr.children[1].children[0]);
+        signature(root);
+        return true;
+    }
+
+    // SubjectPublicKeyInfo on its own (a "PUBLIC KEY").
+    bool publicKeyInfo(const Node& root)
+    {
+        if (!isSeq(root) || root.children.size() != 2 || !isSeq(root.children[0]) ||
+            !root.children[1].isUniversal(asn1::tag::BitString) || root.children[0].children.empty() ||
+            !root.children[0].children[0].isUniversal(asn1::tag::ObjectIdentifier))
+            return false;
+        publicKey(root);
+        return true;
+    }
+
+private:
+    bool signedShape(const Node& root) const
+    {
+        return isSeq(root) && root.children.size() == 3 && isSeq(root.children[0]) && isSeq(root.children[1]) &&
+               root.children[2].isUniversal(asn1::tag::BitString);
+    }
+
+    std::string oidOf(const Node& n) const
+    {
+        return n.isUniversal(asn1::tag::ObjectIdentifier) ? asn1::oidToText(asn1::contents(der_, n)) : "";
+    }
+
+    void signature(const Node& root)
+    {
+        labels_[&root.children[1]] = u"签名算法 signatureAlgorithm";
+        labels_[&root.children[2]] = u"签名值 signatureValue";
+    }
+
+    void publicKey(const Node& spki)
+    {
+        labels_[&spki] = u"公钥 subjectPublicKeyInfo";
+        if (spki.children.size() == 2) {
+            labels_[&spki.children[0]] = u"公钥算法 algorithm";
+            labels_[&spki.children[1]] = u"公钥 subjectPublicKey";
+        }
+    }
+
+    void extensions(Node& wrapper)
+    {
+        labels_[&wrapper] = u"扩展 extensions";
+        extensionList(wrapper.children[0]);
+    }
+
+    // Extension ::= SEQUENCE { extnID, critical BOOLEAN DEFAULT FALSE, extnValue OCTET STRING }
+    void extensionList(Node& list)
+    {
+        for (Node& ext : list.children) {
+            if (!isSeq(ext) || ext.children.size() < 2)
+                continue;
+            const std::string id = oidOf(ext.children[0]);
+            if (id.empty())
+                continue;
+            const std::string_view name = asn1::oidName(id);
+            labels_[&ext] = u"扩展 " + widenLatin1(name.empty() ? std::string_view(id) : name);
+            if (ext.children.size() == 3 && ext.children[1].isUniversal(asn1::tag::Boolean))
+                labels_[&ext.children[1]] = u"关键 critical";
+            Node& value = ext.children.back();
+            if (!value.isUniversal(asn1::tag::OctetString))
+                continue;
+            labels_[&value] = u"扩展值 extnValue";
+            // extnValue always holds DER, primitive or not: open what the
+            // parser left as bytes (a keyUsage BIT STRING, a key identifier).
+            if (value.encapsulated.empty()) {
+                Node inner;
+                asn1::DerError error;
+                std::size_t end = 0;
+                asn1::DerLimits limits;
+                limits.maxDepth = asn1::kMaxDerDepth - value.depth - 1;
+                if (limits.maxDepth > 0 && value.length > 0 &&
+                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) && end == value.length) {
+                    shift(inner, value.valueOffset(), value.depth + 1);
+                    value.encapsulated.push_back(std::move(inner));
+                }
+            }
+        }
+    }
+
+    static void shift(Node& n, std::size_t offset, int depth)
+    {
+        n.offset += offset;
+        n.depth += depth;
+        for (Node& c : n.children)
+            shift(c, offset, depth);
+        for (Node& c : n.encapsulated)
+            shift(c, offset, depth);
+    }
+
+    Span der_;
+    std::map<const Node*, std::u16string>& labels_;
+};
+
+}  // namespace
+
+Outcome calcAsn1View(Workbench& wb)
+{
+    keys::DerInput input;
+    std::string error;
+    if (!keys::readDerInput(wb.field(Field::InputA), input, error)) {
+        wb.appendResult(widenLatin1(error) + u"\r\n");
+        return Outcome::Failed;
+    }
+    if (input.encrypted) {
+        wb.appendResult(u"PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n");
+        return Outcome::Failed;
+    }
+    Node root;
+    asn1::DerError derError;
+    if (!asn1::parseDer(input.der, root, derError)) {
+        wb.appendResult(formatAscii("DER error at offset %zu: ", derError.offset) +
+                        widenLatin1(asn1::derFaultText(derError.fault)) + u"\r\n");
+        return Outcome::Failed;
+    }
+
+    std::map<const Node*, std::u16string> labels;
+    Labeller labeller(input.der, labels);
+    std::u16string kind;
+    if (labeller.certificate(root))
+        kind = u"X.509证书 certificate";
+    else if (labeller.request(root))
+        kind = u"PKCS#10证书请求 CSR";
+    else if (labeller.publicKeyInfo(root))
+        kind = u"公钥 SubjectPublicKeyInfo";
+
+    std::u16string head = formatAscii("DER %zu bytes from ", input.der.size()) +
+                          widenLatin1(keys::sourceName(input.source));
+    if (!input.label.empty())
+        head += u", label " + widenLatin1(input.label);
+    head += u"\r\n";
+    if (!kind.empty())
+        head += kind + u"\r\n";
+    head += u"offset d=depth hl=header length l=length, U/A/C/P=universal/application/context/private tag\r\n";
+
+    TreeWriter writer(input.der, labels);
+    writer.node(root);
+    wb.appendResult(head + writer.text());
+    return Outcome::Ok;
+}
+
+}  // namespace korvex

@@ -1,0 +1,131 @@
+// "ASN.1解析": its lines for a certificate and a request OpenSSL makes, the
+// same tree from every input form, and one line per malformed encoding.
+#include <gtest/gtest.h>
+
+#include "items/keys/keys_examples.h"
+#include "items/keys/keys_items.h"
+#include "keys/keys_test_support.h"
+#include "support/vector_file.h"
+
+namespace korvex {
+namespace {
+
+using test::runTool;
+
+std::string view(test::Bench& b, const std::string& input, Outcome expected = Outcome::Ok)
+{
+    b.wb.clearResult();
+    b.set(Field::InputA, test::u16(input));
+    EXPECT_EQ(calcAsn1View(b.wb), expected) << test::u8(b.result());
+    return test::u8(b.result());
+}
+
+// Result without its first line (which names the input form).
+std::string tree(const std::string& result)
+{
+    return result.substr(result.find("\r\n") + 2);
+}
+
+TEST(Asn1View, ExampleCertificateIsLabelled)
+{
+    test::Bench b;
+    const std::string r = view(b, test::u8(kSm2ExampleCertificatePem));
+    const char* const lines[] = {
+        "DER 480 bytes from PEM, label CERTIFICATE\r\nX.509证书 certificate\r\n"
+        "offset d=depth hl=header length l=length, U/A/C/P=universal/application/context/private tag\r\n"
+        "     0 d=0  hl=4 l=  476 cons U16  SEQUENCE  -- 证书 Certificate\r\n",
+        "\r\n     8 d=2  hl=2 l=    3 cons C0       [0]  -- 版本 version\r\n"
+        "    10 d=3  hl=2 l=    1 prim U2         INTEGER: 02 (2 bits) = 2  -- v3\r\n",
+        "    37 d=3  hl=2 l=    8 prim U6         OBJECT IDENTIFIER: 1.2.156.10197.1.501 SM2-with-SM3\r\n",
+        "    88 d=5  hl=2 l=   18 prim U12            UTF8String: Korvex SM2 example\r\n",
+        "   110 d=3  hl=2 l=   13 prim U23        UTCTime: 2026-12-15 20:04:05 UTC  -- 起始 notBefore\r\n",
+        "   214 d=4  hl=2 l=    8 prim U6           OBJECT IDENTIFIER: 1.2.156.10197.1.301 sm2\r\n",
+        "   384 d=5  hl=2 l=    1 prim U1             BOOLEAN: TRUE  -- 关键 critical\r\n"
+        "   387 d=5  hl=2 l=    4 prim U4             OCTET STRING: 内含DER，展开如下  -- 扩展值 extnValue\r\n"
+        "   389 d=6  hl=2 l=    2 prim U3               BIT STRING: unused 7, 80\r\n",
+        "   405 d=1  hl=2 l=   73 prim U3     BIT STRING: 内含DER，展开如下  -- 签名值 signatureValue\r\n"
+        "   408 d=2  hl=2 l=   70 cons U16      SEQUENCE\r\n"
+        "   410 d=3  hl=2 l=   33 prim U2         INTEGER: "
+        "00dde035e18330a86bc979d801dd16fd4504be56181f0a0b4b5505562540765313 (256 bits)\r\n",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(r.find(line), std::string::npos) << line << "\n" << r;
+}
+
+TEST(Asn1View, EveryInputFormGivesTheSameTree)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + dir.file("k.pem"));
+    runTool("openssl req -new -key " + dir.file("k.pem") +
+            " -subj '/CN=请求/O=Korvex' -utf8 -addext 'subjectAltName=DNS:a.example' -out " + dir.file("r.pem"));
+    runTool("openssl req -in " + dir.file("r.pem") + " -outform DER -out " + dir.file("r.der"));
+    const auto der = test::readBinaryFile(dir.file("r.der"));
+    std::string colons;
+    for (std::size_t i = 0; i < der.size(); ++i)
+        colons += (i ? ":" : "") + test::hexOf(&der[i], 1);
+
+    test::Bench b;
+    const std::string reference = tree(view(b, test::hexOf(der)));
+    EXPECT_NE(reference.find("PKCS#10证书请求 CSR\r\n"), std::string::npos);
+    EXPECT_NE(reference.find("UTF8String: 请求\r\n"), std::string::npos) << reference;
+    EXPECT_NE(reference.find("  -- 扩展 subjectAltName\r\n"), std::string::npos) << reference;
+    EXPECT_NE(reference.find("[2]: \"a.example\"\r\n"), std::string::npos) << reference;
+    EXPECT_NE(reference.find("  -- 公钥 subjectPublicKeyInfo\r\n"), std::string::npos);
+    const std::pair<std::string, std::string> forms[] = {
+        {"colons", colons},
+        {"base64", runTool("openssl base64 -in " + dir.file("r.der"))},
+        {"PEM", test::readTextFile(dir.file("r.pem"))},
+        {"DER file", dir.file("r.der")},
+        {"PEM file", dir.file("r.pem")},
+    };
+    for (const auto& [name, input] : forms)
+        EXPECT_EQ(tree(view(b, input)), reference) << name;
+}
+
+TEST(Asn1View, MalformedDerGetsOneLineWithTheOffset)
+{
+    for (const auto& r : test::readVectorFile("asn1_malformed_der.txt")) {
+        if (r.at("der").empty())
+            continue;  // an empty field has a line of its own
+        test::Bench b;
+        b.set(Field::Result, u"before\r\n");
+        b.set(Field::InputA, test::u16(r.at("der")));
+        EXPECT_EQ(calcAsn1View(b.wb), Outcome::Failed);
+        EXPECT_EQ(test::u8(b.result()),
+                  "before\r\nDER error at offset " + r.at("offset") + ": " + r.at("fault") + "\r\n")
+            << r.where();
+    }
+}
+
+TEST(Asn1View, InputsThatAreNoDer)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + dir.file("k.pem"));
+    runTool("openssl ec -in " + dir.file("k.pem") + " -aes128 -passout pass:x -out " + dir.file("enc.pem") +
+            " 2>/dev/null");
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "InputA is empty\r\n"},
+        {"   \r\n", "InputA is empty\r\n"},
+        {"30 0", "InputA is not hex, base64, PEM or the path of a file\r\n"},
+        {"/no/such/file.der", "InputA is not hex, base64, PEM or the path of a file\r\n"},
+        {"-----BEGIN X-----\r\nMAA=\r\n-----END Y-----", "PEM: END label differs from BEGIN label\r\n"},
+        {test::readTextFile(dir.file("enc.pem")), "PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n"},
+    };
+    for (const auto& [input, line] : cases) {
+        test::Bench b;
+        EXPECT_EQ(view(b, input, Outcome::Failed), line) << input;
+    }
+}
+
+TEST(Asn1View, LongValuesAreCutAndControlCharactersHidden)
+{
+    test::Bench b;
+    std::string big = "04820258" + std::string(2 * 600, 'a');
+    const std::string r = view(b, big);
+    EXPECT_NE(r.find(std::string(1024, 'a') + "... (600 bytes)\r\n"), std::string::npos);
+    // IA5String "a\r\nb": one line still.
+    EXPECT_NE(view(b, "1604610d0a62").find("IA5String: a..b\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvex

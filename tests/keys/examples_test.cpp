@@ -1,0 +1,43 @@
+// The rows of "密钥与证书": choosing an item and pressing StartCalc gives
+// its worked example, as the Item list and StartCalc do it.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "keys/keys_test_support.h"
+
+namespace korvex {
+namespace {
+
+TEST(KeysCategory, EveryExampleRunsAndShowsItsAnswer)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"asn1-view", "   405 d=1  hl=2 l=   73 prim U3     BIT STRING: 内含DER，展开如下  -- 签名值 signatureValue\r\n"},
+        {"sm2-format", "r = 484e181a77d133f18dad7a582d8fd6d3a8e30e00ccb57ac922f0dc6f9f53bf49\r\n"},
+        {"key-convert", "私钥和公钥匹配 (private key matches public key)\r\n"},
+        // RFC 8032 7.1 TEST 2.
+        {"ed25519", "R||S = 92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
+                    "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00\r\n"},
+        // RFC 6979 A.2.5: the public key of x.
+        {"ecdsa-p256", "公钥 04||x||y = 0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
+                       "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299\r\n"},
+    };
+    const Category* keys = nullptr;
+    for (const Category& c : catalogue())
+        if (c.name == u"密钥与证书")
+            keys = &c;
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->items.size(), std::size(cases));
+    for (const auto& [alias, line] : cases) {
+        const CatalogueItem* item = findCatalogueItemByAlias(alias);
+        ASSERT_NE(item, nullptr) << alias;
+        test::Bench b;
+        for (Field f : kAllFields)
+            b.set(f, u"left by another item");
+        ASSERT_TRUE(applyGuidance(b.wb, item->name));
+        EXPECT_EQ(runItem(b.wb, item->name), RunResult::Ok) << alias << "\n" << test::u8(b.result());
+        EXPECT_NE(test::u8(b.result()).find(line), std::string::npos) << alias << "\n" << test::u8(b.result());
+    }
+}
+
+}  // namespace
+}  // namespace korvex

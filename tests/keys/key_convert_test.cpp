@@ -1,0 +1,335 @@
+// "密钥格式转换" both ways with OpenSSL: keys `openssl genpkey` makes are read
+// in every form, the forms Korvex writes are byte for byte OpenSSL's and
+// `openssl pkey` reads them; bad keys get their line.
+#include <gtest/gtest.h>
+
+#include "algo/keys/key_codec.h"
+#include "items/keys/keys_items.h"
+#include "keys/keys_test_support.h"
+
+namespace korvex {
+namespace {
+
+using test::resultPem;
+using test::resultValue;
+using test::runTool;
+
+struct Algorithm {
+    const char* name;
+    const char* genpkey;
+    const char* traditionalLabel;  // nullptr: no traditional form (Ed25519)
+    const char* typeLine;
+    const char* traditional;  // the command that writes the traditional form
+};
+
+const Algorithm kAlgorithms[] = {
+    {"SM2", "-algorithm SM2", "EC PRIVATE KEY", "类型: SM2, curve 1.2.156.10197.1.301", "openssl ec"},
+    {"P256", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256", "EC PRIVATE KEY", "类型: P-256, curve 1.2.840.10045.3.1.7", "openssl ec"},
+    {"Ed25519", "-algorithm ED25519", nullptr, "类型: Ed25519", nullptr},
+    {"RSA", "-algorithm RSA -pkeyopt rsa_keygen_bits:1024", "RSA PRIVATE KEY", "类型: RSA", "openssl rsa -traditional"},
+};
+
+class KeyConvert : public ::testing::TestWithParam<Algorithm> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        const std::string key = dir.file("key.pem");
+        runTool(std::string("openssl genpkey ") + GetParam().genpkey + " -out " + key + " 2>/dev/null");
+        pkcs8Der = runToolBytes("openssl pkcs8 -topk8 -nocrypt -in " + key + " -outform DER");
+        spkiDer = runToolBytes("openssl pkey -in " + key + " -pubout -outform DER");
+        pkcs8Pem = runTool("openssl pkcs8 -topk8 -nocrypt -in " + key);
+        spkiPem = runTool("openssl pkey -in " + key + " -pubout");
+        if (GetParam().traditionalLabel != nullptr) {
+            const std::string command = std::string(GetParam().traditional) + " -in " + key;
+            tradDer = runToolBytes(command + " -outform DER 2>/dev/null");
+            tradPem = runTool(command + " 2>/dev/null");
+            // OpenSSL labels an SEC1 key on the SM2 curve "SM2 PRIVATE KEY";
+            // Korvex reads that label and writes the standard one.
+            if (const auto at = tradPem.find("SM2 PRIVATE KEY"); at != std::string::npos) {
+                inputs.emplace_back("SM2 label", tradPem);
+                tradPem.replace(at, 3, "EC");
+                tradPem.replace(tradPem.find("SM2 PRIVATE KEY"), 3, "EC");
+            }
+        }
+    }
+
+    std::vector<std::uint8_t> runToolBytes(const std::string& command)
+    {
+        const std::string path = dir.file("out.der");
+        runTool(command + " -out " + path + " 2>/dev/null");
+        return test::readBinaryFile(path);
+    }
+
+    // Runs the item on InputA; the outcome must be Ok.
+    const std::u16string& convert(const std::string& input)
+    {
+        b.wb.clearResult();
+        b.set(Field::InputA, test::u16(input));
+        b.set(Field::InputB, u"");
+        b.set(Field::InputC, u"");
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+        return b.result();
+    }
+
+    test::ScratchDir dir;
+    test::Bench b;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::vector<std::uint8_t> pkcs8Der, spkiDer, tradDer;
+    std::string pkcs8Pem, spkiPem, tradPem;
+};
+
+TEST_P(KeyConvert, EveryInputFormGivesOpensslsEncodingsBack)
+{
+    const Algorithm& alg = GetParam();
+    test::writeBinaryFile(dir.file("key.der"), pkcs8Der);
+    inputs.insert(inputs.end(), {
+        {"PKCS#8 PEM", pkcs8Pem},
+        {"PKCS#8 DER hex", test::hexOf(pkcs8Der)},
+        {"PKCS#8 DER base64", runTool("openssl base64 -A -in " + dir.file("key.der"))},
+        {"PKCS#8 DER file", dir.file("key.der")},
+        {"PKCS#8 PEM file", dir.file("key.pem")},
+    });
+    if (alg.traditionalLabel != nullptr) {
+        inputs.emplace_back("traditional PEM", tradPem);
+        inputs.emplace_back("traditional DER hex", test::hexOf(tradDer));
+    }
+    for (const auto& [what, input] : inputs) {
+        SCOPED_TRACE(what);
+        const std::u16string& r = convert(input);
+        EXPECT_NE(test::u8(r).find(alg.typeLine), std::string::npos);
+        // OpenSSL's Ed25519 PKCS#8 carries no public key: it is derived.
+        const char* check = std::string(alg.name) == "Ed25519" ? "公钥由私钥算出" : "私钥和公钥匹配";
+        EXPECT_NE(test::u8(r).find(check), std::string::npos) << test::u8(r);
+        EXPECT_EQ(resultValue(r, "PKCS#8 PRIVATE KEY DER = "), test::hexOf(pkcs8Der));
+        EXPECT_EQ(resultValue(r, "SPKI PUBLIC KEY DER = "), test::hexOf(spkiDer));
+        EXPECT_EQ(resultPem(r, "PRIVATE KEY"), pkcs8Pem);
+        EXPECT_EQ(resultPem(r, "PUBLIC KEY"), spkiPem);
+        if (alg.traditionalLabel != nullptr) {
+            const std::string trad = std::string(alg.traditionalLabel == std::string("RSA PRIVATE KEY") ? "PKCS#1 " : "SEC1 ") +
+                                     alg.traditionalLabel + " DER = ";
+            EXPECT_EQ(resultValue(r, trad), test::hexOf(tradDer));
+            EXPECT_EQ(resultPem(r, alg.traditionalLabel), tradPem);
+        }
+    }
+
+    // The public key alone, as SPKI.
+    const std::u16string& pub = convert(spkiPem);
+    EXPECT_EQ(resultValue(pub, "SPKI PUBLIC KEY DER = "), test::hexOf(spkiDer));
+    EXPECT_EQ(test::u8(pub).find("PRIVATE"), std::string::npos) << "no private form from a public key";
+}
+
+TEST_P(KeyConvert, OpensslReadsWhatKorvexWrites)
+{
+    const Algorithm& alg = GetParam();
+    const std::u16string r = convert(pkcs8Pem);
+    std::vector<std::string> labels = {"PRIVATE KEY"};
+    if (alg.traditionalLabel != nullptr)
+        labels.emplace_back(alg.traditionalLabel);
+    for (const std::string& label : labels) {
+        test::writeTextFile(dir.file("ours.pem"), resultPem(r, label));
+        EXPECT_EQ(runTool("openssl pkey -in " + dir.file("ours.pem") + " -pubout"), spkiPem) << label;
+        int status = 0;
+        runTool("openssl pkey -in " + dir.file("ours.pem") + " -check -noout 2>&1", &status);
+        EXPECT_EQ(status, 0) << label;
+    }
+    test::writeTextFile(dir.file("pub.pem"), resultPem(r, "PUBLIC KEY"));
+    EXPECT_EQ(runTool("openssl pkey -pubin -in " + dir.file("pub.pem") + " -pubout"), spkiPem);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpensslKeys, KeyConvert, ::testing::ValuesIn(kAlgorithms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Raw hex as the other Korvex items hold keys, checked against OpenSSL's
+// reading of the same key.
+TEST(KeyConvertRaw, PrivateScalarAndPublicPointOfEachCurve)
+{
+    test::ScratchDir dir;
+    const std::pair<const char*, const char*> curves[] = {{"SM2", "-algorithm SM2"},
+                                                          {"P-256", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256"}};
+    for (const auto& [curve, genpkey] : curves) {
+        SCOPED_TRACE(curve);
+        runTool(std::string("openssl genpkey ") + genpkey + " -out " + dir.file("k.pem"));
+        const std::string pkcs8 = runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("k.pem"));
+        test::Bench b;
+        b.set(Field::InputA, test::u16(pkcs8));
+        ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok);
+        const std::string d = resultValue(b.result(), "私钥 d = ");
+        const std::string xy = resultValue(b.result(), "公钥 x||y = ");
+        const std::string compressed = resultValue(b.result(), "公钥压缩 = ");
+        ASSERT_EQ(d.size(), 64u);
+
+        // d alone: the public point derived; d with its point: checked.
+        for (const std::string& pub : {std::string(), xy, "04" + xy, compressed}) {
+            b.wb.clearResult();
+            b.set(Field::InputA, test::u16(d));
+            b.set(Field::InputB, test::u16(curve));
+            b.set(Field::InputC, test::u16(pub));
+            ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+            EXPECT_EQ(resultPem(b.result(), "PRIVATE KEY"), pkcs8) << pub;
+            EXPECT_NE(test::u8(b.result()).find(pub.empty() ? "公钥由私钥算出" : "私钥和公钥匹配"), std::string::npos);
+        }
+        // The compressed point decompressed by itself.
+        b.wb.clearResult();
+        b.set(Field::InputA, test::u16(compressed));
+        b.set(Field::InputC, u"");
+        ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+        EXPECT_EQ(resultValue(b.result(), "公钥 x||y = "), xy);
+        EXPECT_EQ(resultPem(b.result(), "PUBLIC KEY"), runTool("openssl pkey -in " + dir.file("k.pem") + " -pubout"));
+
+        // Another key's point does not match.
+        std::string wrong = xy;
+        b.set(Field::InputA, test::u16(d));
+        runTool(std::string("openssl genpkey ") + genpkey + " -out " + dir.file("k2.pem"));
+        test::Bench other;
+        other.set(Field::InputA, test::u16(test::readTextFile(dir.file("k2.pem"))));
+        ASSERT_EQ(calcKeyConvert(other.wb), Outcome::Ok);
+        b.set(Field::InputC, test::u16(resultValue(other.result(), "公钥 x||y = ")));
+        b.set(Field::Result, u"");
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed);
+        EXPECT_EQ(b.result(), u"key: private key does not match its public key\r\n");
+    }
+}
+
+// RFC 8032 7.1 TEST 1: the public key of a seed.
+TEST(KeyConvertRaw, Ed25519SeedGivesTheRfc8032PublicKey)
+{
+    test::Bench b;
+    b.set(Field::InputA, u"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+    b.set(Field::InputB, u"Ed25519");
+    ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+    EXPECT_EQ(resultValue(b.result(), "公钥 = "), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+}
+
+TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out " + dir.file("p384.pem"));
+    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + dir.file("p256.pem"));
+    runTool("openssl ec -in " + dir.file("p256.pem") + " -aes128 -passout pass:x -out " + dir.file("enc.pem") +
+            " 2>/dev/null");
+    runTool("openssl pkcs8 -topk8 -in " + dir.file("p256.pem") + " -passout pass:x -out " + dir.file("enc8.pem"));
+    runTool("openssl req -x509 -key " + dir.file("p256.pem") + " -subj /CN=x -days 1 -out " + dir.file("cert.pem"));
+    const std::string p256Hex = test::hexOf(
+        test::readBinaryFile((runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("p256.pem") + " -outform DER -out " +
+                                      dir.file("p256.der")),
+                              dir.file("p256.der"))));
+    // The same key with one byte of its point changed: not on the curve.
+    std::string offCurve = p256Hex;
+    offCurve[offCurve.size() - 2] = offCurve[offCurve.size() - 2] == '0' ? '1' : '0';
+
+    struct Case {
+        const char* name;
+        std::string a, b, c;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {"empty", "", "", "", u"InputA is empty and InputC holds no public key\r\n"},
+        {"legacy encrypted PEM", test::readTextFile(dir.file("enc.pem")), "", "",
+         u"encrypted private key refused: only unencrypted keys are read\r\n"},
+        {"encrypted PKCS#8", test::readTextFile(dir.file("enc8.pem")), "", "",
+         u"encrypted private key refused: only unencrypted keys are read\r\n"},
+        {"certificate", test::readTextFile(dir.file("cert.pem")), "", "", u"PEM label CERTIFICATE is not a key\r\n"},
+        {"wrong curve", test::readTextFile(dir.file("p384.pem")), "", "",
+         u"key: EC curve 1.3.132.0.34 (secp384r1) not supported (SM2 and P-256 are)\r\n"},
+        {"truncated DER", p256Hex.substr(0, 40), "", "", u"key: DER error at offset 0: length runs past the end of the data\r\n"},
+        {"point not on the curve", offCurve, "", "", u"key: public point is not on the P-256 curve\r\n"},
+        {"d = n", "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123", "SM2", "",
+         u"key: private key is 0 or not below the curve order n\r\n"},
+        {"raw point off the curve", "04" + std::string(128, '1'), "SM2", "", u"public point is not on the SM2 curve\r\n"},
+        {"unknown curve", "11", "P-384", "", u"InputB must be SM2, P-256 or Ed25519\r\n"},
+        {"not a key", "not a key!", "", "", u"InputA is not hex, base64, PEM or the path of a file\r\n"},
+        {"SEQUENCE of nothing", "3000", "", "",
+         u"key: not a key in PKCS#8, SubjectPublicKeyInfo, SEC1 or PKCS#1 form\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::Bench b;
+        b.set(Field::InputA, test::u16(c.a));
+        b.set(Field::InputB, test::u16(c.b));
+        b.set(Field::InputC, test::u16(c.c));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << c.name;
+        EXPECT_EQ(b.result(), c.line) << c.name;
+    }
+}
+
+TEST(KeyConvertFaults, RsaKeyWithAWrongPartIsRefused)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + dir.file("r.pem") + " 2>/dev/null");
+    const auto der = [&] {
+        runTool("openssl pkey -in " + dir.file("r.pem") + " -traditional -outform DER -out " + dir.file("r.der"));
+        return test::readBinaryFile(dir.file("r.der"));
+    }();
+    keys::Key key;
+    keys::KeyForm form{};
+    std::string error;
+    ASSERT_TRUE(keys::readDerKey(der, key, form, error)) << error;
+    EXPECT_EQ(form, keys::KeyForm::Pkcs1Private);
+    const std::pair<keys::SecretBytes keys::RsaParts::*, const char16_t*> parts[] = {
+        {&keys::RsaParts::p, u"key: RSA key does not match: n is not p*q\r\n"},
+        {&keys::RsaParts::d, u"key: RSA key does not match: e*d is not 1 modulo p-1 and q-1\r\n"},
+        {&keys::RsaParts::qinv, u"key: RSA key does not match: dP, dQ or qInv is wrong\r\n"},
+    };
+    for (const auto& [part, line] : parts) {
+        keys::Key bad = key;
+        std::vector<std::uint8_t> v = (bad.rsa.*part).bytes();
+        v.back() ^= 2;
+        (bad.rsa.*part).assign(v);
+        test::Bench b;
+        b.set(Field::InputA, test::u16(test::hexOf(keys::writePkcs1Private(bad))));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed);
+        EXPECT_EQ(b.result(), line);
+    }
+}
+
+}  // namespace
+}  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// RSA typed in by its components, as a datasheet or an HSM export lists
+// them: the CRT values are computed when left out.
+TEST(KeyConvertRsa, ComponentsGiveOpensslsEncodings)
+{
+    test::ScratchDir dir;
+    runTool("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:1024 -out " + dir.file("r.pem") + " 2>/dev/null");
+    const std::string pkcs8 = runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("r.pem"));
+    const std::string spki = runTool("openssl pkey -in " + dir.file("r.pem") + " -pubout");
+    test::Bench b;
+    b.set(Field::InputA, test::u16(pkcs8));
+    ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok);
+    const std::u16string full = b.result();
+    const auto v = [&full](const char* name) { return resultValue(full, std::string(name) + " = "); };
+
+    const std::string privateParts = "n = " + v("n") + "\r\nE = " + v("e") + "\r\nd = " + v("d") + "\r\np = " + v("p") +
+                                     "\r\nq = " + v("q") + "\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {privateParts, "PRIVATE KEY"},
+        {privateParts + "dP = " + v("dP") + "\r\ndQ = " + v("dQ") + "\r\nqInv = " + v("qInv"), "PRIVATE KEY"},
+        {"n = " + v("n") + "\r\ne = 01 00 01", "PUBLIC KEY"},
+    };
+    for (const auto& [input, label] : cases) {
+        b.set(Field::Result, u"");
+        b.set(Field::InputA, test::u16(input));
+        ASSERT_EQ(calcKeyConvert(b.wb), Outcome::Ok) << test::u8(b.result());
+        EXPECT_EQ(resultPem(b.result(), label), label == "PUBLIC KEY" ? spki : pkcs8) << input;
+    }
+
+    const std::pair<std::string, const char16_t*> faults[] = {
+        {"n = " + v("n") + "\r\ne = 010001\r\nd = " + v("d"), u"RSA private key needs d, p and q\r\n"},
+        {"n = " + v("n") + "\r\ne = 010001\r\nx = 01", u"RSA components: names are n, e, d, p, q, dP, dQ, qInv\r\n"},
+        {"n = zz\r\ne = 010001", u"RSA components: each line is name = hex\r\n"},
+        {"e = 010001", u"RSA needs at least n and e\r\n"},
+        {"n = " + v("n") + "\r\ne = 010000", u"key: RSA public exponent must be odd and above 1\r\n"},
+    };
+    for (const auto& [input, line] : faults) {
+        b.set(Field::Result, u"");
+        b.set(Field::InputA, test::u16(input));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << input;
+        EXPECT_EQ(b.result(), line) << input;
+    }
+}
+
+}  // namespace
+}  // namespace korvex

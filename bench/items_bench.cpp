@@ -103,6 +103,12 @@ std::vector<Setup> setups()
              wb.setField(Field::InputA, wb.field(Field::InputG));
          }},
         {"SM3", hex20k},
+        {"AES_CMAC", hex20k}, {"SM4_CMAC", hex20k},
+        {"AES_GCM", [](Workbench& wb) { setA(wb, hexBytes(20000)); wb.setField(Field::InputB, hexBytes(32)); }},
+        {"AES_CCM", [](Workbench& wb) { setA(wb, hexBytes(20000)); wb.setField(Field::InputB, hexBytes(32)); }},
+        {"SM4_GCM", hex20k}, {"SM4_CCM", hex20k},
+        {"HMAC", [](Workbench& wb) { setA(wb, hexBytes(20000)); wb.setField(Field::InputB, hexBytes(20000)); }},
+        {"HKDF", [](Workbench& wb) { setA(wb, hexBytes(20000)); wb.setField(Field::InputE, u"8160"); }},
     };
     return s;
 }

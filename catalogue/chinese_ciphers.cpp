@@ -1,6 +1,7 @@
 // "国密SM": SM2 key pairs, signatures, encryption and key agreement, SM3,
 // SM4 and SM9.
 #include "catalogue/rows.h"
+#include "items/cipher/aead_items.h"
 #include "items/cipher/sm4_items.h"
 #include "items/digest/digest_items.h"
 #include "items/sm2/sm2_exchange_example.h"
@@ -77,6 +78,35 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kSm4AnnexAKeyAndPlaintext), put(Field::InputB, kSm4AnnexAKeyAndPlaintext),
                           put(Field::InputC, u"1"), put(Field::InputD, u"FEDCBA98765432100123456789ABCDEF")},
              .run = calcSm4},
+            {.name = u"SM4_CMAC", .alias = "sm4-cmac",
+             .guidance = {u"SM4-CMAC，NIST SP 800-38B的CMAC用SM4分组，MAC 16字节",
+                          u"InputA输入hex消息，长度任意，可空", u"InputB输入hex秘钥，16字节",
+                          u"InputE输入1时列出L、子密钥K1、K2和与之异或后的最后一块"},
+             .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
+                          put(Field::InputE, u"")},
+             .run = calcSm4Cmac},
+            {.name = u"SM4_GCM", .alias = "sm4-gcm",
+             .guidance = {u"SM4-GCM，NIST SP 800-38D，例子为RFC 8998附录A.1",
+                          u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节", u"InputB输入hex秘钥，16字节",
+                          u"InputC输入1为加密，2为解密", u"InputD输入hex的IV，长度任意，一般12字节",
+                          u"InputE输入1时列出H、J0、每块之后的GHASH值X1、X2...、S和T",
+                          u"InputF输入hex的附加数据AAD，可空",
+                          u"InputG加密时输入tag字节数4~16，空为16；解密时InputH输入收到的hex tag，不符则只提示，不给出明文"},
+             .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
+                          put(Field::InputC, u"1"), put(Field::InputD, kRfc8998Iv), put(Field::InputE, u""),
+                          put(Field::InputF, kRfc8998Aad), put(Field::InputG, u"16"), put(Field::InputH, u"")},
+             .run = calcSm4Gcm},
+            {.name = u"SM4_CCM", .alias = "sm4-ccm",
+             .guidance = {u"SM4-CCM，NIST SP 800-38C，例子为RFC 8998附录A.2",
+                          u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节", u"InputB输入hex秘钥，16字节",
+                          u"InputC输入1为加密，2为解密", u"InputD输入hex的nonce，7~13字节",
+                          u"InputE输入1时列出B0、格式化后的AAD块A1...、CBC-MAC链Y0...和计数块Ctr0...",
+                          u"InputF输入hex的附加数据AAD，可空",
+                          u"InputG加密时输入tag字节数4、6、8、10、12、14或16，空为16；解密时InputH输入收到的hex tag，不符则只提示，不给出明文"},
+             .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
+                          put(Field::InputC, u"1"), put(Field::InputD, kRfc8998Iv), put(Field::InputE, u""),
+                          put(Field::InputF, kRfc8998Aad), put(Field::InputG, u"16"), put(Field::InputH, u"")},
+             .run = calcSm4Ccm},
             {.name = u"SM9", .alias = "sm9",
              .guidance = {u"SM9标识密码：用户的公钥就是他的标识(ID)，私钥由密钥中心用主私钥生成",
                           u"inputB放签名主私钥ks，inputC放加密主私钥ke，空着则随机生成并写回",

@@ -2,6 +2,7 @@
 // the TEA family, RSA-1024 and Hitag2.
 #include "items/bytes/items.h"
 #include "catalogue/rows.h"
+#include "items/cipher/aead_items.h"
 #include "items/cipher/aes_items.h"
 #include "items/cipher/des_items.h"
 #include "items/cipher/hitag2_items.h"
@@ -9,6 +10,7 @@
 #include "items/cipher/tea_items.h"
 #include "items/crc/crc_items.h"
 #include "items/digest/digest_items.h"
+#include "items/digest/kdf_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
 
@@ -80,6 +82,33 @@ Category digestsAndCiphers()
                           u"InputA输入待加密的hex数据", u"InputB输入hex秘钥，长度任意", u"举例"},
              .examples = {put(Field::InputA, kHexExample), put(Field::InputB, u"5E9C07DA")},
              .run = calcHmacSha1},
+            {.name = u"HMAC", .alias = "hmac",
+             .guidance = {u"HMAC，RFC 2104，摘要可选MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3，例子为RFC 4231 test case 2",
+                          u"InputA输入hex消息，可空", u"InputB输入hex秘钥，长度任意",
+                          u"InputC输入摘要名，如SHA256、SHA-256、sm3"},
+             .examples = {put(Field::InputA, kHmacRfc4231Case2Data), put(Field::InputB, kHmacRfc4231Case2Key),
+                          put(Field::InputC, u"SHA256")},
+             .run = calcHmac},
+            {.name = u"HKDF", .alias = "hkdf",
+             .guidance = {u"HKDF，RFC 5869，先extract得PRK，再expand得OKM，例子为RFC 5869 A.1",
+                          u"InputA输入hex的IKM", u"InputB输入hex的salt，空则为摘要长度个00",
+                          u"InputC输入info，InputG为1时按文本(UTF-8)，为2时按hex",
+                          u"InputD输入摘要名：MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3",
+                          u"InputE输入OKM长度L，十进制字节数，最多255倍摘要长度", u"InputF输入1时列出PRK和每个T(i)"},
+             .examples = {put(Field::InputA, kHkdfRfc5869A1Ikm), put(Field::InputB, kHkdfRfc5869A1Salt),
+                          put(Field::InputC, kHkdfRfc5869A1Info), put(Field::InputD, u"SHA256"),
+                          put(Field::InputE, u"42"), put(Field::InputF, u""), put(Field::InputG, u"2")},
+             .run = calcHkdf},
+            {.name = u"PBKDF2", .alias = "pbkdf2",
+             .guidance = {u"PBKDF2，RFC 8018，PRF为HMAC，例子为Wi-Fi (WPA2)的PSK：口令和SSID为文本，4096次，32字节",
+                          u"InputA输入口令，InputB输入salt (Wi-Fi即SSID)，InputG为1时两者按文本(UTF-8)，为2时按hex",
+                          u"InputC输入摘要名：MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3",
+                          u"InputD输入迭代次数，1~10000000，次数多时窗口显示进度，可Cancel",
+                          u"InputE输入导出密钥长度，十进制字节数，1~1024", u"InputF输入1时列出第一块的U1、U2和迭代次数"},
+             .examples = {put(Field::InputA, kPbkdf2WifiPassphrase), put(Field::InputB, kPbkdf2WifiSsid),
+                          put(Field::InputC, u"SHA1"), put(Field::InputD, u"4096"), put(Field::InputE, u"32"),
+                          put(Field::InputF, u""), put(Field::InputG, u"1")},
+             .run = calcPbkdf2, .workSize = pbkdf2WorkSize},
             {.name = u"SHA1", .alias = "sha1", .guidance = {u"sha1", u"InputA输入hex数据", u"举例"},
              .examples = {put(Field::InputA, kHexExample)}, .run = calcSha1},
             {.name = u"SHA256", .alias = "sha256", .guidance = {u"sha256", u"InputA输入hex数据", u"举例"},
@@ -93,6 +122,37 @@ Category digestsAndCiphers()
             {.name = u"AES256", .alias = "aes256", .guidance = aesGuidance(u""),
              .examples = aesExamples(u"8E4D1A6C9F07B3E25D6A0C94F1B8E7237A5C0D9E2B4F6813C7E9A05D3B1F8C64"),
              .run = calcAes256},
+            {.name = u"AES_CMAC", .alias = "aes-cmac",
+             .guidance = {u"AES-CMAC，NIST SP 800-38B / RFC 4493，MAC 16字节，例子为RFC 4493 example 3",
+                          u"InputA输入hex消息，长度任意，可空", u"InputB输入hex秘钥，16/24/32字节即AES-128/192/256",
+                          u"InputE输入1时列出L、子密钥K1、K2和与之异或后的最后一块"},
+             .examples = {put(Field::InputA, kCmacRfc4493Message), put(Field::InputB, kCmacRfc4493Key),
+                          put(Field::InputE, u"")},
+             .run = calcAesCmac},
+            {.name = u"AES_GCM", .alias = "aes-gcm",
+             .guidance = {u"AES-GCM，NIST SP 800-38D，AES-128/192/256按秘钥长度，例子为GCM test case 4",
+                          u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节",
+                          u"InputB输入hex秘钥，16/24/32字节", u"InputC输入1为加密，2为解密",
+                          u"InputD输入hex的IV，长度任意，一般12字节",
+                          u"InputE输入1时列出H、J0、每块之后的GHASH值X1、X2...、S和T",
+                          u"InputF输入hex的附加数据AAD，可空",
+                          u"InputG加密时输入tag字节数4~16，空为16；解密时InputH输入收到的hex tag，不符则只提示，不给出明文"},
+             .examples = {put(Field::InputA, kGcmCase4Plaintext), put(Field::InputB, kGcmCase4Key),
+                          put(Field::InputC, u"1"), put(Field::InputD, kGcmCase4Iv), put(Field::InputE, u""),
+                          put(Field::InputF, kGcmCase4Aad), put(Field::InputG, u"16"), put(Field::InputH, u"")},
+             .run = calcAesGcm},
+            {.name = u"AES_CCM", .alias = "aes-ccm",
+             .guidance = {u"AES-CCM，NIST SP 800-38C，AES-128/192/256按秘钥长度，例子为SP 800-38C example 3",
+                          u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节",
+                          u"InputB输入hex秘钥，16/24/32字节", u"InputC输入1为加密，2为解密",
+                          u"InputD输入hex的nonce，7~13字节",
+                          u"InputE输入1时列出B0、格式化后的AAD块A1...、CBC-MAC链Y0...和计数块Ctr0...",
+                          u"InputF输入hex的附加数据AAD，可空",
+                          u"InputG加密时输入tag字节数4、6、8、10、12、14或16，空为16；解密时InputH输入收到的hex tag，不符则只提示，不给出明文"},
+             .examples = {put(Field::InputA, kCcmExample3Plaintext), put(Field::InputB, kCcmExample3Key),
+                          put(Field::InputC, u"1"), put(Field::InputD, kCcmExample3Nonce), put(Field::InputE, u""),
+                          put(Field::InputF, kCcmExample3Aad), put(Field::InputG, u"8"), put(Field::InputH, u"")},
+             .run = calcAesCcm},
             {.name = u"DES", .alias = "des",
              .guidance = {u"des，des_mac", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数",
                           u"InputB输入8字节key，hex格式", u"InputC输入8字节MAC init，hex格式",

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr std::uint64_t kMaxFuzzWork = 256ull << 20;
+
 class QuietHost : public korvex::WorkbenchHost {
 public:
     void messageBox(std::u16string_view) override {}
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const korvex::CatalogueItem* item = items[c.item];
     if (c.guidanceFirst)
         applyGuidance(wb, item->name);
+    // Work a row announces as long (a PBKDF2 count in the millions) is what
+    // the window runs with progress and Cancel; the fuzzer would only see a
+    // timeout, so such inputs are left out.
+    if (item->workSize && item->workSize(wb) > kMaxFuzzWork)
+        return 0;
     runItem(wb, item->name);
     runItem(wb, item->name);
     return 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "algo/cipher/block_modes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -147,11 +148,6 @@ inline void invMixColumns(std::uint8_t* s)
     }
 }
 
-inline void xorBlock(std::uint8_t* dst, const std::uint8_t* src)
-{
-    for (int i = 0; i < 16; ++i) dst[i] ^= src[i];
-}
-
 }  // namespace
 
 void aesSetParameters(AesParameterSet& params, AesKeySize size)
@@ -228,50 +224,70 @@ void aesDecryptBlock(const AesParameterSet& params, std::uint8_t* block, const s
     std::memcpy(block, s, 16);
 }
 
+// The mode loops are those of block_modes.h over the in-place block functions.
+namespace {
+
+struct Forward {
+    const AesParameterSet& params;
+    const std::uint8_t* roundKeys;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const
+    {
+        if (in != out) std::memcpy(out, in, 16);
+        aesEncryptBlock(params, out, roundKeys);
+    }
+};
+
+struct Inverse {
+    const AesParameterSet& params;
+    const std::uint8_t* roundKeys;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const
+    {
+        if (in != out) std::memcpy(out, in, 16);
+        aesDecryptBlock(params, out, roundKeys);
+    }
+};
+
+void encryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
+{
+    const auto& k = *static_cast<const AesKey*>(key);
+    Forward{k.params, k.roundKeys}(in, out);
+}
+
+void decryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
+{
+    const auto& k = *static_cast<const AesKey*>(key);
+    Inverse{k.params, k.roundKeys}(in, out);
+}
+
+}  // namespace
+
 void aesEcbEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data,
                    std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b) aesEncryptBlock(params, data + 16 * b, roundKeys);
+    modes::ecb<16>(Forward{params, roundKeys}, data, data, blocks);
 }
 
 void aesEcbDecrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data,
                    std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b) aesDecryptBlock(params, data + 16 * b, roundKeys);
+    modes::ecb<16>(Inverse{params, roundKeys}, data, data, blocks);
 }
 
 void aesCbcEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, const std::uint8_t* iv,
                    std::uint8_t* data, std::size_t blocks)
 {
-    const std::uint8_t* chain = iv;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint8_t* block = data + 16 * b;
-        xorBlock(block, chain);
-        aesEncryptBlock(params, block, roundKeys);
-        chain = block;
-    }
+    modes::cbcEncrypt<16>(Forward{params, roundKeys}, iv, data, blocks);
 }
 
 void aesCbcDecrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, const std::uint8_t* iv,
                    std::uint8_t* data, std::size_t blocks)
 {
-    std::uint8_t chain[16];
-    std::uint8_t kept[16];
-    std::memcpy(chain, iv, 16);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint8_t* block = data + 16 * b;
-        std::memcpy(kept, block, 16);
-        aesDecryptBlock(params, block, roundKeys);
-        xorBlock(block, chain);
-        std::memcpy(chain, kept, 16);
-    }
+    modes::cbcDecrypt<16>(Inverse{params, roundKeys}, iv, data, blocks);
 }
 
 void aesCtrIncrement(std::uint8_t* counter)
 {
-    for (int i = 15; i >= 0; --i) {
-        if (++counter[i] != 0) return;  // no carry out of this byte
-    }
+    modes::ctrIncrement<16>(counter);
 }
 
 bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const std::uint8_t* key,
@@ -282,18 +298,36 @@ bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const
     aesSetParameters(params, size);
     std::uint8_t roundKeys[kAesMaxRoundKeyBytes];
     aesExpandKey(params, roundKeys, key);
-    std::uint8_t counter[16];
-    std::uint8_t keystream[16];
-    std::memcpy(counter, iv, 16);
-    for (std::int32_t off = 0; off < length; off += 16) {
-        std::memcpy(keystream, counter, 16);
-        aesEncryptBlock(params, keystream, roundKeys);
-        aesCtrIncrement(counter);
-        xorBlock(data + off, keystream);
-    }
+    modes::ctr<16>(Forward{params, roundKeys}, iv, data, static_cast<std::size_t>(length));
     platform::secureWipe(roundKeys, sizeof roundKeys);
-    platform::secureWipe(keystream, sizeof keystream);
     return true;
+}
+
+AesKey::~AesKey()
+{
+    platform::secureWipe(roundKeys, sizeof roundKeys);
+}
+
+bool aesSetKey(AesKey& k, const std::uint8_t* key, std::size_t keyBytes)
+{
+    switch (keyBytes) {
+    case 16: aesSetParameters(k.params, AesKeySize::Aes128); break;
+    case 24: aesSetParameters(k.params, AesKeySize::Aes192); break;
+    case 32: aesSetParameters(k.params, AesKeySize::Aes256); break;
+    default: return false;
+    }
+    aesExpandKey(k.params, k.roundKeys, key);
+    return true;
+}
+
+BlockCipher blockCipherOf(const AesKey& k)
+{
+    return BlockCipher{&k, encryptWithKey};
+}
+
+BlockCipher inverseBlockCipherOf(const AesKey& k)
+{
+    return BlockCipher{&k, decryptWithKey};
 }
 
 }  // namespace korvex

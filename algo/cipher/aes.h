@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "algo/cipher/block_modes.h"
+
 namespace korvex {
 
 inline constexpr int kAesBlockBytes = 16;
@@ -67,5 +69,24 @@ void aesCtrIncrement(std::uint8_t* counter);
 // length is below 16 or not a multiple of 16.
 bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const std::uint8_t* key,
                  const std::uint8_t* iv);
+
+// A key schedule with its parameter set, for the modes that take a
+// BlockCipher (CMAC, GCM, CCM). Wiped when it goes out of scope.
+struct AesKey {
+    AesParameterSet params;
+    std::uint8_t roundKeys[kAesMaxRoundKeyBytes] = {};
+    AesKey() = default;
+    AesKey(const AesKey&) = delete;
+    AesKey& operator=(const AesKey&) = delete;
+    ~AesKey();
+};
+
+// AES-128, -192 or -256 chosen by the key's length (16, 24 or 32 bytes);
+// false, the key untouched, for any other length.
+bool aesSetKey(AesKey& k, const std::uint8_t* key, std::size_t keyBytes);
+
+// The forward and the inverse cipher under `k`; valid while `k` lives.
+BlockCipher blockCipherOf(const AesKey& k);
+BlockCipher inverseBlockCipherOf(const AesKey& k);
 
 }  // namespace korvex

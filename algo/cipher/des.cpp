@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "algo/cipher/block_modes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -216,6 +217,28 @@ inline void blockThrough(const DesSchedule& s, const std::uint8_t* in, std::uint
     storeBe32(out + 4, b[1]);
 }
 
+// One schedule as a block function for the loops of block_modes.h.
+struct Through {
+    const DesSchedule& schedule;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const { blockThrough(schedule, in, out); }
+};
+
+// E, D, E with three schedules (triple DES) as one block function.
+struct ThroughThree {
+    const DesSchedule& first;
+    const DesSchedule& second;
+    const DesSchedule& third;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const
+    {
+        std::uint32_t b[2] = {loadBe32(in), loadBe32(in + 4)};
+        desBlock(b, first);
+        desBlock(b, second);
+        desBlock(b, third);
+        storeBe32(out, b[0]);
+        storeBe32(out + 4, b[1]);
+    }
+};
+
 }  // namespace
 
 void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& schedule)
@@ -279,20 +302,13 @@ void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
 
 void desCrypt(const DesSchedule& schedule, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    for (std::size_t off = 0; off + 8 <= length; off += 8) blockThrough(schedule, in + off, out + off);
+    modes::ecb<8>(Through{schedule}, in, out, length / 8);
 }
 
 void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third,
                const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    for (std::size_t off = 0; off + 8 <= length; off += 8) {
-        std::uint32_t b[2] = {loadBe32(in + off), loadBe32(in + off + 4)};
-        desBlock(b, first);
-        desBlock(b, second);
-        desBlock(b, third);
-        storeBe32(out + off, b[0]);
-        storeBe32(out + off + 4, b[1]);
-    }
+    modes::ecb<8>(ThroughThree{first, second, third}, in, out, length / 8);
 }
 
 void desEncrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
@@ -331,28 +347,12 @@ void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t le
     platform::secureWipe(&k2, sizeof k2);
 }
 
-namespace {
-
-// X = D1 ^ IV, then X = E(K1, X) ^ Di for the following blocks; the caller
-// applies the final transformation.
-void cbcMacChain(const DesSchedule& k1, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
-                 std::uint8_t* x)
-{
-    std::memcpy(x, iv, 8);
-    for (std::size_t off = 0; off + 8 <= length; off += 8) {
-        if (off != 0) blockThrough(k1, x, x);
-        for (int i = 0; i < 8; ++i) x[i] ^= data[off + i];
-    }
-}
-
-}  // namespace
-
 void desCbcMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
                std::uint8_t* mac)
 {
     DesSchedule k1;
     desSetKey(key, DesDirection::Encrypt, k1);
-    cbcMacChain(k1, iv, data, length, mac);
+    modes::cbcMacChain<8>(Through{k1}, iv, data, length / 8, mac);
     blockThrough(k1, mac, mac);
     platform::secureWipe(&k1, sizeof k1);
 }
@@ -363,7 +363,7 @@ void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::ui
     DesSchedule k1, k2;
     desSetKey(key, DesDirection::Encrypt, k1);
     desSetKey(key + 8, DesDirection::Decrypt, k2);
-    cbcMacChain(k1, iv, data, length, mac);
+    modes::cbcMacChain<8>(Through{k1}, iv, data, length / 8, mac);
     blockThrough(k1, mac, mac);
     blockThrough(k2, mac, mac);
     blockThrough(k1, mac, mac);

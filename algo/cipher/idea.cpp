@@ -1,6 +1,7 @@
 // IDEA, after X. Lai, "On the Design and Security of Block Ciphers" (1992).
 #include "algo/cipher/idea.h"
 
+#include "algo/cipher/block_modes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -34,16 +35,15 @@ void putWord(std::uint8_t* p, std::uint16_t w)
 void runBlocks(const std::uint8_t* input, std::uint8_t* output, const std::uint16_t z[kIdeaSubkeys],
                std::int32_t blocks)
 {
-    for (std::int32_t b = 0; b < blocks; ++b) {
-        const std::uint8_t* in = input + 8 * static_cast<std::int64_t>(b);
-        std::uint8_t* out = output + 8 * static_cast<std::int64_t>(b);
+    const auto block = [z](const std::uint8_t* in, std::uint8_t* out) {
         std::uint16_t x[4];
         for (int i = 0; i < 4; ++i)
             x[i] = wordAt(in + 2 * i);
         ideaCipherBlock(x, x, z);
         for (int i = 0; i < 4; ++i)
             putWord(out + 2 * i, x[i]);
-    }
+    };
+    modes::ecb<8>(block, input, output, static_cast<std::size_t>(blocks));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "algo/cipher/block_modes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -136,11 +137,6 @@ inline void crypt(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t*
     store32(out + 12, x0);
 }
 
-inline void xorBlock(std::uint8_t* block, const std::uint8_t* with)
-{
-    for (int i = 0; i < 16; ++i) block[i] ^= with[i];
-}
-
 }  // namespace
 
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
@@ -172,59 +168,69 @@ void sm4EncryptBlockTrace(const Sm4Key& ks, const std::uint8_t* in, std::uint32_
     for (int i = 0; i < 32; ++i) x[i + 4] = x[i] ^ linear(tau(x[i + 1] ^ x[i + 2] ^ x[i + 3] ^ ks.rk[i]));
 }
 
+// The mode loops are those of block_modes.h over the table-driven rounds.
+namespace {
+
+struct Forward {
+    const std::uint32_t* rk;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const { crypt<1>(rk, in, out); }
+};
+
+struct Inverse {
+    const std::uint32_t* rk;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const { crypt<-1>(rk + 31, in, out); }
+};
+
+void encryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
+{
+    crypt<1>(static_cast<const Sm4Key*>(key)->rk, in, out);
+}
+
+void decryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
+{
+    crypt<-1>(static_cast<const Sm4Key*>(key)->rk + 31, in, out);
+}
+
+}  // namespace
+
 void sm4EcbEncrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b) crypt<1>(ks.rk, data + 16 * b, data + 16 * b);
+    modes::ecb<16>(Forward{ks.rk}, data, data, blocks);
 }
 
 void sm4EcbDecrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b) crypt<-1>(ks.rk + 31, data + 16 * b, data + 16 * b);
+    modes::ecb<16>(Inverse{ks.rk}, data, data, blocks);
 }
 
 void sm4CbcEncrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    const std::uint8_t* chain = iv;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint8_t* block = data + 16 * b;
-        xorBlock(block, chain);
-        crypt<1>(ks.rk, block, block);
-        chain = block;
-    }
+    modes::cbcEncrypt<16>(Forward{ks.rk}, iv, data, blocks);
 }
 
 void sm4CbcDecrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    std::uint8_t chain[16];
-    std::uint8_t kept[16];
-    std::memcpy(chain, iv, 16);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint8_t* block = data + 16 * b;
-        std::memcpy(kept, block, 16);
-        crypt<-1>(ks.rk + 31, block, block);
-        xorBlock(block, chain);
-        std::memcpy(chain, kept, 16);
-    }
+    modes::cbcDecrypt<16>(Inverse{ks.rk}, iv, data, blocks);
 }
 
 void sm4CtrIncrement(std::uint8_t* counter)
 {
-    for (int i = 15; i >= 0; --i) {
-        if (++counter[i] != 0) return;  // no carry out of this byte
-    }
+    modes::ctrIncrement<16>(counter);
 }
 
 void sm4CtrCrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    std::uint8_t counter[16];
-    std::uint8_t keystream[16];
-    std::memcpy(counter, iv, 16);
-    for (std::size_t b = 0; b < blocks; ++b) {
-        crypt<1>(ks.rk, counter, keystream);
-        sm4CtrIncrement(counter);
-        xorBlock(data + 16 * b, keystream);
-    }
-    platform::secureWipe(keystream, sizeof keystream);
+    modes::ctr<16>(Forward{ks.rk}, iv, data, 16 * blocks);
+}
+
+BlockCipher blockCipherOf(const Sm4Key& ks)
+{
+    return BlockCipher{&ks, encryptWithKey};
+}
+
+BlockCipher inverseBlockCipherOf(const Sm4Key& ks)
+{
+    return BlockCipher{&ks, decryptWithKey};
 }
 
 }  // namespace korvex

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "algo/cipher/block_modes.h"
 #include "platform/secret.h"
 
 namespace korvex {
@@ -52,5 +53,10 @@ void sm4CtrIncrement(std::uint8_t* counter);
 // CTR encryption and decryption (one operation) in place. The counter starts
 // at the IV, which is copied, never changed.
 void sm4CtrCrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks);
+
+// The forward and the inverse cipher under `ks` as block functions (the
+// forward one for CMAC, GCM and CCM); valid while `ks` lives.
+BlockCipher blockCipherOf(const Sm4Key& ks);
+BlockCipher inverseBlockCipherOf(const Sm4Key& ks);
 
 }  // namespace korvex

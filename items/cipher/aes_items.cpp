@@ -19,7 +19,6 @@ namespace {
 static_assert(kAesBlockBytes == kBlockItemBlockBytes);
 
 struct AesItem {
-    AesKeySize size;
     std::int32_t keyBytes;
     // "AES192" and "AES256" insist on a 16-byte IV before looking at the mode,
     // in every mode; "AES128" only once the mode needs one (CBC, CTR).
@@ -27,15 +26,15 @@ struct AesItem {
     std::u16string_view headers[3][2];  // [mode][encrypt, decrypt]
 };
 
-constexpr AesItem kAes128 = {AesKeySize::Aes128, 16, false,
+constexpr AesItem kAes128 = {16, false,
                              {{u"aes 128 ecb encript:\r\n", u"aes 128 ecb decript:\r\n"},
                               {u"aes 128 cbc encript:\r\n", u"aes 128 cbc decript:\r\n"},
                               {u"aes 128 ctr encript:\r\n", u"aes 128 ctr decript:\r\n"}}};
-constexpr AesItem kAes192 = {AesKeySize::Aes192, 24, true,
+constexpr AesItem kAes192 = {24, true,
                              {{u"aes 192 ecb encript:\r\n", u"aes 192 ecb decript:\r\n"},
                               {u"aes 192 cbc encript:\r\n", u"aes 192 cbc decript:\r\n"},
                               {u"aes 192 ctr encript:\r\n", u"aes 192 ctr decript:\r\n"}}};
-constexpr AesItem kAes256 = {AesKeySize::Aes256, 32, true,
+constexpr AesItem kAes256 = {32, true,
                              {{u"aes 256 ecb encript:\r\n", u"aes 256 ecb decript:\r\n"},
                               {u"aes 256 cbc encript:\r\n", u"aes 256 cbc decript:\r\n"},
                               {u"aes 256 ctr encript:\r\n", u"aes 256 ctr decript:\r\n"}}};
@@ -44,14 +43,10 @@ constexpr AesItem kAes256 = {AesKeySize::Aes256, 32, true,
 struct AesBuffers {
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
     std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> key = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> keyBytes = std::vector<std::uint8_t>(kFieldCapacity);
     std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
-    std::uint8_t roundKeys[kAesMaxRoundKeyBytes] = {};
-    ~AesBuffers()
-    {
-        platform::secureWipe(key.data(), key.size());
-        platform::secureWipe(roundKeys, sizeof roundKeys);
-    }
+    AesKey key;
+    ~AesBuffers() { platform::secureWipe(keyBytes.data(), keyBytes.size()); }
 };
 
 Outcome runAes(Workbench& wb, const AesItem& item)
@@ -61,7 +56,7 @@ Outcome runAes(Workbench& wb, const AesItem& item)
     if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), buf.keyBytes.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"aes_calc key len err \r\n");
         return Outcome::Failed;
@@ -85,43 +80,14 @@ Outcome runAes(Workbench& wb, const AesItem& item)
         return Outcome::Failed;
     }
 
-    const AesParameterSet params = aesParameters(item.size);
-    const std::size_t blocks = static_cast<std::size_t>(n / kAesBlockBytes);
-    std::uint8_t* data = buf.data.data();
-    std::uint8_t* copy = buf.copy.data();
-    const std::uint8_t* key = buf.key.data();
-    const std::uint8_t* iv = buf.iv.data();
-
-    switch (mode) {
-    case 0:
-        aesExpandKey(params, buf.roundKeys, key);
-        aesEcbEncrypt(params, buf.roundKeys, data, blocks);
-        break;
-    case 1:
-        aesExpandKey(params, buf.roundKeys, key);
-        aesCbcEncrypt(params, buf.roundKeys, iv, data, blocks);
-        break;
-    default:
-        (void)aesCtrCrypt(item.size, data, n, key, iv);  // n is a whole number of blocks
-        break;
-    }
+    (void)aesSetKey(buf.key, buf.keyBytes.data(), static_cast<std::size_t>(k));  // k is the item's key length
+    const BlockCipher forward = blockCipherOf(buf.key), inverse = inverseBlockCipherOf(buf.key);
+    const auto length = static_cast<std::size_t>(n);
+    runBlockMode(mode, true, forward, inverse, buf.iv.data(), buf.data.data(), length);
     wb.clearResult();
-    wb.appendResult(resultSection(item.headers[mode][0], data, static_cast<std::size_t>(n)));
-
-    switch (mode) {
-    case 0:
-        aesExpandKey(params, buf.roundKeys, key);
-        aesEcbDecrypt(params, buf.roundKeys, copy, blocks);
-        break;
-    case 1:
-        aesExpandKey(params, buf.roundKeys, key);
-        aesCbcDecrypt(params, buf.roundKeys, iv, copy, blocks);
-        break;
-    default:
-        (void)aesCtrCrypt(item.size, copy, n, key, iv);
-        break;
-    }
-    wb.appendResult(resultSection(item.headers[mode][1], copy, static_cast<std::size_t>(n)));
+    wb.appendResult(resultSection(item.headers[mode][0], buf.data.data(), length));
+    runBlockMode(mode, false, forward, inverse, buf.iv.data(), buf.copy.data(), length);
+    wb.appendResult(resultSection(item.headers[mode][1], buf.copy.data(), length));
     return Outcome::Ok;
 }
 

@@ -1,5 +1,6 @@
-// What the 16-byte block cipher items (AES, SM4) read alike: the data of
-// InputA and the mode of InputC. Each item keeps its own messages for the rest.
+// What the 16-byte block cipher items (AES, SM4) do alike: read the data of
+// InputA and the mode of InputC, and run the mode. Each item keeps its own
+// messages for the rest.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "algo/cipher/block_modes.h"
 #include "workbench/hex_readers.h"
 #include "workbench/workbench.h"
 
@@ -41,6 +43,25 @@ inline std::optional<int> readBlockMode(const Workbench& wb)
     if (modeText == u"2") return 1;
     if (modeText == u"3") return 2;
     return std::nullopt;
+}
+
+// Mode index `mode` (as readBlockMode gives it) over n bytes, a whole number
+// of blocks, in place. CTR is its own inverse and uses the forward cipher in
+// both directions; the IV is only read (ECB does not read it).
+inline void runBlockMode(int mode, bool encrypt, const BlockCipher& forward, const BlockCipher& inverse,
+                         const std::uint8_t* iv, std::uint8_t* data, std::size_t n)
+{
+    const std::size_t blocks = n / kBlockItemBlockBytes;
+    switch (mode) {
+    case 0: modes::ecb<16>(encrypt ? forward : inverse, data, data, blocks); break;
+    case 1:
+        if (encrypt)
+            modes::cbcEncrypt<16>(forward, iv, data, blocks);
+        else
+            modes::cbcDecrypt<16>(inverse, iv, data, blocks);
+        break;
+    default: modes::ctr<16>(forward, iv, data, n); break;
+    }
 }
 
 }  // namespace korvex

@@ -84,7 +84,6 @@ Outcome runSm4(Workbench& wb)
     }
     const bool listRounds = wb.field(Field::InputE) == u"1";
 
-    const std::size_t blocks = static_cast<std::size_t>(n / kSm4BlockBytes);
     std::uint8_t* data = buf.data.data();
     std::uint8_t* copy = buf.copy.data();
     const std::uint8_t* iv = buf.iv.data();
@@ -99,20 +98,13 @@ Outcome runSm4(Workbench& wb)
         platform::secureWipe(first, sizeof first);
     }
 
-    switch (mode) {
-    case 0: sm4EcbEncrypt(buf.ks, data, blocks); break;
-    case 1: sm4CbcEncrypt(buf.ks, iv, data, blocks); break;
-    default: sm4CtrCrypt(buf.ks, iv, data, blocks); break;
-    }
+    const auto length = static_cast<std::size_t>(n);
+    const BlockCipher forward = blockCipherOf(buf.ks), inverse = inverseBlockCipherOf(buf.ks);
+    runBlockMode(mode, true, forward, inverse, iv, data, length);
     wb.clearResult();
-    wb.appendResult(resultSection(kHeaders[mode][0], data, static_cast<std::size_t>(n)));
-
-    switch (mode) {
-    case 0: sm4EcbDecrypt(buf.ks, copy, blocks); break;
-    case 1: sm4CbcDecrypt(buf.ks, iv, copy, blocks); break;
-    default: sm4CtrCrypt(buf.ks, iv, copy, blocks); break;
-    }
-    wb.appendResult(resultSection(kHeaders[mode][1], copy, static_cast<std::size_t>(n)));
+    wb.appendResult(resultSection(kHeaders[mode][0], data, length));
+    runBlockMode(mode, false, forward, inverse, iv, copy, length);
+    wb.appendResult(resultSection(kHeaders[mode][1], copy, length));
 
     if (listRounds) wb.appendResult(roundListing(buf.ks.rk, buf.x.data()));
     return Outcome::Ok;

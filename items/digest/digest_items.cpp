@@ -78,33 +78,27 @@ Outcome calcHmacSha1(Workbench& wb)
     return Outcome::Ok;
 }
 
+namespace {
+
 // The SHA items print the digest without consulting the return code: with
 // a valid buffer and length a digest the library provides cannot fail.
-Outcome calcSha1(Workbench& wb)
+Outcome runShaDigest(Workbench& wb, mbedtls_md_type_t type, std::size_t size)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
         return Outcome::Failed;
-    std::uint8_t digest[20] = {};
-    digestOf(MBEDTLS_MD_SHA1, data.data(), n, digest);
+    std::uint8_t digest[64] = {};
+    digestOf(type, data.data(), n, digest);
     wb.clearResult();
-    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
+    wb.appendResult(digestSection("digest:\r\n", digest, size));
     return Outcome::Ok;
 }
 
-Outcome calcSha256(Workbench& wb)
-{
-    InputBuffer data{};
-    const std::int32_t n = parseInput(wb, Field::InputA, data);
-    if (n == 0)
-        return Outcome::Failed;
-    std::uint8_t digest[32] = {};
-    digestOf(MBEDTLS_MD_SHA256, data.data(), n, digest);
-    wb.clearResult();
-    wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
-    return Outcome::Ok;
-}
+}  // namespace
+
+Outcome calcSha1(Workbench& wb) { return runShaDigest(wb, MBEDTLS_MD_SHA1, 20); }
+Outcome calcSha256(Workbench& wb) { return runShaDigest(wb, MBEDTLS_MD_SHA256, 32); }
 
 Outcome calcSha512(Workbench& wb)
 {

@@ -1,0 +1,127 @@
+// The block-cipher modes of NIST SP 800-38A (ECB, CBC, CTR) and the CBC-MAC
+// of ISO/IEC 9797-1, written once over a block function, for every cipher of
+// the module: AES and SM4 (16-byte blocks), DES and IDEA (8-byte blocks).
+//
+// A block function is anything callable as f(in, out) that puts one block of
+// B bytes through the cipher; `in` and `out` may be the same buffer. The
+// loops are templates so that a cipher's block function is inlined into them
+// exactly as when each cipher had its own loops.
+//
+// BlockCipher is the same thing behind a pointer, for the authenticated modes
+// (CMAC, GCM, CCM) that are compiled once and serve AES and SM4 alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/secure_wipe.h"
+
+namespace korvex {
+
+// The forward direction of a 16-byte block cipher with its key already set.
+struct BlockCipher {
+    const void* key = nullptr;
+    void (*encrypt)(const void* key, const std::uint8_t* in, std::uint8_t* out) = nullptr;
+    void operator()(const std::uint8_t* in, std::uint8_t* out) const { encrypt(key, in, out); }
+};
+
+namespace modes {
+
+template <std::size_t B>
+inline void xorBlock(std::uint8_t* dst, const std::uint8_t* src)
+{
+    for (std::size_t i = 0; i < B; ++i) dst[i] ^= src[i];
+}
+
+// ECB over `blocks` whole blocks from `in` to `out` (may be the same buffer).
+template <std::size_t B, class F>
+void ecb(const F& f, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    for (std::size_t b = 0; b < blocks; ++b) f(in + B * b, out + B * b);
+}
+
+// CBC in place. The IV is only read: decryption over the same IV undoes
+// encryption.
+template <std::size_t B, class F>
+void cbcEncrypt(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    const std::uint8_t* chain = iv;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint8_t* block = data + B * b;
+        xorBlock<B>(block, chain);
+        encrypt(block, block);
+        chain = block;
+    }
+}
+
+template <std::size_t B, class F>
+void cbcDecrypt(const F& decrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    std::uint8_t chain[B];
+    std::uint8_t kept[B];
+    std::memcpy(chain, iv, B);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::uint8_t* block = data + B * b;
+        std::memcpy(kept, block, B);
+        decrypt(block, block);
+        xorBlock<B>(block, chain);
+        std::memcpy(chain, kept, B);
+    }
+}
+
+// The CTR counter step: the B bytes as one big-endian number plus one; all ff
+// wraps to all 00.
+template <std::size_t B>
+inline void ctrIncrement(std::uint8_t* counter)
+{
+    for (std::size_t i = B; i-- > 0;) {
+        if (++counter[i] != 0) return;  // no carry out of this byte
+    }
+}
+
+// CTR encryption and decryption (one operation) of `length` bytes in place;
+// a last partial block takes the front of its keystream block. The counter
+// starts at `iv`, which is copied, never changed, and steps with `increment`
+// (the whole block by default; GCM steps its last 32 bits only).
+template <std::size_t B, class F, class Increment>
+void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, Increment increment)
+{
+    std::uint8_t counter[B];
+    std::uint8_t keystream[B];
+    std::memcpy(counter, iv, B);
+    std::size_t off = 0;
+    for (; off + B <= length; off += B) {
+        encrypt(counter, keystream);
+        increment(counter);
+        xorBlock<B>(data + off, keystream);
+    }
+    if (off < length) {
+        encrypt(counter, keystream);
+        for (std::size_t i = 0; off + i < length; ++i) data[off + i] ^= keystream[i];
+    }
+    platform::secureWipe(keystream, sizeof keystream);
+}
+
+template <std::size_t B, class F>
+void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length)
+{
+    ctr<B>(encrypt, iv, data, length, ctrIncrement<B>);
+}
+
+// ISO/IEC 9797-1 CBC-MAC chain without its final encryption:
+// X = D1 ^ IV, then X = E(X) ^ Di for the following blocks. No data leaves
+// X = IV. The caller applies the final transformation.
+template <std::size_t B, class F>
+void cbcMacChain(const F& encrypt, const std::uint8_t* iv, const std::uint8_t* data, std::size_t blocks,
+                 std::uint8_t* x)
+{
+    std::memcpy(x, iv, B);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        if (b != 0) encrypt(x, x);
+        xorBlock<B>(x, data + B * b);
+    }
+}
+
+}  // namespace modes
+}  // namespace korvex

@@ -1,0 +1,71 @@
+// CMAC, NIST SP 800-38B / RFC 4493, over any 16-byte block cipher.
+#include <cstring>
+
+#include "algo/cipher/aead.h"
+#include "platform/secure_wipe.h"
+
+namespace korvex {
+namespace {
+
+// Doubling in GF(2^128) with the block read big-endian: shift left one bit,
+// and on a carry out XOR the constant R128 = 0^120 || 10000111.
+void doubleBlock(const std::uint8_t* in, std::uint8_t* out)
+{
+    const std::uint8_t carry = in[0] >> 7;
+    for (int i = 0; i < 15; ++i) out[i] = static_cast<std::uint8_t>((in[i] << 1) | (in[i + 1] >> 7));
+    out[15] = static_cast<std::uint8_t>((in[15] << 1) ^ (0x87 & (0 - carry)));
+}
+
+}  // namespace
+
+bool equalConstantTime(const std::uint8_t* a, const std::uint8_t* b, std::size_t length)
+{
+    // Every byte is read whatever the earlier ones held; volatile keeps the
+    // compiler from ending the loop at the first difference.
+    volatile std::uint8_t diff = 0;
+    for (std::size_t i = 0; i < length; ++i) diff = static_cast<std::uint8_t>(diff | (a[i] ^ b[i]));
+    return diff == 0;
+}
+
+void cmac(const BlockCipher& cipher, const std::uint8_t* message, std::size_t length, std::uint8_t* mac,
+          CmacTrace* trace)
+{
+    std::uint8_t l[16] = {};
+    std::uint8_t k1[16], k2[16];
+    cipher(l, l);
+    doubleBlock(l, k1);
+    doubleBlock(k1, k2);
+
+    // n blocks, the last one complete only when the length is a non-zero
+    // multiple of 16 (SP 800-38B, 6.2 steps 2 and 3).
+    const std::size_t n = length == 0 ? 1 : (length + 15) / 16;
+    const bool complete = length != 0 && length % 16 == 0;
+    std::uint8_t last[16] = {};
+    const std::size_t lastOffset = 16 * (n - 1);
+    const std::size_t lastBytes = length - lastOffset;
+    if (lastBytes != 0) std::memcpy(last, message + lastOffset, lastBytes);
+    if (!complete) last[lastBytes] = 0x80;
+    modes::xorBlock<16>(last, complete ? k1 : k2);
+
+    std::uint8_t x[16] = {};
+    for (std::size_t b = 0; b + 1 < n; ++b) {
+        modes::xorBlock<16>(x, message + 16 * b);
+        cipher(x, x);
+    }
+    modes::xorBlock<16>(x, last);
+    cipher(x, mac);
+
+    if (trace) {
+        std::memcpy(trace->l.data(), l, 16);
+        std::memcpy(trace->k1.data(), k1, 16);
+        std::memcpy(trace->k2.data(), k2, 16);
+        std::memcpy(trace->last.data(), last, 16);
+    }
+    platform::secureWipe(l, sizeof l);
+    platform::secureWipe(k1, sizeof k1);
+    platform::secureWipe(k2, sizeof k2);
+    platform::secureWipe(last, sizeof last);
+    platform::secureWipe(x, sizeof x);
+}
+
+}  // namespace korvex

@@ -1,0 +1,20 @@
+// The SHA-256 compression function (FIPS 180-4, 6.2.2) on its own, for the
+// PBKDF2 iterations, where the two compressions per iteration are all the
+// work: with the x86 SHA extensions when the processor has them, else in
+// portable C. The one-shot and streaming SHA-256 stay with mbed TLS.
+#pragma once
+
+#include <cstdint>
+
+namespace korvex {
+
+inline constexpr std::uint32_t kSha256InitialHash[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+// state = state + the 64 rounds over one 64-byte block.
+void sha256Compress(std::uint32_t state[8], const std::uint8_t* block);
+
+// The portable path alone (for comparing the two in tests).
+void sha256CompressPortable(std::uint32_t state[8], const std::uint8_t* block);
+
+}  // namespace korvex

@@ -1,0 +1,156 @@
+// GCM and CCM over 20000 bytes (the field capacity) and PBKDF2 with 4096
+// iterations and 32 bytes: our engines beside OpenSSL on the same inputs.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <openssl/evp.h>
+
+#include "algo/cipher/aead.h"
+#include "algo/cipher/aes.h"
+#include "algo/cipher/sm4.h"
+#include "algo/digest/hmac.h"
+
+namespace {
+
+constexpr std::size_t kDataBytes = 20000;
+
+std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return v;
+}
+
+const auto kKey = bytes(16, 1);
+const auto kIv = bytes(12, 2);
+const auto kAad = bytes(20, 3);
+
+void BM_KorvexAesGcm(benchmark::State& state)
+{
+    korvex::AesKey key;
+    korvex::aesSetKey(key, kKey.data(), kKey.size());
+    auto data = bytes(kDataBytes, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::gcmEncrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(),
+                           data.size(), tag, 16);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
+}
+
+void BM_KorvexAesCcm(benchmark::State& state)
+{
+    korvex::AesKey key;
+    korvex::aesSetKey(key, kKey.data(), kKey.size());
+    auto data = bytes(kDataBytes, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::ccmEncrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(),
+                           data.size(), tag, 16);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
+}
+
+void BM_KorvexSm4Gcm(benchmark::State& state)
+{
+    korvex::Sm4Key key;
+    korvex::sm4SetKey(key, kKey.data());
+    auto data = bytes(kDataBytes, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::gcmEncrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(),
+                           data.size(), tag, 16);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
+}
+
+void BM_KorvexSm4Ccm(benchmark::State& state)
+{
+    korvex::Sm4Key key;
+    korvex::sm4SetKey(key, kKey.data());
+    auto data = bytes(kDataBytes, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::ccmEncrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(),
+                           data.size(), tag, 16);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
+}
+
+void openSslAead(benchmark::State& state, const EVP_CIPHER* cipher, bool ccm)
+{
+    auto data = bytes(kDataBytes, 4);
+    std::vector<std::uint8_t> out(kDataBytes + 16);
+    std::uint8_t tag[16];
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int len = 0;
+        EVP_EncryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(kIv.size()), nullptr);
+        if (ccm) EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, nullptr);
+        EVP_EncryptInit_ex(ctx, nullptr, nullptr, kKey.data(), kIv.data());
+        if (ccm) EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(kDataBytes));
+        EVP_EncryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
+        EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
+        EVP_EncryptFinal_ex(ctx, out.data() + len, &len);
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, tag);
+        benchmark::DoNotOptimize(tag);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
+}
+
+void BM_OpenSslAesGcm(benchmark::State& state) { openSslAead(state, EVP_aes_128_gcm(), false); }
+void BM_OpenSslAesCcm(benchmark::State& state) { openSslAead(state, EVP_aes_128_ccm(), true); }
+
+const auto kPassword = bytes(15, 5);
+const auto kSalt = bytes(11, 6);
+
+void korvexPbkdf2(benchmark::State& state, korvex::DigestKind kind)
+{
+    std::uint8_t dk[32];
+    for (auto _ : state) {
+        korvex::pbkdf2(kind, kPassword.data(), kPassword.size(), kSalt.data(), kSalt.size(), 4096, dk, sizeof dk);
+        benchmark::DoNotOptimize(dk);
+    }
+    state.counters["iterations/s"] = benchmark::Counter(4096.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+
+void openSslPbkdf2(benchmark::State& state, const EVP_MD* md)
+{
+    std::uint8_t dk[32];
+    for (auto _ : state) {
+        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(kPassword.data()), static_cast<int>(kPassword.size()),
+                          kSalt.data(), static_cast<int>(kSalt.size()), 4096, md, sizeof dk, dk);
+        benchmark::DoNotOptimize(dk);
+    }
+    state.counters["iterations/s"] = benchmark::Counter(4096.0 * static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate);
+}
+
+void BM_KorvexPbkdf2Sha256(benchmark::State& state) { korvexPbkdf2(state, korvex::DigestKind::Sha256); }
+void BM_OpenSslPbkdf2Sha256(benchmark::State& state) { openSslPbkdf2(state, EVP_sha256()); }
+void BM_KorvexPbkdf2Sm3(benchmark::State& state) { korvexPbkdf2(state, korvex::DigestKind::Sm3); }
+void BM_OpenSslPbkdf2Sm3(benchmark::State& state) { openSslPbkdf2(state, EVP_sm3()); }
+
+BENCHMARK(BM_KorvexAesGcm);
+BENCHMARK(BM_OpenSslAesGcm);
+BENCHMARK(BM_KorvexAesCcm);
+BENCHMARK(BM_OpenSslAesCcm);
+BENCHMARK(BM_KorvexSm4Gcm);
+BENCHMARK(BM_KorvexSm4Ccm);
+BENCHMARK(BM_KorvexPbkdf2Sha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSslPbkdf2Sha256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KorvexPbkdf2Sm3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSslPbkdf2Sm3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,229 @@
+// The "HMAC", "HKDF" and "PBKDF2" items: published vectors as the exact text
+// a user sees, the step listings, every refusal line (Result kept), text and
+// hex inputs, the work size and Cancel.
+#include "items/digest/kdf_items.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "support/vector_file.h"
+
+namespace korvex::test {
+namespace {
+
+std::string spaced(const std::string& hex)
+{
+    std::string s;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) s += hex.substr(i, 2) + " ";
+    return s;
+}
+
+std::string lower(std::string s)
+{
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(HmacItem, Rfc4231ExactText)
+{
+    for (const auto& r : readVectorFile("hmac_sha2_rfc4231.txt")) {
+        if (r.at("name").find("case 5") != std::string::npos) continue;  // truncated in the RFC
+        SCOPED_TRACE(r.at("name"));
+        Bench b;
+        b.set(Field::Result, u"before\r\n");
+        b.set(Field::InputA, u16(r.at("data")));
+        b.set(Field::InputB, u16(r.at("key")));
+        b.set(Field::InputC, u16(lower(r.at("digest"))));
+        ASSERT_EQ(calcHmac(b.wb), Outcome::Ok);
+        EXPECT_EQ(u8(b.result()), "hmac-" + lower(r.at("digest")) + ":\r\n" + spaced(r.at("mac")) + "\r\n");
+    }
+}
+
+TEST(HkdfItem, Rfc5869ExactTextAndSteps)
+{
+    for (const auto& r : readVectorFile("hkdf_rfc5869.txt")) {
+        SCOPED_TRACE(r.at("name"));
+        Bench b;
+        b.set(Field::InputA, u16(r.at("ikm")));
+        b.set(Field::InputB, u16(r.at("salt")));
+        b.set(Field::InputC, u16(r.at("info")));
+        b.set(Field::InputD, u16(r.at("digest")));
+        b.set(Field::InputE, u16(r.at("length")));
+        b.set(Field::InputF, u"1");
+        b.set(Field::InputG, u"2");
+        ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
+        const std::string out = u8(b.result());
+        const std::string head = "hkdf-" + lower(r.at("digest")) + " okm:\r\n" + spaced(r.at("okm")) + "\r\n" +
+                                 "hkdf steps (RFC 5869):\r\nPRK = " + spaced(r.at("prk")) + "\r\nT(1) = ";
+        EXPECT_EQ(out.substr(0, head.size()), head);
+    }
+}
+
+TEST(HkdfItem, InfoAsText)
+{
+    Bench b;
+    b.set(Field::InputA, u"0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B0B");
+    b.set(Field::InputB, u"");
+    b.set(Field::InputC, u"\u00f0");  // one character, two UTF-8 bytes c3 b0
+    b.set(Field::InputD, u"SHA256");
+    b.set(Field::InputE, u"32");
+    b.set(Field::InputG, u"1");
+    ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
+    const std::string asText = u8(b.result());
+    b.set(Field::InputC, u"C3B0");
+    b.set(Field::InputG, u"2");
+    ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()), asText);
+}
+
+TEST(Pbkdf2Item, PublishedVectorsAsHexAndWifiAsText)
+{
+    for (const auto& r : readVectorFile("pbkdf2_vectors.txt")) {
+        if (std::stoul(r.at("iterations")) > 5000) continue;  // the 80000-iteration case runs in the core test
+        SCOPED_TRACE(r.at("name"));
+        Bench b;
+        b.set(Field::InputA, u16(r.at("password")));
+        b.set(Field::InputB, u16(r.at("salt")));
+        b.set(Field::InputC, u16(r.at("digest")));
+        b.set(Field::InputD, u16(r.at("iterations")));
+        b.set(Field::InputE, u16(r.at("length")));
+        b.set(Field::InputG, u"2");
+        ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
+        EXPECT_EQ(u8(b.result()), "pbkdf2-hmac-" + lower(r.at("digest")) + " dk:\r\n" + spaced(r.at("dk")) + "\r\n");
+    }
+    Bench b;
+    b.set(Field::InputA, u"ThisIsAPassword");
+    b.set(Field::InputB, u"ThisIsASSID");
+    b.set(Field::InputC, u"SHA1");
+    b.set(Field::InputD, u"4096");
+    b.set(Field::InputE, u"32");
+    b.set(Field::InputF, u"1");
+    b.set(Field::InputG, u"1");
+    ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
+    const std::string out = u8(b.result());
+    const std::string dk =
+        "pbkdf2-hmac-sha1 dk:\r\n" + spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n";
+    EXPECT_EQ(out.substr(0, dk.size()), dk);
+    EXPECT_NE(out.find("pbkdf2 steps (RFC 8018), first block:\r\nU1 = "), std::string::npos);
+    EXPECT_NE(out.find("\r\nU2 = "), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 10), "c = 4096\r\n");
+}
+
+TEST(KdfItems, RefusalLines)
+{
+    struct Case {
+        const char* what;
+        Outcome (*fn)(Workbench&);
+        Field field;
+        const char16_t* value;
+        const char* line;
+    };
+    const char* digestLine = "digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n";
+    const Case cases[] = {
+        {"HMAC digest", calcHmac, Field::InputC, u"SHA3", ""},
+        {"HMAC digest empty", calcHmac, Field::InputC, u"", ""},
+        {"HMAC odd key", calcHmac, Field::InputB, u"ABC", "mod 2 not zero\r\n"},
+        {"HKDF digest", calcHkdf, Field::InputD, u"SHA-3", ""},
+        {"HKDF length 0", calcHkdf, Field::InputE, u"0", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
+        {"HKDF length 8161", calcHkdf, Field::InputE, u"8161", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
+        {"HKDF length text", calcHkdf, Field::InputE, u"-1", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
+        {"HKDF format", calcHkdf, Field::InputG, u"3", "InputG format err: 1 text, 2 hex\r\n"},
+        {"PBKDF2 digest", calcPbkdf2, Field::InputC, u"SHA-1024", ""},
+        {"PBKDF2 iterations 0", calcPbkdf2, Field::InputD, u"0", "InputD iterations err: 1 to 10000000\r\n"},
+        {"PBKDF2 iterations over", calcPbkdf2, Field::InputD, u"10000001", "InputD iterations err: 1 to 10000000\r\n"},
+        {"PBKDF2 iterations huge", calcPbkdf2, Field::InputD, u"99999999999999999999", "InputD iterations err: 1 to 10000000\r\n"},
+        {"PBKDF2 iterations spaced", calcPbkdf2, Field::InputD, u" 4096", "InputD iterations err: 1 to 10000000\r\n"},
+        {"PBKDF2 length 0", calcPbkdf2, Field::InputE, u"0", "InputE len err: 1 to 1024 bytes\r\n"},
+        {"PBKDF2 length 1025", calcPbkdf2, Field::InputE, u"1025", "InputE len err: 1 to 1024 bytes\r\n"},
+        {"PBKDF2 format", calcPbkdf2, Field::InputG, u"", "InputG format err: 1 text, 2 hex\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.set(Field::InputA, u"0011");
+        b.set(Field::InputB, u"2233");
+        b.set(Field::InputC, c.fn == calcHmac || c.fn == calcPbkdf2 ? u"SHA256" : u"44");
+        b.set(Field::InputD, c.fn == calcHkdf ? u"SHA256" : u"2");
+        b.set(Field::InputE, u"32");
+        b.set(Field::InputG, u"2");
+        b.set(Field::Result, u"kept\r\n");
+        b.set(c.field, c.value);
+        EXPECT_EQ(c.fn(b.wb), Outcome::Failed);
+        std::string line = c.line;
+        if (line.empty()) line = std::string(c.field == Field::InputC ? "InputC " : "InputD ") + digestLine;
+        EXPECT_EQ(u8(b.result()), "kept\r\n" + line);
+    }
+}
+
+// A host that cancels the run once it has seen some progress.
+struct CancellingHost : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    bool progress(std::uint64_t done, std::uint64_t total) override
+    {
+        last = done;
+        this->total = total;
+        return done == 0 || ++calls < 3;
+    }
+    std::uint64_t last = 0, total = 0;
+    int calls = 0;
+};
+
+TEST(Pbkdf2Item, WorkSizeAndCancel)
+{
+    CancellingHost host;
+    Workbench wb(&host);
+    wb.setField(Field::InputA, u"pw");
+    wb.setField(Field::InputB, u"salt");
+    wb.setField(Field::InputC, u"SM3");
+    wb.setField(Field::InputD, u"10000000");
+    wb.setField(Field::InputE, u"40");
+    wb.setField(Field::InputG, u"1");
+    // Two SM3 blocks (40 bytes of 32-byte blocks), two 64-byte compressions per iteration.
+    EXPECT_EQ(pbkdf2WorkSize(wb), 2ull * 10000000 * 2 * 64);
+    wb.setField(Field::Result, u"kept\r\n");
+    EXPECT_EQ(calcPbkdf2(wb), Outcome::Failed);
+    EXPECT_EQ(u8(wb.field(Field::Result)), "kept\r\ncalculation cancelled\r\n");
+    EXPECT_EQ(host.total, pbkdf2WorkSize(wb)) << "progress counts what workSize announced";
+    EXPECT_LT(host.last, host.total);
+    wb.setField(Field::InputD, u"0");
+    EXPECT_EQ(pbkdf2WorkSize(wb), 0u);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// The example constants the rows write give the published values.
+TEST(KdfItems, ExampleConstantsGiveThePublishedValues)
+{
+    Bench b;
+    b.set(Field::InputA, kHmacRfc4231Case2Data);
+    b.set(Field::InputB, kHmacRfc4231Case2Key);
+    b.set(Field::InputC, u"SHA256");
+    ASSERT_EQ(calcHmac(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()), "hmac-sha256:\r\n" + spaced("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") + "\r\n");
+    b.set(Field::InputA, kHkdfRfc5869A1Ikm);
+    b.set(Field::InputB, kHkdfRfc5869A1Salt);
+    b.set(Field::InputC, kHkdfRfc5869A1Info);
+    b.set(Field::InputD, u"SHA256");
+    b.set(Field::InputE, u"42");
+    b.set(Field::InputG, u"2");
+    ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()),
+              "hkdf-sha256 okm:\r\n" +
+                  spaced("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865") + "\r\n");
+    b.set(Field::InputA, kPbkdf2WifiPassphrase);
+    b.set(Field::InputB, kPbkdf2WifiSsid);
+    b.set(Field::InputC, u"SHA1");
+    b.set(Field::InputD, u"4096");
+    b.set(Field::InputE, u"32");
+    b.set(Field::InputG, u"1");
+    ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
+    EXPECT_EQ(u8(b.result()),
+              "pbkdf2-hmac-sha1 dk:\r\n" + spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,7 +1,34 @@
+#include <cstdio>
+#include <cstring>
+
 #include "app/korvex_app.h"
+#include "korvex_version.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: korvex [--version | --help] [Qt options such as -geometry WxH+X+Y]\n"
+    "\n"
+    "Opens the Korvex window: choose a category under Menu and an item under Item,\n"
+    "then press \"StartCalc\". Ctrl+F finds an item by a part of its name or alias.\n"
+    "The same items run headless with korvex-cli (korvex-cli --help).\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before any window or display connection exists, so that they
+    // work over ssh and in scripts, as korvex-cli's do.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("korvex %s\n", KORVEX_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
     korvex::CKorvexApp app(argc, argv);
     app.InitInstance();
     return 0;

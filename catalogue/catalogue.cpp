@@ -16,7 +16,7 @@ std::vector<Category> buildCatalogue()
     // Menu order.
     return {rows::checksAndText(), rows::encodings(), rows::digestsAndCiphers(),
             rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles(),
-            rows::keysAndCertificates()};
+            rows::firmwareImages(), rows::keysAndCertificates()};
 }
 
 }  // namespace

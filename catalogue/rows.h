@@ -21,6 +21,7 @@ Category digestsAndCiphers(); // 摘要或密钥计算
 Category chineseCiphers();    // 国密SM
 Category donate();            // welcome donate
 Category crcAndFiles();       // CRC与文件校验
+Category firmwareImages();    // 固件镜像
 Category keysAndCertificates(); // 密钥与证书
 
 }  // namespace korvex::rows

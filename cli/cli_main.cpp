@@ -13,72 +13,116 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "text/file_hex.h"
+#include "cli/cli_examples.h"
+#include "cli/cli_options.h"
 #include "korvex_version.h"
 #include "platform/codepage.h"
 #include "platform/read_file.h"
+#include "text/file_hex.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: korvex-cli [OPTIONS] ITEM\n"
-    "       korvex-cli --list | --aliases | --version | --help\n"
-    "\n"
-    "Runs one calculation item headlessly, as pressing \"StartCalc\" in the window\n"
-    "would, and prints the final Result text (UTF-8, line ends as in the box).\n"
-    "All nine fields start empty.\n"
-    "\n"
-    "ITEM is the item's exact name (e.g. crc16, 提取Hex数据) or its ASCII alias\n"
-    "(e.g. extract-hex); --list shows both.\n"
-    "\n"
-    "Options, applied in this order:\n"
-    "  --example            first choose ITEM as the Item list would: its guidance\n"
-    "                       lines are appended and its example values written\n"
-    "  --result TEXT        set Result to TEXT\n"
-    "  --A TEXT ... --H TEXT\n"
-    "                       set InputA ... InputH to TEXT\n"
-    "  --result-file PATH, --A-file PATH ... --H-file PATH\n"
-    "                       set a field to the UTF-8 text of a regular file, byte\n"
-    "                       for byte (CR LF stays CR LF); PATH - reads standard\n"
-    "                       input to its end (./- names a file called -). At most\n"
-    "                       16 MiB; a folder, device, FIFO or larger file is refused\n"
-    "  --bin-dir DIR        the folder where hex-to-bin-file writes Bin.bin in this\n"
-    "                       run. Without it: beside korvex-cli when that folder is\n"
-    "                       writable and not a system folder (/usr, /bin, /sbin,\n"
-    "                       /opt, /etc), else $XDG_DATA_HOME/korvex (by default\n"
-    "                       ~/.local/share/korvex), created when missing\n"
-    "  --json               print one JSON object with all nine fields, the\n"
-    "                       message-box texts and the outcome (\"ok\" or \"failed\")\n"
-    "                       instead of Result alone\n"
-    "  --list               list the categories and their items with aliases\n"
-    "  --aliases            list the item aliases alone, one per line\n"
-    "  --version            show the version\n"
-    "  --help               show this text\n"
-    "\n"
-    "Message boxes are printed to stderr as lines \"message: TEXT\".\n"
-    "Items that read a file show their progress on stderr when it is a terminal.\n"
-    "On a terminal, control characters in what is printed (ESC, DEL, C1 and C0\n"
-    "other than TAB, CR, LF) are shown escaped, as \\x1b; piped or redirected\n"
-    "output is the text byte for byte.\n"
-    "Exit status: 0 when the item did its work; 1 when it refused its input or a\n"
-    "check failed (a length or format message, \"verify result err\", a failed\n"
-    "decryption or file write), or the item has no operation; 2 for a usage error,\n"
-    "an unknown item or an input file that cannot be read; 3 when korvex-cli\n"
-    "itself failed (out of memory, output not written). Every failure is one line\n"
-    "on stderr. So scripts can write: korvex-cli sm2-verify ... && flash.sh\n"
-    "\n"
-    "Examples:\n"
-    "  korvex-cli --example crc16                    worked example with its values\n"
-    "  korvex-cli crc16 --A A1A2A3A4 --B 0x1021 --C 0x0000\n"
-    "  korvex-cli extract-hex --A $'0x12, 0x34\\r\\n0X56'\n"
-    "  korvex-cli utf8-to-hex --A '云自无心123abc'  plain text\n"
-    "  korvex-cli rsa-private-decrypt --A-file cipher.txt --B-file pub.pem --C-file key.pem\n"
-    "  korvex-cli utc-time --A 2024-01-02-03-04-05   a date\n"
-    "  korvex-cli --json sm2-keygen                  all fields as JSON\n"
-    "  korvex-cli file-checksum --A firmware.bin     CRCs and digests of a file\n"
-    "  korvex-cli sha256 --A-bin boot.bin            any item over a binary file\n";
+// ---- parsing: the command line as a request, nothing read or run yet ------
+
+// One field option: the field, where its text comes from, and the words.
+struct FieldSource {
+    Field field;
+    CliOptionKind kind;  // FieldText, FieldFile or FieldBin
+    std::string word;    // "--A-file", as given
+    std::string value;   // the text, or the path ("-": standard input)
+};
+
+struct CliRequest {
+    // Help, List, Aliases, Version: answered without an item; Example: run
+    // ITEM (with or without its example values).
+    CliOptionKind action = CliOptionKind::Example;
+    bool example = false;
+    bool json = false;
+    std::string item;
+    std::optional<std::filesystem::path> binDir;
+    std::vector<FieldSource> fields;  // in command-line order
+};
+
+struct Parsed {
+    CliRequest request;
+    std::string usageError;  // not empty: the one-line reason (exit 2)
+};
+
+// Text from the command line in a one-line message.
+std::string shown(std::string_view text)
+{
+    return escapeControls(text, false);
+}
+
+Parsed parseCommandLine(int argc, const char* const* argv)
+{
+    Parsed p;
+    CliRequest& r = p.request;
+    bool haveItem = false;
+    bool stdinRead = false;
+    auto fail = [&](std::string message) {
+        p.usageError = std::move(message);
+        return p;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const std::optional<CliOptionMatch> match = findCliOption(arg);
+        if (!match) {
+            if (arg.starts_with("--"))
+                return fail("unknown option " + shown(arg));
+            if (haveItem)
+                return fail("more than one ITEM given");
+            r.item = std::string(arg);
+            haveItem = true;
+            continue;
+        }
+        const CliOption& option = *match->option;
+        std::string value;
+        if (!option.value.empty()) {
+            if (i + 1 >= argc)
+                return fail("missing value after " + shown(arg));
+            value = argv[++i];
+        }
+        switch (option.kind) {
+        case CliOptionKind::Help:
+        case CliOptionKind::List:
+        case CliOptionKind::Aliases:
+        case CliOptionKind::Version:
+            // Answered at once, whatever else the line holds.
+            r.action = option.kind;
+            return p;
+        case CliOptionKind::Example:
+            r.example = true;
+            break;
+        case CliOptionKind::Json:
+            r.json = true;
+            break;
+        case CliOptionKind::BinDir:
+            if (value.empty())
+                return fail("--bin-dir needs a folder");
+            r.binDir = std::filesystem::path(value);
+            break;
+        case CliOptionKind::FieldFile:
+            if (value == "-") {
+                if (stdinRead)
+                    return fail("standard input can be read by one --X-file - only");
+                stdinRead = true;
+            }
+            [[fallthrough]];
+        case CliOptionKind::FieldText:
+        case CliOptionKind::FieldBin:
+            r.fields.push_back({match->field, option.kind, std::string(arg), std::move(value)});
+            break;
+        }
+    }
+    if (!haveItem)
+        return fail("no ITEM given");
+    return p;
+}
+
+// ---- running: the item on a Workbench --------------------------------------
 
 class CliHost : public WorkbenchHost {
 public:
@@ -108,14 +152,134 @@ public:
     int lastPercent = -1;
 };
 
-std::optional<Field> fieldOption(std::string_view name)
+// What a run came to, for rendering.
+struct CliOutcome {
+    const CatalogueItem* item = nullptr;
+    RunResult run = RunResult::NotFound;
+    std::array<std::u16string, kFieldCount> fields;
+    std::vector<std::u16string> messages;
+    std::u16string added;  // what the run wrote to Result after what it held
+};
+
+// Not run: the one line saying why (exit 2).
+struct CliStop {
+    std::string line;
+};
+
+std::string oneLine(std::u16string_view text)
 {
-    if (name == "result")
-        return Field::Result;
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'H')
-        return static_cast<Field>(static_cast<int>(Field::InputA) + (name[0] - 'A'));
-    return std::nullopt;
+    std::string s = platform::utf16ToUtf8(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
 }
+
+// Standard input to its end, up to `limit` bytes.
+platform::FileRead readStandardInput(std::istream& in, std::size_t limit)
+{
+    platform::FileRead r;
+    char chunk[65536];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        r.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (r.bytes.size() > limit) {
+            r.bytes.clear();
+            r.reason = platform::overLimitReason(limit);
+            return r;
+        }
+    }
+    if (in.bad()) {
+        r.bytes.clear();
+        r.reason = "read error";
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+// A field option's text: as given, a file's UTF-8 text or a file's bytes as
+// hex. Empty optional and `stop` set when the file cannot be read.
+std::optional<std::u16string> fieldText(const FieldSource& source, const CliIo& io, CliStop& stop)
+{
+    if (source.kind == CliOptionKind::FieldText)
+        return platform::utf8ToUtf16(source.value);
+    if (source.kind == CliOptionKind::FieldBin) {
+        const FileHex hex = fileAsHex(std::filesystem::path(source.value));
+        if (!hex.ok) {
+            stop.line = "korvex-cli: " + shown(source.word) + ": " + oneLine(hex.line) + " (try --help)";
+            return std::nullopt;
+        }
+        return hex.text;
+    }
+    platform::FileRead read;
+    const bool standardInput = source.value == "-";
+    if (standardInput)
+        read = io.in ? readStandardInput(*io.in, kCliInputLimit) : platform::FileRead{false, {}, "no standard input"};
+    else
+        read = platform::readRegularFile(std::filesystem::path(source.value), kCliInputLimit);
+    if (!read.ok) {
+        stop.line = "korvex-cli: " + shown(source.word) + " " +
+                    (standardInput ? std::string("- (standard input)") : shown(source.value)) + ": " + read.reason;
+        return std::nullopt;
+    }
+    return platform::utf8ToUtf16(read.bytes);
+}
+
+std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io, CliStop& stop)
+{
+    const CatalogueItem* entry = findCatalogueItem(platform::utf8ToUtf16(request.item));
+    if (!entry)
+        entry = findCatalogueItemByAlias(request.item);
+    if (!entry) {
+        stop.line = "korvex-cli: unknown item " + shown(request.item) + " (try --help)";
+        return std::nullopt;
+    }
+    if (request.example && request.fields.empty()) {
+        if (const std::string_view needs = exampleNeeds(entry->alias); !needs.empty()) {
+            stop.line = "korvex-cli: the example of " + std::string(entry->alias) + " does not run on its own; give " +
+                        std::string(needs);
+            return std::nullopt;
+        }
+    }
+    // Text options first, then files, each in command-line order.
+    std::vector<std::pair<Field, std::u16string>> sets;
+    for (const CliOptionKind kind : {CliOptionKind::FieldText, CliOptionKind::FieldFile}) {
+        for (const FieldSource& source : request.fields) {
+            if ((source.kind == CliOptionKind::FieldText) != (kind == CliOptionKind::FieldText))
+                continue;
+            std::optional<std::u16string> text = fieldText(source, io, stop);
+            if (!text)
+                return std::nullopt;
+            sets.emplace_back(source.field, std::move(*text));
+        }
+    }
+
+    CliHost host;
+    host.showProgress = io.errIsTerminal;
+    Workbench wb(&host);
+    if (request.example)
+        applyGuidance(wb, entry->name);
+    for (const auto& [f, text] : sets)
+        wb.setField(f, text);
+    CliOutcome outcome;
+    outcome.item = entry;
+    if (request.binDir)
+        wb.setBinFolder(Workbench::BinFolder{*request.binDir});
+    const std::u16string before = wb.field(Field::Result);
+    outcome.run = runItem(wb, entry->name);
+    host.endProgress();
+    for (Field f : kAllFields)
+        outcome.fields[static_cast<std::size_t>(f)] = wb.field(f);
+    const std::u16string& after = outcome.fields[static_cast<std::size_t>(Field::Result)];
+    outcome.added = after.starts_with(before) ? after.substr(before.size()) : after;
+    outcome.messages = std::move(host.messages);
+    return outcome;
+}
+
+// ---- rendering: what goes to stdout and stderr ----------------------------
 
 void jsonString(std::string& out, std::u16string_view text)
 {
@@ -159,189 +323,64 @@ void jsonString(std::string& out, std::u16string_view text)
     out += '"';
 }
 
-std::string oneLine(std::u16string_view text)
-{
-    std::string s = platform::utf16ToUtf8(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    for (char& c : s)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return s;
-}
-
-void printList(std::string& out)
+void renderList(std::string& out)
 {
     for (const Category& cat : catalogue()) {
         out += platform::utf16ToUtf8(cat.name) + '\n';
-        for (const CatalogueItem& item : cat.items)
-            out += "  " + platform::utf16ToUtf8(item.name) + '\t' + std::string(item.alias) + '\n';
+        for (const CatalogueItem& item : cat.items) {
+            out += "  " + platform::utf16ToUtf8(item.name) + '\t' + std::string(item.alias);
+            if (item.run && exampleNeeds(item.alias).empty())
+                out += "\texample";
+            out += '\n';
+        }
     }
 }
 
-// Standard input to its end, up to `limit` bytes.
-platform::FileRead readStandardInput(std::istream& in, std::size_t limit)
+int renderInfo(CliOptionKind action, std::string& out)
 {
-    platform::FileRead r;
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        r.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (r.bytes.size() > limit) {
-            r.bytes.clear();
-            r.reason = platform::overLimitReason(limit);
-            return r;
-        }
+    switch (action) {
+    case CliOptionKind::Help:
+        out += cliHelpText();
+        break;
+    case CliOptionKind::List:
+        renderList(out);
+        break;
+    case CliOptionKind::Version:
+        out += std::string("korvex-cli ") + KORVEX_VERSION + '\n';
+        break;
+    default:
+        for (const Category& cat : catalogue())
+            for (const CatalogueItem& item : cat.items)
+                out += std::string(item.alias) + '\n';
+        break;
     }
-    if (in.bad()) {
-        r.bytes.clear();
-        r.reason = "read error";
-        return r;
-    }
-    r.ok = true;
-    return r;
+    return 0;
 }
 
-// Text from the command line in a one-line message.
-std::string shown(std::string_view text)
+// The refusal in one line: the last message box, else the last line the
+// run wrote to Result.
+std::string refusal(const CliOutcome& outcome)
 {
-    return escapeControls(text, false);
+    if (!outcome.messages.empty())
+        return oneLine(outcome.messages.back());
+    std::u16string_view added = outcome.added;
+    while (!added.empty() && (added.back() == u'\r' || added.back() == u'\n'))
+        added.remove_suffix(1);
+    const std::size_t from = added.find_last_of(u"\r\n");
+    added.remove_prefix(from == std::u16string_view::npos ? 0 : from + 1);
+    return added.empty() ? std::string("refused its input") : oneLine(added);
 }
 
-// The command line run; output and error text are gathered, not written.
-int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out, std::string& err)
+int renderOutcome(const CliRequest& request, const CliOutcome& outcome, std::string& out, std::string& err)
 {
-    bool example = false;
-    bool json = false;
-    bool stdinRead = false;
-    std::optional<std::string> item;
-    std::optional<std::filesystem::path> binDir;
-    std::vector<std::pair<Field, std::u16string>> sets;
-    std::vector<std::pair<Field, std::u16string>> fileSets;
-
-    auto usage = [&](const std::string& message) {
-        err += "korvex-cli: " + message + " (try --help)\n";
-        return 2;
-    };
-
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out += kHelp;
-            return 0;
-        }
-        if (arg == "--list") {
-            printList(out);
-            return 0;
-        }
-        if (arg == "--version") {
-            out += std::string("korvex-cli ") + KORVEX_VERSION + '\n';
-            return 0;
-        }
-        if (arg == "--aliases") {
-            for (const Category& cat : catalogue())
-                for (const CatalogueItem& item : cat.items)
-                    out += std::string(item.alias) + '\n';
-            return 0;
-        }
-        if (arg == "--example") {
-            example = true;
-            continue;
-        }
-        if (arg == "--json") {
-            json = true;
-            continue;
-        }
-        if (arg == "--bin-dir") {
-            if (i + 1 >= argc)
-                return usage("missing value after --bin-dir");
-            const std::string_view dir = argv[++i];
-            if (dir.empty())
-                return usage("--bin-dir needs a folder");
-            binDir = std::filesystem::path(std::string(dir));
-            continue;
-        }
-        if (arg.starts_with("--")) {
-            std::string_view name = arg.substr(2);
-            bool fromFile = false;
-            bool fromBin = false;
-            if (name.ends_with("-file")) {
-                fromFile = true;
-                name.remove_suffix(5);
-            } else if (name.ends_with("-bin") && name != "result-bin") {
-                fromBin = true;
-                name.remove_suffix(4);
-            }
-            std::optional<Field> f = fieldOption(name);
-            if (!f)
-                return usage("unknown option " + shown(arg));
-            if (i + 1 >= argc)
-                return usage("missing value after " + shown(arg));
-            const std::string value = argv[++i];
-            if (fromBin) {
-                const FileHex hex = fileAsHex(std::filesystem::path(value));
-                if (!hex.ok)
-                    return usage(shown(arg) + ": " + oneLine(hex.line));
-                fileSets.emplace_back(*f, hex.text);
-                continue;
-            }
-            if (!fromFile) {
-                sets.emplace_back(*f, platform::utf8ToUtf16(value));
-                continue;
-            }
-            platform::FileRead read;
-            if (value == "-") {
-                if (stdinRead)
-                    return usage("standard input can be read by one --X-file - only");
-                stdinRead = true;
-                if (!io.in)
-                    read.reason = "no standard input";
-                else
-                    read = readStandardInput(*io.in, kCliInputLimit);
-            } else {
-                read = platform::readRegularFile(std::filesystem::path(value), kCliInputLimit);
-            }
-            if (!read.ok) {
-                err += "korvex-cli: " + shown(arg) + " " + (value == "-" ? std::string("- (standard input)") : shown(value)) +
-                       ": " + read.reason + "\n";
-                return 2;
-            }
-            fileSets.emplace_back(*f, platform::utf8ToUtf16(read.bytes));
-            continue;
-        }
-        if (item)
-            return usage("more than one ITEM given");
-        item = std::string(arg);
-    }
-    if (!item)
-        return usage("no ITEM given");
-
-    const CatalogueItem* entry = findCatalogueItem(platform::utf8ToUtf16(*item));
-    if (!entry)
-        entry = findCatalogueItemByAlias(*item);
-    if (!entry)
-        return usage("unknown item " + shown(*item));
-
-    CliHost host;
-    host.showProgress = io.errIsTerminal;
-    Workbench wb(&host);
-    if (example)
-        applyGuidance(wb, entry->name);
-    for (const auto& [f, text] : sets)
-        wb.setField(f, text);
-    for (const auto& [f, text] : fileSets)
-        wb.setField(f, text);
-    if (binDir)
-        wb.setBinFolder(Workbench::BinFolder{*binDir});
-    const RunResult run = runItem(wb, entry->name);
-    host.endProgress();
-    const bool ok = run == RunResult::Ok;
-
-    for (const std::u16string& m : host.messages)
+    const bool ok = outcome.run == RunResult::Ok;
+    for (const std::u16string& m : outcome.messages)
         err += "message: " + oneLine(m) + "\n";
-    if (run == RunResult::NoOp || run == RunResult::NotFound)
-        err += "korvex-cli: " + shown(*item) + " has no operation; nothing was calculated\n";
-    if (json) {
+    if (outcome.run == RunResult::NoOp || outcome.run == RunResult::NotFound)
+        err += "korvex-cli: " + shown(request.item) + " has no operation; nothing was calculated\n";
+    else if (!ok)
+        err += "korvex-cli: " + std::string(outcome.item->alias) + ": " + refusal(outcome) + "\n";
+    if (request.json) {
         out += '{';
         bool first = true;
         for (Field f : kAllFields) {
@@ -350,21 +389,41 @@ int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out,
             first = false;
             jsonString(out, fieldName(f));
             out += ": ";
-            jsonString(out, wb.field(f));
+            jsonString(out, outcome.fields[static_cast<std::size_t>(f)]);
         }
         out += ", \"messages\": [";
-        for (std::size_t i = 0; i < host.messages.size(); ++i) {
+        for (std::size_t i = 0; i < outcome.messages.size(); ++i) {
             if (i)
                 out += ", ";
-            jsonString(out, host.messages[i]);
+            jsonString(out, outcome.messages[i]);
         }
         out += "], \"outcome\": ";
         out += ok ? "\"ok\"" : "\"failed\"";
         out += "}\n";
     } else {
-        out += platform::utf16ToUtf8(wb.field(Field::Result));
+        out += platform::utf16ToUtf8(outcome.fields[static_cast<std::size_t>(Field::Result)]);
     }
     return ok ? 0 : 1;
+}
+
+// The command line run; output and error text are gathered, not written.
+int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out, std::string& err)
+{
+    const Parsed parsed = parseCommandLine(argc, argv);
+    if (!parsed.usageError.empty()) {
+        err += "korvex-cli: " + parsed.usageError + " (try --help)\n";
+        return 2;
+    }
+    const CliRequest& request = parsed.request;
+    if (request.action != CliOptionKind::Example)
+        return renderInfo(request.action, out);
+    CliStop stop;
+    const std::optional<CliOutcome> outcome = runRequest(request, io, stop);
+    if (!outcome) {
+        err += stop.line + "\n";
+        return 2;
+    }
+    return renderOutcome(request, *outcome, out, err);
 }
 
 }  // namespace
@@ -414,6 +473,10 @@ int cliMain(int argc, const char* const* argv, std::ostream& out, std::ostream& 
         outText.clear();
         errText = "korvex-cli: internal error\n";
     }
+    // A terminal gets a final line break, so that the prompt does not follow
+    // the output on its last line; a pipe or file gets the text as it is.
+    if (io.outIsTerminal && !outText.empty() && outText.back() != '\n')
+        outText += '\n';
     try {
         out << (io.outIsTerminal ? escapeControls(outText, true) : outText);
         out.flush();

@@ -14,6 +14,6 @@ for b in build-bench/bench/bench_*; do
   "$b" --benchmark_format=console --benchmark_out="$out/$name.json" --benchmark_out_format=json \
     --benchmark_min_time="${KORVEX_BENCH_MIN_TIME:-0.2}" | tail -n 25
 done
-KORVEX_APP=build-bench/app/korvex KORVEX_CLI=build-bench/cli/korvex-cli \
+KORVEX_APP=build-bench/app/korvex KORVEX_CLI=build-bench/cli/korvex-cli KORVEX_BARE=build-bench/bench/bench_bare_window \
   bash bench/startup-time.sh 10 | tee "$out/startup.txt"
 python3 bench/report.py "$out" "$out/startup.txt" docs/performance.md

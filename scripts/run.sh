@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Korvex.
+# Installs what building and running need, builds the window and korvex-cli
+# (no tests), and starts Korvex. scripts/test.sh adds the tests and their tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh run
+bash scripts/build.sh -DKORVEX_BUILD_TESTS=OFF
 if [ -x build/app/korvex ]; then
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec build/app/korvex "$@"

@@ -9,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 echo "== build and test"
-bash scripts/build.sh
+bash scripts/build.sh -DKORVEX_BUILD_TESTS=ON
 ctest --preset default -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan) and test"

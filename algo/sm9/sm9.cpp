@@ -554,10 +554,12 @@ Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message,
             sm3Feed(state, c2.data(), c2.size());
             sm3Feed(state, k.data() + k1Length, kSm9MacKeySize);
             sm3Finish(state, c3.data());
-            out.clear();
-            out.insert(out.end(), c1.begin(), c1.end());
-            out.insert(out.end(), c3.begin(), c3.end());
-            out.insert(out.end(), c2.begin(), c2.end());
+            // C = C1 || C3 || C2 (GB/T 38635.2), written into a buffer of
+            // exactly that size.
+            out.assign(c1.size() + c3.size() + c2.size(), 0);
+            const auto c3At = std::copy(c1.begin(), c1.end(), out.begin());
+            const auto c2At = std::copy(c3.begin(), c3.end(), c3At);
+            std::copy(c2.begin(), c2.end(), c2At);
         }
     }
     if (trace) {

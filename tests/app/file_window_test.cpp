@@ -52,7 +52,10 @@ std::filesystem::path writeFile(const std::string& name, std::size_t size)
 // Chooses "文件校验" through the lists, as a user would.
 void chooseFileChecksum(CKorvexDlg& dlg)
 {
-    dlg.menuList()->setCurrentRow(dlg.menuList()->count() - 1);
+    const QList<QListWidgetItem*> category =
+        dlg.menuList()->findItems(QStringLiteral("CRC与文件校验"), Qt::MatchExactly);
+    QVERIFY(category.size() == 1);
+    dlg.menuList()->setCurrentItem(category.front());
     const QList<QListWidgetItem*> found = dlg.itemList()->findItems(QStringLiteral("文件校验"), Qt::MatchExactly);
     QVERIFY(found.size() == 1);
     dlg.itemList()->setCurrentItem(found.front());
@@ -75,7 +78,7 @@ private slots:
 void FileWindowTest::sixthCategoryListsFileChecksum()
 {
     CKorvexDlg dlg;
-    QCOMPARE(dlg.menuList()->count(), 6);
+    QVERIFY(dlg.menuList()->count() >= 6);
     QCOMPARE(dlg.menuList()->item(5)->text(), QStringLiteral("CRC与文件校验"));
     chooseFileChecksum(dlg);
     QCOMPARE(dlg.itemList()->currentItem()->text(), QStringLiteral("文件校验"));

@@ -1,6 +1,7 @@
 // Byte-tool items driven through the Workbench, with exact Result texts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "algo/bytes/byte_tools.h"
@@ -21,6 +22,12 @@ struct ItemCase {
     const char* inputA;  // UTF-8
     const char* result;  // UTF-8, the whole Result after the run
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const ItemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ByteItemTest : public ::testing::TestWithParam<ItemCase> {};
 
@@ -159,6 +166,12 @@ struct EscapeCase {
     const char16_t* replace2;
     const char16_t* result;
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const EscapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HexEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -2,16 +2,16 @@
 // cases; "hex转bin文件" on real files in a temporary directory.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "algo/bytes/bin_file.h"
@@ -53,6 +53,12 @@ struct UtcCase {
     const char* input;
     const char* appended;  // what follows "earlier\r\n"
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const UtcCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UtcItemTest : public ::testing::TestWithParam<UtcCase> {};
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +101,12 @@ struct AgreeCase {
     const char* key;
 };
 
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const AgreeCase& c, std::ostream* os)
+{
+    *os << "random " << c.random << ", id " << c.id;
+}
+
 class Hitag2Agree : public ::testing::TestWithParam<AgreeCase> {};
 
 TEST_P(Hitag2Agree, ItemsAgreeOnReorderedInputs)
@@ -147,6 +155,12 @@ struct FailureCase {
     const char* c;
     const char* expected;
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << "digits " << std::strlen(c.a) << "/" << std::strlen(c.b) << "/" << std::strlen(c.c);
+}
 
 class Hitag2Failure : public ::testing::TestWithParam<FailureCase> {};
 

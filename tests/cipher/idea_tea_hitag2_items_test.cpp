@@ -2,6 +2,7 @@
 // Result texts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "items/cipher/hitag2_items.h"
@@ -66,6 +67,12 @@ const Worked kWorked[] = {
      "btea encript result:\r\n6b 07 c8 ab 56 4a a3 75 9a 6c 30 3d fb 47 ce 30 \r\n"
      "btea decript result:\r\n9a 9c 97 6c bd 31 9b 63 cc 8f f6 07 a0 6c 3e 35 \r\n"},
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const Worked& c, std::ostream* os)
+{
+    *os << test::u8(c.item) << " over " << test::u8(c.a);
+}
 
 class CipherMoreWorked : public ::testing::TestWithParam<Worked> {};
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -198,6 +200,12 @@ struct IdeaFailure {
     const char* inputB;
     const char* expected;
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const IdeaFailure& c, std::ostream* os)
+{
+    *os << "digits " << std::strlen(c.inputA) << "/" << std::strlen(c.inputB);
+}
 
 class IdeaItemFailure : public ::testing::TestWithParam<IdeaFailure> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -188,6 +189,12 @@ struct EcbPair {
     EcbFunction decrypt;
 };
 
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const EcbPair& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TeaShortLastBlock : public ::testing::TestWithParam<EcbPair> {};
 
 TEST_P(TeaShortLastBlock, MissingBytesAreZero)
@@ -241,6 +248,12 @@ std::string expectedOutput(const ItemCase& c, const Bytes& data, const Bytes& ke
     }
     return std::string(c.prefix) + " encript result:\r\n" + test::u8(hexRun(enc)) + "\r\n" + c.prefix +
            " decript result:\r\n" + test::u8(hexRun(dec)) + "\r\n";
+}
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const ItemCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class TeaItem : public ::testing::TestWithParam<ItemCase> {};

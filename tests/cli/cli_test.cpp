@@ -15,7 +15,10 @@
 #include <filesystem>
 
 #include "algo/bytes/bin_file.h"
+#include "cli/cli_docs.h"
+#include "cli/cli_examples.h"
 #include "cli/cli_main.h"
+#include "cli/cli_options.h"
 #include "platform/read_file.h"
 #include "support/test_support.h"
 #include "catalogue/catalogue.h"
@@ -78,8 +81,9 @@ TEST(Cli, ListShowsCategoriesItemsAndAliases)
     EXPECT_EQ(static_cast<std::size_t>(categories), catalogue().size());
     EXPECT_EQ(static_cast<std::size_t>(items), tableItems);
     EXPECT_NE(r.out.find("  hex取反\thex-invert\n"), std::string::npos);
-    EXPECT_NE(r.out.find("  crc16\tcrc16\n"), std::string::npos);
-    EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\n  CRC参数反推\tcrc-search\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  crc16\tcrc16\texample\n"), std::string::npos);
+    EXPECT_NE(r.out.find("CRC与文件校验\n  CRC模型计算\tcrc-models\texample\n  CRC参数反推\tcrc-search\texample\n"),
+              std::string::npos);
 }
 
 TEST(Cli, ExtractHexByNameAndAlias)
@@ -99,9 +103,14 @@ TEST(Cli, ExampleWritesEveryItemsValues)
     int checked = 0;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
-            CliRun r = cli({"--json", "--example", std::string(item.alias)});
+            // An example that needs more runs once any field is given.
+            const bool needsMore = !exampleNeeds(item.alias).empty();
+            CliRun r = needsMore ? cli({"--json", "--example", std::string(item.alias), "--H", ""})
+                                 : cli({"--json", "--example", std::string(item.alias)});
             ASSERT_NE(r.status, 2) << item.alias;
             for (const FieldWrite& w : item.examples) {
+                if (needsMore && w.field == Field::InputH)
+                    continue;
                 // an item may replace a value it declares as an output (a
                 // used random number is replaced by a fresh one)
                 if (w.kind != FieldWrite::Kind::Literal ||
@@ -211,10 +220,12 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     const CliRun shortR = withSignature("A1A2");
     EXPECT_EQ(shortR.status, 1);
     EXPECT_EQ(shortR.out, "R len not 32\r\n");
+    EXPECT_EQ(shortR.err, "korvex-cli: sm2-verify: R len not 32\n");
 
     const CliRun lengthError = cli({"--json", "sum"});
     EXPECT_EQ(lengthError.status, 1);
     EXPECT_NE(lengthError.out.find("\"outcome\": \"failed\""), std::string::npos);
+    EXPECT_EQ(lengthError.err, "korvex-cli: sum: return len 0\n");
 
     EXPECT_EQ(cli({"no-such-item"}).status, 2);
 }
@@ -234,36 +245,88 @@ TEST(Cli, ItemWithoutOperationExitsOne)
         }
 }
 
-// The manual page and the completion template are written by hand: every
-// option --help names must appear in both, so they stay in step with it.
-TEST(Cli, ManualPageAndCompletionNameEveryOption)
+std::string readSourceFile(const std::string& name)
 {
-    auto read = [](const std::string& name) {
-        std::ifstream f(std::string(KORVEX_TEST_DATA_DIR) + "/../../packaging/" + name);
-        std::stringstream text;
-        text << f.rdbuf();
-        return text.str();
-    };
-    const std::string man = read("korvex-cli.1");
-    const std::string completion = read("korvex-cli.bash.in");
+    std::ifstream f(std::string(KORVEX_TEST_DATA_DIR) + "/../../" + name, std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
+// The option table is the one list of options: --help is written from it,
+// the completion generated from it, and the hand-written manual page must
+// name each option and no other.
+TEST(Cli, HelpAndManualPageFollowTheOptionTable)
+{
+    const std::string help = cli({"--help"}).out;
+    const std::string man = readSourceFile("packaging/korvex-cli.1.in");
     ASSERT_FALSE(man.empty());
-    ASSERT_FALSE(completion.empty());
     std::string manPlain;  // roff escapes the hyphens of options
     for (std::size_t i = 0; i < man.size(); ++i)
         if (!(man[i] == '\\' && i + 1 < man.size() && man[i + 1] == '-'))
             manPlain += man[i];
-    const std::string help = cli({"--help"}).out;
-    const std::regex option("--[a-zA-Z][a-zA-Z-]*");
-    int seen = 0;
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
-        // The field options are documented once, as --A ... --H.
-        const std::string name = std::regex_replace(it->str(), std::regex("^--[A-H](-|$)"), "--A$1");
-        ++seen;
-        EXPECT_NE(manPlain.find(name), std::string::npos) << name << " missing from korvex-cli.1";
-        EXPECT_NE(completion.find(name), std::string::npos) << name << " missing from the completion";
+    // Field options are documented once, as their first and last spellings.
+    const std::vector<std::string> words = cliOptionWords();
+    for (const std::string& word : words) {
+        if (std::regex_match(word, std::regex("--[B-G](-.*)?")))
+            continue;
+        EXPECT_NE(help.find(word), std::string::npos) << word << " missing from --help";
+        EXPECT_NE(manPlain.find(word), std::string::npos) << word << " missing from korvex-cli.1";
     }
-    EXPECT_GT(seen, 8);
+    const std::regex option("--[a-zA-Z][a-zA-Z-]*");
+    for (const std::string& text : {help, manPlain.substr(manPlain.find(".SH OPTIONS"))}) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+            EXPECT_NE(std::find(words.begin(), words.end(), it->str()), words.end()) << it->str() << " is no option";
+    }
+    EXPECT_NE(help.find("--A-bin PATH ... --H-bin PATH"), std::string::npos);
     EXPECT_EQ(cli({"--version"}).out.rfind("korvex-cli ", 0), 0u);
+    for (const std::string& word : words)
+        EXPECT_TRUE(findCliOption(word)) << word;
+}
+
+// README's item list is the table's; a new row is one
+// `cmake --build build --target korvex_readme` away.
+TEST(Cli, ReadmeListsEveryItem)
+{
+    const std::string readme = readSourceFile("README.md");
+    ASSERT_FALSE(readme.empty());
+    const std::string expected = withReadmeItems(readme);
+    ASSERT_FALSE(expected.empty()) << "README.md lacks the item list markers";
+    EXPECT_TRUE(readme == expected) << "README.md's item list is out of date; "
+                                   "cmake --build build --target korvex_readme rewrites it as:\n"
+                                << docsList(DocsList::ReadmeItems);
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items)
+            EXPECT_NE(docsList(DocsList::MetainfoItems).find(test::u8(item.name)), std::string::npos);
+}
+
+// Items whose example runs on its own exit 0 on it; the others are the ones
+// the CLI lists as needing more, and say so in one line with exit 2. Run
+// through the table, so the list in cli/ cannot drift from the examples.
+TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
+{
+    const std::string list = cli({"--list"}).out;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            if (!item.run)
+                continue;
+            test::RecordingHost host;
+            Workbench wb(&host);
+            wb.setBinFolder(Workbench::BinFolder{dir_});
+            ASSERT_TRUE(applyGuidance(wb, item.name));
+            const bool runs = runItem(wb, item.name) == RunResult::Ok;
+            const std::string needs(exampleNeeds(item.alias));
+            EXPECT_EQ(runs, needs.empty()) << item.alias << (runs ? " runs on its own" : " needs more");
+            const std::string row = "  " + test::u8(item.name) + "\t" + std::string(item.alias);
+            EXPECT_NE(list.find(row + (runs ? "\texample\n" : "\n")), std::string::npos) << row;
+            if (needs.empty())
+                continue;
+            const CliRun r = cli({"--example", std::string(item.alias)});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "korvex-cli: the example of " + std::string(item.alias) +
+                                 " does not run on its own; give " + needs + "\n");
+        }
 }
 
 // What --X-file refuses: anything but a regular file of at most 16 MiB. Each
@@ -369,6 +432,12 @@ TEST(Cli, TerminalSeesControlsEscaped)
     EXPECT_EQ(shown.out, escapeControls(piped.out, true));
     EXPECT_NE(shown.out.find("\\x1b]0;title\\x07"), std::string::npos);
     EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+
+    // Output without a final line break gets one on a terminal only.
+    const std::vector<std::string> extract = {"extract-hex", "--A", "0x12 0x34"};
+    EXPECT_EQ(cli(extract).out, "1234");
+    EXPECT_EQ(cli(extract, terminal).out, "1234\n");
+    EXPECT_EQ(cli({"extract-hex", "--A", ""}, terminal).out, "");
 
     const CliRun unknown = cli({"\x1b[2J"}, terminal);
     EXPECT_EQ(unknown.err, "korvex-cli: unknown item \\x1b[2J (try --help)\n");

@@ -3,6 +3,7 @@
 // and every refusal.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "algo/crc/crc_catalogue.h"
@@ -132,6 +133,12 @@ struct SearchCase {
     bool ok;
     const char* result;
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CrcSearchItemTest : public ::testing::TestWithParam<SearchCase> {};
 

@@ -3,6 +3,7 @@
 // reference model.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -32,6 +33,12 @@ struct CrcCase {
     const char16_t* init;
     const char* appended;  // UTF-8: what follows "earlier\r\n" in Result
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const CrcCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CrcItemTest : public ::testing::TestWithParam<CrcCase> {};
 
@@ -211,6 +218,12 @@ struct ModbusCase {
     const char16_t* data;
     const char16_t* result;
 };
+
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const ModbusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModbusItemTest : public ::testing::TestWithParam<ModbusCase> {};
 

@@ -45,7 +45,7 @@ TEST(Catalogue, StartUpState)
     EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806, release " KORVEX_VERSION_U16 u", "));
     EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
     const std::vector<std::u16string> first = {u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
-                                               u"国密SM", u"welcome donate", u"CRC与文件校验"};
+                                               u"国密SM", u"welcome donate", u"CRC与文件校验", u"固件镜像"};
     ASSERT_GE(b.wb.menuEntries().size(), first.size());
     EXPECT_TRUE(std::equal(first.begin(), first.end(), b.wb.menuEntries().begin()));
     EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");

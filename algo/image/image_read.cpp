@@ -1,0 +1,940 @@
+#include "algo/image/image_read.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace korvex::image {
+
+std::string_view formatKey(Format f)
+{
+    switch (f) {
+    case Format::IntelHex: return "hex";
+    case Format::SRecord: return "srec";
+    case Format::TiTxt: return "titxt";
+    case Format::Elf: return "elf";
+    case Format::Binary: return "bin";
+    case Format::CArray: return "c";
+    case Format::Unknown: break;
+    }
+    return "";
+}
+
+std::string_view formatName(Format f)
+{
+    switch (f) {
+    case Format::IntelHex: return "Intel HEX";
+    case Format::SRecord: return "Motorola S-record";
+    case Format::TiTxt: return "TI-TXT";
+    case Format::Elf: return "ELF";
+    case Format::Binary: return "binary";
+    case Format::CArray: return "C array";
+    case Format::Unknown: break;
+    }
+    return "unknown";
+}
+
+Format formatFromKey(std::string_view key)
+{
+    std::string k;
+    for (char c : key)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (k == "hex" || k == "ihex" || k == "ihx")
+        return Format::IntelHex;
+    if (k == "srec" || k == "s19" || k == "s28" || k == "s37" || k == "mot" || k == "srecord")
+        return Format::SRecord;
+    if (k == "titxt" || k == "txt" || k == "ti-txt")
+        return Format::TiTxt;
+    if (k == "elf")
+        return Format::Elf;
+    if (k == "bin" || k == "binary" || k == "raw")
+        return Format::Binary;
+    if (k == "c" || k == "carray")
+        return Format::CArray;
+    return Format::Unknown;
+}
+
+Format detectFormat(const std::uint8_t* head, std::size_t n)
+{
+    if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
+        return Format::Elf;
+    std::size_t i = 0;
+    if (n >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf)
+        i = 3;  // a UTF-8 byte order mark from an editor
+    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    if (i >= n)
+        return Format::Binary;
+    if (head[i] == ':')
+        return Format::IntelHex;
+    if (head[i] == 'S' && i + 1 < n && head[i + 1] >= '0' && head[i + 1] <= '9')
+        return Format::SRecord;
+    if (head[i] == '@')
+        return Format::TiTxt;
+    return Format::Binary;
+}
+
+namespace {
+
+constexpr std::size_t kMaxLine = 65536;
+constexpr std::size_t kReadChunk = std::size_t{4} << 20;
+
+struct HexTable {
+    std::int8_t v[256];
+    constexpr HexTable() : v()
+    {
+        for (int i = 0; i < 256; ++i)
+            v[i] = -1;
+        for (int i = 0; i < 10; ++i)
+            v['0' + i] = static_cast<std::int8_t>(i);
+        for (int i = 0; i < 6; ++i) {
+            v['a' + i] = static_cast<std::int8_t>(10 + i);
+            v['A' + i] = static_cast<std::int8_t>(10 + i);
+        }
+    }
+};
+constexpr HexTable kHex;
+
+std::string printf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printf8(const char* format, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    const int n = std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return std::string(buf, n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
+}
+
+// A character as shown in a message: printable ASCII as itself, else its code.
+std::string shownChar(unsigned char c)
+{
+    if (c >= 0x21 && c < 0x7f && c != '\'')
+        return printf8("'%c'", c);
+    return printf8("0x%02X", c);
+}
+
+std::string_view trimLine(std::string_view s)
+{
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+// Shared by the readers: diagnostics, the builder, the record counts.
+class Reader {
+public:
+    Reader(ReadResult& res, std::uint64_t expected) : res_(res), builder_(expected) {}
+    virtual ~Reader() = default;
+    virtual void line(std::string_view text, std::uint64_t no) = 0;
+    virtual void end() {}
+
+    bool stopped() const { return stopped_; }
+    ImageBuilder& builder() { return builder_; }
+
+    void error(std::uint64_t no, const std::string& text)
+    {
+        ++res_.errors;
+        if (res_.diagnostics.size() < kMaxDiagnostics)
+            res_.diagnostics.push_back({no, true, no ? printf8("line %" PRIu64 ": ", no) + text : text});
+    }
+    void note(std::uint64_t no, const std::string& text)
+    {
+        ++res_.notes;
+        if (res_.diagnostics.size() < kMaxDiagnostics)
+            res_.diagnostics.push_back({no, false, no ? printf8("line %" PRIu64 ": ", no) + text : text});
+    }
+    bool wantsText() const { return res_.diagnostics.size() < kMaxDiagnostics; }
+
+    // Bytes of one record at `address`; `limit` is the end of the address
+    // space the record can reach (2^16 for S1, 2^32 for Intel HEX, ...).
+    void data(std::uint64_t address, const std::uint8_t* p, std::size_t n, std::uint64_t no, std::uint64_t limit)
+    {
+        if (n == 0)
+            return;
+        if (address >= limit || n > limit - address) {
+            if (wantsText())
+                error(no, printf8("address overflow: %zu bytes at 0x%" PRIX64 " pass the last address 0x%" PRIX64,
+                                  n, address, limit - 1));
+            else
+                error(no, "");
+            return;
+        }
+        const AddOutcome out = builder_.add(address, p, n);
+        switch (out.kind) {
+        case AddOutcome::Added:
+            break;
+        case AddOutcome::IdenticalOverlap:
+            if (wantsText())
+                note(no, printf8("overlaps data read before at 0x%" PRIX64 " with the same bytes (accepted)",
+                                 out.overlapAt));
+            else
+                note(no, "");
+            break;
+        case AddOutcome::DifferingOverlap:
+            if (wantsText())
+                error(no, printf8("overlapping data differs at 0x%" PRIX64 ": 0x%02X read before, 0x%02X here",
+                                  out.differsAt, out.held, out.offered));
+            else
+                error(no, "");
+            break;
+        case AddOutcome::TooMuchData:
+            res_.status = ReadResult::Status::TooMuchData;
+            stopped_ = true;
+            break;
+        case AddOutcome::AddressOverflow:
+            error(no, "address overflow");
+            break;
+        }
+    }
+
+    // Hex digit pairs of `s` into out (room for s.size()/2). False after
+    // reporting a non-hex character or an odd count.
+    bool decode(std::string_view s, std::size_t column, std::uint8_t* out, std::uint64_t no)
+    {
+        const std::size_t pairs = s.size() / 2;
+        int bad = 0;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const int hi = kHex.v[static_cast<unsigned char>(s[2 * i])];
+            const int lo = kHex.v[static_cast<unsigned char>(s[2 * i + 1])];
+            bad |= hi | lo;
+            out[i] = static_cast<std::uint8_t>((hi << 4) | (lo & 0x0f));
+        }
+        if (s.size() % 2)
+            bad |= kHex.v[static_cast<unsigned char>(s.back())];
+        if (bad < 0) {
+            for (std::size_t i = 0; i < s.size(); ++i)
+                if (kHex.v[static_cast<unsigned char>(s[i])] < 0) {
+                    error(no, printf8("non-hex character %s in column %zu",
+                                      shownChar(static_cast<unsigned char>(s[i])).c_str(), column + i));
+                    return false;
+                }
+        }
+        if (s.size() % 2) {
+            error(no, "bad length: odd number of hex digits");
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    ReadResult& res_;
+    ImageBuilder builder_;
+    bool stopped_ = false;
+};
+
+std::uint32_t be(const std::uint8_t* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// Intel HEX: ":" count(1) offset(2) type(1) data(count) checksum(1); the
+// checksum makes the byte sum 0 mod 256. Types: 00 data, 01 end of file,
+// 02 extended segment address (base = value * 16, offsets wrap at 64 KiB),
+// 03 start segment address (CS:IP), 04 extended linear address (upper 16
+// bits), 05 start linear address.
+class HexReader : public Reader {
+public:
+    using Reader::Reader;
+    void line(std::string_view text, std::uint64_t no) override
+    {
+        text = trimLine(text);
+        if (text.empty())
+            return;
+        if (ended_) {
+            error(no, "record after the end-of-file record");
+            return;
+        }
+        if (text[0] != ':') {
+            error(no, "a record starts with ':', this line with " + shownChar(static_cast<unsigned char>(text[0])));
+            return;
+        }
+        const std::string_view body = text.substr(1);
+        std::uint8_t b[kMaxLine / 2 + 1];
+        if (!decode(body, 2, b, no))
+            return;
+        const std::size_t n = body.size() / 2;
+        if (n < 5) {
+            error(no, printf8("bad length: a record has at least 5 bytes, this one %zu", n));
+            return;
+        }
+        const std::size_t count = b[0];
+        if (n != count + 5) {
+            error(no, printf8("bad length: byte count 0x%02zX needs %zu hex digits, the record has %zu", count,
+                              2 * (count + 5), body.size()));
+            return;
+        }
+        unsigned sum = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            sum += b[i];
+        const std::uint8_t expected = static_cast<std::uint8_t>(0x100 - (sum & 0xff));
+        if (b[n - 1] != expected) {
+            error(no, printf8("bad checksum: 0x%02X in the record, 0x%02X expected", b[n - 1], expected));
+            return;
+        }
+        const unsigned type = b[3];
+        const std::uint32_t offset = be(b + 1, 2);
+        const std::uint8_t* d = b + 4;
+        auto wantCount = [&](std::size_t want) {
+            if (count == want)
+                return true;
+            error(no, printf8("bad length: a type %02X record holds %zu bytes, this one %zu", type, want, count));
+            return false;
+        };
+        switch (type) {
+        case 0:
+            ++res_.recordCounts[0];
+            if (segmented_ && offset + count > 0x10000) {
+                // Segment addressing wraps within the 64 KiB segment.
+                const std::size_t first = 0x10000 - offset;
+                data(base_ + offset, d, first, no, kAddressSpace32);
+                data(base_, d + first, count - first, no, kAddressSpace32);
+            } else {
+                data(base_ + offset, d, count, no, kAddressSpace32);
+            }
+            break;
+        case 1:
+            if (wantCount(0)) {
+                ++res_.recordCounts[1];
+                ended_ = true;
+            }
+            break;
+        case 2:
+            if (wantCount(2)) {
+                ++res_.recordCounts[2];
+                base_ = std::uint64_t{be(d, 2)} << 4;
+                segmented_ = true;
+            }
+            break;
+        case 3:
+            if (wantCount(4)) {
+                ++res_.recordCounts[3];
+                res_.image.entry = (std::uint64_t{be(d, 2)} << 4) + be(d + 2, 2);
+            }
+            break;
+        case 4:
+            if (wantCount(2)) {
+                ++res_.recordCounts[4];
+                base_ = std::uint64_t{be(d, 2)} << 16;
+                segmented_ = false;
+            }
+            break;
+        case 5:
+            if (wantCount(4)) {
+                ++res_.recordCounts[5];
+                res_.image.entry = be(d, 4);
+            }
+            break;
+        default:
+            error(no, printf8("unknown record type %02X", type));
+        }
+        seen_ = true;
+    }
+    void end() override
+    {
+        if (seen_ && !ended_)
+            note(0, "no end-of-file record (type 01)");
+    }
+
+private:
+    std::uint64_t base_ = 0;
+    bool segmented_ = false;
+    bool ended_ = false;
+    bool seen_ = false;
+};
+
+// Motorola S-record: "S" type count(1) address(2/3/4) data checksum(1);
+// count covers address, data and checksum; the checksum is the ones'
+// complement of the byte sum of count, address and data.
+class SRecReader : public Reader {
+public:
+    using Reader::Reader;
+    void line(std::string_view text, std::uint64_t no) override
+    {
+        text = trimLine(text);
+        if (text.empty())
+            return;
+        if (ended_) {
+            error(no, "record after the S7/S8/S9 end record");
+            return;
+        }
+        if (text[0] != 'S' && text[0] != 's') {
+            error(no, "a record starts with 'S', this line with " + shownChar(static_cast<unsigned char>(text[0])));
+            return;
+        }
+        if (text.size() < 2) {
+            error(no, "bad length: no record type");
+            return;
+        }
+        const char t = text[1];
+        int addrLen = 0;
+        switch (t) {
+        case '0': case '1': case '5': case '9': addrLen = 2; break;
+        case '2': case '6': case '8': addrLen = 3; break;
+        case '3': case '7': addrLen = 4; break;
+        default:
+        {
+            std::string what = "unknown record type S";
+            if (t > 0x20 && t < 0x7f)
+                what.push_back(t);
+            else
+                what += ", then " + shownChar(static_cast<unsigned char>(t));
+            error(no, what);
+            return;
+        }
+        }
+        const std::string_view body = text.substr(2);
+        std::uint8_t b[kMaxLine / 2 + 1];
+        if (!decode(body, 3, b, no))
+            return;
+        const std::size_t n = body.size() / 2;
+        if (n < 1 || n != std::size_t{b[0]} + 1) {
+            error(no, n < 1 ? std::string("bad length: no byte count")
+                            : printf8("bad length: byte count 0x%02X needs %u hex digits, the record has %zu", b[0],
+                                      2u * (b[0] + 1u), body.size()));
+            return;
+        }
+        if (b[0] < addrLen + 1) {
+            error(no, printf8("bad length: byte count 0x%02X is less than the address and checksum of an S%c record",
+                              b[0], t));
+            return;
+        }
+        unsigned sum = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            sum += b[i];
+        const std::uint8_t expected = static_cast<std::uint8_t>(~sum & 0xff);
+        if (b[n - 1] != expected) {
+            error(no, printf8("bad checksum: 0x%02X in the record, 0x%02X expected", b[n - 1], expected));
+            return;
+        }
+        const std::uint32_t address = be(b + 1, addrLen);
+        const std::uint8_t* d = b + 1 + addrLen;
+        const std::size_t len = n - 2 - static_cast<std::size_t>(addrLen);
+        const int type = t - '0';
+        ++res_.recordCounts[type];
+        switch (type) {
+        case 0:
+            res_.image.header.assign(reinterpret_cast<const char*>(d), len);
+            break;
+        case 1: case 2: case 3:
+            ++dataRecords_;
+            data(address, d, len, no, std::uint64_t{1} << (8 * addrLen));
+            break;
+        case 5: case 6:
+            if (address != dataRecords_)
+                error(no, printf8("record count %u, but %" PRIu64 " data records come before it", address,
+                                  dataRecords_));
+            break;
+        default:  // 7, 8, 9
+            res_.image.entry = address;
+            ended_ = true;
+        }
+    }
+
+private:
+    std::uint64_t dataRecords_ = 0;
+    bool ended_ = false;
+};
+
+// TI-TXT: "@ADDR" starts a block, lines of hex bytes separated by spaces
+// follow, "q" ends the file.
+class TiTxtReader : public Reader {
+public:
+    using Reader::Reader;
+    void line(std::string_view text, std::uint64_t no) override
+    {
+        text = trimLine(text);
+        if (text.empty())
+            return;
+        if (ended_) {
+            error(no, "text after the end mark 'q'");
+            return;
+        }
+        if (text == "q" || text == "Q") {
+            ended_ = true;
+            return;
+        }
+        if (text[0] == '@') {
+            const std::string_view digits = trimLine(text.substr(1));
+            if (digits.empty()) {
+                error(no, "bad length: no address after '@'");
+                return;
+            }
+            std::uint64_t v = 0;
+            for (std::size_t i = 0; i < digits.size(); ++i) {
+                const int d = kHex.v[static_cast<unsigned char>(digits[i])];
+                if (d < 0) {
+                    error(no, printf8("non-hex character %s in column %zu",
+                                      shownChar(static_cast<unsigned char>(digits[i])).c_str(),
+                                      static_cast<std::size_t>(digits.data() - text.data()) + i + 1));
+                    return;
+                }
+                v = (v << 4) | static_cast<unsigned>(d);
+                if (v >= kAddressSpace32) {
+                    error(no, "address overflow: the address passes 0xFFFFFFFF");
+                    return;
+                }
+            }
+            ++res_.recordCounts[0];
+            address_ = v;
+            haveAddress_ = true;
+            return;
+        }
+        if (!haveAddress_) {
+            error(no, "data before the first @address");
+            return;
+        }
+        std::uint8_t b[kMaxLine / 2 + 1];
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text[i] == ' ' || text[i] == '\t') {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < text.size() && text[j] != ' ' && text[j] != '\t')
+                ++j;
+            const std::string_view tok = text.substr(i, j - i);
+            for (std::size_t k = 0; k < tok.size(); ++k)
+                if (kHex.v[static_cast<unsigned char>(tok[k])] < 0) {
+                    error(no, printf8("non-hex character %s in column %zu",
+                                      shownChar(static_cast<unsigned char>(tok[k])).c_str(), i + k + 1));
+                    return;
+                }
+            if (tok.size() != 2) {
+                error(no, printf8("bad length: %zu hex digits in column %zu, a byte has 2", tok.size(), i + 1));
+                return;
+            }
+            b[n++] = static_cast<std::uint8_t>((kHex.v[static_cast<unsigned char>(tok[0])] << 4) |
+                                               kHex.v[static_cast<unsigned char>(tok[1])]);
+            i = j;
+        }
+        ++res_.recordCounts[1];
+        data(address_, b, n, no, kAddressSpace32);
+        address_ += n;
+    }
+    void end() override
+    {
+        if (haveAddress_ && !ended_)
+            note(0, "no end mark 'q'");
+    }
+
+private:
+    std::uint64_t address_ = 0;
+    bool haveAddress_ = false;
+    bool ended_ = false;
+};
+
+// Lines out of chunks: complete lines go to the reader, the tail waits for
+// the next chunk; a line longer than kMaxLine is reported and skipped.
+class LineSplitter {
+public:
+    explicit LineSplitter(Reader& r) : r_(r) {}
+    void feed(const char* p, std::size_t n)
+    {
+        while (n > 0 && !r_.stopped()) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+            const std::size_t len = nl ? static_cast<std::size_t>(nl - p) : n;
+            if (skipping_) {
+                // the rest of an overlong line
+            } else if (!carry_.empty() || !nl) {
+                if (carry_.size() + len > kMaxLine) {
+                    r_.error(no_ + 1, printf8("line longer than %zu characters", kMaxLine));
+                    carry_.clear();
+                    skipping_ = true;
+                } else {
+                    carry_.append(p, len);
+                }
+            }
+            if (!nl)
+                return;
+            ++no_;
+            if (!skipping_) {
+                if (carry_.empty())
+                    r_.line(std::string_view(p, len), no_);
+                else
+                    r_.line(carry_, no_);
+            }
+            carry_.clear();
+            skipping_ = false;
+            p += len + 1;
+            n -= len + 1;
+        }
+    }
+    void finish()
+    {
+        if (!r_.stopped() && !skipping_ && !carry_.empty()) {
+            ++no_;
+            r_.line(carry_, no_);
+        } else if (!carry_.empty() || skipping_) {
+            ++no_;
+        }
+        if (!r_.stopped())
+            r_.end();
+    }
+    std::uint64_t lines() const { return no_; }
+
+private:
+    Reader& r_;
+    std::string carry_;
+    std::uint64_t no_ = 0;
+    bool skipping_ = false;
+};
+
+// --- where the bytes come from ---------------------------------------------------
+
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // Reads up to n bytes at `offset`; the count read, or -1 with errno-style error.
+    virtual long long readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) = 0;
+};
+
+class MemorySource : public Source {
+public:
+    MemorySource(const std::uint8_t* p, std::size_t n) : p_(p), n_(n) {}
+    std::uint64_t size() const override { return n_; }
+    long long readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int&) override
+    {
+        if (offset >= n_)
+            return 0;
+        const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, n_ - offset));
+        std::memcpy(out, p_ + offset, k);
+        return static_cast<long long>(k);
+    }
+    const std::uint8_t* data() const { return p_; }
+
+private:
+    const std::uint8_t* p_;
+    std::size_t n_;
+};
+
+class FileSource : public Source {
+public:
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    std::uint64_t size() const override { return size_; }
+    long long readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) override
+    {
+        std::size_t done = 0;
+        while (done < n) {
+#if defined(_WIN32)
+            if (_lseeki64(fd_, static_cast<long long>(offset + done), SEEK_SET) < 0) {
+                error = errno;
+                return -1;
+            }
+            const int r = _read(fd_, out + done, static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30)));
+#else
+            const ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+#endif
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                return -1;
+            }
+            if (r == 0)
+                break;
+            done += static_cast<std::size_t>(r);
+        }
+        return static_cast<long long>(done);
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
+
+bool progressSays(const ReadOptions& o, std::uint64_t done, std::uint64_t total)
+{
+    return !o.progress || o.progress(done, total);
+}
+
+void readText(Source& src, Reader& reader, ReadResult& res, const ReadOptions& o)
+{
+    LineSplitter split(reader);
+    if (auto* mem = dynamic_cast<MemorySource*>(&src)) {
+        split.feed(reinterpret_cast<const char*>(mem->data()), static_cast<std::size_t>(mem->size()));
+    } else {
+        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[kReadChunk]);
+        std::uint64_t offset = 0;
+        while (offset < src.size() && !reader.stopped()) {
+            int err = 0;
+            const long long r = src.readAt(offset, buf.get(), kReadChunk, err);
+            if (r < 0) {
+                res.status = ReadResult::Status::OpenFailed;
+                res.reason = printf8("read error at byte %" PRIu64 ": ", offset) + std::generic_category().message(err);
+                return;
+            }
+            if (r == 0)
+                break;
+            split.feed(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(r));
+            offset += static_cast<std::uint64_t>(r);
+            if (!progressSays(o, offset, src.size())) {
+                res.status = ReadResult::Status::Cancelled;
+                return;
+            }
+        }
+    }
+    split.finish();
+    res.lines = split.lines();
+}
+
+// Copies [offset, offset + n) of the source to `address` in the image.
+bool copyBytes(Source& src, std::uint64_t offset, std::uint64_t n, std::uint64_t address, Reader& reader,
+               ReadResult& res, const ReadOptions& o, std::uint64_t& progressDone, std::uint64_t limit)
+{
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::uint64_t>(n, std::uint64_t{1} << 20)));
+    for (std::uint64_t done = 0; done < n && !reader.stopped();) {
+        const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), n - done));
+        int err = 0;
+        const long long r = src.readAt(offset + done, buf.data(), k, err);
+        if (r < 0 || static_cast<std::size_t>(r) != k) {
+            res.status = ReadResult::Status::OpenFailed;
+            res.reason = r < 0 ? printf8("read error at byte %" PRIu64 ": ", offset + done) +
+                                     std::generic_category().message(err)
+                               : printf8("file ended at byte %" PRIu64 " while it was read", offset + done);
+            return false;
+        }
+        reader.data(address + done, buf.data(), k, 0, limit);
+        done += k;
+        progressDone += k;
+        if (!progressSays(o, progressDone, src.size())) {
+            res.status = ReadResult::Status::Cancelled;
+            return false;
+        }
+    }
+    return true;
+}
+
+class NoLines : public Reader {
+public:
+    using Reader::Reader;
+    void line(std::string_view, std::uint64_t) override {}
+};
+
+void readBinary(Source& src, ReadResult& res, const ReadOptions& o)
+{
+    NoLines r(res, src.size());
+    if (src.size() > kMaxDataBytes) {
+        res.status = ReadResult::Status::TooMuchData;
+        return;
+    }
+    std::uint64_t done = 0;
+    if (copyBytes(src, 0, src.size(), o.binaryBase, r, res, o, done, UINT64_MAX) && !r.stopped())
+        res.image = r.builder().finish();
+}
+
+std::uint64_t field(const std::uint8_t* p, int n, bool little)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= std::uint64_t{p[little ? i : n - 1 - i]} << (8 * i);
+    return v;
+}
+
+// ELF (System V ABI): the file bytes of each PT_LOAD program header are
+// loaded at its physical address; the rest of a segment (p_memsz beyond
+// p_filesz) is zeroed at run time and holds nothing to program.
+void readElf(Source& src, ReadResult& res, const ReadOptions& o)
+{
+    NoLines r(res, 0);
+    std::uint8_t h[64] = {};
+    int err = 0;
+    const long long got = src.readAt(0, h, sizeof h, err);
+    if (got < 16 || h[0] != 0x7f || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') {
+        r.error(0, "ELF header: not an ELF file");
+        return;
+    }
+    const bool is64 = h[4] == 2;
+    const bool little = h[5] == 1;
+    if ((h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2)) {
+        r.error(0, printf8("ELF header: unknown class %u or byte order %u", h[4], h[5]));
+        return;
+    }
+    if (got < (is64 ? 64 : 52)) {
+        r.error(0, "ELF header: the file ends inside the header");
+        return;
+    }
+    const std::uint64_t entry = is64 ? field(h + 24, 8, little) : field(h + 24, 4, little);
+    const std::uint64_t phoff = is64 ? field(h + 32, 8, little) : field(h + 28, 4, little);
+    const unsigned phentsize = static_cast<unsigned>(field(h + (is64 ? 54 : 42), 2, little));
+    const unsigned phnum = static_cast<unsigned>(field(h + (is64 ? 56 : 44), 2, little));
+    const unsigned need = is64 ? 56 : 32;
+    if (phnum == 0xffff) {
+        r.error(0, "ELF header: more than 65534 program headers");
+        return;
+    }
+    if (phnum > 0 && phentsize < need) {
+        r.error(0, printf8("ELF header: program header size %u, at least %u expected", phentsize, need));
+        return;
+    }
+    res.image.entry = entry;
+    const std::uint64_t limit = is64 ? UINT64_MAX : kAddressSpace32;
+    std::uint64_t done = 0;
+    for (unsigned i = 0; i < phnum && !r.stopped(); ++i) {
+        const std::uint64_t at = phoff + std::uint64_t{i} * phentsize;
+        std::uint8_t ph[56] = {};
+        if (phoff > src.size() || at + need > src.size() || src.readAt(at, ph, need, err) != need) {
+            r.error(0, printf8("ELF program header %u: beyond the end of the file", i));
+            return;
+        }
+        if (field(ph, 4, little) != 1)  // PT_LOAD
+            continue;
+        const std::uint64_t offset = is64 ? field(ph + 8, 8, little) : field(ph + 4, 4, little);
+        const std::uint64_t paddr = is64 ? field(ph + 24, 8, little) : field(ph + 12, 4, little);
+        const std::uint64_t filesz = is64 ? field(ph + 32, 8, little) : field(ph + 16, 4, little);
+        if (filesz == 0)
+            continue;
+        ++res.recordCounts[0];
+        if (filesz > kMaxDataBytes || r.builder().dataBytes() + filesz > kMaxDataBytes) {
+            res.status = ReadResult::Status::TooMuchData;
+            return;
+        }
+        if (offset > src.size() || filesz > src.size() - offset) {
+            r.error(0, printf8("ELF program header %u: its %" PRIu64 " bytes at file offset 0x%" PRIX64
+                               " pass the end of the file",
+                               i, filesz, offset));
+            continue;
+        }
+        if (paddr >= limit || filesz > limit - paddr) {
+            r.error(0, printf8("ELF program header %u: address overflow: %" PRIu64 " bytes at 0x%" PRIX64, i, filesz,
+                               paddr));
+            continue;
+        }
+        // Errors of the bytes themselves (overlaps) name the program header.
+        const std::uint64_t before = res.errors;
+        if (!copyBytes(src, offset, filesz, paddr, r, res, o, done, limit))
+            return;
+        if (res.errors != before || res.notes != 0)
+            for (Diagnostic& d : res.diagnostics)
+                if (d.text.rfind("ELF", 0) != 0)
+                    d.text = printf8("ELF program header %u: ", i) + d.text;
+    }
+    if (!r.stopped() && res.status == ReadResult::Status::Ok) {
+        std::optional<std::uint64_t> e = res.image.entry;
+        res.image = r.builder().finish();
+        res.image.entry = e;
+    }
+}
+
+ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, const ReadOptions& o)
+{
+    ReadResult res;
+    res.fileSize = src.size();
+    res.format = o.format == Format::Unknown ? detectFormat(head, headLen) : o.format;
+    switch (res.format) {
+    case Format::Binary:
+    case Format::CArray:  // written only; read as bytes
+        res.format = Format::Binary;
+        readBinary(src, res, o);
+        break;
+    case Format::Elf:
+        readElf(src, res, o);
+        break;
+    case Format::IntelHex:
+    case Format::SRecord:
+    case Format::TiTxt: {
+        // Each data byte takes at least two characters.
+        const std::uint64_t expected = src.size() / 2;
+        std::unique_ptr<Reader> r;
+        if (res.format == Format::IntelHex)
+            r = std::make_unique<HexReader>(res, expected);
+        else if (res.format == Format::SRecord)
+            r = std::make_unique<SRecReader>(res, expected);
+        else
+            r = std::make_unique<TiTxtReader>(res, expected);
+        readText(src, *r, res, o);
+        if (res.status == ReadResult::Status::Ok) {
+            std::optional<std::uint64_t> entry = res.image.entry;
+            std::string header = std::move(res.image.header);
+            res.image = r->builder().finish();
+            res.image.entry = entry;
+            res.image.header = std::move(header);
+        }
+        break;
+    }
+    case Format::Unknown:
+        break;
+    }
+    if (res.status != ReadResult::Status::Ok)
+        res.image = Image();
+    return res;
+}
+
+}  // namespace
+
+ReadResult readImageBytes(const std::uint8_t* data, std::size_t n, const ReadOptions& options)
+{
+    MemorySource src(data, n);
+    return readFrom(src, data, std::min<std::size_t>(n, 64), options);
+}
+
+ReadResult readImageFile(const std::filesystem::path& path, const ReadOptions& options)
+{
+    auto failed = [](std::string reason) {
+        ReadResult r;
+        r.status = ReadResult::Status::OpenFailed;
+        r.reason = std::move(reason);
+        return r;
+    };
+#if defined(_WIN32)
+    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR)
+            return failed("no such file");
+        if (e == EACCES)
+            return failed("no permission to read it");
+        return failed(std::generic_category().message(e));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return failed(std::generic_category().message(e));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failed("a folder, not a file");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed("not a regular file");
+    }
+    FileSource src(fd, static_cast<std::uint64_t>(st.st_size));
+    std::uint8_t head[64];
+    int err = 0;
+    const long long h = src.readAt(0, head, sizeof head, err);
+    if (h < 0)
+        return failed(std::generic_category().message(err));
+    return readFrom(src, head, static_cast<std::size_t>(h), options);
+}
+
+}  // namespace korvex::image

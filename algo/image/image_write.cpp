@@ -1,0 +1,565 @@
+#include "algo/image/image_write.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace korvex::image {
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
+constexpr std::size_t kBatch = std::size_t{1} << 20;
+
+// Upper-case hex digit pairs of every byte.
+struct HexPairs {
+    char v[256][2];
+    constexpr HexPairs() : v()
+    {
+        for (int i = 0; i < 256; ++i) {
+            v[i][0] = kDigits[i >> 4];
+            v[i][1] = kDigits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kPairs;
+
+// Output text gathered in batches so the sink sees large writes; records
+// are formatted straight into the batch.
+class Out {
+public:
+    static constexpr std::size_t kSlack = 4096;  // the longest piece put at once
+    explicit Out(Sink& s) : sink_(s), buf_(new char[kBatch + kSlack]) {}
+    char* room(std::size_t n)
+    {
+        if (pos_ + n > kBatch + kSlack)
+            flush();
+        return buf_.get() + pos_;
+    }
+    void advance(std::size_t n)
+    {
+        pos_ += n;
+        if (pos_ >= kBatch)
+            flush();
+    }
+    void put(const char* p, std::size_t n)
+    {
+        if (n > kSlack) {
+            flush();
+            if (ok_)
+                ok_ = sink_.write(p, n);
+            return;
+        }
+        std::memcpy(room(n), p, n);
+        advance(n);
+    }
+    void put(const std::string& s) { put(s.data(), s.size()); }
+    bool flush()
+    {
+        if (ok_ && pos_ > 0)
+            ok_ = sink_.write(buf_.get(), pos_);
+        pos_ = 0;
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    Sink& sink_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+std::string addressTooHigh(std::uint64_t address, const char* format)
+{
+    char b[160];
+    std::snprintf(b, sizeof b, "address 0x%" PRIX64 " is beyond the 32-bit addresses of %s", address, format);
+    return b;
+}
+
+// One record: a leading text (":" or "S3"), then bytes as upper-case hex
+// pairs, then CR LF, written straight into the output batch.
+class RecordLine {
+public:
+    explicit RecordLine(Out& out) : out_(out) {}
+    void begin(const char* lead)
+    {
+        start_ = p_ = out_.room(600);
+        while (*lead)
+            *p_++ = *lead++;
+    }
+    void byte(std::uint8_t b)
+    {
+        std::memcpy(p_, kPairs.v[b], 2);
+        p_ += 2;
+    }
+    void bytes(const std::uint8_t* q, std::size_t k)
+    {
+        for (std::size_t i = 0; i < k; ++i)
+            byte(q[i]);
+    }
+    void end()
+    {
+        *p_++ = '\r';
+        *p_++ = '\n';
+        out_.advance(static_cast<std::size_t>(p_ - start_));
+    }
+
+private:
+    Out& out_;
+    char* start_ = nullptr;
+    char* p_ = nullptr;
+};
+
+std::size_t perRecord(const WriteOptions& o, std::size_t fallback)
+{
+    const std::size_t max = maxBytesPerRecord(o.format);
+    std::size_t k = o.bytesPerRecord ? o.bytesPerRecord : fallback;
+    return k > max ? max : k;
+}
+
+// Intel HEX: type 04 records whenever the upper 16 address bits change, no
+// record crossing a 64 KiB boundary, type 05 with the entry point last.
+std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    const std::size_t per = perRecord(o, 16);
+    std::uint64_t upper = 0;
+    RecordLine rec(out);
+    std::string failure;
+    auto emit = [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            if (address >= kAddressSpace32 || n > kAddressSpace32 - address) {
+                failure = addressTooHigh(std::max(address, kAddressSpace32), "Intel HEX");
+                return false;
+            }
+            if ((address >> 16) != upper) {
+                upper = address >> 16;
+                const std::uint8_t r[6] = {2, 0, 0, 4, static_cast<std::uint8_t>(upper >> 8),
+                                           static_cast<std::uint8_t>(upper)};
+                rec.begin(":");
+                rec.bytes(r, 6);
+                rec.byte(static_cast<std::uint8_t>(-(2 + 4 + r[4] + r[5])));
+                rec.end();
+            }
+            const std::size_t room = static_cast<std::size_t>(0x10000 - (address & 0xffff));
+            const std::size_t k = std::min({n, per, room});
+            const std::uint8_t head[4] = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(address >> 8),
+                                          static_cast<std::uint8_t>(address), 0};
+            unsigned sum = head[0] + head[1] + head[2];
+            rec.begin(":");
+            rec.bytes(head, 4);
+            for (std::size_t i = 0; i < k; ++i) {
+                rec.byte(p[i]);
+                sum += p[i];
+            }
+            rec.byte(static_cast<std::uint8_t>(-sum));
+            rec.end();
+            address += k;
+            p += k;
+            n -= k;
+        }
+        return out.ok();
+    };
+    if (!forEachChunk(pieces, emit))
+        return failure;
+    if (o.entry && *o.entry < kAddressSpace32) {
+        const std::uint32_t e = static_cast<std::uint32_t>(*o.entry);
+        const std::uint8_t r[8] = {4, 0, 0, 5, static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
+                                   static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
+        unsigned sum = 0;
+        for (std::uint8_t b : r)
+            sum += b;
+        rec.begin(":");
+        rec.bytes(r, 8);
+        rec.byte(static_cast<std::uint8_t>(-sum));
+        rec.end();
+    }
+    out.put(":00000001FF\r\n", 13);
+    return "";
+}
+
+int addressBytesFor(std::uint64_t highest)
+{
+    return highest <= 0xffff ? 2 : highest <= 0xffffff ? 3 : 4;
+}
+
+// S-record: S0 with the header text, S1/S2/S3 by the highest address, the
+// S5/S6 count of data records, S9/S8/S7 with the entry point.
+std::string writeSRec(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    std::uint64_t highest = 0;
+    if (!pieces.empty())
+        highest = pieces.back().start + pieces.back().size - 1;
+    if (highest >= kAddressSpace32)
+        return addressTooHigh(highest, "S-records");
+    const int alen = addressBytesFor(highest);
+    const std::size_t per = std::min(perRecord(o, 32), std::size_t{254} - static_cast<std::size_t>(alen));
+    RecordLine rec(out);
+    auto record = [&](char type, int addrLen, std::uint64_t address, const std::uint8_t* p, std::size_t n) {
+        const char lead[3] = {'S', type, 0};
+        rec.begin(lead);
+        const std::uint8_t count = static_cast<std::uint8_t>(n + static_cast<std::size_t>(addrLen) + 1);
+        unsigned sum = count;
+        rec.byte(count);
+        for (int i = addrLen - 1; i >= 0; --i) {
+            const std::uint8_t b = static_cast<std::uint8_t>(address >> (8 * i));
+            rec.byte(b);
+            sum += b;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            rec.byte(p[i]);
+            sum += p[i];
+        }
+        rec.byte(static_cast<std::uint8_t>(~sum));
+        rec.end();
+    };
+    const std::size_t headerLen = std::min<std::size_t>(o.header.size(), 252);
+    record('0', 2, 0, reinterpret_cast<const std::uint8_t*>(o.header.data()), headerLen);
+    std::uint64_t count = 0;
+    const char dataType = static_cast<char>('0' + alen - 1);
+    forEachChunk(pieces, [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            const std::size_t k = std::min(n, per);
+            record(dataType, alen, address, p, k);
+            ++count;
+            address += k;
+            p += k;
+            n -= k;
+        }
+        return out.ok();
+    });
+    if (count <= 0xffff)
+        record('5', 2, count, nullptr, 0);
+    else if (count <= 0xffffff)
+        record('6', 3, count, nullptr, 0);
+    const std::uint64_t entry = o.entry && *o.entry < kAddressSpace32 ? *o.entry : 0;
+    const int tlen = std::max(alen, addressBytesFor(entry));
+    record(static_cast<char>('0' + 11 - tlen), tlen, entry, nullptr, 0);
+    return "";
+}
+
+// Pieces that touch joined into blocks (TI-TXT "@" blocks, C arrays).
+template <class Fn>
+void forEachBlock(const std::vector<Piece>& pieces, Fn&& fn)
+{
+    for (std::size_t i = 0; i < pieces.size();) {
+        std::size_t j = i + 1;
+        while (j < pieces.size() && pieces[j].start == pieces[j - 1].start + pieces[j - 1].size)
+            ++j;
+        fn(std::vector<Piece>(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                              pieces.begin() + static_cast<std::ptrdiff_t>(j)));
+        i = j;
+    }
+}
+
+std::string writeTiTxt(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    if (!pieces.empty() && pieces.back().start + pieces.back().size > kAddressSpace32)
+        return addressTooHigh(pieces.back().start + pieces.back().size - 1, "TI-TXT");
+    const std::size_t per = perRecord(o, 16);
+    std::string line;
+    forEachBlock(pieces, [&](const std::vector<Piece>& block) {
+        char at[32];
+        const int n = std::snprintf(at, sizeof at, "@%04" PRIX64 "\r\n", block.front().start);
+        out.put(at, static_cast<std::size_t>(n));
+        std::size_t column = 0;
+        forEachChunk(block, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
+            for (std::size_t i = 0; i < k; ++i) {
+                if (column)
+                    line += ' ';
+                line += kDigits[p[i] >> 4];
+                line += kDigits[p[i] & 15];
+                if (++column == per) {
+                    line += "\r\n";
+                    out.put(line);
+                    line.clear();
+                    column = 0;
+                }
+            }
+            return out.ok();
+        });
+        if (column) {
+            line += "\r\n";
+            out.put(line);
+            line.clear();
+        }
+    });
+    out.put("q\r\n", 3);
+    return "";
+}
+
+std::string writeBinary(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    std::vector<Piece> joined;
+    for (const Piece& p : pieces) {
+        if (!joined.empty()) {
+            const std::uint64_t end = joined.back().start + joined.back().size;
+            if (p.start > end)
+                joined.push_back({end, p.start - end, nullptr, o.fill});
+        }
+        joined.push_back(p);
+    }
+    forEachChunk(joined, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
+        out.put(reinterpret_cast<const char*>(p), n);
+        return out.ok();
+    });
+    return "";
+}
+
+std::string cName(const std::string& name)
+{
+    std::string s;
+    for (char c : name)
+        s += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ? c : '_';
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9'))
+        s = "image_" + s;
+    return s;
+}
+
+std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    const std::size_t per = perRecord(o, 16);
+    const std::string name = cName(o.arrayName);
+    std::size_t blocks = 0;
+    std::uint64_t total = 0;
+    forEachBlock(pieces, [&](const std::vector<Piece>& b) {
+        ++blocks;
+        total += piecesBytes(b);
+    });
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "/* %" PRIu64 " bytes in %zu block%s */\r\n#include <stdint.h>\r\n", total,
+                          blocks, blocks == 1 ? "" : "s");
+    out.put(text, static_cast<std::size_t>(n));
+    std::size_t index = 0;
+    std::string line;
+    forEachBlock(pieces, [&](const std::vector<Piece>& block) {
+        const std::uint64_t size = piecesBytes(block);
+        const std::string arrayName = blocks == 1 ? name : name + "_" + std::to_string(index);
+        ++index;
+        n = std::snprintf(text, sizeof text,
+                          "\r\n/* address 0x%08" PRIX64 ", length %" PRIu64 " (0x%" PRIX64 ") bytes */\r\n"
+                          "const uint8_t %.100s[] = {\r\n",
+                          block.front().start, size, size, arrayName.c_str());
+        out.put(text, static_cast<std::size_t>(n));
+        std::uint64_t written = 0;
+        std::size_t column = 0;
+        forEachChunk(block, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
+            for (std::size_t i = 0; i < k; ++i) {
+                line += column ? " 0x" : "    0x";
+                line += kLowerDigits[p[i] >> 4];
+                line += kLowerDigits[p[i] & 15];
+                ++written;
+                if (written < size)
+                    line += ',';
+                if (++column == per || written == size) {
+                    line += "\r\n";
+                    out.put(line);
+                    line.clear();
+                    column = 0;
+                }
+            }
+            return out.ok();
+        });
+        out.put("};\r\n", 4);
+    });
+    return "";
+}
+
+}  // namespace
+
+std::size_t maxBytesPerRecord(Format f)
+{
+    switch (f) {
+    case Format::IntelHex: return 255;
+    case Format::SRecord: return 250;
+    default: return 4096;
+    }
+}
+
+std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const WriteOptions& options)
+{
+    Out out(sink);
+    std::string failure;
+    switch (options.format) {
+    case Format::IntelHex: failure = writeHex(out, pieces, options); break;
+    case Format::SRecord: failure = writeSRec(out, pieces, options); break;
+    case Format::TiTxt: failure = writeTiTxt(out, pieces, options); break;
+    case Format::Binary: failure = writeBinary(out, pieces, options); break;
+    case Format::CArray: failure = writeCArray(out, pieces, options); break;
+    default: return "this format is read only";
+    }
+    if (!failure.empty())
+        return failure;
+    if (!out.flush())
+        return "write failed";
+    return "";
+}
+
+// --- the output file --------------------------------------------------------------
+
+namespace {
+
+std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt)
+{
+    static unsigned counter = 0;
+    const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%llx-%x-%x.tmp", tick, ++counter, attempt);
+    std::filesystem::path name = target;
+    name += suffix;
+    return name;
+}
+
+std::string reasonOf(int e)
+{
+    return std::generic_category().message(e);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0) {
+#if defined(_WIN32)
+        _close(fd_);
+#else
+        ::close(fd_);
+#endif
+        std::error_code ignored;
+        std::filesystem::remove(temp_, ignored);
+    }
+}
+
+std::string OutputFile::open(const std::filesystem::path& target)
+{
+    target_ = target;
+    std::error_code ec;
+    if (std::filesystem::is_directory(target, ec))
+        return "a folder, not a file";
+    for (unsigned attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temp_ = temporaryName(target, attempt);
+#if defined(_WIN32)
+        fd_ = _wopen(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
+#else
+        // O_EXCL: an existing file of that name is never opened and truncated.
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0)
+        return reasonOf(errno);
+    buffer_.reserve(kBatch);
+    return "";
+}
+
+bool OutputFile::writeAll(const char* p, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n && error_ == 0) {
+#if defined(_WIN32)
+        const int w = _write(fd_, p + done, static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30)));
+#else
+        const ssize_t w = ::write(fd_, p + done, n - done);
+#endif
+        if (w > 0)
+            done += static_cast<std::size_t>(w);
+        else if (w < 0 && errno != EINTR)
+            error_ = errno;
+        else if (w == 0)
+            error_ = EIO;
+    }
+    return error_ == 0;
+}
+
+bool OutputFile::flush()
+{
+    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+bool OutputFile::write(const char* p, std::size_t n)
+{
+    if (fd_ < 0 || error_)
+        return false;
+    if (buffer_.size() + n > kBatch && !flush())
+        return false;
+    if (n >= kBatch)
+        return writeAll(p, n);
+    buffer_.append(p, n);
+    return true;
+}
+
+std::string OutputFile::commit()
+{
+    if (fd_ < 0)
+        return "not open";
+    flush();
+#if defined(_WIN32)
+    if (error_ == 0 && _commit(fd_) != 0)
+        error_ = errno;
+    if (_close(fd_) != 0 && error_ == 0)
+        error_ = errno;
+#else
+    // The bytes reach the disk before the name points at them: after a power
+    // cut the target is the old file or the new one, never a torn one.
+    if (error_ == 0 && ::fsync(fd_) != 0)
+        error_ = errno;
+    if (::close(fd_) != 0 && error_ == 0)
+        error_ = errno;
+#endif
+    fd_ = -1;
+    std::error_code ignored;
+    if (error_ != 0) {
+        std::filesystem::remove(temp_, ignored);
+        return reasonOf(error_);
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp_, target_, ec);
+    if (ec) {
+        std::filesystem::remove(temp_, ignored);
+        return ec.message();
+    }
+#if !defined(_WIN32)
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        // File systems that cannot sync a folder say EINVAL.
+        const int r = ::fsync(dir);
+        const int e = errno;
+        ::close(dir);
+        if (r != 0 && e != EINVAL)
+            return reasonOf(e);
+    }
+#endif
+    return "";
+}
+
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec)
+        return true;
+    const auto na = std::filesystem::weakly_canonical(a, ec);
+    if (ec)
+        return false;
+    const auto nb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && na == nb;
+}
+
+}  // namespace korvex::image

@@ -1,0 +1,74 @@
+// "固件镜像": firmware images in Intel HEX, S-record, TI-TXT, ELF and binary:
+// what is in them, conversion, checksums stamped or verified, comparison and
+// merging.
+#include "catalogue/rows.h"
+#include "items/image/image_items.h"
+
+namespace korvex::rows {
+
+Category firmwareImages()
+{
+    return {
+        .name = u"固件镜像",
+        .items = {
+            {.name = u"镜像信息", .alias = "image-info",
+             .guidance = {u"镜像信息：读Intel HEX、S-record、TI-TXT、ELF或bin文件，列出各段、空隙、入口地址和每段的CRC-32",
+                          u"InputA输入文件路径，bin文件写成 路径@0x08000000",
+                          u"InputB输入格式hex、srec、titxt、elf或bin，空则按内容判断",
+                          u"InputC输入bin文件的起始地址，空则为0",
+                          u"文件有错误时逐条列出行号和原因，有错误的镜像不会被转换、写入或合并",
+                          u"大文件在后台读取，可以Cancel", u"举例：本程序自己（ELF）"},
+             .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"")},
+             .run = calcImageInfo, .workSize = imageInfoWorkSize},
+            {.name = u"镜像转换", .alias = "image-convert",
+             .guidance = {u"镜像转换：hex、srec、titxt、elf、bin互相转换，也可以输出C数组",
+                          u"InputA输入文件路径，InputB输出文件路径（先写临时文件，同步后改名）",
+                          u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名",
+                          u"InputD保留的地址范围，如0x08000000-0x0803FFFF或0x08000000+0x40000，空则全部",
+                          u"InputE空隙填充字节，如0xFF；bin输出总是填充，默认0xFF",
+                          u"InputF地址偏移，可为负，如-0x08000000；InputG每条记录的数据字节数，hex默认16，srec默认32",
+                          u"InputH输入格式，空则按内容判断；bin输入写成 路径@地址",
+                          u"举例：本程序自己的前1KB转为Intel HEX，写到当前目录的korvex_example.hex"},
+             .examples = {executablePath(Field::InputA), put(Field::InputB, u"korvex_example.hex"),
+                          put(Field::InputC, u"hex"), put(Field::InputD, u"0x0+0x400"), put(Field::InputE, u""),
+                          put(Field::InputF, u""), put(Field::InputG, u""), put(Field::InputH, u"")},
+             .run = calcImageConvert, .workSize = imageConvertWorkSize},
+            {.name = u"镜像校验写入", .alias = "image-checksum",
+             .guidance = {u"镜像校验写入：在地址范围上计算校验值，空隙按填充字节算；可把值写到指定地址另存，或校验已存的值",
+                          u"InputA输入文件路径，InputB输出文件路径（写入时需要）",
+                          u"InputC校验算法：CRC模型名如CRC-32、CRC-16/MODBUS；或width=32 poly=0x04c11db7 "
+                          u"init=0xffffffff refin=true refout=true xorout=0xffffffff；或sum8、sum16、sum32，"
+                          u"加-neg为补码；或sha256、sm3",
+                          u"InputD地址范围，如0x08000000-0x0803FFFB，空则从最低到最高地址",
+                          u"InputE空隙填充字节，默认0xFF；InputF存放校验值的地址，空则只计算",
+                          u"InputG选项：le或be为字节序，默认le；verify校验已存的值，不符为mismatch；"
+                          u"word按32位小端字读入，同单片机的CRC单元",
+                          u"InputH输出格式，空则同输入；写出时范围内的空隙也按填充字节写出",
+                          u"举例：本程序自己的CRC-32"},
+             .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"CRC-32"),
+                          put(Field::InputD, u""), put(Field::InputE, u"0xFF"), put(Field::InputF, u""),
+                          put(Field::InputG, u"le"), put(Field::InputH, u"")},
+             .run = calcImageChecksum, .workSize = imageConvertWorkSize},
+            {.name = u"镜像比较", .alias = "image-diff",
+             .guidance = {u"镜像比较：两个镜像逐字节比较，格式可以不同，列出不同的地址范围和只在一边的范围",
+                          u"InputA、InputB输入两个文件路径，bin文件写成 路径@地址",
+                          u"InputC地址范围，空则全部；InputD空隙填充字节，填了则空隙按它比较",
+                          u"不同时korvex-cli的退出码为1，同cmp", u"举例：本程序和它自己"},
+             .examples = {executablePath(Field::InputA), executablePath(Field::InputB), put(Field::InputC, u""),
+                          put(Field::InputD, u"")},
+             .run = calcImageDiff, .workSize = imageDiffWorkSize},
+            {.name = u"镜像合并", .alias = "image-merge",
+             .guidance = {u"镜像合并：最多4个镜像合并为一个，如bootloader和应用程序",
+                          u"InputA～InputD输入文件路径，bin文件写成 路径@地址，如app.bin@0x08004000",
+                          u"InputE输出文件路径，InputF输出格式，空则按扩展名",
+                          u"地址重叠时拒绝并给出两个来源；InputG输入last则后面的覆盖前面的",
+                          u"举例：本程序自己写为当前目录的korvex_merged.hex"},
+             .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u""),
+                          put(Field::InputD, u""), put(Field::InputE, u"korvex_merged.hex"), put(Field::InputF, u""),
+                          put(Field::InputG, u"")},
+             .run = calcImageMerge, .workSize = imageMergeWorkSize},
+        },
+    };
+}
+
+}  // namespace korvex::rows

@@ -1,0 +1,997 @@
+#include "items/image/image_items.h"
+
+#include <cinttypes>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "text/hex_text.h"
+#include "algo/crc/crc_catalogue.h"
+#include "algo/image/image.h"
+#include "algo/image/image_checksum.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
+#include "platform/codepage.h"
+
+namespace korvex {
+namespace {
+
+using namespace image;
+
+// At most this many ranges of each kind are listed by image-diff.
+constexpr std::size_t kMaxListedRanges = 100;
+// At most this many diagnostics of a refused file are shown.
+constexpr std::size_t kMaxShownDiagnostics = 20;
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+std::u16string_view trimmed(std::u16string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string fieldUtf8(const Workbench& wb, Field f)
+{
+    return platform::utf16ToUtf8(trimmed(wb.field(f)));
+}
+
+std::u16string u16(std::string_view s)
+{
+    return platform::utf8ToUtf16(s);
+}
+
+std::u16string line(std::u16string_view text)
+{
+    return std::u16string(text) + u"\r\n";
+}
+
+// Lines go to Result through this: the refusal and the report alike.
+class Report {
+public:
+    explicit Report(Workbench* wb) : wb_(wb) {}
+    Outcome refuse(std::u16string_view text)
+    {
+        if (wb_)
+            wb_->appendResult(line(text));
+        return Outcome::Failed;
+    }
+    void add(std::u16string_view text) { out_ += line(text); }
+    void flush()
+    {
+        if (wb_ && !out_.empty())
+            wb_->appendResult(out_);
+        out_.clear();
+    }
+    Workbench* wb() const { return wb_; }
+
+private:
+    Workbench* wb_;
+    std::u16string out_;
+};
+
+struct InputPath {
+    std::u16string shown;
+    std::filesystem::path path;
+    std::optional<std::uint64_t> base;  // path@address: a raw binary there
+};
+
+// A path as typed or pasted: surrounding blanks and one pair of double
+// quotes are not part of it; "path@0x08004000" gives a binary's address.
+std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
+{
+    std::u16string_view text = trimmed(wb.field(f));
+    InputPath p;
+    const std::size_t at = text.rfind(u'@');
+    if (at != std::u16string_view::npos && at > 0) {
+        if (const auto base = parseUnsigned(platform::utf16ToUtf8(text.substr(at + 1)))) {
+            p.base = base;
+            text = trimmed(text.substr(0, at));
+        }
+    }
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        text = trimmed(text.substr(1, text.size() - 2));
+    if (text.empty()) {
+        why = std::u16string(fieldName(f)) + u": no file path";
+        return std::nullopt;
+    }
+    p.shown = std::u16string(text);
+    try {
+        p.path = std::filesystem::path(p.shown);
+    } catch (...) {
+        why = std::u16string(fieldName(f)) + u": not a usable file path";
+        return std::nullopt;
+    }
+    return p;
+}
+
+std::uint64_t fileSizeOf(const Workbench& wb, Field f)
+{
+    std::u16string why;
+    const auto p = readPath(wb, f, why);
+    if (!p)
+        return 0;
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(p->path, ec);
+    return ec ? 0 : n;
+}
+
+// A format field: "" gives Unknown; a name that is none gives nullopt.
+std::optional<Format> readFormat(const Workbench& wb, Field f)
+{
+    const std::string key = fieldUtf8(wb, f);
+    if (key.empty())
+        return Format::Unknown;
+    const Format fmt = formatFromKey(key);
+    if (fmt == Format::Unknown)
+        return std::nullopt;
+    return fmt;
+}
+
+// The output format from the file name when the field leaves it open.
+Format formatFromExtension(const std::filesystem::path& p)
+{
+    std::string ext = p.extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    if (ext == "h")
+        return Format::CArray;
+    if (ext == "s" || ext == "s1" || ext == "s2" || ext == "s3" || ext == "srec" || ext == "mot" || ext == "s19" ||
+        ext == "s28" || ext == "s37")
+        return Format::SRecord;
+    return formatFromKey(ext);
+}
+
+std::u16string hexAddress(std::uint64_t a, int digits = 8)
+{
+    return formatAscii("0x%0*" PRIX64, digits, a);
+}
+
+std::u16string rangeText(std::uint64_t first, std::uint64_t last, int digits = 8)
+{
+    return hexAddress(first, digits) + u"-" + hexAddress(last, digits);
+}
+
+std::u16string sizeText(std::uint64_t n)
+{
+    return formatAscii("%" PRIu64 " bytes (0x%" PRIX64 ")", n, n);
+}
+
+std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
+{
+    switch (r.status) {
+    case ReadResult::Status::OpenFailed:
+        return u"cannot read " + shown + u": " + u16(r.reason);
+    case ReadResult::Status::TooMuchData:
+        return shown + formatAscii(": more than %" PRIu64 " MiB of data: refused", kMaxDataBytes >> 20);
+    case ReadResult::Status::Cancelled:
+        return u"calculation cancelled";
+    case ReadResult::Status::Ok:
+        break;
+    }
+    return u"";
+}
+
+// Reads one input; on any fault appends its lines (the path, each
+// diagnostic, and that nothing was used) and returns nullopt.
+std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep)
+{
+    ReadOptions o;
+    o.format = in.base ? Format::Binary : forced;
+    o.binaryBase = in.base.value_or(0);
+    o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
+    ReadResult r = readImageFile(in.path, o);
+    if (r.status != ReadResult::Status::Ok) {
+        rep.refuse(readFailure(in.shown, r));
+        return std::nullopt;
+    }
+    if (r.errors != 0) {
+        std::u16string out;
+        std::size_t shown = 0;
+        for (const Diagnostic& d : r.diagnostics)
+            if (d.error && shown++ < kMaxShownDiagnostics)
+                out += line(in.shown + u": " + u16(d.text));
+        out += line(in.shown + formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors,
+                                           r.errors == 1 ? "" : "s"));
+        wb.appendResult(out);
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::u16string summary(const std::u16string& shown, const ReadResult& r)
+{
+    return shown + u": " + u16(formatName(r.format)) +
+           formatAscii(", %zu segment%s, %" PRIu64 " data bytes", r.image.segmentCount(),
+                       r.image.segmentCount() == 1 ? "" : "s", r.image.dataBytes());
+}
+
+std::optional<std::uint8_t> readFill(const Workbench& wb, Field f, bool& bad)
+{
+    bad = false;
+    const std::string t = fieldUtf8(wb, f);
+    if (t.empty())
+        return std::nullopt;
+    const auto v = parseUnsigned(t);
+    if (!v || *v > 0xff) {
+        bad = true;
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*v);
+}
+
+std::optional<Range> readRange(const Workbench& wb, Field f, bool& bad)
+{
+    bad = false;
+    const std::string t = fieldUtf8(wb, f);
+    if (t.empty())
+        return std::nullopt;
+    const auto r = parseRange(t);
+    bad = !r;
+    return r;
+}
+
+// Writes the pieces to `out`; appends the failure line naming the path.
+bool writeOutput(const InputPath& out, const std::vector<Piece>& pieces, const WriteOptions& o, Report& rep)
+{
+    OutputFile file;
+    std::string why = file.open(out.path);
+    if (why.empty())
+        why = writeImage(file, pieces, o);
+    if (why.empty())
+        why = file.commit();
+    if (!why.empty()) {
+        rep.refuse(u"cannot write " + out.shown + u": " + u16(why));
+        return false;
+    }
+    return true;
+}
+
+std::string arrayNameFor(const std::filesystem::path& p)
+{
+    return p.stem().string();
+}
+
+// The largest output a fill may make: what the image itself may hold.
+bool fillTooLarge(const std::vector<Piece>& pieces, Report& rep)
+{
+    const std::uint64_t n = piecesBytes(pieces);
+    if (n <= kMaxDataBytes)
+        return false;
+    rep.refuse(formatAscii("the output would hold %" PRIu64 " bytes with its gaps filled, more than %" PRIu64
+                           " MiB: give a smaller address range",
+                           n, kMaxDataBytes >> 20));
+    return true;
+}
+
+bool outputIsAnInput(const InputPath& out, const std::vector<const InputPath*>& ins, Field outField, Report& rep)
+{
+    for (const InputPath* in : ins)
+        if (in && samePath(out.path, in->path)) {
+            rep.refuse(std::u16string(fieldName(outField)) + u": the output is an input file: " + out.shown);
+            return true;
+        }
+    return false;
+}
+
+// Pieces shifted by a signed offset; false when an address would leave
+// 0..2^64-1.
+bool shifted(std::vector<Piece>& pieces, std::int64_t offset)
+{
+    for (Piece& p : pieces) {
+        if (offset < 0) {
+            const std::uint64_t down = 0 - static_cast<std::uint64_t>(offset);
+            if (p.start < down)
+                return false;
+            p.start -= down;
+        } else {
+            const std::uint64_t up = static_cast<std::uint64_t>(offset);
+            if (p.start + p.size - 1 > UINT64_MAX - up)
+                return false;
+            p.start += up;
+        }
+    }
+    return true;
+}
+
+// --- 镜像信息 ------------------------------------------------------------------
+
+std::u16string mapBar(std::uint64_t lo, std::uint64_t hi, std::uint64_t first, std::uint64_t last)
+{
+    constexpr int kWidth = 48;
+    const long double span = static_cast<long double>(hi - lo) + 1;
+    int a = static_cast<int>(static_cast<long double>(first - lo) * kWidth / span);
+    int b = static_cast<int>(static_cast<long double>(last - lo) * kWidth / span);
+    a = std::min(a, kWidth - 1);
+    b = std::min(std::max(b, a), kWidth - 1);
+    std::u16string bar(kWidth, u'.');
+    for (int i = a; i <= b; ++i)
+        bar[static_cast<std::size_t>(i)] = u'#';
+    return u"|" + bar + u"|";
+}
+
+}  // namespace
+
+Outcome calcImageInfo(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    auto in = readPath(wb, Field::InputA, why);
+    if (!in)
+        return rep.refuse(why);
+    const auto format = readFormat(wb, Field::InputB);
+    if (!format)
+        return rep.refuse(u"InputB: format must be hex, srec, titxt, elf or bin (empty: found from the content)");
+    if (!trimmed(wb.field(Field::InputC)).empty()) {
+        const auto base = parseUnsigned(fieldUtf8(wb, Field::InputC));
+        if (!base)
+            return rep.refuse(u"InputC: base address must be hex with 0x or decimal");
+        if (!in->base)
+            in->base = base;
+    }
+    ReadOptions o;
+    o.format = in->base && (*format == Format::Unknown || *format == Format::Binary) ? Format::Binary : *format;
+    o.binaryBase = in->base.value_or(0);
+    o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
+    const ReadResult r = readImageFile(in->path, o);
+    if (r.status != ReadResult::Status::Ok)
+        return rep.refuse(readFailure(in->shown, r));
+
+    const Image& img = r.image;
+    const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
+    rep.add(u"file: " + in->shown);
+    std::u16string fmt = u"format: " + u16(formatName(r.format)) + formatAscii(", %" PRIu64 " bytes", r.fileSize);
+    if (r.format != Format::Binary && r.format != Format::Elf)
+        fmt += formatAscii(", %" PRIu64 " lines", r.lines);
+    rep.add(fmt);
+    std::u16string counts;
+    auto count = [&](const char* label, std::uint64_t n) {
+        if (n)
+            counts += formatAscii("%s%s x%" PRIu64, counts.empty() ? "" : ", ", label, n);
+    };
+    switch (r.format) {
+    case Format::IntelHex:
+        for (int t = 0; t < 6; ++t) {
+            char label[8];
+            std::snprintf(label, sizeof label, "%02d", t);
+            count(label, r.recordCounts[t]);
+        }
+        break;
+    case Format::SRecord:
+        for (int t = 0; t < 10; ++t) {
+            char label[8];
+            std::snprintf(label, sizeof label, "S%d", t);
+            count(label, r.recordCounts[t]);
+        }
+        break;
+    case Format::TiTxt:
+        count("@address", r.recordCounts[0]);
+        count("data lines", r.recordCounts[1]);
+        break;
+    case Format::Elf:
+        count("PT_LOAD", r.recordCounts[0]);
+        break;
+    default:
+        break;
+    }
+    if (!counts.empty())
+        rep.add(u"records: " + counts);
+
+    const crc::CatalogueModel* crc32 = crc::findCatalogueModel("CRC-32/ISO-HDLC");
+    const crc::Engine engine(crc32->model);
+    const int w = digits + 2;
+    rep.add(formatAscii("segments: %zu", img.segmentCount()));
+    if (!img.empty()) {
+        rep.add(formatAscii("  %-*s  %-*s  %-10s  %-10s  %s", w, "start", w, "end", "length", "", "CRC-32"));
+        for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+            const Segment s = img.segment(i);
+            const std::uint64_t c = engine.compute(s.data, static_cast<std::size_t>(s.size));
+            rep.add(u"  " + hexAddress(s.start, digits) + u"  " + hexAddress(s.end() - 1, digits) +
+                    formatAscii("  %-10" PRIu64 "  0x%-8" PRIX64 "  0x%08" PRIX64, s.size, s.size, c));
+        }
+        if (img.segmentCount() > 1) {
+            rep.add(formatAscii("gaps: %zu", img.segmentCount() - 1));
+            for (std::size_t i = 1; i < img.segmentCount(); ++i) {
+                const std::uint64_t first = img.segment(i - 1).end(), last = img.segment(i).start - 1;
+                rep.add(u"  " + hexAddress(first, digits) + u"  " + hexAddress(last, digits) +
+                        formatAscii("  %-10" PRIu64 "  0x%" PRIX64, last - first + 1, last - first + 1));
+            }
+        }
+        rep.add(u"data: " + sizeText(img.dataBytes()));
+        rep.add(u"lowest: " + hexAddress(img.lowest(), digits) + u", highest: " + hexAddress(img.highest(), digits));
+    }
+    rep.add(img.entry ? u"entry: " + hexAddress(*img.entry, digits) : std::u16string(u"entry: none"));
+    if (r.format == Format::SRecord) {
+        std::string shown;
+        for (char c : img.header)
+            shown += (c >= 0x20 && c < 0x7f) ? c : '.';
+        rep.add(u"header: \"" + u16(shown) + u"\"");
+    }
+    if (!img.empty()) {
+        rep.add(u"map:");
+        for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+            const Segment s = img.segment(i);
+            rep.add(u"  " + hexAddress(s.start, digits) + u" " + mapBar(img.lowest(), img.highest(), s.start, s.end() - 1) +
+                    formatAscii(" %" PRIu64, s.size));
+        }
+    }
+    for (const Diagnostic& d : r.diagnostics)
+        rep.add(u16(d.error ? "error: " : "note: ") + u16(d.text));
+    if (r.diagnostics.size() < r.errors + r.notes)
+        rep.add(formatAscii("... and %" PRIu64 " more", r.errors + r.notes - r.diagnostics.size()));
+    if (r.errors) {
+        rep.add(formatAscii("%" PRIu64 " error%s: the image is not converted, stamped or merged", r.errors,
+                            r.errors == 1 ? "" : "s"));
+        rep.flush();
+        return Outcome::Failed;
+    }
+    rep.flush();
+    return Outcome::Ok;
+}
+
+std::uint64_t imageInfoWorkSize(const Workbench& wb)
+{
+    return fileSizeOf(wb, Field::InputA);
+}
+
+// --- 镜像转换 ------------------------------------------------------------------
+
+Outcome calcImageConvert(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    const auto in = readPath(wb, Field::InputA, why);
+    if (!in)
+        return rep.refuse(why);
+    const auto out = readPath(wb, Field::InputB, why);
+    if (!out)
+        return rep.refuse(why);
+    auto outFormat = readFormat(wb, Field::InputC);
+    if (!outFormat || *outFormat == Format::Elf)
+        return rep.refuse(u"InputC: output format must be hex, srec, titxt, bin or c");
+    if (*outFormat == Format::Unknown)
+        outFormat = formatFromExtension(out->path);
+    if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
+        return rep.refuse(u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+    bool bad = false;
+    Selection sel;
+    sel.keep = readRange(wb, Field::InputD, bad);
+    if (bad)
+        return rep.refuse(u"InputD: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000");
+    sel.fill = readFill(wb, Field::InputE, bad);
+    if (bad)
+        return rep.refuse(u"InputE: fill byte must be 0x00 to 0xFF");
+    if (*outFormat == Format::Binary && !sel.fill)
+        sel.fill = 0xff;
+    std::int64_t offset = 0;
+    if (!trimmed(wb.field(Field::InputF)).empty()) {
+        const auto v = parseSigned(fieldUtf8(wb, Field::InputF));
+        if (!v)
+            return rep.refuse(u"InputF: address offset must be a signed number, like -0x08000000 or 0x100");
+        offset = *v;
+    }
+    WriteOptions wo;
+    wo.format = *outFormat;
+    if (!trimmed(wb.field(Field::InputG)).empty()) {
+        const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
+        if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
+            return rep.refuse(formatAscii("InputG: data bytes per record must be 1 to %zu", maxBytesPerRecord(*outFormat)));
+        wo.bytesPerRecord = static_cast<std::size_t>(*v);
+    }
+    const auto inFormat = readFormat(wb, Field::InputH);
+    if (!inFormat)
+        return rep.refuse(u"InputH: input format must be hex, srec, titxt, elf or bin (empty: found from the content)");
+    if (outputIsAnInput(*out, {&*in}, Field::InputB, rep))
+        return Outcome::Failed;
+
+    const auto r = readInput(wb, *in, *inFormat, rep);
+    if (!r)
+        return Outcome::Failed;
+    std::vector<Piece> pieces = selectPieces(r->image, sel);
+    if (fillTooLarge(pieces, rep))
+        return Outcome::Failed;
+    if (!shifted(pieces, offset))
+        return rep.refuse(u"InputF: the offset moves data below address 0 or past the top of the address space");
+    wo.entry = r->image.entry;
+    if (wo.entry && offset != 0)
+        wo.entry = *wo.entry + static_cast<std::uint64_t>(offset);
+    wo.header = r->image.header;
+    wo.arrayName = arrayNameFor(out->path);
+    if (!writeOutput(*out, pieces, wo, rep))
+        return Outcome::Failed;
+
+    rep.add(u"input: " + summary(in->shown, *r));
+    std::u16string o = u"output: " + out->shown + u": " + u16(formatName(*outFormat));
+    if (!pieces.empty())
+        o += u", " + sizeText(piecesBytes(pieces)) + u" of data, " +
+             rangeText(pieces.front().start, pieces.back().start + pieces.back().size - 1);
+    else
+        o += u", no data";
+    rep.add(o);
+    rep.add(u"Save OK");
+    rep.flush();
+    return Outcome::Ok;
+}
+
+std::uint64_t imageConvertWorkSize(const Workbench& wb)
+{
+    return fileSizeOf(wb, Field::InputA);
+}
+
+// --- 镜像校验写入 --------------------------------------------------------------
+
+Outcome calcImageChecksum(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    const auto in = readPath(wb, Field::InputA, why);
+    if (!in)
+        return rep.refuse(why);
+    std::optional<InputPath> out;
+    if (!trimmed(wb.field(Field::InputB)).empty()) {
+        out = readPath(wb, Field::InputB, why);
+        if (!out)
+            return rep.refuse(why);
+    }
+    std::string methodWhy;
+    const auto method = parseChecksumMethod(fieldUtf8(wb, Field::InputC), methodWhy);
+    if (!method)
+        return rep.refuse(u"InputC: " + u16(methodWhy));
+    bool bad = false;
+    Selection sel;
+    sel.keep = readRange(wb, Field::InputD, bad);
+    if (bad)
+        return rep.refuse(u"InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC");
+    sel.fill = readFill(wb, Field::InputE, bad);
+    if (bad)
+        return rep.refuse(u"InputE: fill byte must be 0x00 to 0xFF");
+    sel.fill = sel.fill.value_or(0xff);
+    std::optional<std::uint64_t> at;
+    if (!trimmed(wb.field(Field::InputF)).empty()) {
+        at = parseUnsigned(fieldUtf8(wb, Field::InputF));
+        if (!at)
+            return rep.refuse(u"InputF: the address of the value must be hex with 0x or decimal");
+    }
+    bool little = true, verify = false;
+    Feed feed = Feed::Bytes;
+    {
+        const std::string opts = fieldUtf8(wb, Field::InputG);
+        std::size_t i = 0;
+        while (i < opts.size()) {
+            while (i < opts.size() && (opts[i] == ' ' || opts[i] == ','))
+                ++i;
+            std::size_t j = i;
+            while (j < opts.size() && opts[j] != ' ' && opts[j] != ',')
+                ++j;
+            std::string word = opts.substr(i, j - i);
+            for (char& c : word)
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            i = j;
+            if (word.empty())
+                continue;
+            if (word == "le")
+                little = true;
+            else if (word == "be")
+                little = false;
+            else if (word == "verify")
+                verify = true;
+            else if (word == "word")
+                feed = Feed::Words32LittleEndian;
+            else
+                return rep.refuse(u"InputG: options are le, be, verify and word");
+        }
+    }
+    const auto outFormat = readFormat(wb, Field::InputH);
+    if (!outFormat || *outFormat == Format::Elf)
+        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: as the input)");
+    if (verify && !at)
+        return rep.refuse(u"InputF: verify needs the address where the value is stored");
+    if (at && !verify && !out)
+        return rep.refuse(u"InputB: give an output path to store the value (or verify in InputG)");
+    if (out && outputIsAnInput(*out, {&*in}, Field::InputB, rep))
+        return Outcome::Failed;
+
+    auto r = readInput(wb, *in, Format::Unknown, rep);
+    if (!r)
+        return Outcome::Failed;
+    Image& img = r->image;
+    if (!sel.keep) {
+        if (img.empty())
+            return rep.refuse(u"InputD: the image holds no data; give an address range");
+        sel.keep = Range{img.lowest(), img.highest()};
+    }
+    const Range range = *sel.keep;
+    ChecksumValue probe;
+    probe.bits = method->kind == ChecksumMethod::Kind::Crc ? method->model.width
+                 : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3 ? 256
+                                                                                                  : method->sumBits;
+    const std::uint64_t valueBytes = static_cast<std::uint64_t>((probe.bits + 7) / 8);
+    if (at && (*at > UINT64_MAX - (valueBytes - 1)))
+        return rep.refuse(u"InputF: the value would pass the top of the address space");
+    if (at && *at <= range.last && *at + valueBytes - 1 >= range.first)
+        return rep.refuse(u"InputF: the value at " + hexAddress(*at) + u" would lie inside the range it checks, " +
+                          rangeText(range.first, range.last));
+
+    const std::vector<Piece> pieces = selectPieces(img, sel);
+    const auto value = computeChecksum(*method, pieces, feed, methodWhy,
+                                       [&wb](std::uint64_t d, std::uint64_t t) { return wb.progress(d, t); });
+    if (!value)
+        return rep.refuse(u16(methodWhy));
+    const std::vector<std::uint8_t> bytes = value->bytes(little);
+
+    std::u16string head = u16(method->name) + u" over " + rangeText(range.first, range.last) + u", " +
+                          sizeText(range.size()) + formatAscii(", gaps 0x%02X", *sel.fill);
+    if (feed == Feed::Words32LittleEndian)
+        head += u", fed as 32-bit little-endian words";
+    rep.add(u"input: " + summary(in->shown, *r));
+    rep.add(head);
+    rep.add(u"value: " + u16(value->text()));
+    if (at)
+        rep.add(u"bytes at " + hexAddress(*at) + (value->isNumber ? (little ? u" (little-endian): " : u" (big-endian): ")
+                                                                   : u": ") +
+                hexRun(bytes));
+    if (verify) {
+        std::vector<std::uint8_t> stored;
+        for (std::uint64_t k = 0; k < bytes.size(); ++k) {
+            const auto b = img.byteAt(*at + k);
+            if (!b) {
+                rep.add(u"stored: no data at " + hexAddress(*at + k));
+                rep.add(u"mismatch");
+                rep.flush();
+                return Outcome::Failed;
+            }
+            stored.push_back(*b);
+        }
+        rep.add(u"stored: " + hexRun(stored));
+        const bool same = stored == bytes;
+        rep.add(same ? u"match" : u"mismatch");
+        rep.flush();
+        return same ? Outcome::Ok : Outcome::Failed;
+    }
+    if (out) {
+        if (at && !img.put(*at, bytes.data(), bytes.size()))
+            return rep.refuse(u"InputF: the value cannot be stored there");
+        // The range goes out filled, so the device holds exactly what was
+        // checked whatever its erased flash reads as.
+        std::vector<Piece> outPieces;
+        if (range.first > 0) {
+            Selection before;
+            before.keep = Range{0, range.first - 1};
+            outPieces = selectPieces(img, before);
+        }
+        const std::vector<Piece> inside = selectPieces(img, sel);
+        outPieces.insert(outPieces.end(), inside.begin(), inside.end());
+        if (range.last < UINT64_MAX) {
+            Selection after;
+            after.keep = Range{range.last + 1, UINT64_MAX};
+            const std::vector<Piece> rest = selectPieces(img, after);
+            outPieces.insert(outPieces.end(), rest.begin(), rest.end());
+        }
+        if (fillTooLarge(outPieces, rep))
+            return Outcome::Failed;
+        WriteOptions wo;
+        wo.format = *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format)
+                                                  : *outFormat;
+        if (*outFormat == Format::Unknown && r->format == Format::Binary)
+            wo.format = Format::Binary;
+        wo.entry = img.entry;
+        wo.header = img.header;
+        wo.fill = *sel.fill;
+        wo.arrayName = arrayNameFor(out->path);
+        if (!writeOutput(*out, outPieces, wo, rep))
+            return Outcome::Failed;
+        rep.add(u"output: " + out->shown + u": " + u16(formatName(wo.format)));
+        rep.add(u"Save OK");
+    }
+    rep.flush();
+    return Outcome::Ok;
+}
+
+// --- 镜像比较 ------------------------------------------------------------------
+
+namespace {
+
+struct DiffRange {
+    std::uint64_t first = 0, size = 0;
+    std::vector<std::uint8_t> a, b;  // first 16 bytes of each side
+};
+
+// Walks two piece lists in address order.
+class DiffWalk {
+public:
+    std::vector<DiffRange> differ, onlyA, onlyB;
+    std::uint64_t differCount = 0, onlyACount = 0, onlyBCount = 0, compared = 0;
+
+    void run(const std::vector<Piece>& pa, const std::vector<Piece>& pb)
+    {
+        std::size_t i = 0, j = 0;
+        std::uint64_t ia = 0, jb = 0;  // bytes used of pa[i], pb[j]
+        while (i < pa.size() || j < pb.size()) {
+            const std::uint64_t ca = i < pa.size() ? pa[i].start + ia : UINT64_MAX;
+            const std::uint64_t cb = j < pb.size() ? pb[j].start + jb : UINT64_MAX;
+            const bool haveA = i < pa.size(), haveB = j < pb.size();
+            if (haveA && (!haveB || ca < cb)) {
+                const std::uint64_t n = std::min(pa[i].size - ia, haveB ? cb - ca : UINT64_MAX);
+                only(onlyA, onlyACount, ca, n);
+                ia += n;
+            } else if (haveB && (!haveA || cb < ca)) {
+                const std::uint64_t n = std::min(pb[j].size - jb, haveA ? ca - cb : UINT64_MAX);
+                only(onlyB, onlyBCount, cb, n);
+                jb += n;
+            } else {
+                const std::uint64_t n = std::min(pa[i].size - ia, pb[j].size - jb);
+                compare(pa[i], ia, pb[j], jb, n, ca);
+                ia += n;
+                jb += n;
+            }
+            if (i < pa.size() && ia == pa[i].size)
+                ++i, ia = 0;
+            if (j < pb.size() && jb == pb[j].size)
+                ++j, jb = 0;
+        }
+    }
+
+private:
+    void only(std::vector<DiffRange>& list, std::uint64_t& count, std::uint64_t at, std::uint64_t n)
+    {
+        // A range of one side continues where the last one ended (A's and
+        // B's ranges alternate with compared bytes, so each keeps its end).
+        std::uint64_t& end = &list == &onlyA ? endA_ : endB_;
+        if (count > 0 && end == at) {
+            if (list.size() == count)
+                list.back().size += n;
+            end = at + n;
+            return;
+        }
+        ++count;
+        end = at + n;
+        if (list.size() < kMaxListedRanges)
+            list.push_back({at, n, {}, {}});
+    }
+    void compare(const Piece& a, std::uint64_t oa, const Piece& b, std::uint64_t ob, std::uint64_t n, std::uint64_t at)
+    {
+        compared += n;
+        std::uint8_t fa[4096], fb[4096];
+        for (std::uint64_t done = 0; done < n;) {
+            const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, sizeof fa));
+            const std::uint8_t* pa = a.data ? a.data + oa + done : static_cast<const std::uint8_t*>(std::memset(fa, a.fill, k));
+            const std::uint8_t* pb = b.data ? b.data + ob + done : static_cast<const std::uint8_t*>(std::memset(fb, b.fill, k));
+            if (std::memcmp(pa, pb, k) != 0) {
+                for (std::size_t x = 0; x < k; ++x)
+                    if (pa[x] != pb[x])
+                        differs(at + done + x, pa[x], pb[x]);
+            }
+            done += k;
+        }
+    }
+    void differs(std::uint64_t address, std::uint8_t va, std::uint8_t vb)
+    {
+        if (open_ && last_ + 1 == address) {
+            last_ = address;
+            if (!differ.empty() && differ.back().first + differ.back().size == address && listing_) {
+                DiffRange& d = differ.back();
+                ++d.size;
+                if (d.a.size() < 16) {
+                    d.a.push_back(va);
+                    d.b.push_back(vb);
+                }
+            }
+            return;
+        }
+        open_ = true;
+        last_ = address;
+        ++differCount;
+        listing_ = differ.size() < kMaxListedRanges;
+        if (listing_)
+            differ.push_back({address, 1, {va}, {vb}});
+    }
+    bool open_ = false, listing_ = false;
+    std::uint64_t last_ = 0;
+    std::uint64_t endA_ = 0, endB_ = 0;
+};
+
+}  // namespace
+
+Outcome calcImageDiff(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    const auto a = readPath(wb, Field::InputA, why);
+    if (!a)
+        return rep.refuse(why);
+    const auto b = readPath(wb, Field::InputB, why);
+    if (!b)
+        return rep.refuse(why);
+    bool bad = false;
+    Selection sel;
+    sel.keep = readRange(wb, Field::InputC, bad);
+    if (bad)
+        return rep.refuse(u"InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000");
+    sel.fill = readFill(wb, Field::InputD, bad);
+    if (bad)
+        return rep.refuse(u"InputD: fill byte must be 0x00 to 0xFF");
+    const auto ra = readInput(wb, *a, Format::Unknown, rep);
+    if (!ra)
+        return Outcome::Failed;
+    const auto rb = readInput(wb, *b, Format::Unknown, rep);
+    if (!rb)
+        return Outcome::Failed;
+    // With a fill and no range, both are filled over the span of the two.
+    if (sel.fill && !sel.keep && !(ra->image.empty() && rb->image.empty())) {
+        const Image& x = ra->image;
+        const Image& y = rb->image;
+        const std::uint64_t lo = x.empty() ? y.lowest() : y.empty() ? x.lowest() : std::min(x.lowest(), y.lowest());
+        const std::uint64_t hi = x.empty() ? y.highest() : y.empty() ? x.highest() : std::max(x.highest(), y.highest());
+        sel.keep = Range{lo, hi};
+    }
+    DiffWalk walk;
+    walk.run(selectPieces(ra->image, sel), selectPieces(rb->image, sel));
+
+    rep.add(u"A: " + summary(a->shown, *ra));
+    rep.add(u"B: " + summary(b->shown, *rb));
+    if (sel.keep)
+        rep.add(u"range: " + rangeText(sel.keep->first, sel.keep->last) +
+                (sel.fill ? formatAscii(", gaps 0x%02X", *sel.fill) : std::u16string()));
+    for (const DiffRange& d : walk.differ) {
+        rep.add(u"differ: " + rangeText(d.first, d.first + d.size - 1) + u", " + sizeText(d.size));
+        rep.add(u"  A: " + hexRun(d.a) + (d.size > 16 ? u"..." : u""));
+        rep.add(u"  B: " + hexRun(d.b) + (d.size > 16 ? u"..." : u""));
+    }
+    for (const DiffRange& d : walk.onlyA)
+        rep.add(u"only in A: " + rangeText(d.first, d.first + d.size - 1) + u", " + sizeText(d.size));
+    for (const DiffRange& d : walk.onlyB)
+        rep.add(u"only in B: " + rangeText(d.first, d.first + d.size - 1) + u", " + sizeText(d.size));
+    const std::uint64_t listed = walk.differ.size() + walk.onlyA.size() + walk.onlyB.size();
+    const std::uint64_t all = walk.differCount + walk.onlyACount + walk.onlyBCount;
+    if (listed < all)
+        rep.add(formatAscii("... and %" PRIu64 " more ranges", all - listed));
+    if (all == 0) {
+        rep.add(formatAscii("equal: %" PRIu64 " bytes compared", walk.compared));
+        rep.flush();
+        return Outcome::Ok;
+    }
+    rep.add(formatAscii("images differ: %" PRIu64 " range%s differ, %" PRIu64 " only in A, %" PRIu64 " only in B",
+                        walk.differCount, walk.differCount == 1 ? "" : "s", walk.onlyACount, walk.onlyBCount));
+    rep.flush();
+    return Outcome::Failed;
+}
+
+std::uint64_t imageDiffWorkSize(const Workbench& wb)
+{
+    return fileSizeOf(wb, Field::InputA) + fileSizeOf(wb, Field::InputB);
+}
+
+// --- 镜像合并 ------------------------------------------------------------------
+
+Outcome calcImageMerge(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    std::vector<InputPath> ins;
+    for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD}) {
+        if (trimmed(wb.field(f)).empty())
+            continue;
+        const auto p = readPath(wb, f, why);
+        if (!p)
+            return rep.refuse(why);
+        ins.push_back(*p);
+    }
+    if (ins.empty())
+        return rep.refuse(u"InputA: no file path");
+    const auto out = readPath(wb, Field::InputE, why);
+    if (!out)
+        return rep.refuse(why);
+    auto outFormat = readFormat(wb, Field::InputF);
+    if (!outFormat || *outFormat == Format::Elf)
+        return rep.refuse(u"InputF: output format must be hex, srec, titxt, bin or c");
+    if (*outFormat == Format::Unknown)
+        outFormat = formatFromExtension(out->path);
+    if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
+        return rep.refuse(u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+    const std::string option = fieldUtf8(wb, Field::InputG);
+    if (!option.empty() && option != "last")
+        return rep.refuse(u"InputG: empty (overlaps refused) or last (later inputs win overlaps)");
+    const bool lastWins = option == "last";
+    std::vector<const InputPath*> inPtrs;
+    for (const InputPath& p : ins)
+        inPtrs.push_back(&p);
+    if (outputIsAnInput(*out, inPtrs, Field::InputE, rep))
+        return Outcome::Failed;
+
+    std::vector<ReadResult> images;
+    for (const InputPath& p : ins) {
+        auto r = readInput(wb, p, Format::Unknown, rep);
+        if (!r)
+            return Outcome::Failed;
+        images.push_back(std::move(*r));
+    }
+    // Overlaps between every pair, before anything is joined.
+    std::vector<std::u16string> overlaps;
+    for (std::size_t x = 0; x < images.size(); ++x)
+        for (std::size_t y = x + 1; y < images.size(); ++y) {
+            const Image& a = images[x].image;
+            const Image& b = images[y].image;
+            std::size_t i = 0, j = 0;
+            while (i < a.segmentCount() && j < b.segmentCount()) {
+                const Segment sa = a.segment(i), sb = b.segment(j);
+                const std::uint64_t first = std::max(sa.start, sb.start);
+                const std::uint64_t end = std::min(sa.end(), sb.end());
+                if (first < end)
+                    overlaps.push_back(rangeText(first, end - 1) + u" in both " + ins[x].shown + u" and " +
+                                       ins[y].shown);
+                if (sa.end() < sb.end())
+                    ++i;
+                else
+                    ++j;
+            }
+        }
+    if (!overlaps.empty() && !lastWins) {
+        std::u16string text;
+        for (std::size_t k = 0; k < overlaps.size() && k < kMaxListedRanges; ++k)
+            text += line(u"overlap: " + overlaps[k]);
+        text += line(u"overlapping inputs: nothing written (InputG last lets later inputs win)");
+        wb.appendResult(text);
+        return Outcome::Failed;
+    }
+    std::uint64_t total = 0;
+    for (const ReadResult& r : images)
+        total += r.image.dataBytes();
+    ImageBuilder builder(std::min(total, kMaxDataBytes));
+    for (std::size_t k = 0; k < images.size(); ++k) {
+        const Image& img = images[k].image;
+        for (std::size_t s = 0; s < img.segmentCount(); ++s) {
+            const Segment seg = img.segment(s);
+            if (builder.add(seg.start, seg.data, static_cast<std::size_t>(seg.size), static_cast<int>(k), lastWins)
+                    .kind == AddOutcome::TooMuchData)
+                return rep.refuse(formatAscii("the merged image would hold more than %" PRIu64 " MiB of data: refused",
+                                              kMaxDataBytes >> 20));
+        }
+    }
+    Image merged = builder.finish();
+    for (const ReadResult& r : images) {
+        if (!merged.entry && r.image.entry)
+            merged.entry = r.image.entry;
+        if (merged.header.empty() && !r.image.header.empty())
+            merged.header = r.image.header;
+    }
+    Selection sel;
+    if (*outFormat == Format::Binary)
+        sel.fill = 0xff;
+    const std::vector<Piece> pieces = selectPieces(merged, sel);
+    if (fillTooLarge(pieces, rep))
+        return Outcome::Failed;
+    WriteOptions wo;
+    wo.format = *outFormat;
+    wo.entry = merged.entry;
+    wo.header = merged.header;
+    wo.arrayName = arrayNameFor(out->path);
+    if (!writeOutput(*out, pieces, wo, rep))
+        return Outcome::Failed;
+    for (std::size_t k = 0; k < ins.size(); ++k)
+        rep.add(formatAscii("input %zu: ", k + 1) + summary(ins[k].shown, images[k]));
+    for (std::size_t k = 0; k < overlaps.size() && k < kMaxListedRanges; ++k)
+        rep.add(u"overlap, the later input wins: " + overlaps[k]);
+    rep.add(u"output: " + out->shown + u": " + u16(formatName(*outFormat)) +
+            formatAscii(", %zu segment%s, ", merged.segmentCount(), merged.segmentCount() == 1 ? "" : "s") +
+            sizeText(merged.dataBytes()) + u" of data");
+    rep.add(u"Save OK");
+    rep.flush();
+    return Outcome::Ok;
+}
+
+std::uint64_t imageMergeWorkSize(const Workbench& wb)
+{
+    std::uint64_t n = 0;
+    for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD})
+        n += fileSizeOf(wb, f);
+    return n;
+}
+
+}  // namespace korvex

@@ -38,7 +38,7 @@ const Operands& operands()
         fill(o.modulus);
         fill(o.exponent);
         fill(o.base);
-        o.modulus[0] |= 0x80;       // full 1024 bits
+        o.modulus[0] |= 0x80;        // full 1024 bits
         o.modulus[kBytes - 1] |= 1;  // odd
         o.exponent[0] |= 0x80;
         o.base[0] &= 0x7f;  // below the modulus
@@ -52,7 +52,8 @@ void BM_KorvexRsaModExp(benchmark::State& state)
     const Operands& o = operands();
     std::uint8_t out[kBytes];
     for (auto _ : state) {
-        const int rc = korvex::rsaModExp(o.modulus.data(), kBytes, o.exponent.data(), kBytes, o.base.data(), kBytes, out);
+        const korvex::RsaStatus rc =
+            korvex::rsaModExp(o.modulus.data(), kBytes, o.exponent.data(), kBytes, o.base.data(), kBytes, out);
         benchmark::DoNotOptimize(rc);
         benchmark::DoNotOptimize(out);
     }

@@ -2,6 +2,7 @@
 #include "items/bytes/items.h"
 #include "items/codec/base64_items.h"
 #include "items/codec/extract_items.h"
+#include "items/crc/crc_items.h"
 #include "catalogue/rows.h"
 
 namespace korvex::rows {

@@ -8,6 +8,7 @@
 #include "items/cipher/hitag2_items.h"
 #include "items/cipher/idea_items.h"
 #include "items/cipher/tea_items.h"
+#include "items/crc/crc_items.h"
 #include "items/digest/digest_items.h"
 #include "items/digest/kdf_items.h"
 #include "items/rsa/examples.h"

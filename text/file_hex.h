@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "text/field_capacity.h"
+
 namespace korvex {
 
 // The most bytes a field takes this way: the largest input any item parses.
-inline constexpr std::uint64_t kFieldHexCapacity = 20000;
+inline constexpr std::uint64_t kFieldHexCapacity = kFieldCapacity;
 
 struct FileHex {
     bool ok = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/field_capacity.h"
 #include "text/hex_text.h"
 #include "workbench/workbench.h"
 
@@ -28,7 +29,6 @@ bool hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std
 // the ANSI bytes must be an even, non-zero number of hex digits. On failure it
 // appends "error data length!" or "err hex data!" (no line end) and returns
 // false.
-bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals,
-                    std::vector<std::uint8_t>& out);
+bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals, std::vector<std::uint8_t>& out);
 
 }  // namespace korvex

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "algo/bytes/crc.h"
-
 namespace korvex::bytes {
 
 std::uint32_t sum32(std::span<const std::uint8_t> data)
@@ -34,7 +32,11 @@ UbxChecksum ubxChecksum(std::span<const std::uint8_t> data)
 
 std::uint8_t reverseBits(std::uint8_t value)
 {
-    return crc::reverseBits8(value);
+    std::uint8_t out = 0;
+    for (int k = 0; k < 8; ++k)
+        if (value & (1u << k))
+            out = static_cast<std::uint8_t>(out | (0x80u >> k));
+    return out;
 }
 
 std::vector<std::uint8_t> reverseBitString(std::span<const std::uint8_t> data)
@@ -55,8 +57,7 @@ std::vector<std::uint8_t> reverseBitsEachByte(std::span<const std::uint8_t> data
 std::vector<std::uint8_t> invertBytes(std::span<const std::uint8_t> data)
 {
     std::vector<std::uint8_t> out(data.size());
-    std::transform(data.begin(), data.end(), out.begin(),
-                   [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+    std::transform(data.begin(), data.end(), out.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     return out;
 }
 
@@ -70,12 +71,10 @@ bool matchesAt(std::span<const std::uint8_t> data, std::size_t pos, std::span<co
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> replacePatterns(std::span<const std::uint8_t> data,
-                                                          std::span<const std::uint8_t> find1,
-                                                          std::span<const std::uint8_t> replace1,
-                                                          std::span<const std::uint8_t> find2,
-                                                          std::span<const std::uint8_t> replace2,
-                                                          std::size_t outputCapacity)
+std::optional<std::vector<std::uint8_t>>
+replacePatterns(std::span<const std::uint8_t> data, std::span<const std::uint8_t> find1,
+                std::span<const std::uint8_t> replace1, std::span<const std::uint8_t> find2,
+                std::span<const std::uint8_t> replace2, std::size_t outputCapacity)
 {
     std::vector<std::uint8_t> out;
     out.reserve(std::min(data.size(), outputCapacity));

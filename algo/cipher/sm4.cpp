@@ -139,11 +139,6 @@ inline void crypt(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t*
 
 }  // namespace
 
-Sm4Key::~Sm4Key()
-{
-    platform::secureWipe(rk, sizeof rk);
-}
-
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
 {
     std::uint32_t k[4];

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "algo/cipher/block_modes.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -21,13 +22,10 @@ inline constexpr int kSm4Rounds = 32;
 
 // The round keys rk0..rk31 in encryption order; decryption uses them
 // backwards. Wiped when the schedule goes out of scope.
-struct Sm4Key {
+struct Sm4RoundKeys {
     std::uint32_t rk[kSm4Rounds] = {};
-    Sm4Key() = default;
-    Sm4Key(const Sm4Key&) = default;
-    Sm4Key& operator=(const Sm4Key&) = default;
-    ~Sm4Key();
 };
+using Sm4Key = platform::Secret<Sm4RoundKeys>;
 
 // GB/T 32907-2016, 7.3: the key schedule from the 16-byte key MK.
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key);

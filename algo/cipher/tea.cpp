@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -27,16 +27,17 @@ void storeBE(std::uint8_t* p, std::uint32_t w)
     p[3] = static_cast<std::uint8_t>(w);
 }
 
-struct Key {
+struct KeyWords {
+    std::uint32_t k[4];
+};
+
+// The key as four big-endian words, wiped when the call ends.
+struct Key : platform::Secret<KeyWords> {
     explicit Key(const std::uint8_t* bytes)
     {
         for (int i = 0; i < 4; ++i)
             k[i] = loadBE(bytes + 4 * i);
     }
-    ~Key() { platform::secureWipe(k, sizeof k); }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    std::uint32_t k[4];
 };
 
 using BlockFunction = void (*)(std::uint32_t v[2], const std::uint32_t k[4]);

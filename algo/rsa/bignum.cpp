@@ -11,7 +11,7 @@
 // HAC 14.32 and 14.85).
 //
 // Records never move and are never allocated: every operation first checks
-// the digits its result may need against kBnMaxDigits and returns kBnNoRoom
+// the digits its result may need against kBnMaxDigits and returns BnStatus::NoRoom
 // instead of writing past the record.
 //
 // This file holds the records, comparison, addition and subtraction, shifts
@@ -59,15 +59,15 @@ void bnSetDigit(BigNum& a, std::uint32_t value)
     finish(a, oldUsed, 1, false);
 }
 
-int bnCopy(const BigNum& a, BigNum& b)
+BnStatus bnCopy(const BigNum& a, BigNum& b)
 {
     if (&a == &b)
-        return kBnOk;
+        return BnStatus::Ok;
     BN_TRY(reserve(b, a.usedDigits));
     const int oldUsed = b.usedDigits;
     std::memcpy(b.digits, a.digits, sizeof(u32) * static_cast<std::size_t>(a.usedDigits));
     finish(b, oldUsed, a.usedDigits, a.negative != 0);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 int bnCountBits(const BigNum& a)
@@ -107,7 +107,7 @@ int bnCompare(const BigNum& a, const BigNum& b)
 
 // --- addition and subtraction ----------------------------------------------
 
-int bnAddMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnAddMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const int n = std::max(a.usedDigits, b.usedDigits);
     BN_TRY(reserve(c, n + 1));
@@ -121,15 +121,15 @@ int bnAddMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
     }
     c.digits[n] = carry;
     finish(c, std::max(oldUsed, n + 1), n + 1, false);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnSubMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnSubMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
 {
     // Callers guarantee |a| >= |b|; an |a| < |b| would leave a borrow, which
     // is refused rather than wrapped.
     if (bnCompareMagnitude(a, b) < 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     const int n = a.usedDigits;
     BN_TRY(reserve(c, n));
     const int oldUsed = c.usedDigits;
@@ -140,17 +140,17 @@ int bnSubMagnitude(const BigNum& a, const BigNum& b, BigNum& c)
         borrow = d >> 31;
     }
     finish(c, oldUsed, n, false);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnAdd(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnAdd(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const bool na = a.negative != 0;
     const bool nb = b.negative != 0;
     if (na == nb) {
         BN_TRY(bnAddMagnitude(a, b, c));
         c.negative = (na && c.usedDigits != 0) ? 1 : 0;
-        return kBnOk;
+        return BnStatus::Ok;
     }
     if (bnCompareMagnitude(a, b) >= 0) {
         BN_TRY(bnSubMagnitude(a, b, c));
@@ -159,17 +159,17 @@ int bnAdd(const BigNum& a, const BigNum& b, BigNum& c)
         BN_TRY(bnSubMagnitude(b, a, c));
         c.negative = (nb && c.usedDigits != 0) ? 1 : 0;
     }
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnSub(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnSub(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const bool na = a.negative != 0;
     const bool nb = b.negative != 0;
     if (na != nb) {
         BN_TRY(bnAddMagnitude(a, b, c));
         c.negative = (na && c.usedDigits != 0) ? 1 : 0;
-        return kBnOk;
+        return BnStatus::Ok;
     }
     if (bnCompareMagnitude(a, b) >= 0) {
         BN_TRY(bnSubMagnitude(a, b, c));
@@ -178,15 +178,15 @@ int bnSub(const BigNum& a, const BigNum& b, BigNum& c)
         BN_TRY(bnSubMagnitude(b, a, c));
         c.negative = (!na && c.usedDigits != 0) ? 1 : 0;
     }
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 // --- small multiples, shifts ---------------------------------------------
 
-int bnMulDigit(const BigNum& a, std::uint32_t d, BigNum& c)
+BnStatus bnMulDigit(const BigNum& a, std::uint32_t d, BigNum& c)
 {
     if (d > kBnDigitMask)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     const int n = a.usedDigits;
     BN_TRY(reserve(c, n + 1));
     const int oldUsed = c.usedDigits;
@@ -199,20 +199,20 @@ int bnMulDigit(const BigNum& a, std::uint32_t d, BigNum& c)
     }
     c.digits[n] = static_cast<u32>(carry);
     finish(c, std::max(oldUsed, n + 1), n + 1, negative);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMul2(const BigNum& a, BigNum& c)
+BnStatus bnMul2(const BigNum& a, BigNum& c)
 {
     return bnShiftLeftBits(a, 1, c);
 }
 
-int bnDiv2(const BigNum& a, BigNum& c)
+BnStatus bnDiv2(const BigNum& a, BigNum& c)
 {
     return bnShiftRightBits(a, 1, c);
 }
 
-int bnDiv3(const BigNum& a, BigNum& c, std::uint32_t* remainder)
+BnStatus bnDiv3(const BigNum& a, BigNum& c, std::uint32_t* remainder)
 {
     const int n = a.usedDigits;
     BN_TRY(reserve(c, n));
@@ -228,18 +228,18 @@ int bnDiv3(const BigNum& a, BigNum& c, std::uint32_t* remainder)
     if (remainder != nullptr)
         *remainder = static_cast<u32>(w);
     finish(c, std::max(oldUsed, n), n, negative);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnShiftLeftDigits(BigNum& a, int count)
+BnStatus bnShiftLeftDigits(BigNum& a, int count)
 {
     if (count <= 0 || a.usedDigits == 0)
-        return kBnOk;
+        return BnStatus::Ok;
     BN_TRY(reserve(a, a.usedDigits + count));
     std::memmove(a.digits + count, a.digits, sizeof(u32) * static_cast<std::size_t>(a.usedDigits));
     std::memset(a.digits, 0, sizeof(u32) * static_cast<std::size_t>(count));
     a.usedDigits += count;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 void bnShiftRightDigits(BigNum& a, int count)
@@ -258,13 +258,13 @@ void bnShiftRightDigits(BigNum& a, int count)
     a.usedDigits = keep;
 }
 
-int bnShiftLeftBits(const BigNum& a, int bits, BigNum& c)
+BnStatus bnShiftLeftBits(const BigNum& a, int bits, BigNum& c)
 {
     if (bits < 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     if (a.usedDigits == 0) {
         BN_TRY(bnCopy(a, c));
-        return kBnOk;
+        return BnStatus::Ok;
     }
     const int whole = bits / kBnDigitBits;
     const int part = bits % kBnDigitBits;
@@ -284,13 +284,13 @@ int bnShiftLeftBits(const BigNum& a, int bits, BigNum& c)
         c.usedDigits = n + 1;
         trim(c);
     }
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnShiftRightBits(const BigNum& a, int bits, BigNum& c)
+BnStatus bnShiftRightBits(const BigNum& a, int bits, BigNum& c)
 {
     if (bits < 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     BN_TRY(bnCopy(a, c));
     const bool negative = c.negative != 0;
     bnShiftRightDigits(c, bits / kBnDigitBits);
@@ -305,16 +305,16 @@ int bnShiftRightBits(const BigNum& a, int bits, BigNum& c)
     }
     c.negative = negative ? 1 : 0;
     trim(c);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnKeepLowBits(const BigNum& a, int bits, BigNum& c)
+BnStatus bnKeepLowBits(const BigNum& a, int bits, BigNum& c)
 {
     if (bits < 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     BN_TRY(bnCopy(a, c));
     if (bits >= c.usedDigits * kBnDigitBits)
-        return kBnOk;
+        return BnStatus::Ok;
     const int whole = bits / kBnDigitBits;
     const int part = bits % kBnDigitBits;
     int first = whole;
@@ -325,12 +325,12 @@ int bnKeepLowBits(const BigNum& a, int bits, BigNum& c)
     for (int i = first; i < c.usedDigits; ++i)
         c.digits[i] = 0;
     trim(c);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 // --- byte strings -------------------------------------------------------------
 
-int bnReadUnsigned(BigNum& a, const std::uint8_t* bytes, std::int32_t length)
+BnStatus bnReadUnsigned(BigNum& a, const std::uint8_t* bytes, std::int32_t length)
 {
     while (length > 0 && *bytes == 0) {
         ++bytes;
@@ -339,12 +339,12 @@ int bnReadUnsigned(BigNum& a, const std::uint8_t* bytes, std::int32_t length)
     const int oldUsed = a.usedDigits;
     if (length <= 0) {
         finish(a, oldUsed, 0, false);
-        return kBnOk;
+        return BnStatus::Ok;
     }
     const std::int64_t bits = static_cast<std::int64_t>(length - 1) * 8 + bitLength(bytes[0]);
     const std::int64_t need = (bits + kBnDigitBits - 1) / kBnDigitBits;
     if (need > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     BN_TRY(reserve(a, static_cast<int>(need)));
     u64 acc = 0;
     int accBits = 0;
@@ -361,7 +361,7 @@ int bnReadUnsigned(BigNum& a, const std::uint8_t* bytes, std::int32_t length)
     if (accBits > 0 && di < kBnStorageDigits)
         a.digits[di++] = static_cast<u32>(acc);
     finish(a, std::max(oldUsed, di), di, false);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 std::int32_t bnUnsignedSize(const BigNum& a)

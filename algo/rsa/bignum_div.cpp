@@ -12,16 +12,16 @@ using namespace bignum_internal;
 
 // --- division -----------------------------------------------------------------
 
-int bnDivMod(const BigNum& a, const BigNum& b, BigNum* q, BigNum* r)
+BnStatus bnDivMod(const BigNum& a, const BigNum& b, BigNum* q, BigNum* r)
 {
     if (b.usedDigits == 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     if (bnCompareMagnitude(a, b) < 0) {
         if (r != nullptr)
             BN_TRY(bnCopy(a, *r));
         if (q != nullptr && q != r)
             bnSetDigit(*q, 0);
-        return kBnOk;
+        return BnStatus::Ok;
     }
     const bool quotientNegative = a.negative != b.negative;
     const bool remainderNegative = a.negative != 0;
@@ -107,10 +107,10 @@ int bnDivMod(const BigNum& a, const BigNum& b, BigNum* q, BigNum* r)
         BN_TRY(bnCopy(quot, *q));
     if (r != nullptr)
         BN_TRY(bnCopy(x, *r));
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMod(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMod(const BigNum& a, const BigNum& b, BigNum& c)
 {
     Temps<1> t;
     BN_TRY(bnDivMod(a, b, nullptr, &t.n[0]));

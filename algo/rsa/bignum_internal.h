@@ -20,13 +20,13 @@ inline u32 digitAt(const BigNum& a, int i)
 
 // Raises the reservation to `need` digits, or refuses when the record
 // cannot hold them.
-inline int reserve(BigNum& a, int need)
+inline BnStatus reserve(BigNum& a, int need)
 {
     if (need > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     if (need > a.reservedDigits)
         a.reservedDigits = need;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 inline void trim(BigNum& a)
@@ -90,11 +90,11 @@ struct Temps {
 }  // namespace korvex::bignum_internal
 
 // Returns a non-zero code of an engine operation to the caller.
-#define BN_TRY(expr)               \
-    do {                           \
-        const int rc_ = (expr);    \
-        if (rc_ != kBnOk)          \
-            return rc_;            \
+#define BN_TRY(expr)                                                                                                   \
+    do {                                                                                                               \
+        const BnStatus rc_ = (expr);                                                                                   \
+        if (rc_ != BnStatus::Ok)                                                                                       \
+            return rc_;                                                                                                \
     } while (0)
 
 // The inner loops of the comba routines. They run on plain arrays so that

@@ -62,10 +62,10 @@ void montColumns(u64* __restrict w, const u32* __restrict p, int n, u32 rho)
 
 // --- Montgomery arithmetic ----------------------------------------------
 
-int bnMontgomerySetup(const BigNum& p, std::uint32_t& rho)
+BnStatus bnMontgomerySetup(const BigNum& p, std::uint32_t& rho)
 {
     if (bnIsEven(p))
-        return kBnInvalid;
+        return BnStatus::Invalid;
     const u32 b = p.digits[0];
     // x b = 1 mod 2^4 to start; each Newton step x = x (2 - b x) doubles the
     // correct low bits: 8, 16, 32.
@@ -74,13 +74,13 @@ int bnMontgomerySetup(const BigNum& p, std::uint32_t& rho)
     x *= 2u - b * x;
     x *= 2u - b * x;
     rho = (0u - x) & kBnDigitMask;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMontgomeryNormalization(BigNum& a, const BigNum& p)
+BnStatus bnMontgomeryNormalization(BigNum& a, const BigNum& p)
 {
     if (p.usedDigits == 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     int bits = bnCountBits(p) % kBnDigitBits;
     if (p.usedDigits > 1) {
         bnSetDigit(a, 1);
@@ -95,14 +95,14 @@ int bnMontgomeryNormalization(BigNum& a, const BigNum& p)
         if (bnCompareMagnitude(a, p) >= 0)
             BN_TRY(bnSubMagnitude(a, p, a));
     }
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMontgomeryReduceComba(BigNum& x, const BigNum& p, std::uint32_t rho)
+BnStatus bnMontgomeryReduceComba(BigNum& x, const BigNum& p, std::uint32_t rho)
 {
     const int n = p.usedDigits;
     if (n == 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     if (n > kBnMontCombaMaxDigits)
         return bnMontgomeryReduceDigits(x, p, rho);
     // x + sum mu_i p beta^i < 2 beta^m, so m + 1 digits hold every carry.
@@ -124,14 +124,14 @@ int bnMontgomeryReduceComba(BigNum& x, const BigNum& p, std::uint32_t rho)
     finish(x, oldUsed, outUsed, false);
     if (bnCompareMagnitude(x, p) >= 0)
         BN_TRY(bnSubMagnitude(x, p, x));
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMontgomeryReduceDigits(BigNum& x, const BigNum& p, std::uint32_t rho)
+BnStatus bnMontgomeryReduceDigits(BigNum& x, const BigNum& p, std::uint32_t rho)
 {
     const int n = p.usedDigits;
     if (n == 0)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     const int m = std::max(x.usedDigits, 2 * n);
     const int digs = m + 1;
     BN_TRY(reserve(x, digs));
@@ -157,10 +157,10 @@ int bnMontgomeryReduceDigits(BigNum& x, const BigNum& p, std::uint32_t rho)
     bnShiftRightDigits(x, n);
     if (bnCompareMagnitude(x, p) >= 0)
         BN_TRY(bnSubMagnitude(x, p, x));
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMontgomeryReduce(BigNum& x, const BigNum& p, std::uint32_t rho)
+BnStatus bnMontgomeryReduce(BigNum& x, const BigNum& p, std::uint32_t rho)
 {
     if (p.usedDigits <= kBnMontCombaMaxDigits)
         return bnMontgomeryReduceComba(x, p, rho);
@@ -199,19 +199,19 @@ struct ExptState {
     }
 };
 
-int montMul(BigNum& a, const BigNum& b, const BigNum& p, u32 rho)
+BnStatus montMul(BigNum& a, const BigNum& b, const BigNum& p, u32 rho)
 {
     BN_TRY(bnMul(a, b, a));
     return bnMontgomeryReduce(a, p, rho);
 }
 
-int montSqr(BigNum& a, const BigNum& p, u32 rho)
+BnStatus montSqr(BigNum& a, const BigNum& p, u32 rho)
 {
     BN_TRY(bnSqr(a, a));
     return bnMontgomeryReduce(a, p, rho);
 }
 
-int exptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y, ExptState& s)
+BnStatus exptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y, ExptState& s)
 {
     const int w = windowSize(bnCountBits(x));
     u32 rho = 0;
@@ -290,10 +290,10 @@ int exptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y, ExptSt
 
 }  // namespace
 
-int bnExptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y)
+BnStatus bnExptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y)
 {
     if (bnIsEven(p) || p.negative || x.negative)
-        return kBnInvalid;
+        return BnStatus::Invalid;
     // The state is large (the window table alone is 32 records); it lives on
     // the stack as the engine never allocates.
     ExptState s;
@@ -302,33 +302,32 @@ int bnExptMod(const BigNum& g, const BigNum& x, const BigNum& p, BigNum& y)
 
 // --- the RSA primitive -------------------------------------------------------
 
-int rsaModExp(const std::uint8_t* modulus, std::int32_t modulusLength, const std::uint8_t* exponent,
-              std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength,
-              std::uint8_t* out)
+RsaStatus rsaModExp(const std::uint8_t* modulus, std::int32_t modulusLength, const std::uint8_t* exponent,
+                    std::int32_t exponentLength, const std::uint8_t* base, std::int32_t baseLength, std::uint8_t* out)
 {
     Temps<4> t;
     BigNum& m = t.n[0];
     BigNum& e = t.n[1];
     BigNum& g = t.n[2];
     BigNum& y = t.n[3];
-    int rc = bnReadUnsigned(m, modulus, std::max<std::int32_t>(modulusLength, 0));
-    if (rc == kBnOk)
+    BnStatus rc = bnReadUnsigned(m, modulus, std::max<std::int32_t>(modulusLength, 0));
+    if (rc == BnStatus::Ok)
         rc = bnReadUnsigned(e, exponent, std::max<std::int32_t>(exponentLength, 0));
-    if (rc == kBnOk)
+    if (rc == BnStatus::Ok)
         rc = bnReadUnsigned(g, base, std::max<std::int32_t>(baseLength, 0));
-    if (rc == kBnOk)
+    if (rc == BnStatus::Ok)
         rc = bnExptMod(g, e, m, y);
-    if (rc != kBnOk)
+    if (rc != BnStatus::Ok)
         bnZero(y);
 
     if (modulusLength <= 0)
-        return kRsaZeroResult;
+        return RsaStatus::ZeroResult;
     std::memset(out, 0, static_cast<std::size_t>(modulusLength));
     const std::int32_t size = bnUnsignedSize(y);
     if (size == 0 || size > modulusLength)
-        return kRsaZeroResult;
+        return RsaStatus::ZeroResult;
     bnWriteUnsigned(y, out + (modulusLength - size));
-    return 0;
+    return RsaStatus::Ok;
 }
 
 }  // namespace korvex

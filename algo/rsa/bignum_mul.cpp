@@ -85,7 +85,7 @@ void sqrColumns(const u32* __restrict a, int u, u64* __restrict w)
 }
 
 // Carries the 64-bit column sums W[0..n) into 28-bit digits of c.
-int storeColumns(const u64* w, int n, BigNum& c, bool negative)
+BnStatus storeColumns(const u64* w, int n, BigNum& c, bool negative)
 {
     BN_TRY(reserve(c, n));
     const int oldUsed = c.usedDigits;
@@ -96,15 +96,14 @@ int storeColumns(const u64* w, int n, BigNum& c, bool negative)
         carry >>= kBnDigitBits;
     }
     finish(c, oldUsed, n, negative);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 // The Toom-Cook 3-way interpolation: from w0 = c0, w4 = c4,
 // w1 = 16c0 + 8c1 + 4c2 + 2c3 + c4, w2 = c0 + c1 + c2 + c3 + c4,
 // w3 = c0 + 2c1 + 4c2 + 8c3 + 16c4, find c1, c2, c3 and assemble
 // c = sum ci beta^(i B). Every intermediate value is non-negative.
-int toomInterpolate(BigNum& w0, BigNum& w1, BigNum& w2, BigNum& w3, BigNum& w4, BigNum& tmp, int B,
-                    BigNum& c)
+BnStatus toomInterpolate(BigNum& w0, BigNum& w1, BigNum& w2, BigNum& w3, BigNum& w4, BigNum& tmp, int B, BigNum& c)
 {
     BN_TRY(bnSub(w1, w4, w1));
     BN_TRY(bnSub(w3, w0, w3));
@@ -134,11 +133,11 @@ int toomInterpolate(BigNum& w0, BigNum& w1, BigNum& w2, BigNum& w3, BigNum& w4, 
     BN_TRY(bnAdd(w2, w3, tmp));
     BN_TRY(bnAdd(tmp, w4, tmp));
     BN_TRY(bnAdd(tmp, c, c));
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
 // (2 (2 x0 + x1) + x2): the value of x0 + x1 t + x2 t^2 at t = 1/2, times 4.
-int evalHalf(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
+BnStatus evalHalf(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
 {
     BN_TRY(bnMul2(x0, out));
     BN_TRY(bnAdd(out, x1, out));
@@ -147,7 +146,7 @@ int evalHalf(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
 }
 
 // x0 + 2 (x1 + 2 x2): the value at t = 2.
-int evalTwo(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
+BnStatus evalTwo(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
 {
     BN_TRY(bnMul2(x2, out));
     BN_TRY(bnAdd(out, x1, out));
@@ -155,7 +154,7 @@ int evalTwo(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
     return bnAdd(out, x0, out);
 }
 
-int evalOne(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
+BnStatus evalOne(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
 {
     BN_TRY(bnAdd(x0, x1, out));
     return bnAdd(out, x2, out);
@@ -165,14 +164,14 @@ int evalOne(const BigNum& x0, const BigNum& x1, const BigNum& x2, BigNum& out)
 
 // --- multiplication ---------------------------------------------------------
 
-int bnMulComba(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMulComba(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const int na = a.usedDigits;
     const int nb = b.usedDigits;
     const bool negative = a.negative != b.negative;
     if (na == 0 || nb == 0) {
         bnSetDigit(c, 0);
-        return kBnOk;
+        return BnStatus::Ok;
     }
     if (std::min(na, nb) > kColumnProducts)
         return bnMulSchoolbook(a, b, c);
@@ -185,14 +184,14 @@ int bnMulComba(const BigNum& a, const BigNum& b, BigNum& c)
     return storeColumns(w, n, c, negative);
 }
 
-int bnMulSchoolbook(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMulSchoolbook(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const int na = a.usedDigits;
     const int nb = b.usedDigits;
     const bool negative = a.negative != b.negative;
     if (na == 0 || nb == 0) {
         bnSetDigit(c, 0);
-        return kBnOk;
+        return BnStatus::Ok;
     }
     const int n = na + nb;
     BN_TRY(reserve(c, n));
@@ -211,17 +210,17 @@ int bnMulSchoolbook(const BigNum& a, const BigNum& b, BigNum& c)
     const int oldUsed = c.usedDigits;
     std::memcpy(c.digits, t, sizeof(u32) * static_cast<std::size_t>(n));
     finish(c, oldUsed, n, negative);
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMulKaratsuba(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMulKaratsuba(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const bool negative = a.negative != b.negative;
     const int B = std::min(a.usedDigits, b.usedDigits) / 2;
     if (B == 0)
         return bnMulComba(a, b, c);
     if (a.usedDigits + b.usedDigits > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     Temps<7> t;
     BigNum& x0 = t.n[0];
     BigNum& x1 = t.n[1];
@@ -247,17 +246,17 @@ int bnMulKaratsuba(const BigNum& a, const BigNum& b, BigNum& c)
     BN_TRY(bnAddMagnitude(x0y0, t1, t1));
     BN_TRY(bnAddMagnitude(t1, x1y1, c));
     c.negative = (negative && c.usedDigits != 0) ? 1 : 0;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMulToom3(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMulToom3(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const bool negative = a.negative != b.negative;
     const int B = std::min(a.usedDigits, b.usedDigits) / 3;
     if (B == 0)
         return bnMulComba(a, b, c);
     if (a.usedDigits + b.usedDigits > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     Temps<13> t;
     BigNum& a0 = t.n[0];
     BigNum& a1 = t.n[1];
@@ -292,10 +291,10 @@ int bnMulToom3(const BigNum& a, const BigNum& b, BigNum& c)
     BN_TRY(bnMul(t1, t2, w2));
     BN_TRY(toomInterpolate(w0, w1, w2, w3, w4, t1, B, c));
     c.negative = (negative && c.usedDigits != 0) ? 1 : 0;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnMul(const BigNum& a, const BigNum& b, BigNum& c)
+BnStatus bnMul(const BigNum& a, const BigNum& b, BigNum& c)
 {
     const int m = std::min(a.usedDigits, b.usedDigits);
     if (m >= kBnMulToomCutoff)
@@ -309,12 +308,12 @@ int bnMul(const BigNum& a, const BigNum& b, BigNum& c)
 
 // --- squaring -----------------------------------------------------------------
 
-int bnSqrComba(const BigNum& a, BigNum& c)
+BnStatus bnSqrComba(const BigNum& a, BigNum& c)
 {
     const int u = a.usedDigits;
     if (u == 0) {
         bnSetDigit(c, 0);
-        return kBnOk;
+        return BnStatus::Ok;
     }
     // A column holds up to u products once the cross terms are doubled.
     if (u > kColumnProducts - 1)
@@ -327,13 +326,13 @@ int bnSqrComba(const BigNum& a, BigNum& c)
     return storeColumns(w, n, c, false);
 }
 
-int bnSqrKaratsuba(const BigNum& a, BigNum& c)
+BnStatus bnSqrKaratsuba(const BigNum& a, BigNum& c)
 {
     const int B = a.usedDigits / 2;
     if (B == 0)
         return bnSqrComba(a, c);
     if (2 * a.usedDigits > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     Temps<5> t;
     BigNum& x0 = t.n[0];
     BigNum& x1 = t.n[1];
@@ -352,16 +351,16 @@ int bnSqrKaratsuba(const BigNum& a, BigNum& c)
     BN_TRY(bnShiftLeftDigits(x1x1, 2 * B));
     BN_TRY(bnAddMagnitude(x0x0, t1, t1));
     BN_TRY(bnAddMagnitude(t1, x1x1, c));
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnSqrToom3(const BigNum& a, BigNum& c)
+BnStatus bnSqrToom3(const BigNum& a, BigNum& c)
 {
     const int B = a.usedDigits / 3;
     if (B == 0)
         return bnSqrComba(a, c);
     if (2 * a.usedDigits > kBnMaxDigits)
-        return kBnNoRoom;
+        return BnStatus::NoRoom;
     Temps<9> t;
     BigNum& a0 = t.n[0];
     BigNum& a1 = t.n[1];
@@ -386,10 +385,10 @@ int bnSqrToom3(const BigNum& a, BigNum& c)
     BN_TRY(bnSqr(t1, w2));
     BN_TRY(toomInterpolate(w0, w1, w2, w3, w4, t1, B, c));
     c.negative = 0;
-    return kBnOk;
+    return BnStatus::Ok;
 }
 
-int bnSqr(const BigNum& a, BigNum& c)
+BnStatus bnSqr(const BigNum& a, BigNum& c)
 {
     const int u = a.usedDigits;
     if (u >= kBnSqrToomCutoff)

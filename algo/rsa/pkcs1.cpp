@@ -34,17 +34,17 @@ bool randomNonZero(std::uint8_t* ps, std::int64_t n)
 
 }  // namespace
 
-int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
-                   std::uint8_t* out, std::int32_t& outLength)
+Pkcs1Status pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
+                           std::uint8_t* out, std::int32_t& outLength)
 {
     if (blockType != 1 && blockType != 2)
-        return kPkcs1InvalidBlockType;
+        return Pkcs1Status::InvalidBlockType;
     const std::int64_t k = (static_cast<std::int64_t>(modulusBits) + 7) / 8;
     if (length < 0 || static_cast<std::int64_t>(length) + kPkcs1Overhead > k)
-        return kPkcs1MessageTooLong;
+        return Pkcs1Status::MessageTooLong;
     if (outLength < k) {
         outLength = static_cast<std::int32_t>(k);
-        return kPkcs1BufferTooSmall;
+        return Pkcs1Status::BufferTooSmall;
     }
     const std::int64_t psLength = k - length - 3;
     out[0] = 0x00;
@@ -53,13 +53,13 @@ int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockTy
         std::memset(out + 2, 0xFF, static_cast<std::size_t>(psLength));
     } else if (!randomNonZero(out + 2, psLength)) {
         std::memset(out, 0, static_cast<std::size_t>(k));
-        return kPkcs1NoRandom;
+        return Pkcs1Status::NoRandom;
     }
     out[2 + psLength] = 0x00;
     if (length > 0)
         std::memcpy(out + 3 + psLength, message, static_cast<std::size_t>(length));
     outLength = static_cast<std::int32_t>(k);
-    return kPkcs1Ok;
+    return Pkcs1Status::Ok;
 }
 
 bool pkcs1V15Decode(const std::uint8_t* block, std::int32_t k, std::int32_t& messageOffset)

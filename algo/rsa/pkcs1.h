@@ -12,21 +12,20 @@
 
 namespace korvex {
 
-inline constexpr int kPkcs1Ok = 0;
-inline constexpr int kPkcs1BufferTooSmall = 6;
-inline constexpr int kPkcs1NoRandom = 7;
-inline constexpr int kPkcs1MessageTooLong = 22;
-inline constexpr int kPkcs1InvalidBlockType = 24;
 inline constexpr int kPkcs1Overhead = 11;  // 00 BT, at least 8 PS bytes, 00
+
+enum class Pkcs1Status {
+    Ok,
+    InvalidBlockType,  // block type not 1 or 2
+    MessageTooLong,    // length + 11 > k
+    BufferTooSmall,    // room below k: outLength is set to k, nothing written
+    NoRandom,          // the secure generator failed: the k bytes of `out` are zeroed, no block formed
+};
 
 // Encodes `length` message bytes into a block of k = ceil(modulusBits / 8)
 // bytes. On entry outLength is the room in `out`; on success it becomes k.
-// Returns kPkcs1InvalidBlockType (type not 1 or 2), kPkcs1MessageTooLong
-// (length + 11 > k), kPkcs1BufferTooSmall (room below k: outLength is set to
-// k, nothing written), kPkcs1NoRandom (the secure generator failed: the k
-// bytes of `out` are zeroed, no block is formed) or kPkcs1Ok.
-int pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
-                   std::uint8_t* out, std::int32_t& outLength);
+Pkcs1Status pkcs1V15Encode(const std::uint8_t* message, std::int32_t length, int blockType, std::int32_t modulusBits,
+                           std::uint8_t* out, std::int32_t& outLength);
 
 // Decodes a k-byte block of type 1 or 2 (chosen by its second byte). On
 // success the message is block[messageOffset .. k). Type 1 needs no minimum

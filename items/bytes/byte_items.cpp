@@ -11,7 +11,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDataCapacity = 15000;
 constexpr std::int32_t kEscapeDataCapacity = 10000;
 constexpr std::int32_t kEscapePatternCapacity = 1000;
 constexpr std::size_t kEscapeOutputCapacity = 10000;
@@ -19,7 +18,7 @@ constexpr std::size_t kEscapeOutputCapacity = 10000;
 using bytes::parseHex;
 using bytes::replaceResult;
 
-bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capacity = kDataCapacity)
+bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capacity = kSmallFieldCapacity)
 {
     return bytes::readData(wb, data, capacity);
 }
@@ -98,9 +97,9 @@ Outcome calcUbxChecksum(Workbench& wb)
     if (!readData(wb, data))
         return Outcome::Failed;
     const bytes::UbxChecksum ck = bytes::ubxChecksum(data);
-    replaceResult(wb, u"ublox UBX Checksum\r\n" +
-                          formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n", static_cast<unsigned>(ck.ckA),
-                                      static_cast<unsigned>(ck.ckB)));
+    replaceResult(wb, u"ublox UBX Checksum\r\n" + formatAscii("CK_A = 0x%02x\r\nCK_B = 0x%02x\r\n",
+                                                              static_cast<unsigned>(ck.ckA),
+                                                              static_cast<unsigned>(ck.ckB)));
     return Outcome::Ok;
 }
 
@@ -168,9 +167,9 @@ Outcome calcHexToAscii(Workbench& wb)
 Outcome calcAsciiToHex(Workbench& wb)
 {
     // The text as it stands, untrimmed, in code page 936 bytes.
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kDataCapacity));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(kSmallFieldCapacity));
     std::int32_t n = 0;
-    UnicodeToAscii(buffer.data(), kDataCapacity, wb.field(Field::InputA), n);
+    UnicodeToAscii(buffer.data(), kSmallFieldCapacity, wb.field(Field::InputA), n);
     if (n == 0) {
         wb.appendResult(u"return len 0\r\n");
         return Outcome::Failed;

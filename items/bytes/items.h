@@ -1,4 +1,4 @@
-// Item operations of the byte-tool, CRC, time and file items. Each reads the
+// Item operations of the byte-tool, time and file items. Each reads the
 // Workbench fields, computes with the pure functions of this module and
 // reports through appendResult.
 #pragma once
@@ -25,12 +25,6 @@ Outcome calcHexAddBackslashX(Workbench& wb);     // "hex加\x"
 Outcome calcToUpper(Workbench& wb);              // "字母转大写"
 Outcome calcToLower(Workbench& wb);              // "字母转小写"
 Outcome calcHexToBits(Workbench& wb);            // "hex转二进制"
-
-// CRCs.
-Outcome calcCrc32(Workbench& wb);      // "crc32"
-Outcome calcCrc16(Workbench& wb);      // "crc16"
-Outcome calcCrc8(Workbench& wb);       // "crc8"
-Outcome calcModbusCrc(Workbench& wb);  // "modbus_crc"
 
 // Time and file.
 Outcome calcUtcTime(Workbench& wb);  // "转UTC时间"

@@ -17,7 +17,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kFieldCapacity = 20000;
 
 enum class Cipher { Aes, Sm4 };
 

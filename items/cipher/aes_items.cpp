@@ -16,7 +16,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kAesFieldCapacity = 20000;
 static_assert(kAesBlockBytes == kBlockItemBlockBytes);
 
 struct AesItem {
@@ -42,10 +41,10 @@ constexpr AesItem kAes256 = {32, true,
 
 // Key material leaves with the run.
 struct AesBuffers {
-    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kAesFieldCapacity);
-    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kAesFieldCapacity);
-    std::vector<std::uint8_t> keyBytes = std::vector<std::uint8_t>(kAesFieldCapacity);
-    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kAesFieldCapacity);
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> keyBytes = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
     AesKey key;
     ~AesBuffers() { platform::secureWipe(keyBytes.data(), keyBytes.size()); }
 };
@@ -54,17 +53,17 @@ Outcome runAes(Workbench& wb, const AesItem& item)
 {
     AesBuffers buf;
     std::int32_t n = 0;
-    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kAesFieldCapacity, n)) return Outcome::Failed;
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.keyBytes.data(), kAesFieldCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), buf.keyBytes.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"aes_calc key len err \r\n");
         return Outcome::Failed;
     }
 
     std::int32_t v = 0;
-    hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kAesFieldCapacity, v);
+    hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kFieldCapacity, v);
     if (item.ivCheckedForEveryMode && v != kAesBlockBytes) {
         wb.appendResult(u"return IV len err\r\n");
         return Outcome::Failed;

@@ -10,12 +10,11 @@
 
 #include "algo/cipher/des.h"
 #include "workbench/hex_readers.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDesFieldCapacity = 20000;
 
 struct DesItem {
     std::int32_t dataUnit;
@@ -29,32 +28,31 @@ constexpr DesItem kDes = {8, kDesKeyBytes, desEncrypt, desDecrypt, desCbcMac};
 constexpr DesItem kDes3 = {16, kDes3KeyBytes, des3Encrypt, des3Decrypt, desRetailMac};
 
 struct DesBuffers {
-    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kDesFieldCapacity);
-    std::vector<std::uint8_t> key = std::vector<std::uint8_t>(kDesFieldCapacity);
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
+    platform::SecretBytes key = platform::SecretBytes(kFieldCapacity);
     // Zero at the start of every run: an empty InputC means eight zero bytes.
-    std::vector<std::uint8_t> macInit = std::vector<std::uint8_t>(kDesFieldCapacity, 0);
-    std::vector<std::uint8_t> result = std::vector<std::uint8_t>(kDesFieldCapacity);
+    std::vector<std::uint8_t> macInit = std::vector<std::uint8_t>(kFieldCapacity, 0);
+    std::vector<std::uint8_t> result = std::vector<std::uint8_t>(kFieldCapacity);
     std::uint8_t mac[8] = {};
-    ~DesBuffers() { platform::secureWipe(key.data(), key.size()); }
 };
 
 Outcome runDes(Workbench& wb, const DesItem& item)
 {
     DesBuffers buf;
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kDesFieldCapacity, n);
+    hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kFieldCapacity, n);
     if (n == 0 || n % item.dataUnit != 0) {
         wb.appendResult(u"InputA len err\r\n");
         return Outcome::Failed;
     }
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kDesFieldCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"InputB key len err\r\n");
         return Outcome::Failed;
     }
     std::int32_t c = 0;
-    hexStringToBytes(wb, wb.field(Field::InputC), buf.macInit.data(), kDesFieldCapacity, c);
+    hexStringToBytes(wb, wb.field(Field::InputC), buf.macInit.data(), kFieldCapacity, c);
     if (c % 8 != 0) {
         wb.appendResult(u"InputC len err\r\n");
         return Outcome::Failed;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 #include "algo/cipher/hitag2.h"
@@ -13,12 +14,12 @@ namespace {
 
 constexpr std::int32_t kHitag2Capacity = 50;
 
-struct Hitag2Inputs {
+struct Hitag2Fields {
     std::uint8_t random[kHitag2Capacity];  // InputA: random number / IV, 4 bytes used
     std::uint8_t id[kHitag2Capacity];      // InputB: serial number, 4 bytes used
     std::uint8_t key[kHitag2Capacity];     // InputC: key, 6 bytes used
-    ~Hitag2Inputs() { platform::secureWipe(key, sizeof key); }
 };
+using Hitag2Inputs = platform::Secret<Hitag2Fields>;
 
 // Parses the three fields. An empty field (or one the parser refused) gives
 // "return len 0"; a field shorter than the bytes the cipher takes from it is

@@ -3,33 +3,29 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 #include "algo/cipher/idea.h"
 #include "workbench/hex_readers.h"
 
 namespace korvex {
 
-namespace {
-constexpr std::int32_t kIdeaCapacity = 20000;
-}
-
 // Both sections are computed from InputA: pasting the encryption section back
 // into InputA shows the first plaintext in the decryption section. Every block
 // is processed, however long the data (the count is a full 32-bit value).
 Outcome calcIdea(Workbench& wb)
 {
-    std::vector<std::uint8_t> data(kIdeaCapacity), key(kIdeaCapacity), result(kIdeaCapacity);
+    std::vector<std::uint8_t> data(kFieldCapacity), result(kFieldCapacity);
+    platform::SecretBytes key(kFieldCapacity);
     std::int32_t n = 0, k = 0;
 
-    hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kIdeaCapacity, n);
+    hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kFieldCapacity, n);
     if (n == 0 || n % kIdeaBlockBytes != 0) {
         wb.appendResult("InputA len err\r\n");
         return Outcome::Failed;
     }
-    hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kIdeaCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kFieldCapacity, k);
     if (k != kIdeaKeyBytes) {
-        platform::secureWipe(key.data(), key.size());
         wb.appendResult("InputB key len err\r\n");
         return Outcome::Failed;
     }
@@ -41,7 +37,6 @@ Outcome calcIdea(Workbench& wb)
 
     ideaDecrypt(data.data(), result.data(), key.data(), blocks);
     wb.appendResult(resultSection(u"idea decript result:\r\n", result.data(), n));
-    platform::secureWipe(key.data(), kIdeaKeyBytes);
     return Outcome::Ok;
 }
 

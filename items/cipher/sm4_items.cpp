@@ -5,6 +5,7 @@
 // InputA, so either a plaintext or a ciphertext can be pasted in.
 #include "items/cipher/sm4_items.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -14,12 +15,12 @@
 #include "algo/cipher/sm4.h"
 #include "workbench/hex_readers.h"
 #include "text/hex_text.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kSm4FieldCapacity = 20000;
 static_assert(kSm4BlockBytes == kBlockItemBlockBytes);
 
 constexpr std::u16string_view kHeaders[3][2] = {
@@ -30,17 +31,12 @@ constexpr std::u16string_view kHeaders[3][2] = {
 
 // Key material leaves with the run (the round keys with their Sm4Key).
 struct Sm4Buffers {
-    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kSm4FieldCapacity);
-    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kSm4FieldCapacity);
-    std::vector<std::uint8_t> key = std::vector<std::uint8_t>(kSm4FieldCapacity);
-    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kSm4FieldCapacity);
+    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
+    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
+    platform::SecretBytes key = platform::SecretBytes(kFieldCapacity);
+    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
     Sm4Key ks;
-    std::uint32_t x[36] = {};
-    ~Sm4Buffers()
-    {
-        platform::secureWipe(key.data(), key.size());
-        platform::secureWipe(x, sizeof x);
-    }
+    platform::Secret<std::array<std::uint32_t, 36>> x;
 };
 
 // The round keys and the 32 rounds of the first block the encryption puts
@@ -61,10 +57,10 @@ Outcome runSm4(Workbench& wb)
 {
     Sm4Buffers buf;
     std::int32_t n = 0;
-    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kSm4FieldCapacity, n)) return Outcome::Failed;
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kSm4FieldCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
     if (k != kSm4KeyBytes) {
         wb.appendResult(u"sm4_calc key len err\r\n");
         return Outcome::Failed;
@@ -80,7 +76,7 @@ Outcome runSm4(Workbench& wb)
     // ECB has no IV; InputD is not read then.
     if (mode != 0) {
         std::int32_t v = 0;
-        hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kSm4FieldCapacity, v);
+        hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kFieldCapacity, v);
         if (v != kSm4BlockBytes) {
             wb.appendResult(u"return IV len err\r\n");
             return Outcome::Failed;
@@ -98,7 +94,7 @@ Outcome runSm4(Workbench& wb)
         std::memcpy(first, mode == 2 ? iv : data, kSm4BlockBytes);
         if (mode == 1)
             for (int i = 0; i < kSm4BlockBytes; ++i) first[i] ^= iv[i];
-        sm4EncryptBlockTrace(buf.ks, first, buf.x);
+        sm4EncryptBlockTrace(buf.ks, first, buf.x.data());
         platform::secureWipe(first, sizeof first);
     }
 
@@ -110,7 +106,7 @@ Outcome runSm4(Workbench& wb)
     runBlockMode(mode, false, forward, inverse, iv, copy, length);
     wb.appendResult(resultSection(kHeaders[mode][1], copy, length));
 
-    if (listRounds) wb.appendResult(roundListing(buf.ks.rk, buf.x));
+    if (listRounds) wb.appendResult(roundListing(buf.ks.rk, buf.x.data()));
     return Outcome::Ok;
 }
 

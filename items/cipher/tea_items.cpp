@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 #include "algo/cipher/tea.h"
 #include "workbench/hex_readers.h"
@@ -13,8 +13,6 @@
 namespace korvex {
 
 namespace {
-
-constexpr std::int32_t kTeaCapacity = 20000;
 
 using EcbFunction = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, const std::uint8_t*);
 using InPlaceFunction = void (*)(std::uint8_t*, std::int32_t, const std::uint8_t*);
@@ -34,17 +32,17 @@ struct TeaItem {
 // with zero bytes and show only the n bytes that were typed.
 Outcome runTeaItem(Workbench& wb, const TeaItem& item)
 {
-    std::vector<std::uint8_t> data(kTeaCapacity), key(kTeaCapacity), result(kTeaCapacity);
+    std::vector<std::uint8_t> data(kFieldCapacity), result(kFieldCapacity);
+    platform::SecretBytes key(kFieldCapacity);
     std::int32_t n = 0, k = 0;
 
-    hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kTeaCapacity, n);
+    hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kFieldCapacity, n);
     if (n == 0 || n % 4 != 0) {
         wb.appendResult("InputA len err\r\n");
         return Outcome::Failed;
     }
-    hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kTeaCapacity, k);
+    hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kFieldCapacity, k);
     if (k != kTeaKeyBytes) {
-        platform::secureWipe(key.data(), key.size());
         wb.appendResult("InputB key len err\r\n");
         return Outcome::Failed;
     }
@@ -65,7 +63,6 @@ Outcome runTeaItem(Workbench& wb, const TeaItem& item)
         item.decryptInPlace(result.data(), n, key.data());
     }
     wb.appendResult(resultSection(item.decryptHeader, result.data(), n));
-    platform::secureWipe(key.data(), kTeaKeyBytes);
     return Outcome::Ok;
 }
 
@@ -73,29 +70,29 @@ Outcome runTeaItem(Workbench& wb, const TeaItem& item)
 
 Outcome calcTea(Workbench& wb)
 {
-    static const TeaItem item{u"tea encript result:\r\n", u"tea decript result:\r\n", teaEncrypt, teaDecrypt,
-                              nullptr, nullptr};
+    static const TeaItem item{
+        u"tea encript result:\r\n", u"tea decript result:\r\n", teaEncrypt, teaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 
 Outcome calcBtea(Workbench& wb)
 {
-    static const TeaItem item{u"btea encript result:\r\n", u"btea decript result:\r\n", nullptr, nullptr,
-                              bteaEncrypt, bteaDecrypt};
+    static const TeaItem item{
+        u"btea encript result:\r\n", u"btea decript result:\r\n", nullptr, nullptr, bteaEncrypt, bteaDecrypt};
     return runTeaItem(wb, item);
 }
 
 Outcome calcXtea(Workbench& wb)
 {
-    static const TeaItem item{u"xtea encript result:\r\n", u"xtea decript result:\r\n", xteaEncrypt, xteaDecrypt,
-                              nullptr, nullptr};
+    static const TeaItem item{
+        u"xtea encript result:\r\n", u"xtea decript result:\r\n", xteaEncrypt, xteaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 
 Outcome calcXxtea(Workbench& wb)
 {
-    static const TeaItem item{u"xxtea encript result:\r\n", u"xxtea decript result:\r\n", xxteaEncrypt,
-                              xxteaDecrypt, nullptr, nullptr};
+    static const TeaItem item{
+        u"xxtea encript result:\r\n", u"xxtea decript result:\r\n", xxteaEncrypt, xxteaDecrypt, nullptr, nullptr};
     return runTeaItem(wb, item);
 }
 

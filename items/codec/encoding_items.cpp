@@ -102,11 +102,11 @@ Outcome hexToText(Workbench& wb, ByteEncoding encoding)
         wb.appendResult(u"InputA hex位数错误\r\n");
         return Outcome::Failed;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kEncodingHexCapacity));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kFieldCapacity));
     std::int32_t n = 0;
     // Over capacity the parser's line is followed by an empty section, as
     // the item always did; the run still counts as refused.
-    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kEncodingHexCapacity, n);
+    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kFieldCapacity, n);
     wb.clearResult();
 
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));
@@ -164,12 +164,30 @@ Outcome calcHexToUnicode(Workbench& wb)
     return Outcome::Ok;
 }
 
-Outcome calcGbkToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Gbk); }
-Outcome calcUtf8ToHex(Workbench& wb) { return textToHex(wb, ByteEncoding::Utf8); }
-Outcome calcHexToGbk(Workbench& wb) { return hexToText(wb, ByteEncoding::Gbk); }
-Outcome calcHexToUtf8(Workbench& wb) { return hexToText(wb, ByteEncoding::Utf8); }
+Outcome calcGbkToHex(Workbench& wb)
+{
+    return textToHex(wb, ByteEncoding::Gbk);
+}
+Outcome calcUtf8ToHex(Workbench& wb)
+{
+    return textToHex(wb, ByteEncoding::Utf8);
+}
+Outcome calcHexToGbk(Workbench& wb)
+{
+    return hexToText(wb, ByteEncoding::Gbk);
+}
+Outcome calcHexToUtf8(Workbench& wb)
+{
+    return hexToText(wb, ByteEncoding::Utf8);
+}
 
-Outcome calcTraditionalToSimplified(Workbench& wb) { return appendScriptMapping(wb, platform::toSimplifiedChinese); }
-Outcome calcSimplifiedToTraditional(Workbench& wb) { return appendScriptMapping(wb, platform::toTraditionalChinese); }
+Outcome calcTraditionalToSimplified(Workbench& wb)
+{
+    return appendScriptMapping(wb, platform::toSimplifiedChinese);
+}
+Outcome calcSimplifiedToTraditional(Workbench& wb)
+{
+    return appendScriptMapping(wb, platform::toTraditionalChinese);
+}
 
 }  // namespace korvex

@@ -11,9 +11,6 @@
 
 namespace korvex {
 
-// Capacity of the bytes parsed by "Hex转GBK" and "Hex转UTF8".
-inline constexpr std::int32_t kEncodingHexCapacity = 20000;
-
 // The hex texts of "GBK转Hex" and "UTF8转Hex": "%02x" per byte and one space
 // after each complete character, so the bytes of a character stay together.
 // Code page 936: a byte >= 0x80 opens a pair, the next byte (any value)

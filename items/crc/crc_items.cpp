@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "workbench/item_support.h"
-#include "text/hex_text.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/crc/crc_codegen.h"
 #include "algo/crc/crc_engine.h"
 #include "algo/crc/crc_search.h"
+#include "text/hex_text.h"
+#include "workbench/hex_readers.h"
+#include "workbench/item_support.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDataCapacity = 15000;
 // Sample lines the search takes; the GF(2) work grows with their number.
 constexpr std::size_t kMaxSamples = 64;
 
@@ -80,7 +80,8 @@ const char* boolText(bool b)
 std::u16string parameterLine(const crc::Model& m)
 {
     return formatAscii("width=%d poly=0x", m.width) + hexValue(m.poly, m.width) + u" init=0x" +
-           hexValue(m.init, m.width) + formatAscii(" refin=%s refout=%s xorout=0x", boolText(m.refin), boolText(m.refout)) +
+           hexValue(m.init, m.width) +
+           formatAscii(" refin=%s refout=%s xorout=0x", boolText(m.refin), boolText(m.refout)) +
            hexValue(m.xorout, m.width);
 }
 
@@ -139,7 +140,8 @@ std::u16string oneModel(const crc::CatalogueModel& m, const std::vector<std::uin
     out += u"\r\n";
     if (!m.supported) {
         out += formatAscii("width=%d poly=0x", row.width) + widenLatin1(row.poly) + u" init=0x" +
-               widenLatin1(row.init) + formatAscii(" refin=%s refout=%s xorout=0x", boolText(row.refin), boolText(row.refout)) +
+               widenLatin1(row.init) +
+               formatAscii(" refin=%s refout=%s xorout=0x", boolText(row.refin), boolText(row.refout)) +
                widenLatin1(row.xorout) + u" check=0x" + widenLatin1(row.check) + u"\r\n";
         out += u"不支持：宽度" + dec(row.width) + u"位，本工具计算1~64位的CRC\r\n";
         return out;
@@ -198,8 +200,7 @@ bool readSampleLine(std::u16string_view line, crc::Sample& sample, std::u16strin
         sample.message.push_back(static_cast<std::uint8_t>(hexDigitValue(msg[i]) << 4 | hexDigitValue(msg[i + 1])));
     sample.crc.clear();
     for (std::size_t i = 0; i < crcText.size(); i += 2)
-        sample.crc.push_back(
-            static_cast<std::uint8_t>(hexDigitValue(crcText[i]) << 4 | hexDigitValue(crcText[i + 1])));
+        sample.crc.push_back(static_cast<std::uint8_t>(hexDigitValue(crcText[i]) << 4 | hexDigitValue(crcText[i + 1])));
     return true;
 }
 
@@ -229,7 +230,7 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
             return false;
         }
         total += s.message.size();
-        if (total > static_cast<std::size_t>(kDataCapacity)) {
+        if (total > static_cast<std::size_t>(kSmallFieldCapacity)) {
             wb.appendResult(u"maxLen not enough\r\n");
             return false;
         }
@@ -371,7 +372,8 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
     if (r.generatorLoose)
         out += kLooseText;
     if (r.candidatesCapped)
-        out += u"候选多项式超过" + dec(crc::kMaxCandidates) + u"个，只试了前" + dec(crc::kMaxCandidates) + u"个：请再加样本\r\n";
+        out += u"候选多项式超过" + dec(crc::kMaxCandidates) + u"个，只试了前" + dec(crc::kMaxCandidates) +
+               u"个：请再加样本\r\n";
     out += u"共列出" + dec(sets) + u"组参数\r\n";
     return out;
 }
@@ -381,7 +383,7 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
 Outcome calcCrcModels(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     std::optional<std::uint64_t> expected;
     if (!readHexNumber(wb.field(Field::InputC), expected)) {

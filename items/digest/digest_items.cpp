@@ -15,15 +15,14 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDigestInputCapacity = 20000;
-using InputBuffer = std::array<std::uint8_t, kDigestInputCapacity>;
+using InputBuffer = std::array<std::uint8_t, kFieldCapacity>;
 
 // Parses a field into `buffer`; on no bytes appends "return len 0\r\n" (after
 // any parser message) and returns 0.
 std::int32_t parseInput(Workbench& wb, Field field, InputBuffer& buffer)
 {
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(field), buffer.data(), kDigestInputCapacity, n);
+    hexStringToBytes(wb, wb.field(field), buffer.data(), kFieldCapacity, n);
     if (n == 0)
         wb.appendResult("return len 0\r\n");
     return n;

@@ -14,7 +14,6 @@
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kFieldCapacity = 20000;
 constexpr std::uint32_t kMaxIterations = 10000000;
 constexpr std::size_t kMaxPbkdf2Bytes = 1024;
 

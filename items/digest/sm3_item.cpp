@@ -7,15 +7,13 @@
 #include "algo/digest/sm3.h"
 
 namespace korvex {
-namespace {
-constexpr std::int32_t kSm3MessageCapacity = 20000;
-}
+namespace {}
 
 Outcome calcSm3(Workbench& wb)
 {
-    std::array<std::uint8_t, kSm3MessageCapacity> message{};
+    std::array<std::uint8_t, kFieldCapacity> message{};
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), message.data(), kSm3MessageCapacity, n);
+    hexStringToBytes(wb, wb.field(Field::InputA), message.data(), kFieldCapacity, n);
     // Whole byte pairs only: an odd byte count is refused like an empty one.
     if (n == 0 || n % 2 != 0) {
         wb.appendResult("bMsg len err\r\n");

@@ -8,20 +8,28 @@
 #include <vector>
 
 #include "algo/codec/base64.h"
-#include "workbench/hex_readers.h"
-#include "platform/secure_wipe.h"
 #include "algo/rsa/bignum.h"
 #include "algo/rsa/pkcs1.h"
 #include "items/rsa/rsa_keys.h"
+#include "platform/secret.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
 
-constexpr int kInputMaxChars = 20000;
-constexpr int kItemBuffer = 20000;
+// InputA's text goes into a field-sized buffer, at least a byte a character.
+constexpr std::size_t kInputMaxChars = kFieldCapacity;
 constexpr int kPlainMax = 1000;
 constexpr int kPaddedArea = 2048;
 constexpr int kPrivateCipherTextMax = 1000;
+
+// The key numbers leave with the run, however it ends.
+struct KeyStoreWipe {
+    KeyStoreWipe() = default;
+    KeyStoreWipe(const KeyStoreWipe&) = delete;
+    KeyStoreWipe& operator=(const KeyStoreWipe&) = delete;
+    ~KeyStoreWipe() { rsaKeyStore().wipe(); }
+};
 
 struct KeyView {
     const std::uint8_t* modulus;
@@ -42,12 +50,6 @@ KeyView privateKey()
     return {s.privateModulus, s.privateModulusLength, s.privateExponent, s.privateExponentLength};
 }
 
-// Zeroes a buffer that held key-dependent values.
-void wipe(std::vector<std::uint8_t>& v)
-{
-    platform::secureWipe(v.data(), v.size());
-}
-
 // Reads the item's key text into the key store and checks that InputA holds
 // 1 to 20000 characters; false when the item stops here.
 bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
@@ -56,7 +58,7 @@ bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
         return false;
     key = isPublic ? publicKey() : privateKey();
     const std::u16string& text = wb.field(Field::InputA);
-    if (text.empty() || text.size() > static_cast<std::size_t>(kInputMaxChars)) {
+    if (text.empty() || text.size() > kInputMaxChars) {
         wb.messageBox(u"len err");
         return false;
     }
@@ -65,13 +67,14 @@ bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
 
 Outcome encrypt(Workbench& wb, bool isPublic)
 {
+    const KeyStoreWipe storeWipe;
     KeyView key{};
     if (!readKeyAndInput(wb, isPublic, key))
         return Outcome::Failed;
     const std::u16string& text = wb.field(Field::InputA);
-    std::vector<std::uint8_t> plain(kItemBuffer, 0);
+    std::vector<std::uint8_t> plain(kFieldCapacity, 0);
     std::int32_t n = 0;
-    hexStringToBytes(wb, text, plain.data(), kItemBuffer, n);
+    hexStringToBytes(wb, text, plain.data(), kFieldCapacity, n);
     if (n == 0 || n > kPlainMax) {
         wb.messageBox(u"plain_len err");
         return Outcome::Failed;
@@ -101,18 +104,18 @@ Outcome encrypt(Workbench& wb, bool isPublic)
                                     static_cast<long long>(total), kPaddedArea));
         return Outcome::Failed;
     }
-    // The encoded blocks; type-2 blocks carry fresh random padding.
-    std::vector<std::uint8_t> padded(kPaddedArea, 0);
+    // The encoded blocks; type-2 blocks carry fresh random padding. Buffers
+    // of key-dependent values are secrets, wiped on every way out.
+    platform::SecretBytes padded(kPaddedArea);
     for (std::int32_t i = 0; i < blocks; ++i) {
         const std::int32_t from = i * bs;
         const std::int32_t len = std::min(n, from + bs) - from;
         std::int32_t outLength = k;
         if (pkcs1V15Encode(plain.data() + from, len, isPublic ? 2 : 1, k * 8, padded.data() + i * k, outLength) !=
-            kPkcs1Ok) {
+            Pkcs1Status::Ok) {
             // Only the secure generator can fail here; no block goes out
             // without its random padding.
             wb.messageBox(u"pkcs_1_v1_5_encode error");
-            wipe(padded);
             return Outcome::Failed;
         }
     }
@@ -123,29 +126,24 @@ Outcome encrypt(Workbench& wb, bool isPublic)
 
     if (key.exponentLength == 0) {
         wb.messageBox(isPublic ? u"public pem exp len none" : u"please open private pem then parse it");
-        wipe(padded);
         return Outcome::Failed;
     }
 
-    std::vector<std::uint8_t> result(kItemBuffer, 0);
+    platform::SecretBytes result(kFieldCapacity);
     // A public-key run goes on to list what it has after a failed block.
     bool blockFailed = false;
     for (std::int32_t i = 0; i < blocks; ++i) {
-        const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, padded.data() + i * k, k,
-                                 result.data() + i * k);
-        if (rc != 0) {
+        if (rsaModExp(key.modulus, k, key.exponent, key.exponentLength, padded.data() + i * k, k,
+                      result.data() + i * k) != RsaStatus::Ok) {
             if (isPublic) {
                 wb.messageBox(u"rsa encode error");
                 blockFailed = true;
                 break;
             }
             wb.messageBox(u"rsa decode error");
-            wipe(padded);
-            wipe(result);
             return Outcome::Failed;
         }
     }
-    wipe(padded);
 
     std::u16string section = isPublic ? formatAscii("encrypt len = %d, encrypt hex:\r\n", totalLength)
                                       : formatAscii("encrypt len = %d, hex:\r\n", totalLength);
@@ -166,20 +164,20 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     section += isPublic ? u"\r\n\r\n" : u"\r\n";
     wb.appendResult(section);
     wb.appendResult(formatAscii("ascii show, bytes = %d\r\n", m));
-    wb.appendResult(charRun(b64.data(), m));
-    wipe(result);
+    wb.appendResult(formatCharRun(b64.data(), m));
     return blockFailed ? Outcome::Failed : Outcome::Ok;
 }
 
 Outcome decrypt(Workbench& wb, bool isPublic)
 {
+    const KeyStoreWipe storeWipe;
     KeyView key{};
     if (!readKeyAndInput(wb, isPublic, key))
         return Outcome::Failed;
     const std::u16string& text = wb.field(Field::InputA);
-    std::vector<std::uint8_t> ascii(kItemBuffer, 0);
+    std::vector<std::uint8_t> ascii(kFieldCapacity, 0);
     std::int32_t L = 0;
-    UnicodeToAscii(ascii.data(), kItemBuffer, text, L);
+    UnicodeToAscii(ascii.data(), kFieldCapacity, text, L);
     if (isPublic) {
         if (L == 0) {
             wb.messageBox(u"len err");
@@ -194,15 +192,15 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     }
 
     // 3 L / 4 bytes at most: 15000 for the largest text, within the buffer.
-    std::vector<std::uint8_t> cipher(kItemBuffer, 0);
+    std::vector<std::uint8_t> cipher(kFieldCapacity, 0);
     std::int32_t c = 0;
     if (base64Decode(ascii.data(), L, cipher.data(), c)) {
         wb.messageBox(u"base64Decode err");
         return Outcome::Failed;
     }
     if (isPublic)
-        wb.appendResult(resultSection(u"base64 decode result, hex:\r\n", cipher.data(), static_cast<std::size_t>(c),
-                                      "%02x "));
+        wb.appendResult(
+            resultSection(u"base64 decode result, hex:\r\n", cipher.data(), static_cast<std::size_t>(c), "%02x "));
     else
         wb.appendResult(resultSection(formatAscii("base64 decode, bytes = %d, hex:\r\n", c), cipher.data(),
                                       static_cast<std::size_t>(c), "%02X "));
@@ -233,25 +231,23 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     }
 
     // Blocks left uncomputed after a failure show their ciphertext bytes.
-    std::vector<std::uint8_t> result(cipher);
+    platform::SecretBytes result(cipher.begin(), cipher.end());
     bool blockFailed = false;
     const std::int32_t blocks = c / k;
     for (std::int32_t i = 0; i < blocks; ++i) {
-        const int rc = rsaModExp(key.modulus, k, key.exponent, key.exponentLength, cipher.data() + i * k, k,
-                                 result.data() + i * k);
-        if (rc != 0) {
+        if (rsaModExp(key.modulus, k, key.exponent, key.exponentLength, cipher.data() + i * k, k,
+                      result.data() + i * k) != RsaStatus::Ok) {
             wb.messageBox(u"rsa decode error");
             if (isPublic) {
                 blockFailed = true;
                 break;
             }
-            wipe(result);
             return Outcome::Failed;
         }
     }
 
-    std::u16string section = isPublic ? formatAscii("decrypt len = %d, hex:\r\n", c)
-                                      : formatAscii("decrypt len = %d\r\n", c);
+    std::u16string section =
+        isPublic ? formatAscii("decrypt len = %d, hex:\r\n", c) : formatAscii("decrypt len = %d\r\n", c);
     section += hexRun(result.data(), static_cast<std::size_t>(c), "%02X ");
     wb.appendResult(section);
     wb.appendResult(u"\r\npkcs_1_v1_5_decode:\r\n");
@@ -260,12 +256,10 @@ Outcome decrypt(Workbench& wb, bool isPublic)
         std::int32_t offset = 0;
         if (!pkcs1V15Decode(block, k, offset)) {
             wb.messageBox(u"pkcs_1_v1_5_decode error");
-            wipe(result);
             return Outcome::Failed;
         }
         wb.appendResult(resultSection(u"", block + offset, static_cast<std::size_t>(k - offset), "%02X "));
     }
-    wipe(result);
     return blockFailed ? Outcome::Failed : Outcome::Ok;
 }
 

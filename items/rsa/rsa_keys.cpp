@@ -13,6 +13,7 @@
 
 #include "algo/codec/base64.h"
 #include "text/hex_text.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -39,10 +40,11 @@ struct Der {
     std::uint8_t at(std::int64_t pos) const { return p[pos]; }
 };
 
+// A private key's text and DER are secrets.
 struct KeyText {
-    std::vector<std::uint8_t> bytes;  // the converted text, body over its front
+    platform::SecretBytes bytes;  // the converted text, body over its front
     std::int32_t bodyLength = 0;
-    std::vector<std::uint8_t> der;
+    platform::SecretBytes der;
     std::int32_t derLength = 0;
 };
 
@@ -55,9 +57,9 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
         wb.messageBox(lenErr);
         return false;
     }
-    kt.bytes.assign(kRsaKeyTextBuffer, 0);
+    kt.bytes.assign(kFieldCapacity, 0);
     std::int32_t n = 0;
-    UnicodeToAscii(kt.bytes.data(), kRsaKeyTextBuffer, text, n);
+    UnicodeToAscii(kt.bytes.data(), kFieldCapacity, text, n);
     if (n == 0 || (isPublic && n > kRsaKeyTextMaxChars)) {
         wb.messageBox(lenErr);
         return false;
@@ -70,7 +72,7 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
     wb.clearResult();
     std::u16string section = isPublic ? u"parse public pem format,result\r\n" : u"parse private pem format,result\r\n";
     section += formatAscii("after del header and ends,del 0x0A. bytes = %d\r\n", j);
-    section += charRun(body, j);
+    section += formatCharRun(body, j);
     section += u"\r\n";
     wb.appendResult(section);
 
@@ -104,11 +106,11 @@ constexpr std::uint8_t kRsaEncryptionOid[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0
 // The trace lines of one INTEGER of the public key walk; a null format
 // prints nothing.
 struct IntegerTrace {
-    const char* longForm;             // the length byte, when it is 0x80 or more
+    const char* longForm;  // the length byte, when it is 0x80 or more
     std::u16string_view longFormTail;
-    const char* longLength;           // the length read from the next bytes
-    const char* shortForm;            // the length byte, when it is the length
-    const char* droppedZero;          // the length after dropping a leading 00
+    const char* longLength;   // the length read from the next bytes
+    const char* shortForm;    // the length byte, when it is the length
+    const char* droppedZero;  // the length after dropping a leading 00
 };
 
 constexpr IntegerTrace kModulusTrace{"len type: %02X, ", u"", "key len = %d\r\n", nullptr,
@@ -186,8 +188,7 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
     if (length > 0)
         collected += hexRun(der.p + start, static_cast<std::size_t>(length), "%02X ");
     collected += u"\r\n";
-    store.publicModulusLength =
-        storeNumber(store.publicModulus, der.p + start, static_cast<std::int32_t>(length));
+    store.publicModulusLength = storeNumber(store.publicModulus, der.p + start, static_cast<std::int32_t>(length));
 
     // The public exponent INTEGER right after the modulus.
     const std::int64_t pos = start + length;
@@ -200,8 +201,7 @@ PublicStop walkPublicDer(const Der& der, std::u16string& collected, RsaKeyStore&
     if (length > 0)
         collected += hexRun(der.p + start, static_cast<std::size_t>(length), "%02X ");
     collected += u"\r\n";
-    store.publicExponentLength =
-        storeNumber(store.publicExponent, der.p + start, static_cast<std::int32_t>(length));
+    store.publicExponentLength = storeNumber(store.publicExponent, der.p + start, static_cast<std::int32_t>(length));
     return PublicStop::Done;
 }
 
@@ -215,7 +215,8 @@ struct PrivateElement {
 };
 
 constexpr PrivateElement kPrivateElements[8] = {
-    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module data: len = %d\r\n", 3, true},
+    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module data: len = %d\r\n", 3,
+     true},
     {"Exponent tag not 02\r\n", "Exponent len too big\r\n", "Exponent bytes too long\r\n",
      "Exponent data: len = %d\r\n", 2, false},
     {"privateExponent tag not 02\r\n", "privateExponent len too big\r\n", "privateExponent bytes too long\r\n",
@@ -239,7 +240,7 @@ RsaKeyStore& rsaKeyStore()
     return gKeyStore;
 }
 
-std::u16string charRun(const std::uint8_t* data, std::int32_t n)
+std::u16string formatCharRun(const std::uint8_t* data, std::int32_t n)
 {
     return widenLatin1(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)));
 }
@@ -327,9 +328,10 @@ bool parsePrivateKeyText(Workbench& wb)
     }
     pos += 3;
 
-    std::uint8_t* const slots[8] = {store.privateModulus, store.privatePublicExponent, store.privateExponent,
-                                    store.prime1,         store.prime2,                store.exponent1,
-                                    store.exponent2,      store.coefficient};
+    std::uint8_t* const slots[8] = {store.privateModulus,  store.privatePublicExponent,
+                                    store.privateExponent, store.prime1,
+                                    store.prime2,          store.exponent1,
+                                    store.exponent2,       store.coefficient};
     for (int e = 0; e < 8; ++e) {
         const PrivateElement& el = kPrivateElements[e];
         if (!der.has(pos) || der.at(pos) != 0x02) {

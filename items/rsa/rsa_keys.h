@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/secret.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
 
 inline constexpr int kRsaKeyStoreBytes = 1024;
 inline constexpr int kRsaKeyTextMaxChars = 1000;
-inline constexpr int kRsaKeyTextBuffer = 20000;
 
 // The numbers the last parse found, unsigned big-endian. A length above
 // kRsaKeyStoreBytes is stored as 0 with nothing copied.
-struct RsaKeyStore {
+struct RsaKeyNumbers {
     // Public part, from the public key text.
     std::uint8_t publicModulus[kRsaKeyStoreBytes];
     std::uint16_t publicModulusLength;
@@ -36,12 +36,15 @@ struct RsaKeyStore {
     std::uint8_t coefficient[kRsaKeyStoreBytes];
 };
 
-// The process-wide store shared by the four RSA items. Each item parses its
-// key text before it reads the store.
+// Key numbers are secrets: each item parses its key text before it reads the
+// store and wipes the store when it ends.
+using RsaKeyStore = platform::Secret<RsaKeyNumbers>;
+
+// The process-wide store shared by the four RSA items.
 RsaKeyStore& rsaKeyStore();
 
 // The bytes as characters of the same codes (the "%0c" run of the traces).
-std::u16string charRun(const std::uint8_t* data, std::int32_t n);
+std::u16string formatCharRun(const std::uint8_t* data, std::int32_t n);
 
 // Keeps the base64 body of a PEM block: the armour lines and every tab, LF,
 // CR and space go; text without any "-" is taken whole less its CR and LF

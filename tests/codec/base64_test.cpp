@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
+#include "support/openssl_support.h"
 #include "support/vector_file.h"
 
 namespace korvex {
@@ -27,7 +27,10 @@ std::vector<Vector> loadRfc4648()
     return out;
 }
 
-const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* bytes(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 std::string encode(const std::vector<std::uint8_t>& data)
 {
@@ -137,13 +140,12 @@ TEST(Base64, DecodeMapsEveryOtherCharacterToZero)
         std::vector<std::uint8_t> bytes;  // the 3*L/4 bytes written
     };
     const Case cases[] = {
-        {"MT=z", 3, {0x31, 0x30, 0x33}},          // "=" in the middle is the value 0
-        {"M*Iz", 3, {0x30, 0x02, 0x33}},          // so is any other character
-        {"====", 1, {0x00, 0x00, 0x00}},          // two pads counted, not more
-        {"A===", 1, {0x00, 0x00, 0x00}},
-        {"=A==", 1, {0x00, 0x00, 0x00}},
-        {"AAA=AAA=", 5, {0, 0, 0, 0, 0, 0}},      // a pad inside does not shorten
-        {"\x80\xff\t ", 3, {0x00, 0x00, 0x00}},   // bytes above 0x7f
+        {"MT=z", 3, {0x31, 0x30, 0x33}},  // "=" in the middle is the value 0
+        {"M*Iz", 3, {0x30, 0x02, 0x33}},  // so is any other character
+        {"====", 1, {0x00, 0x00, 0x00}},  // two pads counted, not more
+        {"A===", 1, {0x00, 0x00, 0x00}},        {"=A==", 1, {0x00, 0x00, 0x00}},
+        {"AAA=AAA=", 5, {0, 0, 0, 0, 0, 0}},     // a pad inside does not shorten
+        {"\x80\xff\t ", 3, {0x00, 0x00, 0x00}},  // bytes above 0x7f
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -164,11 +166,8 @@ TEST(Base64, RandomDataAgreesWithOpenSsl)
         for (auto& b : data)
             b = static_cast<std::uint8_t>(byte(rng));
 
-        std::vector<unsigned char> reference(4 * ((n + 2) / 3) + 1);
-        const int refLength = EVP_EncodeBlock(reference.data(), data.data(), static_cast<int>(n));
         const std::string ours = encode(data);
-        ASSERT_EQ(ours, std::string(reinterpret_cast<char*>(reference.data()), static_cast<std::size_t>(refLength)))
-            << "n = " << n;
+        ASSERT_EQ(ours, test::opensslBase64Encode(data)) << "n = " << n;
 
         std::vector<std::uint8_t> back(3 * ours.size() / 4);
         std::int32_t backLength = 0;
@@ -185,15 +184,16 @@ TEST(Base64, DecodeOfOpenSslTextAgreesWithOpenSslDecoder)
     std::vector<std::uint8_t> data(4096);
     for (auto& b : data)
         b = static_cast<std::uint8_t>(byte(rng));
-    std::vector<unsigned char> text(4 * ((data.size() + 2) / 3) + 1);
-    const int textLength = EVP_EncodeBlock(text.data(), data.data(), static_cast<int>(data.size()));
-
-    std::vector<unsigned char> reference(3 * static_cast<std::size_t>(textLength) / 4);
-    ASSERT_EQ(EVP_DecodeBlock(reference.data(), text.data(), textLength), static_cast<int>(reference.size()));
-    std::vector<std::uint8_t> ours(reference.size());
+    const std::string text = test::opensslBase64Encode(data);
+    ASSERT_EQ(test::opensslBase64Decode(text), data);
+    // Room for the two bytes the "==" padding stands for: they stay untouched.
+    std::vector<std::uint8_t> ours(3 * text.size() / 4);
     std::int32_t length = 0;
-    ASSERT_FALSE(base64Decode(text.data(), textLength, ours.data(), length));
-    EXPECT_EQ(ours, std::vector<std::uint8_t>(reference.begin(), reference.end()));
+    ASSERT_FALSE(base64Decode(bytes(text), static_cast<std::int32_t>(text.size()), ours.data(), length));
+    ASSERT_EQ(ours.size(), data.size() + 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.begin() + 4096), data);
+    EXPECT_EQ(ours[4096], 0);
+    EXPECT_EQ(ours[4097], 0);
     EXPECT_EQ(length, 4096);
 }
 

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes/crc_reference.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/crc/crc_engine.h"
-#include "crc/crc_wide_reference.h"
+#include "crc/crc_reference.h"
 
 namespace korvex {
 namespace {
@@ -62,7 +61,7 @@ TEST(CrcCatalogue, HoldsTheWholeCatalogue)
 TEST(CrcCatalogue, EveryRowsCheckAndResidueHold)
 {
     for (const crc::CatalogueRow& row : crc::catalogueRows()) {
-        const test::WideModel m{row.width, test::wideHex(row.poly), test::wideHex(row.init), row.refin,
+        const test::WideModel m{row.width,  test::wideHex(row.poly),  test::wideHex(row.init), row.refin,
                                 row.refout, test::wideHex(row.xorout)};
         EXPECT_TRUE(test::wideCrc(m, kCheck, sizeof kCheck) == test::wideHex(row.check)) << row.name;
         EXPECT_TRUE(test::wideResidue(m) == test::wideHex(row.residue)) << row.name;

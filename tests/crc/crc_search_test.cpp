@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "bytes/crc_reference.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/crc/crc_search.h"
 #include "algo/crc/gf2_poly.h"
+#include "crc/crc_reference.h"
 
 namespace korvex {
 namespace {
@@ -76,7 +76,8 @@ TEST(CrcSearch, RecoversEveryCatalogueModelFromFourSamples)
         if (!cm.supported)
             continue;
         const ByteOrder order = cm.model.width <= 8 ? ByteOrder::Single
-                                : cm.model.refout ? ByteOrder::LeastFirst : ByteOrder::MostFirst;
+                                : cm.model.refout   ? ByteOrder::LeastFirst
+                                                    : ByteOrder::MostFirst;
         const crc::SearchResult r = crc::searchCrc(fourSamples(rng, cm.model, order), {});
         ASSERT_TRUE(listed(r, cm.model, order)) << cm.row->name;
         bool named = false;

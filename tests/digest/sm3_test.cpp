@@ -20,9 +20,9 @@
 namespace korvex {
 namespace {
 
-using test::ResultEvents;
 using test::bytesFromHex;
 using test::hexOf;
+using test::ResultEvents;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string sm3Hex(const Bytes& m)
@@ -34,10 +34,7 @@ std::string sm3Hex(const Bytes& m)
 
 std::string opensslSm3Hex(const Bytes& m)
 {
-    std::uint8_t d[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EXPECT_EQ(EVP_Digest(m.data(), m.size(), d, &len, EVP_sm3(), nullptr), 1);
-    return hexOf(d, len);
+    return test::opensslDigestHex("SM3", m);
 }
 
 TEST(Sm3, PublishedExamples)
@@ -70,8 +67,8 @@ TEST(Sm3, StreamingByteByByteMatchesOneShot)
 TEST(Sm3, MatchesOpenSslAcrossLengthsAndSplits)
 {
     std::mt19937 rng(32905);
-    for (std::size_t len : {0u, 1u, 2u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 1000u,
-                            4095u, 20000u}) {
+    for (std::size_t len :
+         {0u, 1u, 2u, 55u, 56u, 57u, 63u, 64u, 65u, 119u, 120u, 127u, 128u, 129u, 1000u, 4095u, 20000u}) {
         Bytes m(len);
         for (auto& b : m)
             b = static_cast<std::uint8_t>(rng());
@@ -96,8 +93,7 @@ Bytes referenceKdf(const Bytes& z, std::size_t klen)
     Bytes out;
     for (std::uint32_t ct = 1; out.size() < klen; ++ct) {
         Bytes in = z;
-        in.insert(in.end(), {std::uint8_t(ct >> 24), std::uint8_t(ct >> 16), std::uint8_t(ct >> 8),
-                             std::uint8_t(ct)});
+        in.insert(in.end(), {std::uint8_t(ct >> 24), std::uint8_t(ct >> 16), std::uint8_t(ct >> 8), std::uint8_t(ct)});
         std::uint8_t d[kSm3DigestSize];
         sm3Digest(in.data(), static_cast<std::int32_t>(in.size()), d);
         out.insert(out.end(), d, d + std::min<std::size_t>(kSm3DigestSize, klen - out.size()));
@@ -280,7 +276,7 @@ TEST(Sm3Item, RefusesEmptyOddAndMalformed)
     const Case cases[] = {
         {u"", u"bMsg len err\r\n"},
         {u"   ", u"bMsg len err\r\n"},
-        {u"616263", u"bMsg len err\r\n"},               // three bytes: odd byte count
+        {u"616263", u"bMsg len err\r\n"},                   // three bytes: odd byte count
         {u"61626", u"mod 2 not zero\r\nbMsg len err\r\n"},  // odd digit count
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "algo/rsa/bignum.h"
+#include "support/openssl_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -21,14 +22,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_free(b); }
-};
-struct CtxFree {
-    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-using Ctx = std::unique_ptr<BN_CTX, CtxFree>;
+using Bn = test::OwnedBignum;
+using Ctx = test::OwnedBnCtx;
 
 // Records are 4 KiB each: keep them off the test's stack frames.
 struct Num {
@@ -107,7 +102,7 @@ std::string referenceModExp(const Bytes& m, const Bytes& e, const Bytes& g)
     return test::hexOf(out);
 }
 
-std::string ourModExp(const Bytes& m, const Bytes& e, const Bytes& g, int& rc)
+std::string ourModExp(const Bytes& m, const Bytes& e, const Bytes& g, RsaStatus& rc)
 {
     Bytes out(m.size(), 0xee);
     rc = rsaModExp(m.data(), static_cast<std::int32_t>(m.size()), e.data(), static_cast<std::int32_t>(e.size()),
@@ -117,12 +112,12 @@ std::string ourModExp(const Bytes& m, const Bytes& e, const Bytes& g, int& rc)
 
 void checkModExp(const Bytes& m, const Bytes& e, const Bytes& g)
 {
-    int rc = 99;
+    RsaStatus rc = RsaStatus::Ok;
     const std::string ours = ourModExp(m, e, g, rc);
     const std::string ref = referenceModExp(m, e, g);
     EXPECT_EQ(ours, ref) << "m=" << test::hexOf(m) << " e=" << test::hexOf(e) << " g=" << test::hexOf(g);
     const bool zero = ref.find_first_not_of('0') == std::string::npos;
-    EXPECT_EQ(rc, zero ? -2 : 0);
+    EXPECT_EQ(rc, zero ? RsaStatus::ZeroResult : RsaStatus::Ok);
 }
 
 TEST(RsaModExp, MatchesOpenSslOnRandomOperandsOfOneTo300Bytes)
@@ -187,34 +182,33 @@ TEST(RsaModExp, EdgeCases)
 {
     const Bytes m = test::bytesFromHex("c5a3d9e1f00b7a21");  // odd
     const Bytes e = test::bytesFromHex("010001");
-    int rc = 0;
+    RsaStatus rc = RsaStatus::Ok;
 
     // Base 0 with a positive exponent: a zero result, reported as -2.
     EXPECT_EQ(ourModExp(m, e, Bytes{}, rc), "0000000000000000");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
     EXPECT_EQ(ourModExp(m, e, Bytes{0, 0, 0}, rc), "0000000000000000");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
 
     // Exponent length 0: the result is 1, padded to the modulus length.
     EXPECT_EQ(ourModExp(m, Bytes{}, test::bytesFromHex("1234"), rc), "0000000000000001");
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rc, RsaStatus::Ok);
 
     // base = modulus + 1 is reduced first, so any power of it is 1.
     EXPECT_EQ(ourModExp(m, e, test::bytesFromHex("c5a3d9e1f00b7a22"), rc), "0000000000000001");
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(rc, RsaStatus::Ok);
 
     // An even modulus (and an empty or zero one) fails as a zero result.
-    EXPECT_EQ(ourModExp(test::bytesFromHex("c5a3d9e1f00b7a20"), e, test::bytesFromHex("05"), rc),
-              "0000000000000000");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(ourModExp(test::bytesFromHex("c5a3d9e1f00b7a20"), e, test::bytesFromHex("05"), rc), "0000000000000000");
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
     EXPECT_EQ(ourModExp(test::bytesFromHex("000000"), e, test::bytesFromHex("05"), rc), "000000");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
     EXPECT_EQ(ourModExp(Bytes{}, e, test::bytesFromHex("05"), rc), "");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
 
     // Modulus 1: everything is 0.
     EXPECT_EQ(ourModExp(test::bytesFromHex("01"), e, test::bytesFromHex("05"), rc), "00");
-    EXPECT_EQ(rc, -2);
+    EXPECT_EQ(rc, RsaStatus::ZeroResult);
 }
 
 TEST(RsaModExp, LeadingZeroBytesChangeNothingButTheOutputLength)
@@ -222,7 +216,7 @@ TEST(RsaModExp, LeadingZeroBytesChangeNothingButTheOutputLength)
     const Bytes m = test::bytesFromHex("c5a3d9e1f00b7a21");
     const Bytes e = test::bytesFromHex("010001");
     const Bytes g = test::bytesFromHex("0123456789");
-    int rc = 0;
+    RsaStatus rc = RsaStatus::Ok;
     const std::string plain = ourModExp(m, e, g, rc);
     EXPECT_EQ(plain, referenceModExp(m, e, g));
 
@@ -241,7 +235,7 @@ TEST(RsaModExp, OutputAliasingTheBaseBlock)
     Bytes block = test::bytesFromHex("0102030405060708090a0b0c0d0e0f10");
     const std::string expected = referenceModExp(m, test::bytesFromHex("03"), block);
     const Bytes e = test::bytesFromHex("03");
-    EXPECT_EQ(rsaModExp(m.data(), 16, e.data(), 1, block.data(), 16, block.data()), 0);
+    EXPECT_EQ(rsaModExp(m.data(), 16, e.data(), 1, block.data(), 16, block.data()), RsaStatus::Ok);
     EXPECT_EQ(test::hexOf(block), expected);
 }
 
@@ -253,14 +247,14 @@ TEST(RsaModExp, HugeOperandsAreRefusedAsAZeroResult)
     Bytes out(m.size(), 0xee);
     const Bytes e = test::bytesFromHex("03");
     const Bytes g = test::bytesFromHex("02");
-    EXPECT_EQ(rsaModExp(m.data(), 3600, e.data(), 1, g.data(), 1, out.data()), -2);
+    EXPECT_EQ(rsaModExp(m.data(), 3600, e.data(), 1, g.data(), 1, out.data()), RsaStatus::ZeroResult);
     EXPECT_EQ(std::count(out.begin(), out.end(), 0), 3600);
 
     // A modulus that reads but whose products would not fit: also refused.
     Bytes m2(1800, 0xa5);
     m2.back() |= 1;
     Bytes out2(m2.size(), 0xee);
-    EXPECT_EQ(rsaModExp(m2.data(), 1800, e.data(), 1, g.data(), 1, out2.data()), -2);
+    EXPECT_EQ(rsaModExp(m2.data(), 1800, e.data(), 1, g.data(), 1, out2.data()), RsaStatus::ZeroResult);
     EXPECT_EQ(std::count(out2.begin(), out2.end(), 0), 1800);
 }
 
@@ -286,16 +280,15 @@ TEST(BigNum, MultiplicationMatchesOpenSslAcrossCutOvers)
 {
     std::mt19937_64 rng(11);
     Ctx ctx(BN_CTX_new());
-    const MulCase cases[] = {{0, 5},   {1, 1},   {3, 40},  {79, 79},   {80, 80},  {79, 300},
-                             {80, 300}, {255, 256}, {260, 260}, {349, 349}, {350, 350}, {350, 500},
-                             {79, 500}, {100, 411}};
+    const MulCase cases[] = {{0, 5},     {1, 1},     {3, 40},    {79, 79},   {80, 80},   {79, 300}, {80, 300},
+                             {255, 256}, {260, 260}, {349, 349}, {350, 350}, {350, 500}, {79, 500}, {100, 411}};
     for (const MulCase& c : cases) {
         Num a, b, r;
         randomDigits(rng, c.a, *a);
         randomDigits(rng, c.b, *b);
         if (c.a % 2 == 1 && c.a > 0)
             a->negative = 1;
-        ASSERT_EQ(bnMul(*a, *b, *r), kBnOk) << c.a << "x" << c.b;
+        ASSERT_EQ(bnMul(*a, *b, *r), BnStatus::Ok) << c.a << "x" << c.b;
         expectTrimmed(*r);
         Bn ref(BN_new());
         ASSERT_EQ(BN_mul(ref.get(), toOpenSsl(*a).get(), toOpenSsl(*b).get(), ctx.get()), 1);
@@ -304,7 +297,7 @@ TEST(BigNum, MultiplicationMatchesOpenSslAcrossCutOvers)
         // Every variant gives the same product.
         for (auto variant : {bnMulComba, bnMulSchoolbook, bnMulKaratsuba, bnMulToom3}) {
             Num v;
-            ASSERT_EQ(variant(*a, *b, *v), kBnOk);
+            ASSERT_EQ(variant(*a, *b, *v), BnStatus::Ok);
             EXPECT_EQ(bnCompare(*v, *r), 0) << c.a << "x" << c.b;
             expectTrimmed(*v);
         }
@@ -324,14 +317,14 @@ TEST(BigNum, SmallSizesCoverEveryEdgeOfTheFourRowKernels)
             if (allOnes)
                 for (int i = 0; i < u; ++i)
                     a->digits[i] = kBnDigitMask;
-            ASSERT_EQ(bnSqr(*a, *r), kBnOk);
+            ASSERT_EQ(bnSqr(*a, *r), BnStatus::Ok);
             Bn ref(BN_new());
             BN_sqr(ref.get(), toOpenSsl(*a).get(), ctx.get());
             EXPECT_EQ(hexOfNum(*r), hexOfBn(ref.get())) << u;
             for (int v = 1; v <= 13; ++v) {
                 Num b, c;
                 randomDigits(rng, v, *b);
-                ASSERT_EQ(bnMul(*a, *b, *c), kBnOk);
+                ASSERT_EQ(bnMul(*a, *b, *c), BnStatus::Ok);
                 BN_mul(ref.get(), toOpenSsl(*a).get(), toOpenSsl(*b).get(), ctx.get());
                 EXPECT_EQ(hexOfNum(*c), hexOfBn(ref.get())) << u << "x" << v;
             }
@@ -340,14 +333,14 @@ TEST(BigNum, SmallSizesCoverEveryEdgeOfTheFourRowKernels)
             randomDigits(rng, u, *p);
             p->digits[0] |= 1;
             randomDigits(rng, 2 * u, *x);
-            ASSERT_EQ(bnMod(*x, *p, *y), kBnOk);
-            ASSERT_EQ(bnShiftLeftDigits(*y, u), kBnOk);  // y = (x mod p) R < p R
-            ASSERT_EQ(bnCopy(*y, *z), kBnOk);
+            ASSERT_EQ(bnMod(*x, *p, *y), BnStatus::Ok);
+            ASSERT_EQ(bnShiftLeftDigits(*y, u), BnStatus::Ok);  // y = (x mod p) R < p R
+            ASSERT_EQ(bnCopy(*y, *z), BnStatus::Ok);
             std::uint32_t rho = 0;
-            ASSERT_EQ(bnMontgomerySetup(*p, rho), kBnOk);
-            ASSERT_EQ(bnMontgomeryReduceComba(*y, *p, rho), kBnOk);
-            ASSERT_EQ(bnMontgomeryReduceDigits(*z, *p, rho), kBnOk);
-            ASSERT_EQ(bnMod(*x, *p, *x), kBnOk);
+            ASSERT_EQ(bnMontgomerySetup(*p, rho), BnStatus::Ok);
+            ASSERT_EQ(bnMontgomeryReduceComba(*y, *p, rho), BnStatus::Ok);
+            ASSERT_EQ(bnMontgomeryReduceDigits(*z, *p, rho), BnStatus::Ok);
+            ASSERT_EQ(bnMod(*x, *p, *x), BnStatus::Ok);
             EXPECT_EQ(bnCompare(*y, *x), 0) << u;  // (x mod p) R R^-1
             EXPECT_EQ(bnCompare(*z, *x), 0) << u;
         }
@@ -361,18 +354,18 @@ TEST(BigNum, SquaringMatchesOpenSslAcrossCutOvers)
     for (int u : {0, 1, 2, 37, 119, 120, 254, 255, 256, 399, 400, 511}) {
         Num a, r;
         randomDigits(rng, u, *a);
-        ASSERT_EQ(bnSqr(*a, *r), kBnOk) << u;
+        ASSERT_EQ(bnSqr(*a, *r), BnStatus::Ok) << u;
         expectTrimmed(*r);
         Bn ref(BN_new());
         ASSERT_EQ(BN_sqr(ref.get(), toOpenSsl(*a).get(), ctx.get()), 1);
         EXPECT_EQ(hexOfNum(*r), hexOfBn(ref.get())) << u;
         for (auto variant : {bnSqrComba, bnSqrKaratsuba, bnSqrToom3}) {
             Num v;
-            ASSERT_EQ(variant(*a, *v), kBnOk);
+            ASSERT_EQ(variant(*a, *v), BnStatus::Ok);
             EXPECT_EQ(bnCompare(*v, *r), 0) << u;
         }
         // In place, as the exponentiation squares.
-        ASSERT_EQ(bnSqr(*a, *a), kBnOk);
+        ASSERT_EQ(bnSqr(*a, *a), BnStatus::Ok);
         EXPECT_EQ(bnCompare(*a, *r), 0) << u;
     }
 }
@@ -386,11 +379,11 @@ TEST(BigNum, SquaringOfAllOnesDigitsKeepsEveryCarry)
         for (int i = 0; i < u; ++i)
             a->digits[i] = kBnDigitMask;
         a->usedDigits = u;
-        ASSERT_EQ(bnSqr(*a, *r), kBnOk);
+        ASSERT_EQ(bnSqr(*a, *r), BnStatus::Ok);
         Bn ref(BN_new());
         ASSERT_EQ(BN_sqr(ref.get(), toOpenSsl(*a).get(), ctx.get()), 1);
         EXPECT_EQ(hexOfNum(*r), hexOfBn(ref.get())) << u;
-        ASSERT_EQ(bnMulComba(*a, *a, *r), kBnOk);
+        ASSERT_EQ(bnMulComba(*a, *a, *r), BnStatus::Ok);
         EXPECT_EQ(hexOfNum(*r), hexOfBn(ref.get())) << u;
     }
 }
@@ -399,7 +392,8 @@ TEST(BigNum, DivModMatchesOpenSsl)
 {
     std::mt19937_64 rng(13);
     Ctx ctx(BN_CTX_new());
-    const MulCase cases[] = {{1, 1}, {5, 1}, {5, 5}, {10, 3}, {37, 37}, {74, 37}, {75, 37}, {300, 120}, {600, 1}, {1000, 999}};
+    const MulCase cases[] = {{1, 1},   {5, 1},   {5, 5},     {10, 3},  {37, 37},
+                             {74, 37}, {75, 37}, {300, 120}, {600, 1}, {1000, 999}};
     for (const MulCase& c : cases) {
         for (int signs = 0; signs < 4; ++signs) {
             Num a, b, q, r;
@@ -407,7 +401,7 @@ TEST(BigNum, DivModMatchesOpenSsl)
             randomDigits(rng, c.b, *b);
             a->negative = signs & 1;
             b->negative = (signs >> 1) & 1;
-            ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), kBnOk);
+            ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), BnStatus::Ok);
             expectTrimmed(*q);
             expectTrimmed(*r);
             Bn bq(BN_new()), br(BN_new());
@@ -422,11 +416,11 @@ TEST(BigNum, DivisionEdges)
 {
     Num a, b, q, r;
     bnSetDigit(*a, 7);
-    EXPECT_EQ(bnDivMod(*a, *b, &*q, &*r), kBnInvalid);  // by zero
+    EXPECT_EQ(bnDivMod(*a, *b, &*q, &*r), BnStatus::Invalid);  // by zero
 
     // A divisor larger than the dividend: quotient 0, remainder the dividend.
     bnSetDigit(*b, 9);
-    ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), kBnOk);
+    ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), BnStatus::Ok);
     EXPECT_TRUE(bnIsZero(*q));
     EXPECT_EQ(bnCompare(*r, *a), 0);
 
@@ -440,7 +434,7 @@ TEST(BigNum, DivisionEdges)
     b->digits[0] = 1;
     b->digits[5] = 1u << 27 | 1u;
     b->usedDigits = 6;
-    ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), kBnOk);
+    ASSERT_EQ(bnDivMod(*a, *b, &*q, &*r), BnStatus::Ok);
     Bn bq(BN_new()), br(BN_new());
     ASSERT_EQ(BN_div(bq.get(), br.get(), toOpenSsl(*a).get(), toOpenSsl(*b).get(), ctx.get()), 1);
     EXPECT_EQ(hexOfNum(*q), hexOfBn(bq.get()));
@@ -450,7 +444,7 @@ TEST(BigNum, DivisionEdges)
     bnSetDigit(*a, 7);
     a->negative = 1;
     bnSetDigit(*b, 5);
-    ASSERT_EQ(bnMod(*a, *b, *r), kBnOk);
+    ASSERT_EQ(bnMod(*a, *b, *r), BnStatus::Ok);
     EXPECT_EQ(hexOfNum(*r), "03");
 }
 
@@ -463,21 +457,21 @@ TEST(BigNum, MontgomeryReductionVariantsAgreeAcrossTheCombaLimit)
         randomDigits(rng, n, *p);
         p->digits[0] |= 1;
         randomDigits(rng, 2 * n, *x);
-        ASSERT_EQ(bnMod(*x, *p, *x), kBnOk);  // x < p < p R
+        ASSERT_EQ(bnMod(*x, *p, *x), BnStatus::Ok);  // x < p < p R
         std::uint32_t rho = 0;
-        ASSERT_EQ(bnMontgomerySetup(*p, rho), kBnOk);
+        ASSERT_EQ(bnMontgomerySetup(*p, rho), BnStatus::Ok);
         // rho p = -1 mod 2^28.
         EXPECT_EQ((static_cast<std::uint64_t>(rho) * p->digits[0]) & kBnDigitMask, kBnDigitMask);
 
-        ASSERT_EQ(bnCopy(*x, *y), kBnOk);
-        ASSERT_EQ(bnCopy(*x, *z), kBnOk);
-        ASSERT_EQ(bnMontgomeryReduceComba(*y, *p, rho), kBnOk);
-        ASSERT_EQ(bnMontgomeryReduceDigits(*z, *p, rho), kBnOk);
+        ASSERT_EQ(bnCopy(*x, *y), BnStatus::Ok);
+        ASSERT_EQ(bnCopy(*x, *z), BnStatus::Ok);
+        ASSERT_EQ(bnMontgomeryReduceComba(*y, *p, rho), BnStatus::Ok);
+        ASSERT_EQ(bnMontgomeryReduceDigits(*z, *p, rho), BnStatus::Ok);
         expectTrimmed(*y);
         EXPECT_EQ(bnCompare(*y, *z), 0) << n;
 
         // R mod p, and y R = x (mod p).
-        ASSERT_EQ(bnMontgomeryNormalization(*rmod, *p), kBnOk);
+        ASSERT_EQ(bnMontgomeryNormalization(*rmod, *p), BnStatus::Ok);
         Bn R(BN_new()), ref(BN_new()), check(BN_new());
         BN_set_bit(R.get(), 28 * n);
         ASSERT_EQ(BN_mod(ref.get(), R.get(), toOpenSsl(*p).get(), ctx.get()), 1);
@@ -494,10 +488,10 @@ TEST(BigNum, ExptModRefusesAnEvenModulusAndLeavesTheResult)
     bnSetDigit(*x, 5);
     bnSetDigit(*p, 10);
     bnSetDigit(*y, 42);
-    EXPECT_EQ(bnExptMod(*g, *x, *p, *y), kBnInvalid);
+    EXPECT_EQ(bnExptMod(*g, *x, *p, *y), BnStatus::Invalid);
     EXPECT_EQ(y->digits[0], 42u);
     bnZero(*p);
-    EXPECT_EQ(bnExptMod(*g, *x, *p, *y), kBnInvalid);
+    EXPECT_EQ(bnExptMod(*g, *x, *p, *y), BnStatus::Invalid);
     EXPECT_EQ(y->digits[0], 42u);
 }
 
@@ -505,14 +499,14 @@ TEST(BigNum, ReadWriteUnsignedRoundTrip)
 {
     Num a;
     const Bytes bytes = test::bytesFromHex("00000102030405060708090a0b0c0d0e0f");
-    ASSERT_EQ(bnReadUnsigned(*a, bytes.data(), static_cast<std::int32_t>(bytes.size())), kBnOk);
+    ASSERT_EQ(bnReadUnsigned(*a, bytes.data(), static_cast<std::int32_t>(bytes.size())), BnStatus::Ok);
     expectTrimmed(*a);
     EXPECT_EQ(bnUnsignedSize(*a), 15);
     Bytes out(15);
     bnWriteUnsigned(*a, out.data());
     EXPECT_EQ(test::hexOf(out), "0102030405060708090a0b0c0d0e0f");
 
-    ASSERT_EQ(bnReadUnsigned(*a, bytes.data(), 0), kBnOk);
+    ASSERT_EQ(bnReadUnsigned(*a, bytes.data(), 0), BnStatus::Ok);
     EXPECT_TRUE(bnIsZero(*a));
     EXPECT_EQ(bnUnsignedSize(*a), 0);
 }
@@ -523,38 +517,38 @@ TEST(BigNum, CapacityLimitIsAnErrorCodeNeverAnOverrun)
     Bytes most(3581, 0xff);
     most[0] = 0x0f;
     Num a, b, c;
-    ASSERT_EQ(bnReadUnsigned(*a, most.data(), 3581), kBnOk);
+    ASSERT_EQ(bnReadUnsigned(*a, most.data(), 3581), BnStatus::Ok);
     EXPECT_EQ(a->usedDigits, kBnMaxDigits);
     expectTrimmed(*a);
     most[0] = 0x1f;
-    EXPECT_EQ(bnReadUnsigned(*b, most.data(), 3581), kBnNoRoom);
+    EXPECT_EQ(bnReadUnsigned(*b, most.data(), 3581), BnStatus::NoRoom);
 
     // Adding to, doubling or shifting the largest number needs a 1024th digit.
-    EXPECT_EQ(bnAdd(*a, *a, *c), kBnNoRoom);
-    EXPECT_EQ(bnMul2(*a, *c), kBnNoRoom);
-    EXPECT_EQ(bnShiftLeftDigits(*a, 1), kBnNoRoom);
-    EXPECT_EQ(bnMulDigit(*a, 3, *c), kBnNoRoom);
-    EXPECT_EQ(bnShiftLeftBits(*a, 100, *c), kBnNoRoom);
+    EXPECT_EQ(bnAdd(*a, *a, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnMul2(*a, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnShiftLeftDigits(*a, 1), BnStatus::NoRoom);
+    EXPECT_EQ(bnMulDigit(*a, 3, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnShiftLeftBits(*a, 100, *c), BnStatus::NoRoom);
 
     // Products of 1024 digits or more, by every route.
     std::mt19937_64 rng(15);
     randomDigits(rng, 512, *a);
     randomDigits(rng, 512, *b);
-    EXPECT_EQ(bnMul(*a, *b, *c), kBnNoRoom);
-    EXPECT_EQ(bnMulComba(*a, *b, *c), kBnNoRoom);
-    EXPECT_EQ(bnMulKaratsuba(*a, *b, *c), kBnNoRoom);
-    EXPECT_EQ(bnMulToom3(*a, *b, *c), kBnNoRoom);
-    EXPECT_EQ(bnSqr(*a, *c), kBnNoRoom);
-    EXPECT_EQ(bnSqrKaratsuba(*a, *c), kBnNoRoom);
+    EXPECT_EQ(bnMul(*a, *b, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnMulComba(*a, *b, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnMulKaratsuba(*a, *b, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnMulToom3(*a, *b, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnSqr(*a, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnSqrKaratsuba(*a, *c), BnStatus::NoRoom);
     randomDigits(rng, 100, *a);
     randomDigits(rng, 924, *b);
-    EXPECT_EQ(bnMul(*a, *b, *c), kBnNoRoom);
-    EXPECT_EQ(bnMulSchoolbook(*a, *b, *c), kBnNoRoom);
+    EXPECT_EQ(bnMul(*a, *b, *c), BnStatus::NoRoom);
+    EXPECT_EQ(bnMulSchoolbook(*a, *b, *c), BnStatus::NoRoom);
 
     // 511 x 511 digits still fit.
     randomDigits(rng, 511, *a);
     randomDigits(rng, 511, *b);
-    EXPECT_EQ(bnMul(*a, *b, *c), kBnOk);
+    EXPECT_EQ(bnMul(*a, *b, *c), BnStatus::Ok);
     expectTrimmed(*c);
 }
 
@@ -563,25 +557,25 @@ TEST(BigNum, SmallOperations)
     Num a, b, c;
     std::uint32_t rem = 0;
     const Bytes v = test::bytesFromHex("0123456789abcdef0123456789abcdef01");
-    ASSERT_EQ(bnReadUnsigned(*a, v.data(), static_cast<std::int32_t>(v.size())), kBnOk);
+    ASSERT_EQ(bnReadUnsigned(*a, v.data(), static_cast<std::int32_t>(v.size())), BnStatus::Ok);
     Ctx ctx(BN_CTX_new());
     Bn ref(BN_bin2bn(v.data(), static_cast<int>(v.size()), nullptr));
 
-    ASSERT_EQ(bnDiv3(*a, *c, &rem), kBnOk);
+    ASSERT_EQ(bnDiv3(*a, *c, &rem), BnStatus::Ok);
     Bn three(BN_new()), bq(BN_new()), br(BN_new());
     BN_set_word(three.get(), 3);
     BN_div(bq.get(), br.get(), ref.get(), three.get(), ctx.get());
     EXPECT_EQ(hexOfNum(*c), hexOfBn(bq.get()));
     EXPECT_EQ(rem, BN_get_word(br.get()));
 
-    ASSERT_EQ(bnShiftLeftBits(*a, 61, *c), kBnOk);
+    ASSERT_EQ(bnShiftLeftBits(*a, 61, *c), BnStatus::Ok);
     Bn sh(BN_new());
     BN_lshift(sh.get(), ref.get(), 61);
     EXPECT_EQ(hexOfNum(*c), hexOfBn(sh.get()));
-    ASSERT_EQ(bnShiftRightBits(*c, 61, *c), kBnOk);
+    ASSERT_EQ(bnShiftRightBits(*c, 61, *c), BnStatus::Ok);
     EXPECT_EQ(bnCompare(*c, *a), 0);
 
-    ASSERT_EQ(bnKeepLowBits(*a, 45, *c), kBnOk);
+    ASSERT_EQ(bnKeepLowBits(*a, 45, *c), BnStatus::Ok);
     Bn low(BN_dup(ref.get()));
     BN_mask_bits(low.get(), 45);
     EXPECT_EQ(hexOfNum(*c), hexOfBn(low.get()));
@@ -590,11 +584,11 @@ TEST(BigNum, SmallOperations)
     // Signed addition and subtraction.
     bnSetDigit(*b, 5);
     bnSetDigit(*c, 9);
-    ASSERT_EQ(bnSub(*b, *c, *a), kBnOk);
+    ASSERT_EQ(bnSub(*b, *c, *a), BnStatus::Ok);
     EXPECT_EQ(hexOfNum(*a), "-04");
-    ASSERT_EQ(bnAdd(*a, *c, *a), kBnOk);
+    ASSERT_EQ(bnAdd(*a, *c, *a), BnStatus::Ok);
     EXPECT_EQ(hexOfNum(*a), "05");
-    ASSERT_EQ(bnSub(*a, *a, *a), kBnOk);
+    ASSERT_EQ(bnSub(*a, *a, *a), BnStatus::Ok);
     EXPECT_TRUE(bnIsZero(*a));
     EXPECT_EQ(a->negative, 0);
 }

@@ -31,11 +31,8 @@ using test::Bench;
 using test::u16;
 using test::u8;
 
-using rsatest::Pkey;
-struct CtxFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
+using Pkey = test::OwnedPkey;
+using PkeyCtx = test::OwnedPkeyCtx;
 
 std::string hexU(const Bytes& b)
 {
@@ -50,16 +47,9 @@ std::string bytesHexText(const Bytes& b)
     return test::hexOf(b);
 }
 
-Pkey loadPrivate(const std::string& pem)
-{
-    const Bytes der = rsatest::b64Decode(rsatest::pemBody(pem));
-    const unsigned char* p = der.data();
-    return Pkey(d2i_PrivateKey(EVP_PKEY_RSA, nullptr, &p, static_cast<long>(der.size())));
-}
-
 Pkey exampleKey()
 {
-    return loadPrivate(u8(kRsaExamplePrivateKey));
+    return test::opensslPrivateKeyFromPem(u8(kRsaExamplePrivateKey));
 }
 
 // A fresh OpenSSL key and its two PEM texts.
@@ -87,22 +77,7 @@ FreshKey freshKey()
 // Raw RSA through OpenSSL: the public (c = m^e) or the private (m = c^d) operation.
 Bytes opensslRaw(EVP_PKEY* key, const Bytes& in, bool privateOp, int padding = RSA_NO_PADDING)
 {
-    PkeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
-    std::size_t outLen = 0;
-    Bytes out(512);
-    if (privateOp) {
-        EXPECT_EQ(EVP_PKEY_decrypt_init(ctx.get()), 1);
-        EXPECT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding), 1);
-        outLen = out.size();
-        EXPECT_EQ(EVP_PKEY_decrypt(ctx.get(), out.data(), &outLen, in.data(), in.size()), 1);
-    } else {
-        EXPECT_EQ(EVP_PKEY_encrypt_init(ctx.get()), 1);
-        EXPECT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding), 1);
-        outLen = out.size();
-        EXPECT_EQ(EVP_PKEY_encrypt(ctx.get(), out.data(), &outLen, in.data(), in.size()), 1);
-    }
-    out.resize(outLen);
-    return out;
+    return test::opensslRsa(key, in, privateOp, padding);
 }
 
 Bytes opensslVerifyRecover(EVP_PKEY* key, const Bytes& sig)
@@ -218,7 +193,7 @@ TEST(RsaItems, PublicEncryptionOfTheExamplePlaintext)
     const Bytes padded = printedPadding(r.result, 128);
     expectType2Block(padded, k1234, 128);
     const Bytes cipher = opensslRaw(key.get(), padded, false);
-    const std::string b64 = rsatest::b64Encode(cipher);
+    const std::string b64 = test::opensslBase64Encode(cipher);
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePublicKey), true) + "orig plain hex:\r\n31 32 33 34 \r\n" +
                             "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
                             hexU(padded) + "encrypt len = 128, encrypt hex:\r\n" + hexU(cipher) + "\r\n" +
@@ -232,21 +207,20 @@ TEST(RsaItems, PrivateEncryptionOfTheExamplePlaintext)
     Pkey key = exampleKey();
     const Bytes padded = type1Block(k1234, 128);
     const Bytes cipher = opensslRaw(key.get(), padded, true);
-    const std::string b64 = rsatest::b64Encode(cipher);
+    const std::string b64 = test::opensslBase64Encode(cipher);
     const ItemRun r = runExample(calcRsaPrivateEncrypt, u"31323334");
     EXPECT_TRUE(r.boxes.empty());
-    EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) +
-                            "orig plain hex:\r\n31 32 33 34 \r\n" + "\r\npkcs_1_v1_5_encode:\r\n" +
-                            "data len = 4, blocks = 1, blocksize = 117\r\n" + "padding data: len = 128\r\n" +
-                            hexU(padded) + "encrypt len = 128, hex:\r\n" + hexU(cipher) +
-                            "base64 encode, bytes = 172, hex:\r\n" + hexRunOf(b64, "%02X ") + "\r\n" +
+    EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) + "orig plain hex:\r\n31 32 33 34 \r\n" +
+                            "\r\npkcs_1_v1_5_encode:\r\n" + "data len = 4, blocks = 1, blocksize = 117\r\n" +
+                            "padding data: len = 128\r\n" + hexU(padded) + "encrypt len = 128, hex:\r\n" +
+                            hexU(cipher) + "base64 encode, bytes = 172, hex:\r\n" + hexRunOf(b64, "%02X ") + "\r\n" +
                             "ascii show, bytes = 172\r\n" + b64);
     EXPECT_EQ(u16(b64), kRsaExampleCipherP);
 }
 
 TEST(RsaItems, PublicDecryptionOfExampleP)
 {
-    const Bytes cipher = rsatest::b64Decode(u8(kRsaExampleCipherP));
+    const Bytes cipher = test::opensslBase64Decode(u8(kRsaExampleCipherP));
     const ItemRun r = runExample(calcRsaPublicDecrypt, std::u16string(kRsaExampleCipherP));
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePublicKey), true) + "base64 decode result, hex:\r\n" +
@@ -258,15 +232,15 @@ TEST(RsaItems, PrivateDecryptionOfExampleQ)
 {
     Pkey key = exampleKey();
     const std::string q = u8(kRsaExampleCipherQ);
-    const Bytes cipher = rsatest::b64Decode(q);
+    const Bytes cipher = test::opensslBase64Decode(q);
     const Bytes block = opensslRaw(key.get(), cipher, true);
     expectType2Block(block, k1234, 128);
     const ItemRun r = runExample(calcRsaPrivateDecrypt, std::u16string(kRsaExampleCipherQ));
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePrivateKey), false) + "orig plain hex:\r\n" +
                             hexRunOf(q, "%02x ") + "\r\n" + "base64 decode, bytes = 128, hex:\r\n" + hexU(cipher) +
-                            "\r\n" + "decrypt len = 128\r\n" + hexU(block) +
-                            "\r\npkcs_1_v1_5_decode:\r\n" + "31 32 33 34 \r\n");
+                            "\r\n" + "decrypt len = 128\r\n" + hexU(block) + "\r\npkcs_1_v1_5_decode:\r\n" +
+                            "31 32 33 34 \r\n");
 }
 
 // --- blocking and determinism ---------------------------------------------------
@@ -289,13 +263,14 @@ TEST(RsaItems, PlaintextOf117BytesIsOneBlockAnd118AreTwo)
         EXPECT_NE(r.appended.find("encrypt len = " + total + ", encrypt hex:\r\n"), std::string::npos);
 
         // OpenSSL's PKCS#1 v1.5 decryption takes every block back.
-        const Bytes cipher = rsatest::b64Decode(lastLine(r.appended));
+        const Bytes cipher = test::opensslBase64Decode(lastLine(r.appended));
         ASSERT_EQ(cipher.size(), n == 117 ? 128u : 256u);
         Bytes recovered;
         for (std::size_t off = 0; off < cipher.size(); off += 128) {
-            const Bytes part =
-                opensslRaw(key.get(), Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128),
-                           true, RSA_PKCS1_PADDING);
+            const Bytes part = opensslRaw(
+                key.get(),
+                Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128), true,
+                RSA_PKCS1_PADDING);
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain);
@@ -316,13 +291,13 @@ TEST(RsaItems, PublicEncryptionPadsWithFreshRandomBytes)
     expectType2Block(pad1, msg, 128);
     expectType2Block(pad2, msg, 128);
     EXPECT_NE(pad1, pad2);
-    const Bytes c1 = rsatest::b64Decode(lastLine(first.result));
-    const Bytes c2 = rsatest::b64Decode(lastLine(second.result));
+    const Bytes c1 = test::opensslBase64Decode(lastLine(first.result));
+    const Bytes c2 = test::opensslBase64Decode(lastLine(second.result));
     EXPECT_NE(c1, c2);
     for (const Bytes& c : {c1, c2}) {
         ASSERT_EQ(c.size(), 128u);
         EXPECT_EQ(opensslRaw(key.get(), c, true, RSA_PKCS1_PADDING), msg);
-        const ItemRun dec = runExample(calcRsaPrivateDecrypt, u16(rsatest::b64Encode(c)));
+        const ItemRun dec = runExample(calcRsaPrivateDecrypt, u16(test::opensslBase64Encode(c)));
         EXPECT_TRUE(dec.boxes.empty());
         const std::string tail = "\r\npkcs_1_v1_5_decode:\r\nA1 A2 A3 A4 A5 \r\n";
         ASSERT_GE(dec.result.size(), tail.size());
@@ -369,7 +344,7 @@ TEST(RsaItems, InputMessages)
         const char* box;
         std::string result;
     };
-    const std::string cut127 = rsatest::b64Encode(Bytes(127, 0x11));
+    const std::string cut127 = test::opensslBase64Encode(Bytes(127, 0x11));
     const Case cases[] = {
         {calcRsaPublicEncrypt, u"", "len err", publicTrace},
         {calcRsaPrivateEncrypt, std::u16string(20001, u'0'), "len err", privateTrace},
@@ -402,7 +377,7 @@ TEST(RsaItems, InputMessages)
 TEST(RsaItems, DecryptionFailures)
 {
     // A block of zeros has the zero result.
-    const std::string zeros = rsatest::b64Encode(Bytes(128, 0));
+    const std::string zeros = test::opensslBase64Encode(Bytes(128, 0));
     const ItemRun priv = runExample(calcRsaPrivateDecrypt, u16(zeros));
     EXPECT_EQ(priv.boxes, std::vector<std::string>{"rsa decode error"});
     EXPECT_EQ(priv.appended.find("decrypt len"), std::string::npos);
@@ -410,9 +385,9 @@ TEST(RsaItems, DecryptionFailures)
     // The public item goes on: the failing block shows zeros, the blocks
     // after it their ciphertext; then the decoding fails.
     Bytes two(128, 0);
-    const Bytes p = rsatest::b64Decode(u8(kRsaExampleCipherP));
+    const Bytes p = test::opensslBase64Decode(u8(kRsaExampleCipherP));
     two.insert(two.end(), p.begin(), p.end());
-    const ItemRun pub = runExample(calcRsaPublicDecrypt, u16(rsatest::b64Encode(two)));
+    const ItemRun pub = runExample(calcRsaPublicDecrypt, u16(test::opensslBase64Encode(two)));
     EXPECT_EQ(pub.boxes, (std::vector<std::string>{"rsa decode error", "pkcs_1_v1_5_decode error"}));
     EXPECT_NE(pub.appended.find("decrypt len = 256, hex:\r\n" + hexU(two) + "\r\npkcs_1_v1_5_decode:\r\n"),
               std::string::npos);
@@ -423,7 +398,7 @@ TEST(RsaItems, DecryptionFailures)
     Bytes notPadded(128, 0x5A);
     notPadded[0] = 0;
     const Bytes c = opensslRaw(key.get(), notPadded, false);
-    const ItemRun garbage = runExample(calcRsaPrivateDecrypt, u16(rsatest::b64Encode(c)));
+    const ItemRun garbage = runExample(calcRsaPrivateDecrypt, u16(test::opensslBase64Encode(c)));
     EXPECT_EQ(garbage.boxes, std::vector<std::string>{"pkcs_1_v1_5_decode error"});
     EXPECT_NE(garbage.appended.find("decrypt len = 128\r\n" + hexU(notPadded) + "\r\npkcs_1_v1_5_decode:\r\n"),
               std::string::npos);
@@ -435,8 +410,8 @@ TEST(RsaItems, DecryptionFailures)
 // long-form lengths keep the modulus tag at byte 25).
 std::u16string publicKeyFor(const Bytes& modulus)
 {
-    Bytes der{0x30, 0x81, 0x00, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01,
-              0x05, 0x00, 0x03, 0x81, 0x00, 0x00, 0x30, 0x81, 0x00, 0x02, 0x81};
+    Bytes der{0x30, 0x81, 0x00, 0x30, 0x0D, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01,
+              0x01, 0x01, 0x05, 0x00, 0x03, 0x81, 0x00, 0x00, 0x30, 0x81, 0x00, 0x02, 0x81};
     der.push_back(static_cast<std::uint8_t>(modulus.size() + 1));
     der.push_back(0x00);
     der.insert(der.end(), modulus.begin(), modulus.end());
@@ -484,7 +459,7 @@ TEST(RsaItems, EvenModulusFailsEveryExponentiation)
     const ItemRun enc = runItem(calcRsaPublicEncrypt, u"31323334", publicKeyFor(modulus), u"");
     EXPECT_EQ(enc.boxes, std::vector<std::string>{"rsa encode error"});
     const Bytes zeros(128, 0);
-    const std::string b64 = rsatest::b64Encode(zeros);
+    const std::string b64 = test::opensslBase64Encode(zeros);
     const std::string tail = "encrypt len = 128, encrypt hex:\r\n" + hexU(zeros) + "\r\n" +
                              "base64 encode, bytes = 172\r\n" + hexRunOf(b64, "%02X ") + "\r\n\r\n" +
                              "ascii show, bytes = 172\r\n" + b64;
@@ -534,7 +509,7 @@ TEST(RsaItems, BlocksBeyondThePaddedDataAreaAreRefused)
     const ItemRun ok = runItem(calcRsaPublicEncrypt, hexText(plain), publicKeyFor(modulus), u"");
     EXPECT_TRUE(ok.boxes.empty());
     EXPECT_NE(ok.appended.find("padding data: len = 2040\r\n"), std::string::npos);
-    const Bytes cipher = rsatest::b64Decode(lastLine(ok.appended));
+    const Bytes cipher = test::opensslBase64Decode(lastLine(ok.appended));
     ASSERT_EQ(cipher.size(), 2040u);
     for (std::size_t i = 0; i < 170; ++i) {
         BIGNUM* c = BN_bin2bn(cipher.data() + 12 * i, 12, nullptr);
@@ -558,20 +533,20 @@ TEST(Pkcs1V15, EncodeCodes)
     Bytes out(128, 0xEE);
     std::int32_t outLength = 128;
     const Bytes msg(118, 0x01);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 3, 1024, out.data(), outLength), kPkcs1InvalidBlockType);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 118, 1, 1024, out.data(), outLength), kPkcs1MessageTooLong);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 3, 1024, out.data(), outLength), Pkcs1Status::InvalidBlockType);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 118, 1, 1024, out.data(), outLength), Pkcs1Status::MessageTooLong);
     outLength = 127;
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), kPkcs1BufferTooSmall);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), Pkcs1Status::BufferTooSmall);
     EXPECT_EQ(outLength, 128);
     EXPECT_EQ(out[0], 0xEE);  // nothing written
     outLength = 200;
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), kPkcs1Ok);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 117, 1, 1024, out.data(), outLength), Pkcs1Status::Ok);
     EXPECT_EQ(outLength, 128);
     EXPECT_EQ(out, type1Block(Bytes(117, 0x01), 128));
     // k = ceil(bits / 8).
     outLength = 200;
     Bytes out2(200);
-    EXPECT_EQ(pkcs1V15Encode(msg.data(), 5, 2, 1017, out2.data(), outLength), kPkcs1Ok);
+    EXPECT_EQ(pkcs1V15Encode(msg.data(), 5, 2, 1017, out2.data(), outLength), Pkcs1Status::Ok);
     EXPECT_EQ(outLength, 128);
 }
 
@@ -585,7 +560,7 @@ TEST(Pkcs1V15, Type2PaddingIsRandomAndNonZero)
     for (int run = 0; run < 64; ++run) {
         Bytes out(1024);
         std::int32_t outLength = 1024;
-        ASSERT_EQ(pkcs1V15Encode(msg.data(), 2, 2, 8192, out.data(), outLength), kPkcs1Ok);
+        ASSERT_EQ(pkcs1V15Encode(msg.data(), 2, 2, 8192, out.data(), outLength), Pkcs1Status::Ok);
         EXPECT_EQ(outLength, 1024);
         expectType2Block(out, msg, 1024);
         for (std::size_t i = 2; i < 1024 - 3; ++i)
@@ -664,19 +639,20 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
             v = static_cast<std::uint8_t>(rng());
         std::string expectedTail = "\r\npkcs_1_v1_5_decode:\r\n";
         for (std::size_t off = 0; off < n; off += 117)
-            expectedTail +=
-                hexU(Bytes(plain.begin() + static_cast<long>(off), plain.begin() + static_cast<long>(std::min(n, off + 117)))) +
-                "\r\n";
+            expectedTail += hexU(Bytes(plain.begin() + static_cast<long>(off),
+                                       plain.begin() + static_cast<long>(std::min(n, off + 117)))) +
+                            "\r\n";
 
         // Our public encryption, OpenSSL's PKCS#1 v1.5 decryption.
         const ItemRun enc = runItem(calcRsaPublicEncrypt, hexText(plain), pub, priv);
         ASSERT_TRUE(enc.boxes.empty());
-        const Bytes cipher = rsatest::b64Decode(lastLine(enc.appended));
+        const Bytes cipher = test::opensslBase64Decode(lastLine(enc.appended));
         Bytes recovered;
         for (std::size_t off = 0; off < cipher.size(); off += 128) {
             const Bytes part = opensslRaw(
-                f.key.get(), Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128),
-                true, RSA_PKCS1_PADDING);
+                f.key.get(),
+                Bytes(cipher.begin() + static_cast<long>(off), cipher.begin() + static_cast<long>(off) + 128), true,
+                RSA_PKCS1_PADDING);
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain) << n;
@@ -684,12 +660,12 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         // Our private encryption, OpenSSL's verify-recover.
         const ItemRun sig = runItem(calcRsaPrivateEncrypt, hexText(plain), pub, priv);
         ASSERT_TRUE(sig.boxes.empty());
-        const Bytes sigBytes = rsatest::b64Decode(lastLine(sig.appended));
+        const Bytes sigBytes = test::opensslBase64Decode(lastLine(sig.appended));
         recovered.clear();
         for (std::size_t off = 0; off < sigBytes.size(); off += 128) {
-            const Bytes part = opensslVerifyRecover(
-                f.key.get(),
-                Bytes(sigBytes.begin() + static_cast<long>(off), sigBytes.begin() + static_cast<long>(off) + 128));
+            const Bytes part =
+                opensslVerifyRecover(f.key.get(), Bytes(sigBytes.begin() + static_cast<long>(off),
+                                                        sigBytes.begin() + static_cast<long>(off) + 128));
             recovered.insert(recovered.end(), part.begin(), part.end());
         }
         EXPECT_EQ(recovered, plain) << n;
@@ -697,19 +673,18 @@ TEST(RsaInterop, OpenSslTakesOurOutputAndWeTakeItsOutput)
         // OpenSSL's encryption (random padding), our private decryption.
         Bytes theirs;
         for (std::size_t off = 0; off < n; off += 117) {
-            const Bytes part = opensslRaw(
-                f.key.get(),
-                Bytes(plain.begin() + static_cast<long>(off), plain.begin() + static_cast<long>(std::min(n, off + 117))),
-                false, RSA_PKCS1_PADDING);
+            const Bytes part = opensslRaw(f.key.get(),
+                                          Bytes(plain.begin() + static_cast<long>(off),
+                                                plain.begin() + static_cast<long>(std::min(n, off + 117))),
+                                          false, RSA_PKCS1_PADDING);
             theirs.insert(theirs.end(), part.begin(), part.end());
         }
-        const ItemRun dec = runItem(calcRsaPrivateDecrypt, u16(rsatest::b64Encode(theirs)), pub, priv);
+        const ItemRun dec = runItem(calcRsaPrivateDecrypt, u16(test::opensslBase64Encode(theirs)), pub, priv);
         EXPECT_TRUE(dec.boxes.empty()) << n;
         ASSERT_GE(dec.appended.size(), expectedTail.size());
         EXPECT_EQ(dec.appended.substr(dec.appended.size() - expectedTail.size()), expectedTail) << n;
     }
 }
-
 
 // --- key numbers missing after a successful parse ------------------------------------
 
@@ -737,7 +712,7 @@ Bytes tlv(const Bytes& content, bool longForm)
 TEST(RsaItems, PublicKeyWithoutExponentOrModulusStopsAfterItsSections)
 {
     Bytes modulusContent{0x00};
-    const Bytes n = rsatest::b64Decode(rsatest::pemBody(u8(kRsaExamplePublicKey)));
+    const Bytes n = test::opensslBase64Decode(rsatest::pemBody(u8(kRsaExamplePublicKey)));
     // The example modulus: 128 bytes from byte 29 of the example DER.
     const Bytes modulus(n.begin() + 29, n.begin() + 157);
     modulusContent.insert(modulusContent.end(), modulus.begin(), modulus.end());
@@ -758,7 +733,7 @@ TEST(RsaItems, PublicKeyWithoutExponentOrModulusStopsAfterItsSections)
                                 hexU(padded));
     }
     {
-        const Bytes q = rsatest::b64Decode(u8(kRsaExampleCipherQ));
+        const Bytes q = test::opensslBase64Decode(u8(kRsaExampleCipherQ));
         const ItemRun r = runItem(calcRsaPublicDecrypt, std::u16string(kRsaExampleCipherQ), noExponent, u"");
         EXPECT_EQ(r.boxes, std::vector<std::string>{"public pem exp len none"});
         EXPECT_EQ(r.result, noExponentTrace + "base64 decode result, hex:\r\n" + hexL(q) + "\r\n");
@@ -787,7 +762,7 @@ TEST(RsaItems, PrivateKeyWithoutPrivateExponentStopsAfterItsSections)
 {
     // The example modulus and exponent, a privateExponent of length 0 and
     // small CRT values.
-    const Bytes exampleDer = rsatest::b64Decode(rsatest::pemBody(u8(kRsaExamplePrivateKey)));
+    const Bytes exampleDer = test::opensslBase64Decode(rsatest::pemBody(u8(kRsaExamplePrivateKey)));
     // The example DER: 30 82 02 5C at 0, version 02 01 00 at 4, the modulus
     // 02 81 81 00 <128 bytes> at 7, the exponent 02 03 01 00 01 at 139.
     Bytes der{0x30, 0x82, 0x00, 0x00};
@@ -800,8 +775,9 @@ TEST(RsaItems, PrivateKeyWithoutPrivateExponentStopsAfterItsSections)
     }
     const std::u16string key = u16(rsatest::toPem("RSA PRIVATE KEY", der));
     const std::string trace = keyTrace(key, false);
-    EXPECT_NE(trace.find("01 00 01 \r\n\r\nprivateExponent data: len = 0\r\n\r\n\r\nprime1 data: len = 1\r\n05 \r\n\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        trace.find("01 00 01 \r\n\r\nprivateExponent data: len = 0\r\n\r\n\r\nprime1 data: len = 1\r\n05 \r\n\r\n"),
+        std::string::npos);
     {
         const ItemRun r = runItem(calcRsaPrivateEncrypt, u"31323334", u"", key);
         EXPECT_EQ(r.boxes, std::vector<std::string>{"please open private pem then parse it"});
@@ -814,7 +790,7 @@ TEST(RsaItems, PrivateKeyWithoutPrivateExponentStopsAfterItsSections)
         const ItemRun r = runItem(calcRsaPrivateDecrypt, std::u16string(kRsaExampleCipherP), u"", key);
         EXPECT_EQ(r.boxes, std::vector<std::string>{"please open private pem then parse it"});
         EXPECT_EQ(r.result, trace + "orig plain hex:\r\n" + hexRunOf(p, "%02x ") + "\r\n" +
-                                "base64 decode, bytes = 128, hex:\r\n" + hexU(rsatest::b64Decode(p)) + "\r\n");
+                                "base64 decode, bytes = 128, hex:\r\n" + hexU(test::opensslBase64Decode(p)) + "\r\n");
     }
 }
 
@@ -841,7 +817,7 @@ TEST(RsaItems, CiphertextTextLimits)
     // The private item takes exactly 1000 bytes of text (750 bytes, not a
     // whole number of 128-byte blocks).
     const Bytes raw(750, 0x5C);
-    const std::string text = rsatest::b64Encode(raw);
+    const std::string text = test::opensslBase64Encode(raw);
     ASSERT_EQ(text.size(), 1000u);
     const ItemRun r = runExample(calcRsaPrivateDecrypt, u16(text));
     EXPECT_EQ(r.boxes, std::vector<std::string>{"input data lenght mod key len not zero"});
@@ -886,7 +862,7 @@ TEST(RsaItems, TypeOneBlockWithAnEmptyMessageShowsAnEmptySection)
     Pkey key = exampleKey();
     const Bytes block = type1Block(Bytes{}, 128);
     const Bytes cipher = opensslRaw(key.get(), block, true);
-    const ItemRun r = runExample(calcRsaPublicDecrypt, u16(rsatest::b64Encode(cipher)));
+    const ItemRun r = runExample(calcRsaPublicDecrypt, u16(test::opensslBase64Encode(cipher)));
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(r.result, keyTrace(std::u16string(kRsaExamplePublicKey), true) + "base64 decode result, hex:\r\n" +
                             hexL(cipher) + "\r\n" + "decrypt len = 128, hex:\r\n" + hexU(block) +

@@ -28,7 +28,7 @@ using test::Bench;
 using test::u16;
 using test::u8;
 
-using rsatest::Pkey;
+using Pkey = test::OwnedPkey;
 
 struct RsaParts {
     Bytes n, e, d, p, q, dp, dq, qinv;
@@ -75,7 +75,7 @@ std::string hexU(const Bytes& b)
 std::string leadingSections(const std::string& pem, bool isPublic)
 {
     const std::string body = rsatest::pemBody(pem);
-    const Bytes der = rsatest::b64Decode(body);
+    const Bytes der = test::opensslBase64Decode(body);
     std::string s = isPublic ? "parse public pem format,result\r\n" : "parse private pem format,result\r\n";
     s += "after del header and ends,del 0x0A. bytes = " + std::to_string(body.size()) + "\r\n" + body + "\r\n";
     s += "change ascii to hex, bytes = " + std::to_string(body.size()) + "\r\n" + hexRunOf(body, "%02X ") + "\r\n";
@@ -86,10 +86,9 @@ std::string leadingSections(const std::string& pem, bool isPublic)
     return s;
 }
 
-const char* kOidLines =
-    "tag rsa oid: 30 0D 06 09 \r\n"
-    "oid:2A 86 48 86 F7 0D 01 01 01 \r\n"
-    "OID: 1.2.840.113549.1.1.1 means the algorithm is RSA\r\n";
+const char* kOidLines = "tag rsa oid: 30 0D 06 09 \r\n"
+                        "oid:2A 86 48 86 F7 0D 01 01 01 \r\n"
+                        "OID: 1.2.840.113549.1.1.1 means the algorithm is RSA\r\n";
 
 // The walk of a 1024-bit SubjectPublicKeyInfo with exponent 65537.
 std::string publicWalk1024(const Bytes& n)
@@ -123,7 +122,7 @@ std::string examplePrivatePem()
 
 Bytes exampleDer(bool isPublic)
 {
-    return rsatest::b64Decode(rsatest::pemBody(isPublic ? examplePublicPem() : examplePrivatePem()));
+    return test::opensslBase64Decode(rsatest::pemBody(isPublic ? examplePublicPem() : examplePrivatePem()));
 }
 
 RsaParts exampleParts()
@@ -172,8 +171,8 @@ TEST(ExtractPemBody, KeepsTheBase64BodyOnly)
         {"-----BEGIN X-----QUJDREVG-----END X-----", "QUJDREVG"},
         {"  \t-----BEGIN X----- Q U\tJD\n-----END X-----", "QUJD"},
         {"junk before -----BEGIN A B-----\nQUJD\n-----END A B-----\ntrailing", "QUJD"},
-        {"QUJD\r\nREVG\n", "QUJDREVG"},        // bare base64: CR and LF go
-        {"QU JD\tREVG", "QU JD\tREVG"},         // ...tabs and spaces stay
+        {"QUJD\r\nREVG\n", "QUJDREVG"},          // bare base64: CR and LF go
+        {"QU JD\tREVG", "QU JD\tREVG"},          // ...tabs and spaces stay
         {"-----BEGIN X-----\nQU=D\n-", "QU=D"},  // no closing label needed
         {"", ""},
     };
@@ -181,8 +180,7 @@ TEST(ExtractPemBody, KeepsTheBase64BodyOnly)
         const std::string text = c.text;
         std::vector<std::uint8_t> buf(text.begin(), text.end());
         buf.push_back(0);
-        const std::int32_t j =
-            extractPemBody(buf.data(), static_cast<std::int32_t>(text.size()), buf.data());
+        const std::int32_t j = extractPemBody(buf.data(), static_cast<std::int32_t>(text.size()), buf.data());
         EXPECT_EQ(std::string(buf.begin(), buf.begin() + j), c.body) << c.text;
     }
 }
@@ -266,9 +264,9 @@ TEST(PublicKeyText, TextLengthChecks)
     padded.append(1000 - padded.size(), u' ');
     const Case cases[] = {
         {u"", false},
-        {padded, true},                          // 1000 characters
-        {padded + u" ", false},                  // 1001
-        {std::u16string(600, u'中'), false},     // 600 characters, 1200 bytes
+        {padded, true},                       // 1000 characters
+        {padded + u" ", false},               // 1001
+        {std::u16string(600, u'中'), false},  // 600 characters, 1200 bytes
     };
     for (const Case& c : cases) {
         Bench b;
@@ -317,23 +315,23 @@ TEST(PublicKeyText, ShortDerStopsWithoutReadingPastTheData)
     const std::string modulusHead = oidAndTag + "len type: 81, key len = 129\r\ndata 0 = 00,so key len - 1 = 128\r\n";
     struct Case {
         std::size_t d;
-        const char* box;        // nullptr: no message box
-        std::string tail;       // what follows the four leading sections
+        const char* box;   // nullptr: no message box
+        std::string tail;  // what follows the four leading sections
     };
     const Case cases[] = {
         {2, nullptr, "can not find first tag 0x02\r\n"},
-        {18, nullptr, "can not find first tag 0x02\r\n"},   // fewer than 26 bytes
+        {18, nullptr, "can not find first tag 0x02\r\n"},  // fewer than 26 bytes
         {25, nullptr, "can not find first tag 0x02\r\n"},
-        {26, "length less\r\n", oidAndTag},                 // no length byte
+        {26, "length less\r\n", oidAndTag},                                      // no length byte
         {28, "length less\r\n", oidAndTag + "len type: 81, key len = 129\r\n"},  // no first content byte
-        {100, "length less\r\n", modulusHead},              // modulus cut short
-        {157, nullptr, "can not find first tag 0x02\r\n"},  // nothing after the modulus
+        {100, "length less\r\n", modulusHead},                                   // modulus cut short
+        {157, nullptr, "can not find first tag 0x02\r\n"},                       // nothing after the modulus
         {158, "length less\r\n", modulusHead + "key data:\r\n" + hexU(exampleParts().n) + "\r\nkey data type: 02\r\n"},
         {161, "length less\r\n",
          modulusHead + "key data:\r\n" + hexU(exampleParts().n) + "\r\nkey data type: 02\r\nlen = 03\r\n"},
     };
     for (const Case& c : cases) {
-        const std::string body = rsatest::b64Encode(Bytes(der.begin(), der.begin() + static_cast<long>(c.d)));
+        const std::string body = test::opensslBase64Encode(Bytes(der.begin(), der.begin() + static_cast<long>(c.d)));
         Bench b;
         b.set(Field::InputB, u16(body));
         EXPECT_FALSE(parsePublicKeyText(b.wb)) << c.d;
@@ -353,7 +351,7 @@ TEST(PublicKeyText, LongFormExponentLength)
     Bytes der = exampleDer(true);
     ASSERT_EQ(der.size(), 162u);
     der.insert(der.begin() + 158, 0x81);
-    const std::string body = rsatest::b64Encode(der);
+    const std::string body = test::opensslBase64Encode(der);
     Bench b;
     b.set(Field::InputB, u16(body));
     ASSERT_TRUE(parsePublicKeyText(b.wb));
@@ -429,7 +427,7 @@ TEST(PrivateKeyText, TextLengthChecks)
 // leading sections.
 std::string privateTail(const Bytes& der, bool expectOk = false)
 {
-    const std::string body = rsatest::b64Encode(der);
+    const std::string body = test::opensslBase64Encode(der);
     Bench b;
     b.set(Field::InputC, u16(body));
     EXPECT_EQ(parsePrivateKeyText(b.wb), expectOk);
@@ -524,7 +522,7 @@ TEST(PrivateKeyText, ElementLongerThanItsStoreIsNotCopied)
     // decode to 1053 bytes holding a 1040-byte modulus, more than the store's
     // 1024 bytes. It is shown but stored as length 0.
     const Bytes header{0x30, 0x82, 0x05, 0xDC, 0x02, 0x01, 0x00, 0x02, 0x82, 0x04, 0x10, 0x01};
-    std::u16string text = u16(rsatest::b64Encode(header));
+    std::u16string text = u16(test::opensslBase64Encode(header));
     ASSERT_EQ(text.size(), 16u);
     text.append(694, u'中');
     struct Appends : WorkbenchHost {

@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
 
 #include <cstdio>
 #include <random>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
+#include "support/openssl_support.h"
 
 namespace korvex::test {
 
@@ -71,6 +75,59 @@ std::string opensslDigestHex(const char* name, const std::uint8_t* data, std::si
     unsigned len = 0;
     EXPECT_EQ(EVP_Digest(data, n, d, &len, EVP_get_digestbyname(name), nullptr), 1);
     return hexOf(d, len);
+}
+
+}  // namespace korvex::test
+
+// ---- OpenSSL as the reference (support/openssl_support.h) -----------------
+
+namespace korvex::test {
+
+std::string opensslBase64Encode(const std::uint8_t* data, std::size_t n)
+{
+    std::string out(4 * ((n + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(n));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+std::vector<std::uint8_t> opensslBase64Decode(std::string_view text)
+{
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    std::size_t length = static_cast<std::size_t>(n);
+    if (!text.empty() && text.back() == '=')
+        --length;
+    if (text.size() > 1 && text[text.size() - 2] == '=')
+        --length;
+    out.resize(length);
+    return out;
+}
+
+OwnedPkey opensslPrivateKeyFromPem(std::string_view pem)
+{
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    OwnedPkey key(bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr);
+    BIO_free(bio);
+    return key;
+}
+
+std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8_t>& in, bool privateOp, int padding)
+{
+    OwnedPkeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
+    std::vector<std::uint8_t> out(1024);
+    std::size_t outLength = out.size();
+    const bool ok = ctx != nullptr &&
+                    (privateOp ? EVP_PKEY_decrypt_init(ctx.get()) : EVP_PKEY_encrypt_init(ctx.get())) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) == 1 &&
+                    (privateOp ? EVP_PKEY_decrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())
+                               : EVP_PKEY_encrypt(ctx.get(), out.data(), &outLength, in.data(), in.size())) == 1;
+    EXPECT_TRUE(ok) << (privateOp ? "private" : "public") << " RSA operation refused";
+    out.resize(ok ? outLength : 0);
+    return out;
 }
 
 }  // namespace korvex::test

@@ -2,9 +2,6 @@
 // "StartCalc" on the example keys and ciphertexts they write.
 #include <gtest/gtest.h>
 
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "items/rsa/examples.h"
+#include "support/openssl_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -31,27 +29,12 @@ std::string lastLine(const std::string& result)
 // key finds in a base64 ciphertext of one block; empty when it fails.
 std::string opensslDecrypt(const std::string& base64)
 {
-    std::vector<unsigned char> cipher(base64.size() / 4 * 3 + 3);
-    const int n = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char*>(base64.data()),
-                                  static_cast<int>(base64.size()));
-    if (n != 129)  // 128 bytes and the one byte EVP_DecodeBlock keeps for the "=" padding
+    const std::vector<std::uint8_t> cipher = test::opensslBase64Decode(base64);
+    const test::OwnedPkey key = test::opensslPrivateKeyFromPem(u8(kRsaExamplePrivateKey));
+    if (cipher.size() != 128 || key == nullptr)
         return {};
-    cipher.resize(128);
-    const std::string pem = u8(kRsaExamplePrivateKey);
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
-    BIO_free(bio);
-    std::string out;
-    EVP_PKEY_CTX* ctx = key != nullptr ? EVP_PKEY_CTX_new(key, nullptr) : nullptr;
-    unsigned char plain[128];
-    std::size_t plainLength = sizeof plain;
-    if (ctx != nullptr && EVP_PKEY_decrypt_init(ctx) == 1 &&
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
-        EVP_PKEY_decrypt(ctx, plain, &plainLength, cipher.data(), cipher.size()) == 1)
-        out.assign(reinterpret_cast<const char*>(plain), plainLength);
-    EVP_PKEY_CTX_free(ctx);
-    EVP_PKEY_free(key);
-    return out;
+    const std::vector<std::uint8_t> plain = test::opensslRsa(key.get(), cipher, true, RSA_PKCS1_PADDING);
+    return std::string(plain.begin(), plain.end());
 }
 
 // --- the worked examples, chosen as a user would ---------------------------

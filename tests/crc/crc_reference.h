@@ -1,11 +1,13 @@
-// A second, independent CRC for the tests: the parametrised model computed
-// one bit at a time in a 128-bit register, so that it also covers the
-// catalogue's rows wider than 64 bits. Values are given as hex text, as the
-// catalogue prints them.
+// An independent CRC for the tests, straight from the definition: the
+// parametrised model (width, poly, init, reflected input/output, xorout)
+// computed one bit at a time, no table, in a 128-bit register so that it also
+// covers the catalogue's rows wider than 64 bits. Wide values are given as hex
+// text, as the catalogue prints them; CrcModel is the same model in 64 bits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korvex::test {
@@ -51,7 +53,7 @@ inline Wide wideStep(const WideModel& m, Wide reg, bool in)
 
 inline Wide wideCrc(const WideModel& m, const std::uint8_t* data, std::size_t n)
 {
-    Wide reg = m.init;
+    Wide reg = m.init & wideMask(m.width);
     for (std::size_t i = 0; i < n; ++i)
         for (int k = 0; k < 8; ++k)
             reg = wideStep(m, reg, (data[i] >> (m.refin ? k : 7 - k) & 1u) != 0);
@@ -69,6 +71,25 @@ inline Wide wideResidue(const WideModel& m)
     for (int k = 0; k < m.width; ++k)
         reg = wideStep(m, reg, false);
     return m.refout ? wideReflect(reg, m.width) : reg;
+}
+
+// A model of at most 64 bits, with its published check value when it has one.
+struct CrcModel {
+    std::string name;
+    int width = 0;
+    std::uint64_t poly = 0;
+    std::uint64_t init = 0;
+    bool refin = false;
+    bool refout = false;
+    std::uint64_t xorout = 0;
+    std::uint64_t check = 0;
+};
+
+inline std::uint64_t referenceCrc(const CrcModel& m, const std::uint8_t* data, std::size_t n)
+{
+    const Wide mask = wideMask(m.width);
+    const WideModel w{m.width, m.poly & mask, m.init & mask, m.refin, m.refout, m.xorout & mask};
+    return static_cast<std::uint64_t>(wideCrc(w, data, n) & mask);
 }
 
 }  // namespace korvex::test

@@ -1,8 +1,9 @@
-// Cyclic redundancy checks as pure functions over byte runs: table builders,
-// the three equivalent CRC-16 methods (bit by bit, half-byte table, byte
-// table), CRC-32 and CRC-8 with user polynomials, and the fixed tables of the
-// CRC-16 of polynomial 0x1021 and of Modbus RTU (MODBUS over Serial Line,
-// V1.02: the CRC generation tables). No final XOR is applied anywhere;
+// The CRC methods a firmware author writes by hand, kept beside the
+// parametric engine (crc_engine.h) so that each can be compared with it: the
+// one-byte lookup table of a model, the three equivalent CRC-16 methods (bit
+// by bit, half-byte table, byte table), and the fixed tables of the CRC-16 of
+// polynomial 0x1021 and of Modbus RTU (MODBUS over Serial Line, V1.02: the
+// CRC generation tables). No final XOR is applied by the CRC-16 methods;
 // callers add one when their model has it.
 #pragma once
 
@@ -10,22 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "algo/crc/crc_engine.h"
+
 namespace korvex::crc {
 
-using Table32 = std::array<std::uint32_t, 256>;
 using Table16 = std::array<std::uint16_t, 256>;
-using Table8 = std::array<std::uint8_t, 256>;
 
-// Bit k of `value` moved to bit width-1-k.
-std::uint8_t reverseBits8(std::uint8_t value);
-std::uint16_t reverseBits16(std::uint16_t value);
-std::uint32_t reverseBits32(std::uint32_t value);
-
-// --- CRC-32, least significant bit first -------------------------------------
-// `reflectedPoly` is the polynomial in reflected form (0xedb88320 for
-// 0x04C11DB7). The register starts at `init` as given (already reflected).
-Table32 crc32TableReflected(std::uint32_t reflectedPoly);
-std::uint32_t crc32Reflected(const Table32& table, std::uint32_t init, const std::uint8_t* data, std::size_t n);
+// The one-byte lookup table of the engine's model as firmware writes it:
+// entry i is the register after eight shifts of i, in the low `width` bits,
+// reflected for refin models (the table of the reflected polynomial).
+std::array<std::uint64_t, 256> lookupTable(const Engine& engine);
 
 // --- CRC-16, most significant bit first --------------------------------------
 Table16 crc16Table(std::uint16_t poly);
@@ -41,15 +36,6 @@ extern const Table16 kCrc16Table1021;
 // Byte-table CRC-16 of polynomial 0x1021 from 0 (the XMODEM check), used for
 // firmware-over-the-air images.
 std::uint16_t crc16Fota(const std::uint8_t* data, std::size_t n);
-
-// --- CRC-8 --------------------------------------------------------------------
-// `poly` without its x^8 term (0x07 for x^8 + x^2 + x + 1).
-Table8 crc8Table(std::uint8_t poly);
-// Reflected table: built from the bit-reversed polynomial, least significant
-// bit first.
-Table8 crc8TableReflected(std::uint8_t poly);
-// crc = table[crc ^ b] for each byte; the same step serves both tables.
-std::uint8_t crc8(const Table8& table, std::uint8_t init, const std::uint8_t* data, std::size_t n);
 
 // --- Modbus RTU CRC-16 --------------------------------------------------------
 // The two 256-byte tables of the Modbus specification: low and high bytes of

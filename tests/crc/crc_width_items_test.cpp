@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "algo/bytes/crc.h"
-#include "bytes/crc_reference.h"
-#include "items/bytes/items.h"
-#include "text/hex_text.h"
+#include "algo/crc/crc_methods.h"
+#include "crc/crc_reference.h"
+#include "items/crc/crc_items.h"
 #include "support/test_support.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -57,7 +57,8 @@ TEST_P(CrcItemTest, ResultText)
 const CrcCase kCases[] = {
     {"Crc32Check", calcCrc32, kDigits, u"0xedb88320", u"0xffffffff", "crc32 = 0xd9c60b34 = 3653634868\r\n"},
     {"Crc32A1A4", calcCrc32, u"A1A2A3A4", u"0xedb88320", u"0xffffffff", "crc32 = 0x565f01a5 = 1449066917\r\n"},
-    {"Crc32UpperPrefixSpaces", calcCrc32, kDigits, u"0XED B8 83 20", u"FFFFFFFF", "crc32 = 0xd9c60b34 = 3653634868\r\n"},
+    {"Crc32UpperPrefixSpaces", calcCrc32, kDigits, u"0XED B8 83 20", u"FFFFFFFF",
+     "crc32 = 0xd9c60b34 = 3653634868\r\n"},
     {"Crc32EmptyPoly", calcCrc32, kDigits, u"", u"0", "return len 0\r\n"},
     {"Crc32PolyOnlyPrefix", calcCrc32, kDigits, u" 0x ", u"0", "return len 0\r\n"},
     {"Crc32EmptyInit", calcCrc32, kDigits, u"edb88320", u"0x", "return len 0\r\n"},
@@ -203,7 +204,8 @@ TEST(CrcItems, DataCapacity)
     b.set(Field::InputB, u"1021");
     b.set(Field::InputC, u"0");
     calcCrc16(b.wb);
-    EXPECT_EQ(u8(b.result()), "按位计算结果：0000\r\n按Byte计算结果：0000\r\n按Word计算结果：0000\r\nGC65 FOTA：0000\r\n");
+    EXPECT_EQ(u8(b.result()),
+              "按位计算结果：0000\r\n按Byte计算结果：0000\r\n按Word计算结果：0000\r\nGC65 FOTA：0000\r\n");
 
     b.set(Field::Result, u"");
     b.set(Field::InputA, std::u16string(30002, u'0'));
@@ -281,10 +283,9 @@ TEST(CrcItems, RandomAgainstReference)
         b.set(Field::InputB, formatAscii("0x%08x", p));
         b.set(Field::InputC, formatAscii("%08X", i));
         calcCrc32(b.wb);
-        const CrcModel m32{"", 32, crc::reverseBits32(p), crc::reverseBits32(i), true, true, 0, 0};
+        const CrcModel m32{"", 32, crc::reflect(p, 32), crc::reflect(i, 32), true, true, 0, 0};
         const auto reg = static_cast<std::uint32_t>(referenceCrc(m32, data.data(), data.size()));
-        const std::uint32_t shown =
-            (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
+        const std::uint32_t shown = (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
         EXPECT_EQ(b.result(), formatAscii("crc32 = 0x%08x = %u\r\n", shown, shown));
 
         const unsigned p16 = p & 0xffffu;
@@ -297,10 +298,10 @@ TEST(CrcItems, RandomAgainstReference)
         const auto want16 = static_cast<unsigned>(referenceCrc(m16, data.data(), data.size()));
         const CrcModel xmodem{"", 16, 0x1021, 0, false, false, 0, 0};
         const auto fota = static_cast<unsigned>(referenceCrc(xmodem, data.data(), data.size()));
-        EXPECT_EQ(u8(b.result()), u8(u"按位计算结果：" + formatAscii("%04X", want16) + u"\r\n按Byte计算结果：" +
-                                     formatAscii("%04X", want16) + u"\r\n按Word计算结果：" +
-                                     formatAscii("%04X", want16) + u"\r\nGC65 FOTA：" + formatAscii("%04X", fota) +
-                                     u"\r\n"));
+        EXPECT_EQ(u8(b.result()),
+                  u8(u"按位计算结果：" + formatAscii("%04X", want16) + u"\r\n按Byte计算结果：" +
+                     formatAscii("%04X", want16) + u"\r\n按Word计算结果：" + formatAscii("%04X", want16) +
+                     u"\r\nGC65 FOTA：" + formatAscii("%04X", fota) + u"\r\n"));
 
         const unsigned p8 = p & 0xffu;
         const unsigned i8 = i & 0xffu;
@@ -309,7 +310,7 @@ TEST(CrcItems, RandomAgainstReference)
         b.set(Field::InputC, formatAscii("%02X", i8));
         calcCrc8(b.wb);
         const CrcModel m8{"", 8, p8, i8, false, false, 0, 0};
-        const CrcModel m8r{"", 8, p8, crc::reverseBits8(static_cast<std::uint8_t>(i8)), true, true, 0, 0};
+        const CrcModel m8r{"", 8, p8, crc::reflect(i8, 8), true, true, 0, 0};
         EXPECT_EQ(u8(b.result()),
                   u8(u"crc8 计算结果：" +
                      formatAscii("0x%02X", static_cast<unsigned>(referenceCrc(m8, data.data(), data.size()))) +

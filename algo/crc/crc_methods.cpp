@@ -1,60 +1,27 @@
-// Table-driven and bit-wise CRCs. The methods for one width are kept side by
-// side on purpose: the CRC-16 item shows all three so that firmware authors
-// can compare their own implementation against each.
-#include "algo/bytes/crc.h"
+// Table-driven and bit-wise CRCs by hand. The methods for one width are kept
+// side by side on purpose: the CRC-16 item shows all three so that firmware
+// authors can compare their own implementation against each.
+#include "algo/crc/crc_methods.h"
 
 namespace korvex::crc {
 
-std::uint8_t reverseBits8(std::uint8_t value)
+std::array<std::uint64_t, 256> lookupTable(const Engine& engine)
 {
-    std::uint8_t out = 0;
-    for (int k = 0; k < 8; ++k)
-        if (value & (1u << k))
-            out = static_cast<std::uint8_t>(out | (0x80u >> k));
-    return out;
-}
-
-std::uint16_t reverseBits16(std::uint16_t value)
-{
-    return static_cast<std::uint16_t>(reverseBits8(static_cast<std::uint8_t>(value)) << 8 |
-                                      reverseBits8(static_cast<std::uint8_t>(value >> 8)));
-}
-
-std::uint32_t reverseBits32(std::uint32_t value)
-{
-    return static_cast<std::uint32_t>(reverseBits16(static_cast<std::uint16_t>(value))) << 16 |
-           reverseBits16(static_cast<std::uint16_t>(value >> 16));
-}
-
-Table32 crc32TableReflected(std::uint32_t reflectedPoly)
-{
-    Table32 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = (t & 1u) ? (t >> 1) ^ reflectedPoly : t >> 1;
-        table[i] = t;
-    }
+    // The engine keeps a refin table as it is written; the other one aligned
+    // to the top of 64 bits, so it comes down by 64 - width.
+    const Model& m = engine.model();
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t i = 0; i < 256; ++i)
+        table[i] = m.refin ? engine.byteTableEntry(i) : engine.byteTableEntry(i) >> (64 - m.width);
     return table;
-}
-
-std::uint32_t crc32Reflected(const Table32& table, std::uint32_t init, const std::uint8_t* data, std::size_t n)
-{
-    std::uint32_t crc = init;
-    for (std::size_t i = 0; i < n; ++i)
-        crc = (crc >> 8) ^ table[(crc ^ data[i]) & 0xffu];
-    return crc;
 }
 
 Table16 crc16Table(std::uint16_t poly)
 {
+    const auto wide = lookupTable(Engine(Model{16, poly, 0, false, false, 0}));
     Table16 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i << 8;
-        for (int k = 0; k < 8; ++k)
-            t = ((t & 0x8000u) ? (t << 1) ^ poly : t << 1) & 0xffffu;
-        table[i] = static_cast<std::uint16_t>(t);
-    }
+    for (std::size_t i = 0; i < 256; ++i)
+        table[i] = static_cast<std::uint16_t>(wide[i]);
     return table;
 }
 
@@ -97,39 +64,6 @@ std::uint16_t crc16Fota(const std::uint8_t* data, std::size_t n)
     return crc16Bytewise(kCrc16Table1021, 0, data, n);
 }
 
-Table8 crc8Table(std::uint8_t poly)
-{
-    Table8 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = ((t & 0x80u) ? (t << 1) ^ poly : t << 1) & 0xffu;
-        table[i] = static_cast<std::uint8_t>(t);
-    }
-    return table;
-}
-
-Table8 crc8TableReflected(std::uint8_t poly)
-{
-    const std::uint8_t reflected = reverseBits8(poly);
-    Table8 table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t t = i;
-        for (int k = 0; k < 8; ++k)
-            t = (t & 1u) ? (t >> 1) ^ reflected : t >> 1;
-        table[i] = static_cast<std::uint8_t>(t);
-    }
-    return table;
-}
-
-std::uint8_t crc8(const Table8& table, std::uint8_t init, const std::uint8_t* data, std::size_t n)
-{
-    std::uint8_t crc = init;
-    for (std::size_t i = 0; i < n; ++i)
-        crc = table[crc ^ data[i]];
-    return crc;
-}
-
 std::uint16_t modbusCrc(const std::uint8_t* data, std::size_t n)
 {
     std::uint8_t hi = 0xff;
@@ -142,6 +76,7 @@ std::uint16_t modbusCrc(const std::uint8_t* data, std::size_t n)
     return static_cast<std::uint16_t>(lo << 8 | hi);
 }
 
+// clang-format off
 // CRC-16 table of polynomial 0x1021, most significant bit first
 const std::array<std::uint16_t, 256> kCrc16Table1021 = {{
     0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50a5, 0x60c6, 0x70e7,
@@ -177,7 +112,9 @@ const std::array<std::uint16_t, 256> kCrc16Table1021 = {{
     0xef1f, 0xff3e, 0xcf5d, 0xdf7c, 0xaf9b, 0xbfba, 0x8fd9, 0x9ff8,
     0x6e17, 0x7e36, 0x4e55, 0x5e74, 0x2e93, 0x3eb2, 0x0ed1, 0x1ef0,
 }};
+// clang-format on
 
+// clang-format off
 // Modbus RTU: high-order CRC byte table
 const std::array<std::uint8_t, 256> kModbusHighTable = {{
     0x00, 0xC1, 0x81, 0x40, 0x01, 0xC0, 0x80, 0x41, 0x01, 0xC0, 0x80, 0x41, 0x00, 0xC1, 0x81, 0x40,
@@ -197,7 +134,9 @@ const std::array<std::uint8_t, 256> kModbusHighTable = {{
     0x01, 0xC0, 0x80, 0x41, 0x00, 0xC1, 0x81, 0x40, 0x00, 0xC1, 0x81, 0x40, 0x01, 0xC0, 0x80, 0x41,
     0x00, 0xC1, 0x81, 0x40, 0x01, 0xC0, 0x80, 0x41, 0x01, 0xC0, 0x80, 0x41, 0x00, 0xC1, 0x81, 0x40,
 }};
+// clang-format on
 
+// clang-format off
 // Modbus RTU: low-order CRC byte table
 const std::array<std::uint8_t, 256> kModbusLowTable = {{
     0x00, 0xC0, 0xC1, 0x01, 0xC3, 0x03, 0x02, 0xC2, 0xC6, 0x06, 0x07, 0xC7, 0x05, 0xC5, 0xC4, 0x04,
@@ -217,5 +156,6 @@ const std::array<std::uint8_t, 256> kModbusLowTable = {{
     0x88, 0x48, 0x49, 0x89, 0x4B, 0x8B, 0x8A, 0x4A, 0x4E, 0x8E, 0x8F, 0x4F, 0x8D, 0x4D, 0x4C, 0x8C,
     0x44, 0x84, 0x85, 0x45, 0x87, 0x47, 0x46, 0x86, 0x82, 0x42, 0x43, 0x83, 0x41, 0x81, 0x80, 0x40,
 }};
+// clang-format on
 
 }  // namespace korvex::crc

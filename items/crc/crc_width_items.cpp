@@ -1,24 +1,24 @@
 // The CRC items: CRC-32, CRC-16 and CRC-8 with a polynomial and start value
 // typed by the user, and the fixed Modbus RTU CRC. The first three leave
-// the lookup table they built in InputE (and CRC-8 its reflected table in
-// InputF) for copying into microcontroller code.
+// the lookup table of their model in InputE (and CRC-8 its reflected table in
+// InputF) for copying into microcontroller code. The CRC-32 and CRC-8 values
+// come from the parametric engine, the CRC-16 value by the three methods a
+// firmware author writes by hand.
 #include <string>
 #include <vector>
 
-#include "algo/bytes/crc.h"
-#include "workbench/item_support.h"
-#include "items/bytes/items.h"
+#include "algo/crc/crc_engine.h"
+#include "algo/crc/crc_methods.h"
+#include "items/crc/crc_items.h"
 #include "workbench/hex_readers.h"
+#include "workbench/item_support.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::int32_t kDataCapacity = 15000;
-
 // A polynomial or start value: "0x", "0X" and spaces removed; empty gives
 // "return len 0\r\n", more than `maxChars` characters the item's error text.
-bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong,
-                   std::uint32_t& value)
+bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16string_view tooLong, std::uint32_t& value)
 {
     const std::u16string text = removeAll(wb.field(field), {u"0x", u"0X", u" "});
     if (text.empty()) {
@@ -49,19 +49,21 @@ Outcome calcCrc32(Workbench& wb)
     std::uint32_t poly = 0;
     if (!readParameter(wb, Field::InputB, 8, u"err CRC32 polynomial", poly))
         return Outcome::Failed;
-    const crc::Table32 table = crc::crc32TableReflected(poly);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 8, u"err CRC32 polynomial", init))
         return Outcome::Failed;
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
-    const std::uint32_t reg = crc::crc32Reflected(table, init, data.data(), data.size());
+    // Polynomial and start value are typed in reflected form (0xedb88320 for
+    // 0x04C11DB7); the register is read out reflected, without a final XOR.
+    const crc::Engine engine(crc::Model{32, crc::reflect(poly, 32), crc::reflect(init, 32), true, true, 0});
+    const auto reg = static_cast<std::uint32_t>(engine.compute(data.data(), data.size()));
     // Shown with its bytes in reverse order, the way the register reads when
     // stored little-endian and dumped as a byte run.
     const std::uint32_t v = (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
     wb.appendResult(formatAscii("crc32 = 0x%08x = %u\r\n", v, v));
-    wb.setField(Field::InputE, tableText(table, "%08x, "));
+    wb.setField(Field::InputE, tableText(crc::lookupTable(engine), "%08x, "));
     return Outcome::Ok;
 }
 
@@ -71,16 +73,16 @@ Outcome calcCrc16(Workbench& wb)
     if (!readParameter(wb, Field::InputB, 4, u"err CRC16 polynomial", poly))
         return Outcome::Failed;
     const auto p = static_cast<std::uint16_t>(poly);
-    const crc::Table16 table = crc::crc16Table(p);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 4, u"err CRC16 polynomial", init))
         return Outcome::Failed;
     const auto i = static_cast<std::uint16_t>(init);
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
     const std::uint8_t* d = data.data();
     const std::size_t n = data.size();
+    const crc::Table16 table = crc::crc16Table(p);
     std::u16string out = u"按位计算结果：" + formatAscii("%04X", unsigned{crc::crc16Bitwise(p, i, d, n)}) + u"\r\n";
     out += u"按Byte计算结果：" + formatAscii("%04X", unsigned{crc::crc16HalfByte(table, i, d, n)}) + u"\r\n";
     out += u"按Word计算结果：" + formatAscii("%04X", unsigned{crc::crc16Bytewise(table, i, d, n)}) + u"\r\n";
@@ -96,22 +98,23 @@ Outcome calcCrc8(Workbench& wb)
     if (!readParameter(wb, Field::InputB, 2, u"err CRC8 polynomial", poly))
         return Outcome::Failed;
     const auto p = static_cast<std::uint8_t>(poly);
-    const crc::Table8 table = crc::crc8Table(p);
     std::uint32_t init = 0;
     if (!readParameter(wb, Field::InputC, 2, u"err CRC8 polynomial", init))
         return Outcome::Failed;
     const auto i = static_cast<std::uint8_t>(init);
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kDataCapacity))
+    if (!bytes::readData(wb, data, kSmallFieldCapacity))
         return Outcome::Failed;
-    wb.appendResult(u"crc8 计算结果：" +
-                    formatAscii("0x%02X", unsigned{crc::crc8(table, i, data.data(), data.size())}) + u"\r\n");
-    wb.setField(Field::InputE, tableText(table, "0x%02x, "));
-    // The reflected method starts from the same value, not reflected.
-    const crc::Table8 reflected = crc::crc8TableReflected(p);
+    const crc::Engine normal(crc::Model{8, p, i, false, false, 0});
+    wb.appendResult(u"crc8 计算结果：" + formatAscii("0x%02X", unsigned(normal.compute(data.data(), data.size()))) +
+                    u"\r\n");
+    wb.setField(Field::InputE, tableText(crc::lookupTable(normal), "0x%02x, "));
+    // The reflected method starts its reflected register from the typed
+    // value as it stands.
+    const crc::Engine reflected(crc::Model{8, p, crc::reflect(i, 8), true, true, 0});
     wb.appendResult(u"crc8 逆序计算结果：" +
-                    formatAscii("0x%02X", unsigned{crc::crc8(reflected, i, data.data(), data.size())}) + u"\r\n");
-    wb.setField(Field::InputF, tableText(reflected, "0x%02x, "));
+                    formatAscii("0x%02X", unsigned(reflected.compute(data.data(), data.size()))) + u"\r\n");
+    wb.setField(Field::InputF, tableText(crc::lookupTable(reflected), "0x%02x, "));
     return Outcome::Ok;
 }
 

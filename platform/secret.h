@@ -1,0 +1,74 @@
+// The one type for key material, random numbers and values derived from
+// them: a value that wipes itself (secureWipe) when it goes out of scope or is
+// assigned over, so no early return can leave a key behind.
+//
+//     platform::Secret<Sm4RoundKeys> ks;                 // a fixed record
+//     platform::SecretArray<32> d;                       // 32 bytes
+//     platform::SecretBytes key(kFieldCapacity);         // a zero-filled buffer
+//
+// Secret<T> is a T (its members, data(), size() and [] are used as they
+// are). T is a trivially copyable record or array, wiped whole, or a
+// std::vector, whose elements are wiped. A vector is sized when it is made:
+// growing it would move the bytes and leave the old copy unwiped.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/secure_wipe.h"
+
+namespace korvex::platform {
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename V, typename A>
+struct IsVector<std::vector<V, A>> : std::true_type {};
+
+template <typename T>
+class Secret : public T {
+    static constexpr bool kIsVector = IsVector<T>::value;
+    static_assert(std::is_trivially_copyable_v<T> || kIsVector, "a secret is a plain record or a vector");
+
+public:
+    using T::T;
+    // Zero-filled (value-initialised), never left as stack garbage.
+    Secret() : T() {}
+    Secret(const Secret&) = default;
+    Secret(Secret&&) = default;  // a moved vector leaves nothing behind
+    Secret& operator=(const Secret& other)
+    {
+        if (this != &other) {
+            wipe();
+            T::operator=(other);
+        }
+        return *this;
+    }
+    Secret& operator=(Secret&& other) noexcept
+    {
+        if (this != &other) {
+            wipe();
+            T::operator=(std::move(other));
+        }
+        return *this;
+    }
+    ~Secret() { wipe(); }
+
+    // Zeroes the value now (it stays usable, all zero).
+    void wipe() noexcept
+    {
+        if constexpr (kIsVector)
+            secureWipe(T::data(), T::size() * sizeof(typename T::value_type));
+        else
+            secureWipe(static_cast<T*>(this), sizeof(T));
+    }
+};
+
+template <std::size_t N>
+using SecretArray = Secret<std::array<std::uint8_t, N>>;
+using SecretBytes = Secret<std::vector<std::uint8_t>>;
+
+}  // namespace korvex::platform

@@ -16,10 +16,15 @@ ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$work/seeds"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-KORVEX_FUZZ_REPORT="$work/items.txt" \
-build-fuzz/fuzz/korvex_workbench_fuzz -max_total_time="${KORVEX_FUZZ_SECONDS:-120}" -max_len=8192 \
-  -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-  -dict=fuzz/korvex.dict "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 |
+# Items that write files (Bin.bin, image outputs) take their paths from the
+# mutated fields: relative ones land in a folder of the run, not in the tree.
+root=$(pwd)
+mkdir -p "$work/cwd"
+(cd "$work/cwd" &&
+ KORVEX_FUZZ_REPORT="$work/items.txt" \
+ "$root/build-fuzz/fuzz/korvex_workbench_fuzz" -max_total_time="${KORVEX_FUZZ_SECONDS:-120}" -max_len=8192 \
+   -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
+   -dict="$root/fuzz/korvex.dict" "$work/corpus" "$work/seeds" "$root/fuzz/regressions") 2>&1 |
   grep -E 'stat::|ERROR|SUMMARY|Done|crash|leak|Dictionary' || true
 # slow-unit-* files only report inputs that took long on a busy machine.
 if [ -n "$(find "$work/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))" ]; then

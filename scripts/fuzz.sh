@@ -18,9 +18,14 @@ ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_seeds "$seeds"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+root=$(pwd)
 args=(-max_total_time="$seconds" -max_len=8192 -timeout=60 -rss_limit_mb=4096
-      -artifact_prefix=fuzz-artifacts/ -print_final_stats=1 -dict=fuzz/korvex.dict)
+      -artifact_prefix="$root/fuzz-artifacts/" -print_final_stats=1 -dict="$root/fuzz/korvex.dict")
 if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
-build-fuzz/fuzz/korvex_workbench_fuzz "${args[@]}" fuzz-corpus-run "$seeds" fuzz/regressions
+# Items that write files take their paths from the mutated fields: relative
+# ones land in a folder of the run, not in the tree.
+mkdir -p fuzz-cwd
+cd fuzz-cwd
+"$root/build-fuzz/fuzz/korvex_workbench_fuzz" "${args[@]}" "$root/fuzz-corpus-run" "$seeds" "$root/fuzz/regressions"

@@ -29,6 +29,12 @@ const Algorithm kAlgorithms[] = {
     {"RSA", "-algorithm RSA -pkeyopt rsa_keygen_bits:1024", "RSA PRIVATE KEY", "类型: RSA", "openssl rsa -traditional"},
 };
 
+// Shown as the algorithm's name in test lists and failures, not as raw bytes.
+void PrintTo(const Algorithm& a, std::ostream* os)
+{
+    *os << a.name;
+}
+
 class KeyConvert : public ::testing::TestWithParam<Algorithm> {
 protected:
     void SetUp() override

@@ -29,7 +29,7 @@ struct Keys {
                                     0x31, 0x9F, 0x34, 0x8A, 0x1D, 0x5B, 0x1F, 0x2D, 0xC5, 0xF4};
         std::memcpy(ks.data(), k, 32);
         std::memcpy(ke.data(), k, 32);
-        ke.bytes[31] ^= 0x55;
+        ke[31] ^= 0x55;
         sm9SignMasterPublicKey(ks, ppubs);
         sm9EncMasterPublicKey(ke, ppube);
         sm9PrepareSignMaster(ppubs, sign);

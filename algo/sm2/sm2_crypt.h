@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "algo/sm2/sm2_trace.h"
+#include "text/field_capacity.h"
 
 namespace korvex {
 
-inline constexpr std::int32_t kSm2CiphertextCapacity = 20000;
+inline constexpr std::int32_t kSm2CiphertextCapacity = kFieldCapacity;
 inline constexpr std::int32_t kSm2CiphertextOverhead = 96;  // C1 and C3
 inline constexpr std::int32_t kSm2MaxMessageLength = kSm2CiphertextCapacity - kSm2CiphertextOverhead;
 // The shared point (x2, y2) came out as the point at infinity: its key

@@ -7,13 +7,14 @@
 
 #include "algo/sm2/sm2_curve.h"
 #include "algo/sm2/sm2_trace.h"
+#include "text/field_capacity.h"
 
 namespace korvex {
 
 // ZA input: ENTLA || ID || a || b || Gx || Gy || Px || Py, built in a
 // 20000-byte buffer. ENTLA is the ID's length in bits in 16 bits, so an ID
 // has at most 8191 bytes: a longer one would wrap ENTLA into a wrong ZA.
-inline constexpr std::int32_t kSm2ZaInputCapacity = 20000;
+inline constexpr std::int32_t kSm2ZaInputCapacity = kFieldCapacity;
 inline constexpr std::int32_t kSm2ZaFixedLength = 2 + 6 * kSm2ValueSize;
 inline constexpr std::int32_t kSm2MaxUserIdLength = 0xFFFF / 8;
 static_assert(kSm2MaxUserIdLength + kSm2ZaFixedLength <= kSm2ZaInputCapacity);

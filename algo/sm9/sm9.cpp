@@ -108,7 +108,7 @@ Sm9Status extract(const Sm9MasterKey& master, Sm9Bytes id, std::uint8_t hid, Sm9
                   Sm9ExtractTrace* trace)
 {
     Sm9Scalar ks;
-    std::copy(master.bytes.begin(), master.bytes.end(), ks.begin());
+    std::copy(master.begin(), master.end(), ks.begin());
     if (!sm9ScalarInRange(ks)) {
         wipe(ks);
         return Sm9Status::MasterKeyOutOfRange;
@@ -238,7 +238,7 @@ bool sm9ReadG1(Sm9Bytes in, G1& out)
 Sm9Status sm9SignMasterPublicKey(const Sm9MasterKey& ks, Sm9G2Bytes& ppubs)
 {
     Sm9Scalar k;
-    std::copy(ks.bytes.begin(), ks.bytes.end(), k.begin());
+    std::copy(ks.begin(), ks.end(), k.begin());
     const bool ok = sm9ScalarInRange(k);
     if (ok)
         g2ToBytes(pointMul(generatorP2(), k.data()), ppubs.data());
@@ -249,7 +249,7 @@ Sm9Status sm9SignMasterPublicKey(const Sm9MasterKey& ks, Sm9G2Bytes& ppubs)
 Sm9Status sm9EncMasterPublicKey(const Sm9MasterKey& ke, Sm9G1Bytes& ppube)
 {
     Sm9Scalar k;
-    std::copy(ke.bytes.begin(), ke.bytes.end(), k.begin());
+    std::copy(ke.begin(), ke.end(), k.begin());
     const bool ok = sm9ScalarInRange(k);
     if (ok)
         g1ToBytes(pointMul(generatorP1(), k.data()), ppube.data());

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 #include "algo/sm9/sm9_field.h"
 #include "algo/sm9/sm9_curve.h"
 
@@ -42,16 +42,7 @@ using Sm9Bytes = std::span<const std::uint8_t>;
 
 // Key material: wiped when it goes out of scope.
 template <std::size_t N>
-struct Sm9Secret {
-    std::array<std::uint8_t, N> bytes{};
-    Sm9Secret() = default;
-    Sm9Secret(const Sm9Secret&) = default;
-    Sm9Secret& operator=(const Sm9Secret&) = default;
-    ~Sm9Secret() { wipe(); }
-    void wipe() { platform::secureWipe(bytes.data(), bytes.size()); }
-    std::uint8_t* data() { return bytes.data(); }
-    const std::uint8_t* data() const { return bytes.data(); }
-};
+using Sm9Secret = platform::SecretArray<N>;
 
 using Sm9MasterKey = Sm9Secret<kSm9ScalarSize>;     // ks or ke
 using Sm9SignUserKey = Sm9Secret<kSm9G1Size>;       // dsA, in G1

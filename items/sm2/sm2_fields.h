@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "workbench/hex_readers.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
+#include "text/field_capacity.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
 
-inline constexpr std::int32_t kSm2FieldCapacity = 20000;
+inline constexpr std::int32_t kSm2FieldCapacity = kFieldCapacity;
 
 struct Sm2FieldBuffer {
-    Sm2FieldBuffer() : bytes(kSm2FieldCapacity, 0) {}
-    ~Sm2FieldBuffer() { platform::secureWipe(bytes.data(), bytes.size()); }
+    Sm2FieldBuffer() : bytes(kSm2FieldCapacity) {}
     Sm2FieldBuffer(const Sm2FieldBuffer&) = delete;
     Sm2FieldBuffer& operator=(const Sm2FieldBuffer&) = delete;
 
@@ -29,7 +29,7 @@ struct Sm2FieldBuffer {
     std::uint8_t* data() { return bytes.data(); }
     const std::uint8_t* data() const { return bytes.data(); }
 
-    std::vector<std::uint8_t> bytes;
+    platform::SecretBytes bytes;  // wiped when the item ends
     std::int32_t length = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "workbench/hex_readers.h"
 #include "text/hex_text.h"
 #include "platform/secure_wipe.h"
+#include "text/field_capacity.h"
 #include "algo/sm9/sm9.h"
 #include "items/sm2/published_randoms.h"
 
@@ -23,7 +24,7 @@ namespace korvex {
 
 namespace {
 
-constexpr std::int32_t kSm9FieldCapacity = 20000;
+constexpr std::int32_t kSm9FieldCapacity = kFieldCapacity;
 // A message must leave room for C1, C3 and a whole padding block so that its
 // ciphertext fits the decryption's field buffer.
 constexpr std::int32_t kSm9MaxMessageLength = kSm9FieldCapacity - 64 - 32 - 16;
@@ -186,13 +187,13 @@ bool readOrMakeMasterKey(Workbench& wb, Field field, Sm9MasterKey& key, bool& fr
 {
     fresh = trim(wb.field(field)).empty();
     if (fresh) {
-        if (sm9RandomScalar(key.bytes) != Sm9Status::Ok) {
+        if (sm9RandomScalar(key) != Sm9Status::Ok) {
             statusLine(wb, Sm9Status::RandomUnavailable);
             return false;
         }
         return true;
     }
-    return readScalar(wb, field, key.bytes, lengthMessage, rangeMessage);
+    return readScalar(wb, field, key, lengthMessage, rangeMessage);
 }
 
 bool showUserKey(Workbench& wb, const Sm9MasterKey& ks, const Sm9MasterKey& ke, Sm9Bytes id, std::uint8_t hid)
@@ -214,9 +215,9 @@ bool showUserKey(Workbench& wb, const Sm9MasterKey& ks, const Sm9MasterKey& ke, 
     }
     show(wb, hid == kSm9HidSign ? u"t2 = ks / t1 mod N" : u"t2 = ke / t1 mod N", trace.t2);
     if (hid == kSm9HidSign)
-        show(wb, u"dsA = [t2]P1 (x, y)", ds.bytes);
+        show(wb, u"dsA = [t2]P1 (x, y)", ds);
     else
-        show(wb, u"de(hid " + h + u") = [t2]P2 (x1, x0, y1, y0)", de.bytes);
+        show(wb, u"de(hid " + h + u") = [t2]P2 (x1, x0, y1, y0)", de);
     return true;
 }
 
@@ -241,9 +242,9 @@ Outcome calcSm9KeyGen(Workbench& wb)
     Sm9G1Bytes ppube;
     sm9SignMasterPublicKey(ks, ppubs);
     sm9EncMasterPublicKey(ke, ppube);
-    show(wb, u"ks", ks.bytes);
+    show(wb, u"ks", ks);
     show(wb, u"Ppub-s = [ks]P2 (x1, x0, y1, y0)", ppubs);
-    show(wb, u"ke", ke.bytes);
+    show(wb, u"ke", ke);
     show(wb, u"Ppub-e = [ke]P1 (x, y)", ppube);
     show(wb, u"ID", id.view());
     for (const std::uint8_t hid : {kSm9HidSign, kSm9HidExchange, kSm9HidEncrypt})

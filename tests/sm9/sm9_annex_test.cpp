@@ -34,7 +34,7 @@ T load(const std::string& name)
 Sm9MasterKey master(const std::string& name)
 {
     Sm9MasterKey k;
-    k.bytes = load<Sm9Scalar>(name);
+    static_cast<Sm9Scalar&>(k) = load<Sm9Scalar>(name);
     return k;
 }
 
@@ -53,7 +53,7 @@ TEST(Sm9Annex, A_Signature)
     EXPECT_EQ(hex(ex.h1), annexHex("A.H1"));
     EXPECT_EQ(hex(ex.t1), annexHex("A.t1"));
     EXPECT_EQ(hex(ex.t2), annexHex("A.t2"));
-    EXPECT_EQ(hex(dsA.bytes), annexHex("A.dsA"));
+    EXPECT_EQ(hex(dsA), annexHex("A.dsA"));
 
     Sm9SignMaster m;
     ASSERT_EQ(sm9PrepareSignMaster(ppubs, m), Sm9Status::Ok);
@@ -92,11 +92,11 @@ TEST(Sm9Annex, B_KeyExchange)
     EXPECT_EQ(hex(exA.h1), annexHex("B.H1A"));
     EXPECT_EQ(hex(exA.t1), annexHex("B.t1A"));
     EXPECT_EQ(hex(exA.t2), annexHex("B.t2A"));
-    EXPECT_EQ(hex(deA.bytes), annexHex("B.deA"));
+    EXPECT_EQ(hex(deA), annexHex("B.deA"));
     EXPECT_EQ(hex(exB.h1), annexHex("B.H1B"));
     EXPECT_EQ(hex(exB.t1), annexHex("B.t1B"));
     EXPECT_EQ(hex(exB.t2), annexHex("B.t2B"));
-    EXPECT_EQ(hex(deB.bytes), annexHex("B.deB"));
+    EXPECT_EQ(hex(deB), annexHex("B.deB"));
 
     Sm9EncMaster m;
     ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);
@@ -142,7 +142,7 @@ TEST(Sm9Annex, C_KeyEncapsulation)
     EXPECT_EQ(hex(ex.h1), annexHex("C.H1B"));
     EXPECT_EQ(hex(ex.t1), annexHex("C.t1"));
     EXPECT_EQ(hex(ex.t2), annexHex("C.t2"));
-    EXPECT_EQ(hex(deB.bytes), annexHex("C.deB"));
+    EXPECT_EQ(hex(deB), annexHex("C.deB"));
 
     Sm9EncMaster m;
     ASSERT_EQ(sm9PrepareEncMaster(ppube, m), Sm9Status::Ok);

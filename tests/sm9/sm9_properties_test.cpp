@@ -37,7 +37,7 @@ Sm9Scalar randomScalar()
 Sm9MasterKey randomMaster()
 {
     Sm9MasterKey k;
-    k.bytes = randomScalar();
+    static_cast<Sm9Scalar&>(k) = randomScalar();
     return k;
 }
 
@@ -122,7 +122,7 @@ TEST(Sm9Refusals, MasterKeysOutsideOneToNMinusOne)
     for (const char* k : {"00", kOrderHex, "B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF26",
                           "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"}) {
         Sm9MasterKey m;
-        m.bytes = scalarFromHex(k);
+        static_cast<Sm9Scalar&>(m) = scalarFromHex(k);
         Sm9G2Bytes ppubs;
         Sm9G1Bytes ppube;
         Sm9SignUserKey ds;
@@ -134,7 +134,7 @@ TEST(Sm9Refusals, MasterKeysOutsideOneToNMinusOne)
     }
     // N - 1 is the largest master key
     Sm9MasterKey m;
-    m.bytes = scalarFromHex("B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF24");
+    static_cast<Sm9Scalar&>(m) = scalarFromHex("B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF24");
     Sm9G1Bytes ppube;
     EXPECT_EQ(sm9EncMasterPublicKey(m, ppube), Sm9Status::Ok);
 }
@@ -314,7 +314,7 @@ TEST(Sm9Refusals, G2PointsOutsideTheSubgroupOrOffTheTwist)
     Systems sys;
     const std::uint8_t id[] = {'B', 'o', 'b'};
     Sm9EncUserKey bad;
-    std::copy(outside.begin(), outside.end(), bad.bytes.begin());
+    std::copy(outside.begin(), outside.end(), bad.begin());
     std::vector<std::uint8_t> c, k, m;
     Sm9G1Bytes cap;
     ASSERT_EQ(sm9Encapsulate(sys.enc, id, randomScalar(), 16, k, cap), Sm9Status::Ok);
@@ -477,14 +477,14 @@ TEST(Sm9Wipe, UserKeysAreWipedOnRequestAndOnDestruction)
     Sm9MasterKey ks = randomMaster();
     Sm9SignUserKey ds;
     ASSERT_EQ(sm9ExtractSignKey(ks, Sm9Bytes(), kSm9HidSign, ds), Sm9Status::Ok);
-    EXPECT_NE(ds.bytes, decltype(ds.bytes){});
+    EXPECT_NE(static_cast<const Sm9G1Bytes&>(ds), Sm9G1Bytes{});
     ds.wipe();
-    EXPECT_EQ(ds.bytes, decltype(ds.bytes){});
+    EXPECT_EQ(static_cast<const Sm9G1Bytes&>(ds), Sm9G1Bytes{});
 
     alignas(Sm9EncUserKey) std::uint8_t storage[sizeof(Sm9EncUserKey)];
     auto* de = new (storage) Sm9EncUserKey;
     ASSERT_EQ(sm9ExtractEncKey(ks, Sm9Bytes(), kSm9HidEncrypt, *de), Sm9Status::Ok);
-    EXPECT_NE(de->bytes, decltype(de->bytes){});
+    EXPECT_NE(static_cast<const Sm9G2Bytes&>(*de), Sm9G2Bytes{});
     de->~Sm9EncUserKey();
     EXPECT_TRUE(std::all_of(storage, storage + sizeof storage, [](std::uint8_t b) { return b == 0; }));
 }

@@ -20,4 +20,10 @@ bool isSystemDirectory(const std::filesystem::path& directory);
 // unknown folder) is not writable.
 bool isWritableDirectory(const std::filesystem::path& directory);
 
+// A folder a file is to be written in.
+struct OutputFolder {
+    std::filesystem::path path;      // empty: there is no folder to write in
+    bool createWhenMissing = false;  // made on first use (the user's data folder)
+};
+
 }  // namespace korvex::platform

@@ -10,11 +10,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/folders.h"
 
 namespace korvex {
 
@@ -107,10 +108,7 @@ public:
 
     // Where "hex转bin文件" writes Bin.bin, when a front end chooses it
     // (korvex-cli's --bin-dir); unset, the item chooses for itself.
-    struct BinFolder {
-        std::filesystem::path path;      // empty: there is no folder to write in
-        bool createWhenMissing = false;  // made on first use
-    };
+    using BinFolder = platform::OutputFolder;
     void setBinFolder(std::optional<BinFolder> folder) { binFolder_ = std::move(folder); }
     const std::optional<BinFolder>& binFolder() const { return binFolder_; }
 

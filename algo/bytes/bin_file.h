@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/folders.h"
+
 namespace korvex::bytes {
 
 enum class FileWriteStatus {
@@ -28,10 +30,7 @@ struct FileWriteResult {
 FileWriteResult replaceFileContents(const std::filesystem::path& target, const std::uint8_t* data, std::size_t n);
 
 // The folder for Bin.bin.
-struct BinDirectory {
-    std::filesystem::path path;      // empty: no folder could be found
-    bool createWhenMissing = false;  // the user's data folder is made on first use
-};
+using BinDirectory = platform::OutputFolder;
 
 // Beside the executable when its folder is known, writable and not a system
 // folder (the habit of running the tool from an unpacked folder); otherwise

@@ -110,9 +110,7 @@ Outcome calcHexToBinFile(Workbench& wb)
     std::vector<std::uint8_t> data;
     if (!strictHexParse(wb, {u" "}, data))
         return Outcome::Failed;
-    const std::optional<Workbench::BinFolder>& chosen = wb.binFolder();
-    return saveBinFile(wb, data,
-                       chosen ? bytes::BinDirectory{chosen->path, chosen->createWhenMissing} : bytes::binFileDirectory());
+    return saveBinFile(wb, data, wb.binFolder() ? *wb.binFolder() : bytes::binFileDirectory());
 }
 
 }  // namespace korvex

@@ -18,6 +18,7 @@
 #include "cli/cli_options.h"
 #include "korvex_version.h"
 #include "platform/codepage.h"
+#include "platform/module_dir.h"
 #include "platform/read_file.h"
 #include "text/file_hex.h"
 #include "workbench/workbench.h"
@@ -103,7 +104,7 @@ Parsed parseCommandLine(int argc, const char* const* argv)
         case CliOptionKind::BinDir:
             if (value.empty())
                 return fail("--bin-dir needs a folder");
-            r.binDir = std::filesystem::path(value);
+            r.binDir = platform::pathFromUtf8(value);
             break;
         case CliOptionKind::FieldFile:
             if (value == "-") {
@@ -222,7 +223,7 @@ std::optional<std::u16string> fieldText(const FieldSource& source, const CliIo& 
     if (source.kind == CliOptionKind::FieldText)
         return platform::utf8ToUtf16(source.value);
     if (source.kind == CliOptionKind::FieldBin) {
-        const FileHex hex = fileAsHex(std::filesystem::path(source.value));
+        const FileHex hex = fileAsHex(platform::pathFromUtf8(source.value));
         if (!hex.ok) {
             stop.line = "korvex-cli: " + shown(source.word) + ": " + oneLine(hex.line) + " (try --help)";
             return std::nullopt;
@@ -234,7 +235,7 @@ std::optional<std::u16string> fieldText(const FieldSource& source, const CliIo& 
     if (standardInput)
         read = io.in ? readStandardInput(*io.in, kCliInputLimit) : platform::FileRead{false, {}, "no standard input"};
     else
-        read = platform::readRegularFile(std::filesystem::path(source.value), kCliInputLimit);
+        read = platform::readRegularFile(platform::pathFromUtf8(source.value), kCliInputLimit);
     if (!read.ok) {
         stop.line = "korvex-cli: " + shown(source.word) + " " +
                     (standardInput ? std::string("- (standard input)") : shown(source.value)) + ": " + read.reason;

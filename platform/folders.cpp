@@ -7,7 +7,9 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <io.h>
+#include <windows.h>
+
+#include <shlobj.h>
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -16,7 +18,25 @@
 namespace korvex::platform {
 namespace {
 
+#if defined(_WIN32)
+constexpr wchar_t kToolFolder[] = L"Korvex";
+
+// Windows file names compare without regard to case.
+bool sameName(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    const std::wstring& x = a.native();
+    const std::wstring& y = b.native();
+    return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+#else
 constexpr char kToolFolder[] = "korvex";
+
+bool sameName(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    return a == b;
+}
+#endif
 
 #if !defined(_WIN32)
 // An absolute path from the environment; a relative one is ignored, as the
@@ -54,7 +74,7 @@ bool within(const std::filesystem::path& path, const std::filesystem::path& base
     for (auto b = base.begin(); b != base.end(); ++b, ++p) {
         if (b->empty())
             continue;  // a trailing separator
-        if (p == path.end() || *p != *b)
+        if (p == path.end() || !sameName(*p, *b))
             return false;
     }
     return true;
@@ -66,9 +86,15 @@ std::filesystem::path userDataDirectory()
 {
 #if defined(_WIN32)
     const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (!local || !*local)
-        return {};
-    return std::filesystem::path(local) / kToolFolder;
+    if (local && *local)
+        return std::filesystem::path(local) / kToolFolder;
+    // No LOCALAPPDATA in the environment (a stripped one): the account's own.
+    PWSTR known = nullptr;
+    std::filesystem::path folder;
+    if (SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known) == S_OK && known)
+        folder = std::filesystem::path(known) / kToolFolder;
+    CoTaskMemFree(known);
+    return folder;
 #elif defined(__APPLE__)
     const std::filesystem::path home = homeDirectory();
     if (home.empty())
@@ -93,7 +119,7 @@ bool isSystemDirectory(const std::filesystem::path& directory)
     if (p.has_root_path() && p.relative_path().empty())
         return true;  // the root of a file system (or of a drive)
 #if defined(_WIN32)
-    for (const wchar_t* name : {L"SystemRoot", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
+    for (const wchar_t* name : {L"SystemRoot", L"windir", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"}) {
         const wchar_t* value = _wgetenv(name);
         if (value && *value && within(p, std::filesystem::weakly_canonical(value, ec)))
             return true;
@@ -121,7 +147,18 @@ bool isWritableDirectory(const std::filesystem::path& directory)
     if (!std::filesystem::is_directory(directory, ec))
         return false;
 #if defined(_WIN32)
-    return _waccess(directory.c_str(), 2) == 0;
+    // The read-only attribute says nothing about a folder's access list:
+    // create a file there and let it go on close.
+    static unsigned counter = 0;
+    const std::wstring probe = (directory / (L".korvex-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                             std::to_wstring(++counter) + L".tmp"))
+                                   .native();
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
 #else
     // Creating a file needs write and search permission; a read-only file
     // system refuses even the superuser.

@@ -7,7 +7,7 @@ namespace korvex::platform {
 
 // The user's own folder for this tool's files: $XDG_DATA_HOME/korvex, by
 // default ~/.local/share/korvex (macOS ~/Library/Application Support/korvex,
-// Windows %LOCALAPPDATA%\korvex). Not created here. Empty when the user's
+// Windows %LOCALAPPDATA%\Korvex). Not created here. Empty when the user's
 // home cannot be found.
 std::filesystem::path userDataDirectory();
 

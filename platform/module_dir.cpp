@@ -82,4 +82,14 @@ std::u16string displayPath(const std::filesystem::path& path)
 #endif
 }
 
+std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+#if defined(_WIN32)
+    const std::u16string wide = utf8ToUtf16(utf8);
+    return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
+#else
+    return std::filesystem::path(std::string(utf8));
+#endif
+}
+
 }  // namespace korvex::platform

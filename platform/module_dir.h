@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace korvex::platform {
 
@@ -21,5 +22,10 @@ std::u16string moduleDirectory();
 // A native path as wide text. Bytes of a POSIX path that are not UTF-8 show
 // as U+FFFD; the path itself is never rebuilt from this text.
 std::u16string displayPath(const std::filesystem::path& path);
+
+// A path given as UTF-8 text (a command-line argument). On Windows the text
+// is taken as UTF-8, not the ANSI code page a narrow path would be read in,
+// so that any name works; elsewhere the bytes are the path.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
 
 }  // namespace korvex::platform

@@ -214,8 +214,273 @@ deps() {
   esac
 }
 
+# ---- Korvex itself ---------------------------------------------------------
+
+core_deps=(openssl mbedtls icu googletest)
+gcc_runtime=/usr/lib/gcc/$triple/12-posix
+mingw_runtime=/usr/$triple/lib
+
+have_deps() {  # have_deps <package>...: every one is in the cache
+  local pkg ver
+  for pkg in "$@"; do
+    if [[ $pkg == googletest ]]; then
+      [[ -e $(prefix_of googletest)/.done ]] || return 1
+    else
+      [[ -e $cache/src/$pkg.version ]] || return 1
+      ver=$(<"$cache/src/$pkg.version")
+      [[ -e $cache/$pkg-$ver/.done ]] || return 1
+    fi
+  done
+}
+
+dep_prefixes() {  # the install prefixes, ;-separated, for the tool chain file
+  local pkg out=
+  for pkg in "$@"; do out+="${out:+;}$(prefix_of "$pkg")"; done
+  echo "$out"
+}
+
+# The folders holding the DLLs the programs load, for WINEPATH and packaging.
+dll_dirs() {
+  local pkg
+  echo "$gcc_runtime" "$mingw_runtime"
+  for pkg in "$@"; do echo "$(prefix_of "$pkg")/bin"; done
+}
+
+# configure <tree> <app ON|OFF> <tests ON|OFF>
+configure() {
+  local tree=$1 app=$2 tests=$3 deps=("${core_deps[@]}") extra=()
+  if [[ $app == ON ]]; then
+    deps+=(qt6-base)
+    extra+=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+            -DCMAKE_PREFIX_PATH="$(prefix_of qt6-base)")
+  fi
+  KORVEX_WINDOWS_DEPS=$(dep_prefixes "${deps[@]}") \
+  cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON \
+    -DKORVEX_BUILD_APP="$app" -DKORVEX_BUILD_TESTS="$tests" \
+    -DOPENSSL_ROOT_DIR="$(prefix_of openssl)" -DICU_ROOT="$(prefix_of icu)" \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "${extra[@]}" >"$tree.configure.log" 2>&1 ||
+    { tail -30 "$tree.configure.log"; exit 1; }
+}
+
+# ---- Wine ----------------------------------------------------------------------
+
+export WINEDEBUG=-all
+export WINEPREFIX=${KORVEX_WINEPREFIX:-$cache/wineprefix}
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+
+winpath() {  # Unix folders as one WINEPATH (Wine's Z: drive is /)
+  local d out=
+  for d in "$@"; do out+="${out:+;}Z:${d//\//\\}"; done
+  echo "$out"
+}
+
+wine_ready() {
+  if [[ ! -e $WINEPREFIX/system.reg ]]; then
+    step "wine prefix $WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    step_done
+  fi
+}
+
+# ---- tests under Wine ------------------------------------------------------------
+
+# Tests that cannot pass under Wine, each with its reason:
+#   BinFile.UserDataDirectory        sets XDG_DATA_HOME / HOME: the Linux rule
+#   BinFileTest.UnwritableDirectory  uses POSIX permission bits, which Windows
+#                                    folders do not have
+#   *FifoOrDevice*, *Device*         FIFOs and /dev are POSIX things
+wine_skip='BinFile.UserDataDirectory:BinFileTest.UnwritableDirectory:*Fifo*:*Device*'
+
+# run_tests <tree> <test name>...: each korvex_<name>_tests.exe under Wine.
+run_tests() {
+  local tree=$1; shift
+  local name exe failed=() t
+  WINEPATH=$(winpath $(dll_dirs "${core_deps[@]}")); export WINEPATH
+  wine_ready
+  for name in "$@"; do
+    exe=$tree/tests/$name/korvex_${name}_tests.exe
+    t=$(date +%s)
+    # From the test's own folder, as ctest runs it; stdout goes to a file so
+    # the console's code page plays no part.
+    if (cd "$(dirname "$exe")" && wine "$exe" --gtest_brief=1 --gtest_filter="-$wine_skip" \
+          >"$tree/$name.wine.log" 2>&1); then
+      echo "   $name: passed ($(( $(date +%s) - t )) s)"
+    else
+      echo "   $name: FAILED ($(( $(date +%s) - t )) s), see $tree/$name.wine.log"
+      grep -a '^\[  FAILED' "$tree/$name.wine.log" | head -20
+      failed+=("$name")
+    fi
+  done
+  ((${#failed[@]} == 0))
+}
+
+all_test_names() {
+  sed -n 's/^korvex_tests(\([a-z0-9]*\) .*/\1/p' "$root/tests/CMakeLists.txt"
+}
+
+# compare_outputs <linux korvex-cli> <windows tree>: every item's --example
+# run, all fields as JSON, byte for byte on both systems. Items whose output
+# differs between two Linux runs (random keys, padding, signatures) are listed
+# and not compared.
+compare_outputs() {
+  local linux=$1 tree=$2 win alias out=$2/compare same=0 random=0 differ=0
+  win=$tree/cli/korvex-cli.exe
+  rm -rf "$out"; mkdir -p "$out/bin-linux" "$out/bin-windows"
+  WINEPATH=$(winpath $(dll_dirs "${core_deps[@]}")); export WINEPATH
+  wine_ready
+  for alias in $("$linux" --aliases); do
+    "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux" 2>&1 || true
+    "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux2" 2>&1 || true
+    if ! cmp -s "$out/$alias.linux" "$out/$alias.linux2"; then
+      random=$((random + 1)); echo "   $alias: differs between two runs on Linux (random), not compared"
+      continue
+    fi
+    wine "$win" "$alias" --example --json --bin-dir "$(winpath "$out/bin-windows")" \
+      >"$out/$alias.windows" 2>&1 || true
+    if cmp -s "$out/$alias.linux" "$out/$alias.windows"; then
+      same=$((same + 1))
+    else
+      differ=$((differ + 1)); echo "   $alias: DIFFERS (diff $out/$alias.linux $out/$alias.windows)"
+    fi
+  done
+  if ! cmp -s "$out/bin-linux/Bin.bin" "$out/bin-windows/Bin.bin"; then
+    differ=$((differ + 1)); echo "   Bin.bin: DIFFERS"
+  fi
+  echo "   $same items byte-identical, $random random, $differ differing"
+  ((differ == 0))
+}
+
+# A korvex-cli for this machine, to compare outputs with.
+linux_cli() {
+  local tree=$root/build
+  if [[ ! -x $tree/cli/korvex-cli ]]; then
+    cmake --preset default -DKORVEX_BUILD_APP=OFF -S "$root" >/dev/null
+    cmake --build "$tree" --target korvex-cli >/dev/null
+  fi
+  echo "$tree/cli/korvex-cli"
+}
+
+test_mode() {
+  deps core
+  local tree=$build/tests names
+  mapfile -t names < <(all_test_names)
+  step "configure $tree"
+  configure "$tree" OFF ON
+  step_done
+  step "build korvex-cli.exe and the test programs"
+  cmake --build "$tree" -j "$jobs" --target korvex-cli $(printf 'korvex_%s_tests ' "${names[@]}") >"$tree.build.log" 2>&1 ||
+    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
+  step_done
+  local status=0
+  step "tests under Wine"
+  run_tests "$tree" "${names[@]}" || status=1
+  step_done
+  step "every item's --example on Linux and Windows"
+  compare_outputs "$(linux_cli)" "$tree" || status=1
+  step_done
+  return $status
+}
+
+# For .ci/run: the CLI tests under Wine, only when the dependencies are
+# already in the cache (building them takes an hour; that is windows.sh's job).
+ci_mode() {
+  if ! command -v wine >/dev/null || ! command -v $triple-g++-posix >/dev/null || ! have_deps "${core_deps[@]}"; then
+    echo "Windows CLI tests under Wine: SKIPPED (no dependency cache in $cache or no mingw-w64/Wine;"
+    echo "  bash scripts/windows.sh --deps core builds it)"
+    return 0
+  fi
+  local tree=$build/ci t0
+  t0=$(date +%s)
+  [[ -e $tree/build.ninja ]] || configure "$tree" OFF ON
+  cmake --build "$tree" -j "$jobs" --target korvex-cli korvex_cli_tests >"$tree.build.log" 2>&1 ||
+    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
+  echo "Windows CLI tests under Wine:"
+  run_tests "$tree" cli
+  echo "Windows CLI tests under Wine: $(( $(date +%s) - t0 )) s"
+}
+
+# copy_dlls <stage> <exe or dll>...: the DLLs they import that are not part of
+# Windows, found in the dependency folders, copied beside them (recursively).
+copy_dlls() {
+  local stage=$1; shift
+  local dirs queue=("$@") f dll d
+  mapfile -t dirs < <(dll_dirs "${core_deps[@]}" qt6-base)
+  while ((${#queue[@]})); do
+    f=${queue[0]}; queue=("${queue[@]:1}")
+    for dll in $($triple-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'); do
+      [[ -e $stage/$dll ]] && continue
+      for d in "${dirs[@]}"; do
+        if [[ -e $d/$dll ]]; then
+          cp "$d/$dll" "$stage/"; queue+=("$stage/$dll"); break
+        fi
+      done
+    done
+  done
+}
+
+package_mode() {
+  deps all
+  local tree=$build/app version stage aux name zipfile setup
+  version=$(sed -n 's/^project(Korvex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  step "configure $tree"
+  configure "$tree" ON OFF
+  step_done
+  step "build korvex.exe and korvex-cli.exe"
+  cmake --build "$tree" -j "$jobs" --target korvex korvex-cli >"$tree.build.log" 2>&1 ||
+    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
+  step_done
+
+  step "zip and installer"
+  name=korvex-$version-windows-x64
+  stage=$dist/$name; aux=$dist/installer-files
+  rm -rf "$stage" "$aux"; mkdir -p "$stage/platforms" "$stage/styles" "$aux"
+  $triple-strip -o "$stage/korvex.exe" "$tree/app/korvex.exe"
+  $triple-strip -o "$stage/korvex-cli.exe" "$tree/cli/korvex-cli.exe"
+  local qt; qt=$(prefix_of qt6-base)
+  cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+  if [[ -e $qt/plugins/styles/qwindowsvistastyle.dll ]]; then
+    cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+  else
+    rmdir "$stage/styles"
+  fi
+  copy_dlls "$stage" "$stage"/*.exe "$stage"/platforms/*.dll $(ls "$stage"/styles/*.dll 2>/dev/null)
+  $triple-strip "$stage"/*.dll "$stage"/platforms/*.dll
+  cp "$root/README.md" "$stage/README.md"
+  sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+  cp "$stage/LICENSE.txt" "$aux/LICENSE.txt"
+  cp "$root/app/icons/korvex.ico" "$aux/"
+  (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g' |
+     sed 's/^/  Delete "$INSTDIR\\/; s/$/"/') >"$aux/uninstall-list.nsh"
+  zipfile=$dist/$name.zip; setup=$dist/$name-setup.exe
+  rm -f "$zipfile" "$setup"
+  (cd "$dist" && zip -qr9 "$zipfile" "$name")
+  makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DAUX="$aux" -DOUTFILE="$setup" \
+    "$root/packaging/windows/korvex.nsi"
+  step_done
+  echo "   $(stat -c %s "$zipfile") bytes  $zipfile"
+  echo "   $(stat -c %s "$setup") bytes  $setup"
+
+  step "installer under Wine (/S /CurrentUser), then korvex-cli --version from the install"
+  wine_ready
+  unset WINEPATH
+  wine "$setup" /S /CurrentUser
+  wineserver -w
+  local installed
+  installed=$(find "$WINEPREFIX/drive_c/users" -path '*Korvex/korvex-cli.exe' | head -1)
+  [[ -n $installed ]] || { echo "   the installer left no korvex-cli.exe"; exit 1; }
+  echo "   installed: ${installed%/korvex-cli.exe}"
+  wine "$installed" --version
+  ls "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Korvex.lnk
+  step_done
+}
+
 mode=${1:-all}
 case $mode in
   --deps) deps "${2:-all}" ;;
+  --test) test_mode ;;
+  --ci) ci_mode ;;
+  all) package_mode ;;
   *) echo "usage: windows.sh [--deps [core|qt|all]|--test|--ci]" >&2; exit 2 ;;
 esac; exit $?

@@ -59,7 +59,11 @@ std::u16string resultSection(std::u16string_view header, const std::uint8_t* dat
                              const char* perByteFormat = "%02x ");
 
 // printf into UTF-16 (the format and its output must be ASCII).
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// MinGW's "printf" checks the Microsoft C library's formats; the build uses
+// its C99 printf family (__USE_MINGW_ANSI_STDIO), as on glibc.
+#define KORVEX_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
 #define KORVEX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
 #else
 #define KORVEX_PRINTF_FORMAT(f, a)

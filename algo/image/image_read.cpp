@@ -110,7 +110,11 @@ struct HexTable {
 };
 constexpr HexTable kHex;
 
+#if defined(__MINGW32__)
+std::string printf8(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string printf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 std::string printf8(const char* format, ...)
 {
     char buf[512];

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -27,6 +31,23 @@ namespace korvex {
 namespace {
 
 namespace fs = std::filesystem;
+
+int processId()
+{
+#if defined(_WIN32)
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
+
+// A path as korvex-cli takes and shows it: UTF-8 on every system (a narrow
+// path on Windows would be in the ANSI code page).
+std::string utf8(const fs::path& p)
+{
+    const std::u8string text = p.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 struct CliRun {
     int status;
@@ -51,7 +72,7 @@ protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() /
-               ("korvex-cli-" + std::to_string(::getpid()) + "-" +
+               ("korvex-cli-" + std::to_string(processId()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -61,7 +82,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::string path(const char* name) const { return utf8(dir_ / name); }
 
     fs::path dir_;
 };
@@ -329,6 +350,7 @@ TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
         }
 }
 
+#if !defined(_WIN32)
 // What --X-file refuses: anything but a regular file of at most 16 MiB. Each
 // is one line naming the option, the path and the reason, and exit 2 (no
 // endless read of /dev/zero, no exception on a folder, no wait on a FIFO).
@@ -360,6 +382,8 @@ TEST_F(CliFolder, RefusedInputFiles)
         EXPECT_EQ(r.err, "korvex-cli: " + c.option + " " + c.file + ": " + c.reason + "\n");
     }
 }
+
+#endif
 
 TEST_F(CliFolder, FileLimitIsInclusive)
 {
@@ -457,7 +481,7 @@ TEST(Cli, UnwritableOutput)
 // --bin-dir chooses the folder for one run.
 TEST_F(CliFolder, BinDir)
 {
-    const CliRun r = cli({"hex-to-bin-file", "--A", "01 02", "--bin-dir", dir_.string()});
+    const CliRun r = cli({"hex-to-bin-file", "--A", "01 02", "--bin-dir", utf8(dir_)});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Save OK\r\n" + path("Bin.bin") + "\r\n");
     EXPECT_EQ(fs::file_size(dir_ / "Bin.bin"), 2u);
@@ -466,10 +490,37 @@ TEST_F(CliFolder, BinDir)
     std::ofstream(path("plain")) << "x";
     const CliRun bad = cli({"hex-to-bin-file", "--A", "01", "--bin-dir", path("plain")});
     EXPECT_EQ(bad.status, 1);
+#if defined(_WIN32)
+    // Windows says a path through a file is not found.
+    EXPECT_EQ(bad.out, "\r\nCreate file failed!\r\n" + path("plain") + "\\Bin.bin: No such file or directory\r\n");
+#else
     EXPECT_EQ(bad.out, "\r\nCreate file failed!\r\n" + path("plain") + "/Bin.bin: Not a directory\r\n");
+#endif
 
     EXPECT_EQ(cli({"hex-to-bin-file", "--bin-dir"}).status, 2);
     EXPECT_NE(cli({"--help"}).out.find("--bin-dir DIR"), std::string::npos);
+}
+
+// Names in any script reach the file system as they are: korvex-cli's
+// arguments are UTF-8 on every system, Windows included.
+TEST_F(CliFolder, ChineseFileAndFolderNames)
+{
+    const fs::path folder = dir_ / u8"固件 镜像";
+    fs::create_directories(folder);
+    std::ofstream(folder / u8"输入.txt", std::ios::binary) << "\\x01\r\n\\x02";
+    const CliRun r = cli({"hex-remove-backslash-x", "--A-file", utf8(folder / u8"输入.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0102");
+
+    std::ofstream(folder / u8"数据.bin", std::ios::binary) << std::string("\x00\xff", 2);
+    const CliRun hex = cli({"extract-hex", "--A-bin", utf8(folder / u8"数据.bin")});
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    EXPECT_EQ(hex.out, "00FF");
+
+    const CliRun bin = cli({"hex-to-bin-file", "--A", "c0 ff ee", "--bin-dir", utf8(folder)});
+    EXPECT_EQ(bin.status, 0) << bin.err;
+    EXPECT_EQ(bin.out, "Save OK\r\n" + utf8(folder / "Bin.bin") + "\r\n");
+    EXPECT_EQ(fs::file_size(folder / "Bin.bin"), 3u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #
 #   bash scripts/windows.sh            dependencies (once), korvex.exe and
 #                                      korvex-cli.exe, the zip and the installer
-#   bash scripts/windows.sh --deps [core|qt|all]
+#   bash scripts/windows.sh --deps [core|qt|all|<one dependency>]
 #                                      only build the dependency cache
 #   bash scripts/windows.sh --test     cross-build the core and CLI tests and
 #                                      run them under Wine
@@ -30,7 +30,7 @@ step() { step_name=$1; step_start=$(date +%s); echo "== $step_name"; }
 step_done() { echo "== $step_name: $(( $(date +%s) - step_start )) s"; }
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake wine64 wine nsis
-  dpkg-dev zip xvfb xauth imagemagick libgtest-dev qt6-base-dev qt6-base-dev-tools)
+  dpkg-dev icu-devtools zip xvfb xauth imagemagick libgtest-dev qt6-base-dev qt6-base-dev-tools)
 
 install_packages() {
   local missing=() p
@@ -146,24 +146,31 @@ build_googletest() {
   step_done
 }
 
-# ICU is built twice from the same source: for this machine (its tools build
-# the data) and for Windows. The data is the one Debian's libicu carries, so
-# conversions give the same bytes on both systems.
+# ICU for Windows, cross-built with the data of the same source (Debian's
+# libicu carries that data too, so conversions give the same bytes on both
+# systems). The host tools it runs while building (icupkg, pkgdata, genrb...)
+# are Debian's icu-devtools of the same version, in a folder laid out as a
+# host build, so that ICU is compiled once, not twice.
 build_icu() {
-  local pfx src hb b
+  local pfx src hb b ver tool
   pfx=$(prefix_of icu); [[ -e $pfx/.done ]] && return 0
   src=$(src_dir icu); hb=$cache/build/icu-host; b=$cache/build/icu
-  if [[ ! -e $hb/.done ]]; then
-    step "icu (host tools)"
-    rm -rf "$hb"; mkdir -p "$hb"
-    (cd "$hb" && "$src/source/configure" --disable-tests --disable-samples \
-       --disable-extras --disable-icuio --disable-layoutex >/dev/null \
-     && make -j"$jobs" >/dev/null)
-    touch "$hb/.done"
-    step_done
+  ver=$(dpkg-query -W -f='${Version}' icu-devtools)
+  if [[ ${ver%-*} != $(sed -n 's/^icu (\([^-]*\)-.*/\1/p;q' "$src/debian/changelog") ]]; then
+    echo "icu-devtools $ver is not the version of the ICU source" >&2; exit 1
   fi
   step "icu -> $pfx"
-  rm -rf "$b" "$pfx"; mkdir -p "$b"
+  rm -rf "$hb" "$b" "$pfx"; mkdir -p "$hb/bin" "$hb/lib" "$hb/config" "$b"
+  for tool in $(dpkg -L icu-devtools | grep -E '/s?bin/'); do ln -s "$tool" "$hb/bin/"; done
+  {
+    echo "CROSS_ICU_VERSION=${ver%-*}"
+    echo "TOOLEXEEXT="
+    echo 'TOOLBINDIR=$(cross_buildroot)/bin'
+    echo 'TOOLLIBDIR=$(cross_buildroot)/lib'
+    echo 'INVOKE=LD_LIBRARY_PATH=$(TOOLLIBDIR):$$LD_LIBRARY_PATH'
+    echo 'PKGDATA_INVOKE=LD_LIBRARY_PATH=$(TOOLLIBDIR):$$LD_LIBRARY_PATH '
+  } >"$hb/config/icucross.mk"
+  echo "CURR_FULL_DIR=$hb" >"$hb/config/icucross.inc"
   (cd "$b" && CC=$triple-gcc-posix CXX=$triple-g++-posix \
      "$src/source/configure" --host=$triple --with-cross-build="$hb" --prefix="$pfx" \
        --enable-shared --disable-static --disable-tests --disable-samples \
@@ -208,9 +215,10 @@ deps() {
   mkdir -p "$cache/build"
   case $which in
     core) build_openssl; build_mbedtls; build_googletest; build_icu ;;
+    openssl|mbedtls|googletest|icu) "build_$which" ;;
     qt) build_qt ;;
     all) build_openssl; build_mbedtls; build_googletest; build_icu; build_qt ;;
-    *) echo "usage: windows.sh --deps [core|qt|all]" >&2; exit 2 ;;
+    *) echo "usage: windows.sh --deps [core|qt|all|openssl|mbedtls|googletest|icu]" >&2; exit 2 ;;
   esac
 }
 
@@ -282,6 +290,9 @@ wine_ready() {
     wineserver -w
     step_done
   fi
+  # One Wine server for the many short runs that follow (it ends itself
+  # 30 s after the last).
+  wineserver -p30
 }
 
 # ---- tests under Wine ------------------------------------------------------------

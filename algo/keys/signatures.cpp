@@ -1,6 +1,7 @@
 #include "algo/keys/signatures.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include <openssl/evp.h>
@@ -53,7 +54,13 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
 bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error)
 {
     size = 0;
+#if defined(_WIN32)
+    // The path arrives as UTF-8 text; fopen would read it in the ANSI code
+    // page, so names outside it must go through the wide call.
+    FILE* f = _wfopen(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), L"rb");
+#else
     FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     MdCtxPtr md(EVP_MD_CTX_new());
     if (f == nullptr || !md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) {
         if (f != nullptr)

@@ -13,7 +13,8 @@
 namespace korvex::keys {
 
 void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32]);
-// False with the reason in `error`; `size` gets the bytes read.
+// The file's path is UTF-8 text. False with the reason in `error`; `size`
+// gets the bytes read.
 bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error);
 
 // A fresh private key (d in [1, n-1], or an Ed25519 seed) from the

@@ -55,7 +55,8 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
     message.assign(32, 0);
     std::uint64_t total = 0;
     std::string error;
-    if (!keys::sha256File(path.string(), message.data(), total, error)) {
+    const std::u8string utf8 = path.u8string();
+    if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error)) {
         wb.appendResult(widenLatin1(error) + u"\r\n");
         return false;
     }

@@ -10,9 +10,11 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 #include "algo/bytes/bin_file.h"
 #include "algo/bytes/date_time.h"
@@ -29,6 +31,18 @@ namespace fs = std::filesystem;
 using test::Bench;
 using test::u16;
 using test::u8;
+
+#if defined(_WIN32)
+// The Microsoft C library's names for the same calls.
+std::time_t timegm(std::tm* tm)
+{
+    return _mkgmtime(tm);
+}
+std::tm* gmtime_r(const std::time_t* t, std::tm* out)
+{
+    return gmtime_s(out, t) == 0 ? out : nullptr;
+}
+#endif
 
 // Seconds since the epoch of a UTC calendar time, by the C library.
 std::int64_t libraryUtc(int year, int month, int day, int hour, int minute, int second)
@@ -162,6 +176,9 @@ TEST(UtcTime, ScanCountsFields)
     EXPECT_EQ(f[0], 1);
 }
 
+#if !defined(_WIN32)
+// POSIX folders, permissions and limits; tests/bytes/bin_file_windows_test.cpp
+// holds the Windows forms.
 // --- hex转bin文件 --------------------------------------------------------------
 
 class BinFileTest : public ::testing::Test {
@@ -456,6 +473,8 @@ TEST(BinFile, ItemUsesModuleDirectory)
     EXPECT_EQ(fs::file_size(target, ec), 3u);
     fs::remove(target, ec);
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace korvex

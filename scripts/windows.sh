@@ -101,16 +101,19 @@ prefix_of() {  # the cache folder of a dependency's version
   esac
 }
 
+# OpenSSL: libcrypto alone, static (no DLL to ship; korvex needs no TLS).
 build_openssl() {
   local pfx src b
   pfx=$(prefix_of openssl); [[ -e $pfx/.done ]] && return 0
-  step "openssl -> $pfx"
+  step "openssl (libcrypto) -> $pfx"
   src=$(src_dir openssl); b=$cache/build/openssl
-  rm -rf "$b" "$pfx"; mkdir -p "$b"
-  (cd "$b" && "$src/Configure" mingw64 --cross-compile-prefix=$triple- \
-     --prefix="$pfx" --libdir=lib shared no-tests >/dev/null \
-   && make -j"$jobs" CC=$triple-gcc-posix build_libs >/dev/null \
-   && make install_dev install_runtime_libs >/dev/null)
+  rm -rf "$pfx"; mkdir -p "$b" "$pfx/include/openssl" "$pfx/lib"
+  # A build folder left by an interrupted run carries on where it stopped.
+  [[ -e $b/Makefile ]] || (cd "$b" && "$src/Configure" mingw64 --cross-compile-prefix=$triple- \
+     --prefix="$pfx" --libdir=lib no-shared no-tests >/dev/null)
+  (cd "$b" && make -j"$jobs" CC=$triple-gcc-posix libcrypto.a >/dev/null)
+  cp "$src"/include/openssl/*.h "$b"/include/openssl/*.h "$pfx/include/openssl/"
+  cp "$b/libcrypto.a" "$pfx/lib/"
   touch "$pfx/.done"; rm -rf "$b"
   step_done
 }
@@ -160,7 +163,7 @@ build_icu() {
     echo "icu-devtools $ver is not the version of the ICU source" >&2; exit 1
   fi
   step "icu -> $pfx"
-  rm -rf "$hb" "$b" "$pfx"; mkdir -p "$hb/bin" "$hb/lib" "$hb/config" "$b"
+  rm -rf "$hb" "$pfx"; mkdir -p "$hb/bin" "$hb/lib" "$hb/config" "$b"
   for tool in $(dpkg -L icu-devtools | grep -E '/s?bin/'); do ln -s "$tool" "$hb/bin/"; done
   {
     echo "CROSS_ICU_VERSION=${ver%-*}"
@@ -171,11 +174,12 @@ build_icu() {
     echo 'PKGDATA_INVOKE=LD_LIBRARY_PATH=$(TOOLLIBDIR):$$LD_LIBRARY_PATH '
   } >"$hb/config/icucross.mk"
   echo "CURR_FULL_DIR=$hb" >"$hb/config/icucross.inc"
-  (cd "$b" && CC=$triple-gcc-posix CXX=$triple-g++-posix \
+  # A build folder left by an interrupted run carries on where it stopped.
+  [[ -e $b/config.status ]] || (cd "$b" && CC=$triple-gcc-posix CXX=$triple-g++-posix \
      "$src/source/configure" --host=$triple --with-cross-build="$hb" --prefix="$pfx" \
        --enable-shared --disable-static --disable-tests --disable-samples \
-       --disable-extras --disable-icuio --disable-layoutex --disable-tools >/dev/null \
-   && make -j"$jobs" >/dev/null && make install >/dev/null)
+       --disable-extras --disable-icuio --disable-layoutex --disable-tools >/dev/null)
+  (cd "$b" && make -j"$jobs" >/dev/null && make install >/dev/null)
   touch "$pfx/.done"; rm -rf "$b" "$hb"
   step_done
 }
@@ -190,7 +194,8 @@ build_qt() {
   step "qt6-base -> $pfx"
   src=$(src_dir qt6-base); b=$cache/build/qt6-base
   rm -rf "$pfx"
-  KORVEX_WINDOWS_DEPS= cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  # A build folder left by an interrupted run carries on where it stopped.
+  [[ -e $b/build.ninja ]] || KORVEX_WINDOWS_DEPS= cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pfx" \
     -DFEATURE_opengl=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF \
@@ -266,7 +271,8 @@ configure() {
   cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON \
     -DKORVEX_BUILD_APP="$app" -DKORVEX_BUILD_TESTS="$tests" \
-    -DOPENSSL_ROOT_DIR="$(prefix_of openssl)" -DICU_ROOT="$(prefix_of icu)" \
+    -DOPENSSL_ROOT_DIR="$(prefix_of openssl)" -DOPENSSL_USE_STATIC_LIBS=ON -DICU_ROOT="$(prefix_of icu)" \
+    -DCMAKE_CXX_STANDARD_LIBRARIES="-lbcrypt -lws2_32 -lcrypt32 -lgdi32 -luser32 -ladvapi32" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST "${extra[@]}" >"$tree.configure.log" 2>&1 ||
     { tail -30 "$tree.configure.log"; exit 1; }
 }

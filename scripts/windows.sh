@@ -256,12 +256,16 @@ dep_prefixes() {  # the install prefixes, ;-separated, for the tool chain file
 dll_dirs() {
   local pkg
   echo "$gcc_runtime" "$mingw_runtime"
-  for pkg in "$@"; do echo "$(prefix_of "$pkg")/bin"; done
+  for pkg in "$@"; do echo "$(prefix_of "$pkg")/bin"; echo "$(prefix_of "$pkg")/lib"; done
 }
 
 # configure <tree> <app ON|OFF> <tests ON|OFF>
 configure() {
   local tree=$1 app=$2 tests=$3 deps=("${core_deps[@]}") extra=()
+  if [[ $tests == ON ]]; then
+    # The test trees build at -O1: half the compile time of -O3 on two cores.
+    extra+=(-DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG")
+  fi
   if [[ $app == ON ]]; then
     deps+=(qt6-base)
     extra+=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -333,8 +337,14 @@ run_tests() {
   ((${#failed[@]} == 0))
 }
 
-all_test_names() {
-  sed -n 's/^korvex_tests(\([a-z0-9]*\) .*/\1/p' "$root/tests/CMakeLists.txt"
+# The test programs built for Windows. Left out, each for its reason:
+#   asn1, keys   check against the openssl command through POSIX pipes and
+#                mkdtemp; the Linux run covers them
+#   crc          compiles the generated C with the host's cc through popen
+#   image        checks against srecord's srec_cat / srec_cmp commands
+#   filecheck    FIFOs, fork, /proc and /dev: POSIX file kinds
+windows_test_names() {
+  echo workbench codec bytes digest cipher rsa sm2 sm9 cli
 }
 
 # compare_outputs <linux korvex-cli> <windows tree>: every item's --example
@@ -382,7 +392,7 @@ linux_cli() {
 test_mode() {
   deps core
   local tree=$build/tests names
-  mapfile -t names < <(all_test_names)
+  read -ra names <<<"$(windows_test_names)"
   step "configure $tree"
   configure "$tree" OFF ON
   step_done

@@ -462,16 +462,40 @@ bool randomBytes(std::span<std::uint8_t> out)
     return out.empty() || RAND_priv_bytes(out.data(), static_cast<int>(out.size())) == 1;
 }
 
-bool rsaGenerate(std::size_t bits, Key& key, std::string& error)
+namespace {
+
+struct KeygenWatch {
+    const std::function<bool(std::uint64_t)>* goOn;
+    std::uint64_t calls = 0;
+    bool stopped = false;
+};
+
+int keygenCallback(EVP_PKEY_CTX* ctx)
+{
+    auto* watch = static_cast<KeygenWatch*>(EVP_PKEY_CTX_get_app_data(ctx));
+    if (watch == nullptr || !*watch->goOn)
+        return 1;
+    watch->stopped = !(*watch->goOn)(++watch->calls);
+    return watch->stopped ? 0 : 1;
+}
+
+}  // namespace
+
+bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::function<bool(std::uint64_t)>& goOn)
 {
     // libcrypto's prime generation over its generator, which
     // draws on the system's (getrandom); e = 65537 is its default.
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
     EVP_PKEY* raw = nullptr;
+    KeygenWatch watch{&goOn};
+    if (ctx) {
+        EVP_PKEY_CTX_set_app_data(ctx.get(), &watch);
+        EVP_PKEY_CTX_set_cb(ctx.get(), keygenCallback);
+    }
     if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), static_cast<int>(bits)) != 1 ||
         EVP_PKEY_generate(ctx.get(), &raw) != 1) {
-        error = "RSA key generation failed";
+        error = watch.stopped ? "cancelled" : "RSA key generation failed";
         return false;
     }
     PkeyPtr pkey(raw);

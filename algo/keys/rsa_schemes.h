@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -118,6 +119,9 @@ bool oaepDecode(std::span<const std::uint8_t> label, std::span<const std::uint8_
 bool randomBytes(std::span<std::uint8_t> out);
 
 // A fresh key of `bits` bits with e = 65537 from the system's generator.
-bool rsaGenerate(std::size_t bits, Key& key, std::string& error);
+// `goOn`, when given, is asked between prime candidates with a count of
+// them so far; false stops the search (`error` is "cancelled").
+bool rsaGenerate(std::size_t bits, Key& key, std::string& error,
+                 const std::function<bool(std::uint64_t)>& goOn = nullptr);
 
 }  // namespace korvex::keys

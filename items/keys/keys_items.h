@@ -19,6 +19,8 @@ Outcome calcEcdsaP256(Workbench& wb);
 Outcome calcEd25519(Workbench& wb);
 // "RSA密钥生成"
 Outcome calcRsaKeygen(Workbench& wb);
+// Its prime search as work for a front end to run with progress and Cancel.
+std::uint64_t rsaKeygenWorkSize(const Workbench& wb);
 // "RSA签名"
 Outcome calcRsaSign(Workbench& wb);
 // "RSA验证签名"

@@ -261,26 +261,44 @@ bool readSignSetup(Workbench& wb, SignSetup& s, bool verifying)
     return true;
 }
 
+// InputA: 2048, 3072 or 4096 (empty = 2048); 0 for anything else.
+std::size_t keygenBits(const Workbench& wb)
+{
+    const std::u16string t = trim(wb.field(Field::InputA));
+    return t.empty() || t == u"2048" ? 2048 : t == u"3072" ? 3072 : t == u"4096" ? 4096 : 0;
+}
+
+// Work announced in the bytes of the other long items, so a front end runs
+// the prime search away from its window with Cancel: it grows as bits^4
+// (the number of candidates times the cost of testing one), 2048 bits
+// taking about as long as hashing 64 MiB.
+constexpr std::uint64_t kKeygenWork2048 = 64ull << 20;
+
 }  // namespace
+
+std::uint64_t rsaKeygenWorkSize(const Workbench& wb)
+{
+    const std::uint64_t q = keygenBits(wb) / 1024;
+    return q == 0 ? 0 : kKeygenWork2048 * q * q * q * q / 16;
+}
 
 Outcome calcRsaKeygen(Workbench& wb)
 {
-    const std::u16string t = trim(wb.field(Field::InputA));
-    std::size_t bits = 0;
-    if (t.empty() || t == u"2048")
-        bits = 2048;
-    else if (t == u"3072")
-        bits = 3072;
-    else if (t == u"4096")
-        bits = 4096;
-    else {
+    const std::size_t bits = keygenBits(wb);
+    if (bits == 0) {
         wb.appendResult(u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
         return Outcome::Failed;
     }
+    // The prime search reports candidates, not a fraction done: the bar
+    // moves towards the end and never reaches it before the key is there.
+    const std::uint64_t total = rsaKeygenWorkSize(wb);
+    const auto goOn = [&wb, total](std::uint64_t calls) {
+        return wb.progress(total - total / (1 + calls / 64), total);
+    };
     Key key;
     std::string error;
-    if (!keys::rsaGenerate(bits, key, error)) {
-        wb.appendResult(latin(error) + u"\r\n");
+    if (!keys::rsaGenerate(bits, key, error, goOn)) {
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
         return Outcome::Failed;
     }
     platform::SecretBytes p8;

@@ -283,6 +283,26 @@ TEST(RsaKeygen, KeysAreReadByOpensslAndSign)
     EXPECT_EQ(b.result(), u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
 }
 
+// The window's Cancel stops the prime search; nothing of a key is printed.
+TEST(RsaKeygen, CancelStopsThePrimeSearch)
+{
+    struct StopAtOnce : WorkbenchHost {
+        void messageBox(std::u16string_view) override {}
+        bool progress(std::uint64_t done, std::uint64_t total) override
+        {
+            asked = asked || (done < total && total == (64ull << 20));
+            return false;
+        }
+        bool asked = false;
+    } host;
+    Workbench wb(&host);
+    wb.setField(Field::InputA, u"2048");
+    EXPECT_EQ(rsaKeygenWorkSize(wb), 64ull << 20);
+    EXPECT_EQ(calcRsaKeygen(wb), Outcome::Failed);
+    EXPECT_TRUE(host.asked);
+    EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
+}
+
 // OAEP with a label: Korvex's ciphertext decrypts in OpenSSL, OpenSSL's in
 // Korvex, and the decryption trace's EM is the raw private operation.
 TEST(RsaOaep, LabelledCiphertextsCrossWithOpenssl)

@@ -31,11 +31,11 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f = [] {
-        Fixture x;
+    static Fixture x;
+    static const bool made = [] {
         std::string error;
         if (!korvex::keys::rsaGenerate(2048, x.key, error) || !x.engine.load(x.key, error))
-            return x;
+            return false;
         const Bytes der = korvex::keys::writePkcs8(x.key);
         const unsigned char* p = der.data();
         x.pkey = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
@@ -43,9 +43,10 @@ Fixture& fixture()
         x.input[0] = 0x00;
         x.mHash = korvex::keys::rsaDigest(korvex::keys::RsaHash::Sha256, Bytes{'f', 'w'});
         x.ok = x.pkey != nullptr;
-        return x;
+        return true;
     }();
-    return f;
+    (void)made;
+    return x;
 }
 
 void BM_KorvexRsa2048Private(benchmark::State& state)

@@ -443,6 +443,14 @@ TEST(RsaFaults, EachBadInputGetsItsLine)
         EXPECT_EQ(b.result(), c.line) << c.name;
         EXPECT_EQ(b.get(Field::InputF), c.f.f) << c.name;
     }
+    // 8192 bits is the largest size taken: the signature is worked through.
+    test::Bench b;
+    const std::string n8192 = "8" + std::string(2045, '3') + "01";
+    EXPECT_EQ(run(b, calcRsaVerify,
+                  {.a = "00", .key = "n = " + n8192 + "\ne = 010001", .f = test::u16(std::string(2046, '0') + "02")}),
+              Outcome::Failed);
+    EXPECT_NE(test::u8(b.result()).find("RSA 8192 bits, PSS"), std::string::npos);
+    EXPECT_EQ(lastLine(b.result()).rfind("verify result err: bad padding", 0), 0u) << test::u8(b.result());
 }
 
 // Keys in the other forms 密钥格式转换 reads: PKCS#1 PEM, DER as hex, the

@@ -153,9 +153,6 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
     return false;
 }
 
-// "n = ..." lines: RSA given by its components (names as in RFC 8017 A.1.2,
-// in any case). False when the text is not of this shape at all; a shape
-// with a bad line sets `error`.
 bool readRsaComponents(std::u16string_view text, Key& key, std::string& error)
 {
     const std::u16string t = trim(text);

@@ -294,10 +294,10 @@ std::size_t pssMaxSalt(RsaHash hash, std::size_t modBits)
 
 namespace {
 
-Bytes pssMPrime(RsaHash hash, std::span<const std::uint8_t> mHash, std::span<const std::uint8_t> salt)
+// M' = (0x)00 00 00 00 00 00 00 00 || mHash || salt (9.1.1 step 5).
+Bytes pssMPrime(std::span<const std::uint8_t> mHash, std::span<const std::uint8_t> salt)
 {
     Bytes m(8, 0);
-    (void)hash;
     m.insert(m.end(), mHash.begin(), mHash.end());
     m.insert(m.end(), salt.begin(), salt.end());
     return m;
@@ -313,7 +313,7 @@ bool emsaPssEncode(RsaHash hash, std::span<const std::uint8_t> mHash, std::span<
     if (mHash.size() != hLen || emLen < hLen + salt.size() + 2)
         return false;
     t.salt.assign(salt.begin(), salt.end());
-    t.mPrime = pssMPrime(hash, mHash, salt);
+    t.mPrime = pssMPrime(mHash, salt);
     t.h = rsaDigest(hash, t.mPrime);
     t.db.assign(emLen - salt.size() - hLen - 2, 0);
     t.db.push_back(0x01);
@@ -369,7 +369,7 @@ VerifyFault emsaPssVerify(RsaHash hash, std::span<const std::uint8_t> mHash, std
         return VerifyFault::BadPadding;
     }
     t.salt.assign(t.db.end() - static_cast<std::ptrdiff_t>(found), t.db.end());
-    t.mPrime = pssMPrime(hash, mHash, t.salt);
+    t.mPrime = pssMPrime(mHash, t.salt);
     t.hCheck = rsaDigest(hash, t.mPrime);
     if (t.hCheck != t.h) {
         why = "hash mismatch: H' is not H";

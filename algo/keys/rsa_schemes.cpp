@@ -113,7 +113,8 @@ Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data)
     return out;
 }
 
-bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint64_t& size, std::string& error)
+bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint64_t& size, std::string& error,
+                   const std::function<bool(std::uint64_t)>& goOn)
 {
     size = 0;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -126,12 +127,18 @@ bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint6
     }
     std::vector<unsigned char> buf(kFileChunk);
     std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
+    bool stopped = false;
+    while (!stopped && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
         EVP_DigestUpdate(ctx.get(), buf.data(), n);
         size += n;
+        stopped = goOn && !goOn(size);
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (stopped) {
+        error = "cancelled";
+        return false;
+    }
     out.assign(rsaHashLength(hash), 0);
     unsigned int len = 0;
     if (failed || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1) {

@@ -23,6 +23,8 @@ Outcome calcRsaKeygen(Workbench& wb);
 std::uint64_t rsaKeygenWorkSize(const Workbench& wb);
 // "RSA签名"
 Outcome calcRsaSign(Workbench& wb);
+// The bytes of the file "RSA签名" and "RSA验证签名" would read.
+std::uint64_t rsaMessageWorkSize(const Workbench& wb);
 // "RSA验证签名"
 Outcome calcRsaVerify(Workbench& wb);
 // "RSA_OAEP"

@@ -2,6 +2,7 @@
 // at 1024 to 8192 bits for firmware signing and key transport, with every
 // value of the encodings shown. Keys in any form 密钥格式转换 reads; the
 // schemes are algo/keys/rsa_schemes.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,9 @@ using keys::Key;
 using keys::KeyType;
 using keys::RsaEngine;
 using keys::RsaHash;
+
+// The work announced for a file of unknown length.
+constexpr std::uint64_t kUnknownFileWork = 1ull << 30;
 
 std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> v)
 {
@@ -152,6 +156,26 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
     return true;
 }
 
+}  // namespace
+
+// A file named in InputA is read whole; a reported size of 0 says nothing
+// (the files of /proc are read to their end), so it counts as long work.
+std::uint64_t rsaMessageWorkSize(const Workbench& wb)
+{
+    const std::u16string a = trim(wb.field(Field::InputA));
+    Bytes message;
+    std::error_code ec;
+    if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
+        return 0;
+    const std::filesystem::path path(a);
+    if (!std::filesystem::is_regular_file(path, ec))
+        return 0;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size == 0 ? kUnknownFileWork : static_cast<std::uint64_t>(size);
+}
+
+namespace {
+
 // mHash: the digest of InputA's hex data, or of the file it names (read in
 // chunks, any size).
 bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& out)
@@ -173,8 +197,10 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
     }
     std::uint64_t total = 0;
     std::string error;
-    if (!keys::rsaDigestFile(hash, path.string(), mHash, total, error)) {
-        wb.appendResult(latin(error) + u"\r\n");
+    const std::uint64_t work = rsaMessageWorkSize(wb);
+    const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
+    if (!keys::rsaDigestFile(hash, path.string(), mHash, total, error, goOn)) {
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
         return false;
     }
     out += formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total));

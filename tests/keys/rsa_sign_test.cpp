@@ -303,6 +303,40 @@ TEST(RsaKeygen, CancelStopsThePrimeSearch)
     EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
 }
 
+// A firmware image is long work for the window: its size is announced, the
+// reading reports its progress and stops on Cancel.
+TEST(RsaSign, FileReadingReportsProgressAndStops)
+{
+    test::ScratchDir dir;
+    const std::vector<std::uint8_t> image = test::randomBytes((3 << 20) + 5, 11);
+    test::writeBinaryFile(dir.file("image.bin"), image);
+    struct Watch : WorkbenchHost {
+        void messageBox(std::u16string_view) override {}
+        bool progress(std::uint64_t done, std::uint64_t total) override
+        {
+            last = {done, total};
+            return !stop;
+        }
+        bool stop = false;
+        std::pair<std::uint64_t, std::uint64_t> last{};
+    } host;
+    Workbench wb(&host);
+    wb.setField(Field::InputA, test::u16(dir.file("image.bin")));
+    wb.setField(Field::InputB, kRsaExampleKeyPem);
+    wb.setField(Field::InputC, u"1");
+    EXPECT_EQ(rsaMessageWorkSize(wb), image.size());
+    ASSERT_EQ(calcRsaSign(wb), Outcome::Ok) << test::u8(wb.field(Field::Result));
+    EXPECT_EQ(host.last, std::make_pair(std::uint64_t{image.size()}, std::uint64_t{image.size()}));
+    EXPECT_EQ(resultValue(wb.field(Field::Result), "mHash = SHA-256(file) = "),
+              test::opensslDigestHex("SHA256", image));
+    host.stop = true;
+    wb.clearResult();
+    EXPECT_EQ(calcRsaSign(wb), Outcome::Failed);
+    EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
+    wb.setField(Field::InputA, u"0102");
+    EXPECT_EQ(rsaMessageWorkSize(wb), 0u);
+}
+
 // OAEP with a label: Korvex's ciphertext decrypts in OpenSSL, OpenSSL's in
 // Korvex, and the decryption trace's EM is the raw private operation.
 TEST(RsaOaep, LabelledCiphertextsCrossWithOpenssl)

@@ -290,17 +290,23 @@ TEST(RsaKeygen, CancelStopsThePrimeSearch)
         void messageBox(std::u16string_view) override {}
         bool progress(std::uint64_t done, std::uint64_t total) override
         {
-            asked = asked || (done < total && total == (64ull << 20));
+            lastTotal = done < total ? total : 0;
             return false;
         }
-        bool asked = false;
-    } host;
-    Workbench wb(&host);
-    wb.setField(Field::InputA, u"2048");
-    EXPECT_EQ(rsaKeygenWorkSize(wb), 64ull << 20);
-    EXPECT_EQ(calcRsaKeygen(wb), Outcome::Failed);
-    EXPECT_TRUE(host.asked);
-    EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
+        std::uint64_t lastTotal = 0;
+    };
+    // The work announced grows as bits^4.
+    const std::pair<const char16_t*, std::uint64_t> sizes[] = {
+        {u"2048", 64ull << 20}, {u"3072", 324ull << 20}, {u"4096", 1024ull << 20}, {u"", 64ull << 20}};
+    for (const auto& [bits, work] : sizes) {
+        StopAtOnce host;
+        Workbench wb(&host);
+        wb.setField(Field::InputA, bits);
+        EXPECT_EQ(rsaKeygenWorkSize(wb), work) << test::u8(bits);
+        EXPECT_EQ(calcRsaKeygen(wb), Outcome::Failed);
+        EXPECT_EQ(host.lastTotal, work);
+        EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
+    }
 }
 
 // A firmware image is long work for the window: its size is announced, the

@@ -1,6 +1,7 @@
 #include "algo/keys/rsa_schemes.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -117,7 +118,13 @@ bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint6
                    const std::function<bool(std::uint64_t)>& goOn)
 {
     size = 0;
+#if defined(_WIN32)
+    // The path arrives as UTF-8 text; fopen would read it in the ANSI code
+    // page, so names outside it must go through the wide call.
+    FILE* f = _wfopen(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), L"rb");
+#else
     FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     MdCtxPtr ctx(EVP_MD_CTX_new());
     if (f == nullptr || !ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
         if (f != nullptr)

@@ -32,7 +32,8 @@ std::string_view rsaHashName(RsaHash hash);  // "SHA-256", ...
 std::size_t rsaHashLength(RsaHash hash);     // 32, 48, 64
 
 Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data);
-// The digest of a file read in chunks (any size); false with the reason.
+// The digest of a file read in chunks (any size), its path as UTF-8 text;
+// false with the reason.
 // `goOn`, when given, hears the bytes read so far after each chunk; false
 // stops the reading (`error` is "cancelled").
 bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint64_t& size, std::string& error,

@@ -199,7 +199,8 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
     std::string error;
     const std::uint64_t work = rsaMessageWorkSize(wb);
     const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
-    if (!keys::rsaDigestFile(hash, path.string(), mHash, total, error, goOn)) {
+    const std::u8string utf8 = path.u8string();
+    if (!keys::rsaDigestFile(hash, std::string(utf8.begin(), utf8.end()), mHash, total, error, goOn)) {
         wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
         return false;
     }

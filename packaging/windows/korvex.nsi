@@ -7,7 +7,9 @@
 ; install for themselves alone under %LOCALAPPDATA%\Programs, without
 ; administrator rights. Silent: /S, with /AllUsers or /CurrentUser.
 
-Unicode true
+; A 64-bit installer: Korvex is for 64-bit Windows alone, and a 64-bit
+; installer writes the 64-bit registry and Program Files without redirection.
+Target amd64-unicode
 !define APPNAME "Korvex"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvex"
 
@@ -22,7 +24,6 @@ Unicode true
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallMode"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 
 Name "${APPNAME} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -42,10 +43,6 @@ SetCompressor /SOLID lzma
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "Korvex needs 64-bit Windows 10 or later."
-    Abort
-  ${EndIf}
   !insertmacro MULTIUSER_INIT
 FunctionEnd
 

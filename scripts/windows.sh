@@ -418,7 +418,7 @@ ci_mode() {
     echo "  bash scripts/windows.sh --deps core builds it)"
     return 0
   fi
-  local tree=$build/ci t0
+  local tree=$build/tests t0  # the tree of --test: nothing built twice
   t0=$(date +%s)
   [[ -e $tree/build.ninja ]] || configure "$tree" OFF ON
   cmake --build "$tree" -j "$jobs" --target korvex-cli korvex_cli_tests >"$tree.build.log" 2>&1 ||

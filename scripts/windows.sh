@@ -13,7 +13,7 @@
 #
 # Dependencies come from Debian's own source packages (apt-get source) and are
 # built once into $KORVEX_WINDOWS_CACHE (default /var/cache/korvex-windows),
-# one folder per package and version, e.g. openssl-3.0.19-1~deb12u2/. A folder
+# one folder per package and version, e.g. openssl-3.0.20-1~deb12u2/. A folder
 # with a .done file is complete and is reused; delete it to rebuild.
 set -euo pipefail
 
@@ -307,12 +307,16 @@ wine_ready() {
 
 # ---- tests under Wine ------------------------------------------------------------
 
-# Tests that cannot pass under Wine, each with its reason:
-#   BinFile.UserDataDirectory        sets XDG_DATA_HOME / HOME: the Linux rule
-#   BinFileTest.UnwritableDirectory  uses POSIX permission bits, which Windows
-#                                    folders do not have
-#   *FifoOrDevice*, *Device*         FIFOs and /dev are POSIX things
-wine_skip='BinFile.UserDataDirectory:BinFileTest.UnwritableDirectory:*Fifo*:*Device*'
+# Tests that cannot run on Windows are left out of its build in their source
+# (#if !defined(_WIN32)), each for its reason:
+#   CliFolder.RefusedInputFiles     a FIFO and /dev/zero: POSIX file kinds
+#   the POSIX Bin.bin tests of tests/bytes/time_file_items_test.cpp
+#                                   HOME/XDG folders, permission bits, the
+#                                   file size limit (SIGXFSZ), /proc; their
+#                                   Windows forms are bin_file_windows_test.cpp
+# Tests that build but cannot pass under Wine go here as a GoogleTest filter,
+# each with its reason (none known yet).
+wine_skip=''
 
 # run_tests <tree> <test name>...: each korvex_<name>_tests.exe under Wine.
 run_tests() {

@@ -321,7 +321,8 @@ wine_skip=''
 # run_tests <tree> <test name>...: each korvex_<name>_tests.exe under Wine.
 run_tests() {
   local tree=$1; shift
-  local name exe failed=() t
+  local name exe failed=() t filter=()
+  [[ -z $wine_skip ]] || filter=(--gtest_filter="-$wine_skip")
   WINEPATH=$(winpath $(dll_dirs "${core_deps[@]}")); export WINEPATH
   wine_ready
   for name in "$@"; do
@@ -329,7 +330,7 @@ run_tests() {
     t=$(date +%s)
     # From the test's own folder, as ctest runs it; stdout goes to a file so
     # the console's code page plays no part.
-    if (cd "$(dirname "$exe")" && wine "$exe" --gtest_brief=1 --gtest_filter="-$wine_skip" \
+    if (cd "$(dirname "$exe")" && wine "$exe" --gtest_brief=1 "${filter[@]}" \
           >"$tree/$name.wine.log" 2>&1); then
       echo "   $name: passed ($(( $(date +%s) - t )) s)"
     else

@@ -119,8 +119,13 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
     // One line that names a regular file: its bytes, DER or PEM.
     if (t.find(u'\n') == std::u16string::npos) {
         std::error_code ec;
-        const std::filesystem::path path(t);
-        if (std::filesystem::is_regular_file(path, ec)) {
+        std::filesystem::path path;
+        try {
+            path = std::filesystem::path(t);  // text that is no UTF-16 (a lone surrogate) names no file
+        } catch (...) {
+            ec = std::make_error_code(std::errc::invalid_argument);
+        }
+        if (!ec && std::filesystem::is_regular_file(path, ec)) {
             input.path = path.string();
             const std::uintmax_t size = std::filesystem::file_size(path, ec);
             if (ec || size > kMaxDerFileSize) {

@@ -167,7 +167,12 @@ std::uint64_t rsaMessageWorkSize(const Workbench& wb)
     std::error_code ec;
     if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
         return 0;
-    const std::filesystem::path path(a);
+    std::filesystem::path path;
+    try {
+        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
+    } catch (...) {
+        return 0;
+    }
     if (!std::filesystem::is_regular_file(path, ec))
         return 0;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -190,8 +195,13 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         return true;
     }
     std::error_code ec;
-    const std::filesystem::path path(a);
-    if (a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    std::filesystem::path path;
+    try {
+        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
+    } catch (...) {
+        ec = std::make_error_code(std::errc::invalid_argument);
+    }
+    if (ec || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }

@@ -47,8 +47,13 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
         return true;
     }
     std::error_code ec;
-    const std::filesystem::path path(a);
-    if (a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    std::filesystem::path path;
+    try {
+        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
+    } catch (...) {
+        ec = std::make_error_code(std::errc::invalid_argument);
+    }
+    if (ec || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }

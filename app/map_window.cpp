@@ -14,6 +14,7 @@ namespace {
 constexpr int kMargin = 10;      // around the bar, in pixels
 constexpr int kTick = 4;         // length of an axis tick
 constexpr int kAxisTicks = 4;    // parts the axis is cut into by its labels
+constexpr int kMinDataWidth = 3; // pixels of the narrowest segment drawn
 
 QString qstr(std::u16string_view text)
 {
@@ -201,16 +202,18 @@ void MapView::paintEvent(QPaintEvent*)
         p.drawText(QRect(barLeft(), top, w, barHeight), Qt::AlignCenter, QStringLiteral("no data"));
         return;
     }
-    // Runs of columns alike, one rectangle each.
+    // Runs of columns alike, one rectangle each; data over the gaps, at
+    // least kMinDataWidth pixels wide so that a lone byte is seen.
+    p.fillRect(barLeft(), top, w, barHeight, QBrush(gapColour, Qt::BDiagPattern));
     for (int c = 0; c < w;) {
         int e = c + 1;
         while (e < w && data_[static_cast<std::size_t>(e)] == data_[static_cast<std::size_t>(c)])
             ++e;
-        const QRect r(barLeft() + c, top, e - c, barHeight);
-        if (data_[static_cast<std::size_t>(c)])
-            p.fillRect(r, dataColour);
-        else
-            p.fillRect(r, QBrush(gapColour, Qt::BDiagPattern));
+        if (data_[static_cast<std::size_t>(c)]) {
+            const int grow = std::max(0, kMinDataWidth - (e - c));
+            const int a = std::max(0, c - grow / 2), b = std::min(w, e + (grow + 1) / 2);
+            p.fillRect(barLeft() + a, top, b - a, barHeight, dataColour);
+        }
         c = e;
     }
     p.setPen(palette().color(QPalette::Mid));

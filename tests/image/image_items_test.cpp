@@ -108,8 +108,9 @@ TEST_F(ImageItems, OnlyImageInfoThatReadItsFileMakesAMap)
     EXPECT_TRUE(b.host.maps.empty());
     // A damaged file is mapped as far as it was read, beside its error lines.
     writeFile(path("bad.hex"), ":0400000001020304F2\n:00000007F9\n:00000001FF\n");
-    ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("bad.hex")}}), Outcome::Failed);
-    ASSERT_EQ(b.host.maps.size(), 1u);
+    ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("bad.hex")}, {Field::InputB, ""}, {Field::InputC, ""}}),
+              Outcome::Failed);
+    ASSERT_EQ(b.host.maps.size(), 1u) << result();
     ASSERT_EQ(b.host.maps[0].spans.size(), 1u);
     EXPECT_EQ(b.host.maps[0].spans[0].size, 4u);
 }

@@ -124,12 +124,17 @@ int MapView::columnOf(std::uint64_t address) const
 void MapView::computeColumns()
 {
     const int w = barWidth();
-    data_.assign(static_cast<std::size_t>(w), false);
+    data_.assign(static_cast<std::size_t>(w), kNoData);
     if (map_.spans.empty())
         return;
     for (int c = 0; c < w; ++c) {
-        const std::size_t i = spanFrom(columnStart(c, w));
-        data_[static_cast<std::size_t>(c)] = i < map_.spans.size() && map_.spans[i].start <= columnLast(c, w);
+        const std::uint64_t first = columnStart(c, w), last = columnLast(c, w);
+        const std::size_t i = spanFrom(first);
+        if (i < map_.spans.size() && map_.spans[i].start <= last)
+            // Segments never touch: one segment covers the column or it
+            // holds a gap too.
+            data_[static_cast<std::size_t>(c)] =
+                map_.spans[i].start <= first && map_.spans[i].last() >= last ? kAllData : kSomeData;
     }
 }
 
@@ -196,24 +201,36 @@ void MapView::paintEvent(QPaintEvent*)
     const int barHeight = std::max(8, height() - 2 * kMargin - kTick - fm.height());
     const QColor dataColour(0x2f, 0x6d, 0xb5);
     const QColor gapColour(0xb0, 0xb0, 0xb0);
+    const QColor someDataColour(0x9c, 0xbc, 0xe0);
     p.fillRect(barLeft(), top, w, barHeight, palette().base());
     if (map_.spans.empty()) {
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(QRect(barLeft(), top, w, barHeight), Qt::AlignCenter, QStringLiteral("no data"));
         return;
     }
-    // Runs of columns alike, one rectangle each; data over the gaps, at
-    // least kMinDataWidth pixels wide so that a lone byte is seen.
+    // Runs of columns alike, one rectangle each, over the hatched gaps.
+    // Columns that hold data and a gap are lighter, so that a gap narrower
+    // than a column still shows between two segments; a run of data is at
+    // least kMinDataWidth pixels wide, so that a lone byte is seen.
     p.fillRect(barLeft(), top, w, barHeight, QBrush(gapColour, Qt::BDiagPattern));
+    const auto at = [this](int c) { return data_[static_cast<std::size_t>(c)]; };
     for (int c = 0; c < w;) {
         int e = c + 1;
-        while (e < w && data_[static_cast<std::size_t>(e)] == data_[static_cast<std::size_t>(c)])
+        while (e < w && (at(e) == kNoData) == (at(c) == kNoData))
             ++e;
-        if (data_[static_cast<std::size_t>(c)]) {
-            const int grow = std::max(0, kMinDataWidth - (e - c));
+        if (at(c) != kNoData && e - c < kMinDataWidth) {
+            const int grow = kMinDataWidth - (e - c);
             const int a = std::max(0, c - grow / 2), b = std::min(w, e + (grow + 1) / 2);
-            p.fillRect(barLeft() + a, top, b - a, barHeight, dataColour);
+            p.fillRect(barLeft() + a, top, b - a, barHeight, someDataColour);
         }
+        c = e;
+    }
+    for (int c = 0; c < w;) {
+        int e = c + 1;
+        while (e < w && at(e) == at(c))
+            ++e;
+        if (at(c) != kNoData)
+            p.fillRect(barLeft() + c, top, e - c, barHeight, at(c) == kAllData ? dataColour : someDataColour);
         c = e;
     }
     p.setPen(palette().color(QPalette::Mid));
@@ -306,16 +323,21 @@ void MapWindow::showMap(const AddressMap& map)
     }
     hover_->setText(qstr(kHint));
     if (!isVisible()) {
-        // The first time beside the main window, where it hides none of it,
-        // when the screen has room there.
-        if (QWidget* main = parentWidget(); main && main->isVisible() && !property("placed").toBool()) {
+        // The first time beside the main window, where it hides none of it:
+        // to its right, else below it, else to its left, where the screen has
+        // room; else where the window system puts it.
+        if (QWidget* main = parentWidget(); main && main->isVisible() && !placed_) {
             adjustSize();
             const QRect frame = main->frameGeometry();
-            const QPoint at(frame.right() + 8, frame.top());
             const QScreen* screen = main->screen();
-            if (screen && screen->availableGeometry().contains(QRect(at, size())))
-                move(at);
-            setProperty("placed", true);
+            for (const QPoint at : {QPoint(frame.right() + 8, frame.top()), QPoint(frame.left(), frame.bottom() + 8),
+                                    QPoint(frame.left() - 8 - frameGeometry().width(), frame.top())}) {
+                if (screen && screen->availableGeometry().contains(QRect(at, frameGeometry().size()))) {
+                    move(at);
+                    break;
+                }
+            }
+            placed_ = true;
         }
         show();
     }

@@ -68,7 +68,9 @@ private:
     std::uint64_t lo_ = 0;
     std::uint64_t hi_ = 0;
     int digits_ = 8;
-    std::vector<bool> data_;  // per column of the bar: holds data
+    // Per column of the bar: what its addresses hold.
+    enum ColumnData : unsigned char { kNoData, kSomeData, kAllData };
+    std::vector<ColumnData> data_;
     QString shown_;   // the text under the pointer
     int hoverX_ = -1;  // where the pointer is over this widget
 };
@@ -95,6 +97,7 @@ private:
     MapView* view_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* hover_ = nullptr;
+    bool placed_ = false;  // put beside the main window once; then where the user leaves it
 };
 
 }  // namespace korvex

@@ -11,10 +11,10 @@
 namespace korvex {
 namespace {
 
-constexpr int kMargin = 10;      // around the bar, in pixels
-constexpr int kTick = 4;         // length of an axis tick
-constexpr int kAxisTicks = 4;    // parts the axis is cut into by its labels
-constexpr int kMinDataWidth = 3; // pixels of the narrowest segment drawn
+constexpr int kMargin = 10;       // around the bar, in pixels
+constexpr int kTick = 4;          // length of an axis tick
+constexpr int kAxisTicks = 4;     // parts the axis is cut into by its labels
+constexpr int kMinDataWidth = 3;  // pixels of the narrowest segment drawn
 
 QString qstr(std::u16string_view text)
 {

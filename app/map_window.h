@@ -71,7 +71,7 @@ private:
     // Per column of the bar: what its addresses hold.
     enum ColumnData : unsigned char { kNoData, kSomeData, kAllData };
     std::vector<ColumnData> data_;
-    QString shown_;   // the text under the pointer
+    QString shown_;    // the text under the pointer
     int hoverX_ = -1;  // where the pointer is over this widget
 };
 

@@ -39,12 +39,11 @@ std::filesystem::path tempPath(const std::string& name)
 }
 
 // Two bootloader-sized pieces at 0x08000000 (8 bytes, a gap, 2 bytes).
-const char kSmallHex[] =
-    ":020000040800F2\r\n"
-    ":0400000001020304F2\r\n"
-    ":0400040005060708DE\r\n"
-    ":02010000AABB98\r\n"
-    ":00000001FF\r\n";
+const char kSmallHex[] = ":020000040800F2\r\n"
+                         ":0400000001020304F2\r\n"
+                         ":0400040005060708DE\r\n"
+                         ":02010000AABB98\r\n"
+                         ":00000001FF\r\n";
 
 // An Intel HEX file of `pieces` runs of `each` bytes, one every `stride`.
 std::filesystem::path writeHex(const std::string& name, std::size_t pieces, std::size_t each, std::uint64_t stride)
@@ -141,7 +140,8 @@ void MapWindowTest::appearsAfterImageInfoWithItsSegments()
     QCOMPARE(map->hover()->text(),
              QStringLiteral("segment 2 of 2: 0x08000100-0x08000101, 2 bytes (0x2); pointer at 0x08000100"));
     pointAt(view, 0x08000080);
-    QCOMPARE(map->hover()->text(), QStringLiteral("gap: 0x08000008-0x080000FF, 248 bytes (0xF8); pointer at 0x08000080"));
+    QCOMPARE(map->hover()->text(),
+             QStringLiteral("gap: 0x08000008-0x080000FF, 248 bytes (0xF8); pointer at 0x08000080"));
     pointAt(view, 0x08000003);
     QCOMPARE(map->hover()->text(),
              QStringLiteral("segment 1 of 2: 0x08000000-0x08000007, 8 bytes (0x8); pointer at 0x08000003"));
@@ -208,9 +208,10 @@ void MapWindowTest::hugeMapsDrawAndAnswer_data()
     QTest::addColumn<QString>("atLowest");
     QTest::addColumn<QString>("atHighest");
 
-    QTest::newRow("one segment") << mapOf({{0x08000000, 0x40000}})
-                                 << "segment 1 of 1: 0x08000000-0x0803FFFF, 262144 bytes (0x40000); pointer at 0x08000000"
-                                 << "segment 1 of 1: 0x08000000-0x0803FFFF, 262144 bytes (0x40000); pointer at 0x0803F";
+    QTest::newRow("one segment")
+        << mapOf({{0x08000000, 0x40000}})
+        << "segment 1 of 1: 0x08000000-0x0803FFFF, 262144 bytes (0x40000); pointer at 0x08000000"
+        << "segment 1 of 1: 0x08000000-0x0803FFFF, 262144 bytes (0x40000); pointer at 0x0803F";
     QTest::newRow("one byte") << mapOf({{0xFFFFFFFF, 1}})
                               << "segment 1 of 1: 0xFFFFFFFF-0xFFFFFFFF, 1 bytes (0x1); pointer at 0xFFFFFFFF"
                               << "segment 1 of 1: 0xFFFFFFFF-0xFFFFFFFF, 1 bytes (0x1); pointer at 0xFFFFFFFF";
@@ -228,8 +229,7 @@ void MapWindowTest::hugeMapsDrawAndAnswer_data()
     for (std::uint64_t i = 0; i < 1000000; ++i)
         many.push_back({0x08000000 + i * 4, 2});
     QTest::newRow("a million segments")
-        << mapOf(std::move(many))
-        << "segment 1 of 1000000: 0x08000000-0x08000001, 2 bytes (0x2); pointer at 0x08000000"
+        << mapOf(std::move(many)) << "segment 1 of 1000000: 0x08000000-0x08000001, 2 bytes (0x2); pointer at 0x08000000"
         << "segment 99";  // the first of the last column's segments
 }
 

@@ -157,7 +157,9 @@ QString MapView::describeAt(int x) const
                  hexAddress(std::max(first, s.start), digits_));
     }
     // Between two segments: lo and hi are both data, so i is neither the
-    // first span nor past the last.
+    // first span nor past the last (unless the spans were not in order).
+    if (i == 0 || i >= map_.spans.size())
+        return {};
     const std::uint64_t gapFirst = map_.spans[i - 1].last() + 1, gapLast = map_.spans[i].start - 1;
     return QStringLiteral("gap: %1-%2, %3; pointer at %4")
         .arg(hexAddress(gapFirst, digits_), hexAddress(gapLast, digits_), lengthText(gapLast - gapFirst + 1),

@@ -97,6 +97,7 @@ private slots:
     void appearsAfterImageInfoWithItsSegments();
     void appearsAfterALongRunToo();
     void otherItemsOpenNoMap();
+    void narrowGapsAndLoneBytesShow();
     void hugeMapsDrawAndAnswer_data();
     void hugeMapsDrawAndAnswer();
 };
@@ -200,6 +201,33 @@ void MapWindowTest::otherItemsOpenNoMap()
     dlg.startCalcButton()->click();
     QVERIFY(!dlg.mapWindow());
     std::filesystem::remove(p);
+}
+
+void MapWindowTest::narrowGapsAndLoneBytesShow()
+{
+    MapWindow window;
+    window.resize(640, 160);
+    MapView* view = window.view();
+    const auto colourAt = [&](std::uint64_t address) {
+        const QImage picture = view->grab().toImage();
+        return picture.pixel(view->barLeft() + view->columnOf(address), view->height() / 4);
+    };
+    // A 4-byte gap between two 1 MiB segments, far narrower than a column.
+    window.showMap(mapOf({{0x08000000, 0x100000}, {0x08100004, 0x100000}}));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRgb full = colourAt(0x08000000);
+    QVERIFY(qBlue(full) > qRed(full));
+    const QRgb gap = colourAt(0x08100000);
+    QVERIFY(gap != full);
+    QVERIFY(qBlue(gap) > qRed(gap));
+    // A lone byte at the top of the 32-bit space, one at its bottom.
+    window.showMap(mapOf({{0, 1}, {0xFFFFFF00, 1}}));
+    const QRgb lone = colourAt(0xFFFFFF00);
+    QVERIFY(qBlue(lone) > qRed(lone));
+    QVERIFY(view->describeAt(view->barLeft() + view->columnOf(0xFFFFFF00))
+                .startsWith(QStringLiteral("segment 2 of 2: 0xFFFFFF00")));
+    const QRgb between = colourAt(0x80000000);
+    QVERIFY(qBlue(between) <= qRed(between));  // the hatched gap
 }
 
 void MapWindowTest::hugeMapsDrawAndAnswer_data()

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/read_file.h"
 #include "text/hex_text.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/image/image.h"
@@ -103,12 +104,12 @@ std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& 
         return std::nullopt;
     }
     p.shown = std::u16string(text);
-    try {
-        p.path = std::filesystem::path(p.shown);
-    } catch (...) {
+    const std::optional<std::filesystem::path> named = platform::pathFromText(p.shown);
+    if (!named) {
         why = std::u16string(fieldName(f)) + u": not a usable file path";
         return std::nullopt;
     }
+    p.path = *named;
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/read_file.h"
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
@@ -159,21 +160,6 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
 
 }  // namespace
 
-namespace {
-
-// The path InputA names; nullopt for text no file name can be (a lone
-// surrogate has no UTF-8 form, and the conversion throws).
-std::optional<std::filesystem::path> pathOf(const std::u16string& text)
-{
-    try {
-        return std::filesystem::path(text);
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 // A file named in InputA is read whole; a reported size of 0 says nothing
 // (the files of /proc are read to their end), so it counts as long work.
 std::uint64_t rsaMessageWorkSize(const Workbench& wb)
@@ -183,7 +169,7 @@ std::uint64_t rsaMessageWorkSize(const Workbench& wb)
     std::error_code ec;
     if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
         return 0;
-    const auto named = pathOf(a);
+    const auto named = platform::pathFromText(a);
     if (!named)
         return 0;
     const std::filesystem::path& path = *named;
@@ -209,7 +195,7 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         return true;
     }
     std::error_code ec;
-    const auto named = pathOf(a);
+    const auto named = platform::pathFromText(a);
     if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;

@@ -142,4 +142,13 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit)
 #endif
 }
 
+std::optional<std::filesystem::path> pathFromText(std::u16string_view text)
+{
+    try {
+        return std::filesystem::path(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace korvex::platform

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvex::platform {
 
@@ -18,6 +20,10 @@ struct FileRead {
 // caller, /dev/zero never fills memory), as is a file over the limit, also
 // one that grows past it while being read.
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
+
+// The path a field's text names; nullopt for text no file name can be (a
+// lone surrogate has no UTF-8 form, and the conversion would throw).
+std::optional<std::filesystem::path> pathFromText(std::u16string_view text);
 
 // The system's text for an errno value.
 std::string systemErrorText(int error);

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "algo/asn1/pem.h"
 #include "algo/keys/key_codec.h"
 #include "text/hex_text.h"
+#include "platform/read_file.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
@@ -119,13 +121,9 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
     // One line that names a regular file: its bytes, DER or PEM.
     if (t.find(u'\n') == std::u16string::npos) {
         std::error_code ec;
-        std::filesystem::path path;
-        try {
-            path = std::filesystem::path(t);  // text that is no UTF-16 (a lone surrogate) names no file
-        } catch (...) {
-            ec = std::make_error_code(std::errc::invalid_argument);
-        }
-        if (!ec && std::filesystem::is_regular_file(path, ec)) {
+        const std::optional<std::filesystem::path> named = platform::pathFromText(t);
+        if (named && std::filesystem::is_regular_file(*named, ec)) {
+            const std::filesystem::path& path = *named;
             input.path = path.string();
             const std::uintmax_t size = std::filesystem::file_size(path, ec);
             if (ec || size > kMaxDerFileSize) {

@@ -87,11 +87,10 @@ std::optional<Reading> readFields(const Workbench& wb, Workbench* report)
     r.shownPath = std::u16string(pathText(wb.field(Field::InputA)));
     if (r.shownPath.empty())
         return refuse(u"InputA: no file path\r\n");
-    try {
-        r.request.path = std::filesystem::path(r.shownPath);
-    } catch (...) {
+    const std::optional<std::filesystem::path> named = platform::pathFromText(r.shownPath);
+    if (!named)
         return refuse(u"InputA: not a usable file path\r\n");
-    }
+    r.request.path = *named;
     if (!trimmed(wb.field(Field::InputB)).empty()) {
         const auto offset = readNumber(wb.field(Field::InputB));
         if (!offset)

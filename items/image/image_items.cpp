@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/read_file.h"
 #include "text/hex_text.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/image/image.h"
@@ -103,12 +104,12 @@ std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& 
         return std::nullopt;
     }
     p.shown = std::u16string(text);
-    try {
-        p.path = std::filesystem::path(p.shown);
-    } catch (...) {
+    const std::optional<std::filesystem::path> named = platform::pathFromText(p.shown);
+    if (!named) {
         why = std::u16string(fieldName(f)) + u": not a usable file path";
         return std::nullopt;
     }
+    p.path = *named;
     return p;
 }
 
@@ -426,14 +427,20 @@ Outcome calcImageInfo(Workbench& wb)
         rep.add(u16(d.error ? "error: " : "note: ") + u16(d.text));
     if (r.diagnostics.size() < r.errors + r.notes)
         rep.add(formatAscii("... and %" PRIu64 " more", r.errors + r.notes - r.diagnostics.size()));
-    if (r.errors) {
+    if (r.errors)
         rep.add(formatAscii("%" PRIu64 " error%s: the image is not converted, stamped or merged", r.errors,
                             r.errors == 1 ? "" : "s"));
-        rep.flush();
-        return Outcome::Failed;
-    }
     rep.flush();
-    return Outcome::Ok;
+    // The same segments for a front end that draws the map, after the text.
+    AddressMap map;
+    map.title = in->shown;
+    map.spans.reserve(img.segmentCount());
+    for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+        const Segment s = img.segment(i);
+        map.spans.push_back({s.start, s.size});
+    }
+    wb.showAddressMap(map);
+    return r.errors ? Outcome::Failed : Outcome::Ok;
 }
 
 std::uint64_t imageInfoWorkSize(const Workbench& wb)

@@ -4,8 +4,10 @@
 // schemes are algo/keys/rsa_schemes.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/read_file.h"
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
@@ -167,12 +169,10 @@ std::uint64_t rsaMessageWorkSize(const Workbench& wb)
     std::error_code ec;
     if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
         return 0;
-    std::filesystem::path path;
-    try {
-        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
-    } catch (...) {
+    const auto named = platform::pathFromText(a);
+    if (!named)
         return 0;
-    }
+    const std::filesystem::path& path = *named;
     if (!std::filesystem::is_regular_file(path, ec))
         return 0;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -195,16 +195,12 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         return true;
     }
     std::error_code ec;
-    std::filesystem::path path;
-    try {
-        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
-    } catch (...) {
-        ec = std::make_error_code(std::errc::invalid_argument);
-    }
-    if (ec || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    const auto named = platform::pathFromText(a);
+    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }
+    const std::filesystem::path& path = *named;
     std::uint64_t total = 0;
     std::string error;
     const std::uint64_t work = rsaMessageWorkSize(wb);

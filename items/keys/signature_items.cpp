@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/read_file.h"
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
 #include "text/hex_text.h"
@@ -47,20 +48,15 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
         return true;
     }
     std::error_code ec;
-    std::filesystem::path path;
-    try {
-        path = std::filesystem::path(a);  // text that is no UTF-16 (a lone surrogate) names no file
-    } catch (...) {
-        ec = std::make_error_code(std::errc::invalid_argument);
-    }
-    if (ec || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    const std::optional<std::filesystem::path> named = platform::pathFromText(a);
+    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }
     message.assign(32, 0);
     std::uint64_t total = 0;
     std::string error;
-    const std::u8string utf8 = path.u8string();
+    const std::u8string utf8 = named->u8string();
     if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error)) {
         wb.appendResult(widenLatin1(error) + u"\r\n");
         return false;

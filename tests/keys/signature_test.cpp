@@ -177,6 +177,13 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
         EXPECT_EQ(run(b, c.item, c.a, c.key, c.op, c.sig), Outcome::Failed) << c.name;
         EXPECT_EQ(b.result(), c.line) << c.name;
     }
+    // Text no file name can be (a lone surrogate has no UTF-8 form).
+    test::Bench b;
+    b.set(Field::InputA, std::u16string(u"image.bin") + char16_t(0xD800));
+    b.set(Field::InputB, test::u16(d));
+    b.set(Field::InputC, u"2");
+    EXPECT_EQ(calcEcdsaP256(b.wb), Outcome::Failed);
+    EXPECT_EQ(b.result(), u"InputA is neither hex data nor the path of a file\r\n");
 }
 
 }  // namespace

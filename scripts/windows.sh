@@ -412,15 +412,24 @@ test_mode() {
   step "every item's --example on Linux and Windows"
   compare_outputs "$(linux_cli)" "$tree" || status=1
   step_done
+  # .ci/run takes the Windows tests up once this machine has passed them here.
+  ((status == 0)) && touch "$cache/windows-tests-passed"
   return $status
 }
 
 # For .ci/run: the CLI tests under Wine, only when the dependencies are
-# already in the cache (building them takes an hour; that is windows.sh's job).
+# already in the cache (building them takes an hour; that is windows.sh's job)
+# and `windows.sh --test` has passed once on this machine, so that CI never
+# meets a cache nobody has tried yet.
 ci_mode() {
   if ! command -v wine >/dev/null || ! command -v $triple-g++-posix >/dev/null || ! have_deps "${core_deps[@]}"; then
     echo "Windows CLI tests under Wine: SKIPPED (no dependency cache in $cache or no mingw-w64/Wine;"
     echo "  bash scripts/windows.sh --deps core builds it)"
+    return 0
+  fi
+  if [[ ! -e $cache/windows-tests-passed ]]; then
+    echo "Windows CLI tests under Wine: SKIPPED (the cache in $cache has not passed"
+    echo "  bash scripts/windows.sh --test on this machine yet)"
     return 0
   fi
   local tree=$build/tests t0  # the tree of --test: nothing built twice

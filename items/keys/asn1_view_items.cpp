@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
-#include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "items/keys/keys_items.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -64,23 +65,6 @@ bool utf8ToUtf16(Span s, std::u16string& out)
     return true;
 }
 
-// Control characters would break the one-line-per-element layout.
-std::u16string printable(std::u16string s)
-{
-    for (char16_t& c : s)
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
-            c = u'.';
-    return s;
-}
-
-std::u16string hexValue(Span b)
-{
-    std::u16string s = hexRun(b.data(), std::min(b.size(), kShownValueBytes), "%02x");
-    if (b.size() > kShownValueBytes)
-        s += formatAscii("... (%zu bytes)", b.size());
-    return s;
-}
-
 // The decoded text of a string type, or false when its bytes are not what
 // the type allows.
 bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
@@ -131,108 +115,224 @@ bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
     }
 }
 
+// The tree is written straight into one string, element after element: a
+// 1 MB certificate bundle is some 80000 lines, and building each line of
+// small temporary strings (and printf for every number) cost more than
+// parsing the DER.
 class TreeWriter {
 public:
-    TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels) : der_(der), labels_(labels) {}
+    TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels, std::u16string& out)
+        : der_(der), labels_(labels), out_(out)
+    {}
 
     void node(const Node& n)
     {
-        static const char kClass[] = {'U', 'A', 'C', 'P'};
-        char head[160];
-        std::snprintf(head, sizeof head, "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", n.offset, n.depth, n.headerLength,
-                      n.length, n.constructed ? "cons" : "prim", kClass[static_cast<int>(n.tagClass)], n.tagNumber);
-        out_ += widenLatin1(head);
+        // "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u "
+        static const char16_t kClass[] = {u'U', u'A', u'C', u'P'};
+        number(n.offset, 6, false);
+        ascii(" d=");
+        number(static_cast<std::size_t>(n.depth), 2, true);
+        ascii(" hl=");
+        number(n.headerLength, 0, false);
+        ascii(" l=");
+        number(n.length, 5, false);
+        ascii(n.constructed ? " cons " : " prim ");
+        out_.push_back(kClass[static_cast<int>(n.tagClass)]);
+        number(n.tagNumber, 3, true);
+        out_.push_back(u' ');
         out_.append(static_cast<std::size_t>(2 * n.depth), u' ');
-        out_ += widenLatin1(asn1::tagName(n));
-        out_ += value(n);
-        if (const auto it = labels_.find(&n); it != labels_.end()) {
-            out_ += u"  -- ";
-            out_ += it->second;
-        }
-        out_ += u"\r\n";
+        out_ += tagName(n);
+        value(n);
+        if (!labels_.empty())
+            if (const auto it = labels_.find(&n); it != labels_.end()) {
+                ascii("  -- ");
+                out_ += it->second;
+            }
+        ascii("\r\n");
         for (const Node& c : n.children)
             node(c);
         for (const Node& c : n.encapsulated)
             node(c);
     }
 
-    std::u16string& text() { return out_; }
-
 private:
-    std::u16string value(const Node& n) const
+    void ascii(std::string_view s) { out_.append(s.begin(), s.end()); }
+
+    // Decimal, padded with spaces to `width` on the left (or, `leftAlign`,
+    // on the right), as printf's %5zu and %-3u.
+    void number(std::size_t v, std::size_t width, bool leftAlign)
+    {
+        char16_t digits[24];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        const std::size_t pad = width > n ? width - n : 0;
+        if (!leftAlign)
+            out_.append(pad, u' ');
+        while (n > 0)
+            out_.push_back(digits[--n]);
+        if (leftAlign)
+            out_.append(pad, u' ');
+    }
+
+    // Lower-case hex of the first kShownValueBytes, then the whole length.
+    void hexValue(Span b)
+    {
+        static const char16_t kDigits[] = u"0123456789abcdef";
+        const std::size_t shown = std::min(b.size(), kShownValueBytes);
+        const std::size_t at = out_.size();
+        out_.resize(at + 2 * shown);
+        char16_t* p = out_.data() + at;
+        for (std::size_t i = 0; i < shown; ++i) {
+            *p++ = kDigits[b[i] >> 4];
+            *p++ = kDigits[b[i] & 15];
+        }
+        if (b.size() > kShownValueBytes) {
+            ascii("... (");
+            number(b.size(), 0, false);
+            ascii(" bytes)");
+        }
+    }
+
+    // Control characters would break the one-line-per-element layout.
+    void printable(std::u16string_view s)
+    {
+        for (const char16_t c : s)
+            out_.push_back((c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) ? u'.' : c);
+    }
+
+    // asn1::tagName's text, widened once per tag.
+    const std::u16string& tagName(const Node& n)
+    {
+        const std::uint64_t key = static_cast<std::uint64_t>(n.tagClass) << 32 | n.tagNumber;
+        auto it = tagNames_.find(key);
+        if (it == tagNames_.end())
+            it = tagNames_.emplace(key, widenLatin1(asn1::tagName(n))).first;
+        return it->second;
+    }
+
+    // The dotted OID and its name, made once per distinct OID.
+    const std::u16string& oidText(Span b)
+    {
+        const std::string key(b.begin(), b.end());
+        auto it = oids_.find(key);
+        if (it == oids_.end()) {
+            const std::string dotted = asn1::oidToText(b);
+            const std::string_view name = asn1::oidName(dotted);
+            it = oids_.emplace(key, widenLatin1(dotted) + (name.empty() ? u"" : u" " + widenLatin1(name))).first;
+        }
+        return it->second;
+    }
+
+    void value(const Node& n)
     {
         namespace t = asn1::tag;
         const Span b = asn1::contents(der_, n);
         if (n.constructed)
-            return u"";
+            return;
         if (n.tagClass != asn1::TagClass::Universal) {
             // Implicitly tagged strings (GeneralName's dNSName, URI, email)
             // read best as text when they are printable ASCII.
-            bool ascii = !b.empty();
+            bool isAscii = !b.empty();
             for (const std::uint8_t c : b)
-                ascii = ascii && c >= 0x20 && c < 0x7f;
-            if (ascii)
-                return u": \"" + widenLatin1(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())) +
-                       u"\"";
-            return b.empty() ? u"" : u": " + hexValue(b);
+                isAscii = isAscii && c >= 0x20 && c < 0x7f;
+            if (isAscii) {
+                ascii(": \"");
+                out_.append(b.begin(), b.end());
+                out_.push_back(u'"');
+            } else if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
         }
         switch (n.tagNumber) {
         case t::Boolean:
-            return b[0] ? u": TRUE" : u": FALSE";
+            ascii(b[0] ? ": TRUE" : ": FALSE");
+            return;
         case t::Null:
-            return u"";
+            return;
         case t::Integer:
         case t::Enumerated: {
-            std::u16string s = u": " + hexValue(b);
-            if ((b[0] & 0x80) != 0)
-                return s + u" (negative)";
+            ascii(": ");
+            hexValue(b);
+            if ((b[0] & 0x80) != 0) {
+                ascii(" (negative)");
+                return;
+            }
             std::size_t skip = (b.size() > 1 && b[0] == 0) ? 1 : 0;
             std::size_t bits = (b.size() - skip) * 8;
             for (std::uint8_t top = b[skip]; bits > 0 && (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
                 --bits;
-            s += formatAscii(" (%zu bits)", bits);
+            ascii(" (");
+            number(bits, 0, false);
+            ascii(" bits)");
             if (b.size() - skip <= 8) {
                 unsigned long long v = 0;
                 for (std::size_t i = skip; i < b.size(); ++i)
                     v = v << 8 | b[i];
-                s += formatAscii(" = %llu", v);
+                ascii(" = ");
+                number(static_cast<std::size_t>(v), 0, false);
             }
-            return s;
+            return;
         }
-        case t::ObjectIdentifier: {
-            const std::string dotted = asn1::oidToText(b);
-            const std::string_view name = asn1::oidName(dotted);
-            return u": " + widenLatin1(dotted) + (name.empty() ? u"" : u" " + widenLatin1(name));
-        }
+        case t::ObjectIdentifier:
+            ascii(": ");
+            out_ += oidText(b);
+            return;
         case t::UtcTime:
         case t::GeneralizedTime: {
             const std::string time = asn1::derTimeText(n.tagNumber, b);
-            if (!time.empty())
-                return u": " + widenLatin1(time);
-            std::u16string raw;
-            stringText(t::Ia5String, b, raw);
-            return u": " + printable(raw) + u" (not in DER form)";
+            ascii(": ");
+            if (!time.empty()) {
+                ascii(time);
+                return;
+            }
+            stringText(t::Ia5String, b, scratch_);
+            printable(scratch_);
+            ascii(" (not in DER form)");
+            return;
         }
         case t::BitString:
-            if (!n.encapsulated.empty())
-                return u": 内含DER，展开如下";
-            return formatAscii(": unused %u, ", b[0]) + hexValue(b.subspan(1));
+            if (!n.encapsulated.empty()) {
+                out_ += u": 内含DER，展开如下";
+                return;
+            }
+            ascii(": unused ");
+            number(b[0], 0, false);
+            ascii(", ");
+            hexValue(b.subspan(1));
+            return;
         case t::OctetString:
-            if (!n.encapsulated.empty())
-                return u": 内含DER，展开如下";
-            return b.empty() ? u"" : u": " + hexValue(b);
-        default: {
-            std::u16string text;
-            if (stringText(n.tagNumber, b, text))
-                return u": " + printable(text);
-            return b.empty() ? u"" : u": " + hexValue(b);
-        }
+            if (!n.encapsulated.empty()) {
+                out_ += u": 内含DER，展开如下";
+                return;
+            }
+            if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
+        default:
+            if (stringText(n.tagNumber, b, scratch_)) {
+                ascii(": ");
+                printable(scratch_);
+            } else if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
         }
     }
 
     Span der_;
     const std::map<const Node*, std::u16string>& labels_;
-    std::u16string out_;
+    std::u16string& out_;
+    std::u16string scratch_;
+    std::unordered_map<std::uint64_t, std::u16string> tagNames_;
+    std::unordered_map<std::string, std::u16string> oids_;
 };
 
 // --- X.509 and PKCS #10 --------------------------------------------------------
@@ -384,7 +484,8 @@ private:
                 asn1::DerLimits limits;
                 limits.maxDepth = asn1::kMaxDerDepth - value.depth - 1;
                 if (limits.maxDepth > 0 && value.length > 0 &&
-                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) && end == value.length) {
+                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) &&
+                    end == value.length) {
                     shift(inner, value.valueOffset(), value.depth + 1);
                     value.encapsulated.push_back(std::move(inner));
                 }
@@ -438,8 +539,8 @@ Outcome calcAsn1View(Workbench& wb)
     else if (labeller.publicKeyInfo(root))
         kind = u"公钥 SubjectPublicKeyInfo";
 
-    std::u16string head = formatAscii("DER %zu bytes from ", input.der.size()) +
-                          widenLatin1(keys::sourceName(input.source));
+    std::u16string head =
+        formatAscii("DER %zu bytes from ", input.der.size()) + widenLatin1(keys::sourceName(input.source));
     if (!input.label.empty())
         head += u", label " + widenLatin1(input.label);
     head += u"\r\n";
@@ -447,9 +548,9 @@ Outcome calcAsn1View(Workbench& wb)
         head += kind + u"\r\n";
     head += u"offset d=depth hl=header length l=length, U/A/C/P=universal/application/context/private tag\r\n";
 
-    TreeWriter writer(input.der, labels);
+    TreeWriter writer(input.der, labels, head);
     writer.node(root);
-    wb.appendResult(head + writer.text());
+    wb.appendResult(head);
     return Outcome::Ok;
 }
 

@@ -32,6 +32,19 @@ void Workbench::appendResult(std::u16string_view text)
         host_->resultAppended(text);
 }
 
+void Workbench::appendResultInPlace(const std::function<void(std::u16string&)>& write)
+{
+    std::u16string& result = fields_[static_cast<int>(Field::Result)];
+    if (result.size() > kResultLimit)
+        setField(Field::Result, u"");
+    const std::size_t before = result.size();
+    write(result);
+    if (auto nul = result.find(u'\0', before); nul != std::u16string::npos)
+        result.resize(nul);
+    if (host_)
+        host_->resultAppended(std::u16string_view(result).substr(before));
+}
+
 void Workbench::appendResult(std::string_view ascii)
 {
     std::u16string wide;

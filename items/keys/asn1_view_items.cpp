@@ -115,6 +115,69 @@ bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
     }
 }
 
+// Text gathered in a fixed buffer and added to a string some kilobytes at a
+// time: appending each small piece to the string costs more than the text.
+class BufferedText {
+public:
+    static constexpr std::size_t kSize = 8192;
+    static_assert(2 * kShownValueBytes <= kSize);
+
+    explicit BufferedText(std::u16string& out) : out_(out) {}
+    ~BufferedText() { flush(); }
+    BufferedText(const BufferedText&) = delete;
+    BufferedText& operator=(const BufferedText&) = delete;
+
+    void flush()
+    {
+        out_.append(buf_, n_);
+        n_ = 0;
+    }
+    // Room for `k` (at most kSize) units, filled up to the pointer given to
+    // commit().
+    char16_t* room(std::size_t k)
+    {
+        if (k > kSize - n_)
+            flush();
+        return buf_ + n_;
+    }
+    void commit(const char16_t* end) { n_ = static_cast<std::size_t>(end - buf_); }
+    void put(char16_t c)
+    {
+        if (n_ == kSize)
+            flush();
+        buf_[n_++] = c;
+    }
+    void put(std::u16string_view s)
+    {
+        if (s.size() > kSize - n_) {
+            flush();
+            if (s.size() > kSize) {
+                out_.append(s);
+                return;
+            }
+        }
+        std::copy(s.begin(), s.end(), buf_ + n_);
+        n_ += s.size();
+    }
+    // Bytes as the code units of the same value (ASCII, Latin-1).
+    template <typename Byte>
+    void putBytes(std::basic_string_view<Byte> s)
+    {
+        for (const Byte c : s)
+            put(static_cast<char16_t>(static_cast<std::make_unsigned_t<Byte>>(c)));
+    }
+    void fill(std::size_t count, char16_t c)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            put(c);
+    }
+
+private:
+    std::u16string& out_;
+    char16_t buf_[kSize];
+    std::size_t n_ = 0;
+};
+
 // The tree is written straight into one string, element after element: a
 // 1 MB certificate bundle is some 80000 lines, and building each line of
 // small temporary strings (and printf for every number) cost more than
@@ -125,28 +188,59 @@ public:
         : der_(der), labels_(labels), out_(out)
     {}
 
+    // About the length of the text node() writes for `n`, rather more than
+    // less (long values are cut), so the text is laid out once and not
+    // copied as it grows; room reserved and not written is never touched.
+    static std::size_t sizeBound(const Node& n, const std::map<const Node*, std::u16string>& labels)
+    {
+        const auto width = [](std::size_t v, std::size_t least) {
+            std::size_t digits = 1;
+            for (; v >= 10; v /= 10)
+                ++digits;
+            return std::max(digits, least);
+        };
+        // The heading of the line, exactly; the longest tag name; CR LF.
+        std::size_t size = width(n.offset, 6) + 3 + width(static_cast<std::size_t>(n.depth), 2) + 4 +
+                           width(n.headerLength, 1) + 3 + width(n.length, 5) + 7 + width(n.tagNumber, 3) + 1 +
+                           2 * static_cast<std::size_t>(n.depth) + 24 + 2;
+        // Hex of the shown bytes and the notes after it, text of up to one
+        // unit a byte, or an OID's arcs and name.
+        if (!n.constructed)
+            size += 2 * std::min(n.length, kShownValueBytes) + n.length + 64;
+        if (const auto it = labels.find(&n); it != labels.end())
+            size += it->second.size() + 4;
+        for (const Node& c : n.children)
+            size += sizeBound(c, labels);
+        for (const Node& c : n.encapsulated)
+            size += sizeBound(c, labels);
+        return size;
+    }
+
     void node(const Node& n)
     {
-        // "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u "
+        // "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", laid out in place.
         static const char16_t kClass[] = {u'U', u'A', u'C', u'P'};
-        number(n.offset, 6, false);
-        ascii(" d=");
-        number(static_cast<std::size_t>(n.depth), 2, true);
-        ascii(" hl=");
-        number(n.headerLength, 0, false);
-        ascii(" l=");
-        number(n.length, 5, false);
-        ascii(n.constructed ? " cons " : " prim ");
-        out_.push_back(kClass[static_cast<int>(n.tagClass)]);
-        number(n.tagNumber, 3, true);
-        out_.push_back(u' ');
-        out_.append(static_cast<std::size_t>(2 * n.depth), u' ');
-        out_ += tagName(n);
+        char16_t* const head = out_.room(160);
+        char16_t* p = head;
+        p = decimal(p, n.offset, 6, false);
+        p = put(p, " d=");
+        p = decimal(p, static_cast<std::size_t>(n.depth), 2, true);
+        p = put(p, " hl=");
+        p = decimal(p, n.headerLength, 0, false);
+        p = put(p, " l=");
+        p = decimal(p, n.length, 5, false);
+        p = put(p, n.constructed ? " cons " : " prim ");
+        *p++ = kClass[static_cast<int>(n.tagClass)];
+        p = decimal(p, n.tagNumber, 3, true);
+        *p++ = u' ';
+        out_.commit(p);
+        out_.fill(static_cast<std::size_t>(2 * n.depth), u' ');
+        out_.put(tagName(n));
         value(n);
         if (!labels_.empty())
             if (const auto it = labels_.find(&n); it != labels_.end()) {
                 ascii("  -- ");
-                out_ += it->second;
+                out_.put(it->second);
             }
         ascii("\r\n");
         for (const Node& c : n.children)
@@ -156,11 +250,18 @@ public:
     }
 
 private:
-    void ascii(std::string_view s) { out_.append(s.begin(), s.end()); }
+    void ascii(std::string_view s) { out_.putBytes(s); }
+
+    static char16_t* put(char16_t* p, std::string_view s)
+    {
+        for (const char c : s)
+            *p++ = static_cast<char16_t>(c);
+        return p;
+    }
 
     // Decimal, padded with spaces to `width` on the left (or, `leftAlign`,
-    // on the right), as printf's %5zu and %-3u.
-    void number(std::size_t v, std::size_t width, bool leftAlign)
+    // on the right), as printf's %5zu and %-3u; at most 20 digits + padding.
+    static char16_t* decimal(char16_t* p, std::size_t v, std::size_t width, bool leftAlign)
     {
         char16_t digits[24];
         std::size_t n = 0;
@@ -169,29 +270,31 @@ private:
             v /= 10;
         } while (v != 0);
         const std::size_t pad = width > n ? width - n : 0;
-        if (!leftAlign)
-            out_.append(pad, u' ');
+        for (std::size_t i = 0; !leftAlign && i < pad; ++i)
+            *p++ = u' ';
         while (n > 0)
-            out_.push_back(digits[--n]);
-        if (leftAlign)
-            out_.append(pad, u' ');
+            *p++ = digits[--n];
+        for (std::size_t i = 0; leftAlign && i < pad; ++i)
+            *p++ = u' ';
+        return p;
     }
+
+    void number(std::size_t v) { out_.commit(decimal(out_.room(24), v, 0, false)); }
 
     // Lower-case hex of the first kShownValueBytes, then the whole length.
     void hexValue(Span b)
     {
         static const char16_t kDigits[] = u"0123456789abcdef";
         const std::size_t shown = std::min(b.size(), kShownValueBytes);
-        const std::size_t at = out_.size();
-        out_.resize(at + 2 * shown);
-        char16_t* p = out_.data() + at;
+        char16_t* p = out_.room(2 * shown);
         for (std::size_t i = 0; i < shown; ++i) {
             *p++ = kDigits[b[i] >> 4];
             *p++ = kDigits[b[i] & 15];
         }
+        out_.commit(p);
         if (b.size() > kShownValueBytes) {
             ascii("... (");
-            number(b.size(), 0, false);
+            number(b.size());
             ascii(" bytes)");
         }
     }
@@ -200,7 +303,7 @@ private:
     void printable(std::u16string_view s)
     {
         for (const char16_t c : s)
-            out_.push_back((c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) ? u'.' : c);
+            out_.put((c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) ? u'.' : c);
     }
 
     // asn1::tagName's text, widened once per tag.
@@ -240,8 +343,8 @@ private:
                 isAscii = isAscii && c >= 0x20 && c < 0x7f;
             if (isAscii) {
                 ascii(": \"");
-                out_.append(b.begin(), b.end());
-                out_.push_back(u'"');
+                out_.putBytes(std::basic_string_view<std::uint8_t>(b.data(), b.size()));
+                out_.put(u'"');
             } else if (!b.empty()) {
                 ascii(": ");
                 hexValue(b);
@@ -267,20 +370,20 @@ private:
             for (std::uint8_t top = b[skip]; bits > 0 && (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
                 --bits;
             ascii(" (");
-            number(bits, 0, false);
+            number(bits);
             ascii(" bits)");
             if (b.size() - skip <= 8) {
                 unsigned long long v = 0;
                 for (std::size_t i = skip; i < b.size(); ++i)
                     v = v << 8 | b[i];
                 ascii(" = ");
-                number(static_cast<std::size_t>(v), 0, false);
+                number(static_cast<std::size_t>(v));
             }
             return;
         }
         case t::ObjectIdentifier:
             ascii(": ");
-            out_ += oidText(b);
+            out_.put(oidText(b));
             return;
         case t::UtcTime:
         case t::GeneralizedTime: {
@@ -297,17 +400,17 @@ private:
         }
         case t::BitString:
             if (!n.encapsulated.empty()) {
-                out_ += u": 内含DER，展开如下";
+                out_.put(u": 内含DER，展开如下");
                 return;
             }
             ascii(": unused ");
-            number(b[0], 0, false);
+            number(b[0]);
             ascii(", ");
             hexValue(b.subspan(1));
             return;
         case t::OctetString:
             if (!n.encapsulated.empty()) {
-                out_ += u": 内含DER，展开如下";
+                out_.put(u": 内含DER，展开如下");
                 return;
             }
             if (!b.empty()) {
@@ -329,7 +432,7 @@ private:
 
     Span der_;
     const std::map<const Node*, std::u16string>& labels_;
-    std::u16string& out_;
+    BufferedText out_;
     std::u16string scratch_;
     std::unordered_map<std::uint64_t, std::u16string> tagNames_;
     std::unordered_map<std::string, std::u16string> oids_;
@@ -548,9 +651,12 @@ Outcome calcAsn1View(Workbench& wb)
         head += kind + u"\r\n";
     head += u"offset d=depth hl=header length l=length, U/A/C/P=universal/application/context/private tag\r\n";
 
-    TreeWriter writer(input.der, labels, head);
-    writer.node(root);
-    wb.appendResult(head);
+    wb.appendResultInPlace([&](std::u16string& result) {
+        result.reserve(result.size() + head.size() + TreeWriter::sizeBound(root, labels));
+        result += head;
+        TreeWriter writer(input.der, labels, result);
+        writer.node(root);
+    });
     return Outcome::Ok;
 }
 

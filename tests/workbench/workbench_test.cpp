@@ -81,7 +81,15 @@ TEST(AppendResult, HostSeesEmptyingThenAppendInOrder)
 // limit, the emptying, the cut at a zero code unit, the order.
 TEST(AppendResult, InPlaceGivesWhatACopyGives)
 {
-    const std::u16string texts[] = {u"xy", std::u16string(u"ab\0cd", 5), u""};
+    // Zeros at each place in a group of four units and past it.
+    const std::u16string texts[] = {u"xy",
+                                    std::u16string(u"ab\0cd", 5),
+                                    u"",
+                                    std::u16string(u"\0abcdefg", 8),
+                                    std::u16string(u"a\0bcd", 5),
+                                    std::u16string(u"abcdefg\0", 8),
+                                    std::u16string(u"abcdefgh\0ij", 11),
+                                    std::u16string(u"abcdefghijkl")};
     for (const std::size_t before : {std::size_t{0}, std::size_t{5}, std::size_t{10001}})
         for (const std::u16string& text : texts) {
             TraceHost copyHost, moveHost;

@@ -446,9 +446,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions the median stands for the run (it comes last).
         for (const Run& r : runs)
-            if (!r.error_occurred)
-                cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+                cpu_[r.run_name.str()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override

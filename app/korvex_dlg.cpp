@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,10 +98,21 @@ constexpr FieldPlacement kLabelPlacement[kFieldCount] = {
 
 QIcon korvexIcon()
 {
+    // Once the application has the icon (CKorvexApp sets it first), every
+    // window shares it instead of decoding the pictures again.
+    if (const QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
+        return shared;
     initKorvexResources();
+    // The sizes title bars, task bars and window switchers take. The larger
+    // pictures (128 and 256) are left to the icon theme, where the package
+    // installs them: decoding them at every start cost more than a tenth of
+    // the start-up. Each is read as PNG by name: left to guess the format,
+    // the reader would load and ask every image format plug-in first.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/korvex-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 24, 32, 48, 64}) {
+        QImageReader reader(QStringLiteral(":/icons/korvex-%1.png").arg(size), QByteArrayLiteral("png"));
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "algo/asn1/pem.h"
+#include "algo/keys/key_codec.h"
 #include "text/hex_text.h"
 #include "platform/secure_wipe.h"
 
@@ -150,6 +151,60 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
     }
     error = "InputA is not hex, base64, PEM or the path of a file";
     return false;
+}
+
+bool readRsaComponents(std::u16string_view text, Key& key, std::string& error)
+{
+    const std::u16string t = trim(text);
+    const std::size_t eq = t.find(u'=');
+    if (eq == std::u16string::npos || trim(t.substr(0, eq)).empty() || trim(t.substr(0, eq)).size() > 4)
+        return false;
+    const std::u16string first = toLowerAscii(trim(t.substr(0, eq)));
+    if (first != u"n" && first != u"e")
+        return false;
+    std::size_t at = 0;
+    while (at < t.size()) {
+        std::size_t end = t.find(u'\n', at);
+        if (end == std::u16string::npos)
+            end = t.size();
+        const std::u16string line = trim(t.substr(at, end - at));
+        at = end + 1;
+        if (line.empty())
+            continue;
+        const std::size_t e = line.find(u'=');
+        const std::u16string name = e == std::u16string::npos ? u"" : toLowerAscii(trim(line.substr(0, e)));
+        std::vector<std::uint8_t> v;
+        if (e == std::u16string::npos || !parseLooseHex(line.substr(e + 1), v)) {
+            error = "RSA components: each line is name = hex";
+            return true;
+        }
+        while (v.size() > 1 && v[0] == 0)
+            v.erase(v.begin());
+        if (name == u"n")
+            key.rsa.n = v;
+        else if (name == u"e")
+            key.rsa.e = v;
+        else if (name == u"d")
+            key.rsa.d.assign(v);
+        else if (name == u"p")
+            key.rsa.p.assign(v);
+        else if (name == u"q")
+            key.rsa.q.assign(v);
+        else if (name == u"dp")
+            key.rsa.dp.assign(v);
+        else if (name == u"dq")
+            key.rsa.dq.assign(v);
+        else if (name == u"qinv")
+            key.rsa.qinv.assign(v);
+        else {
+            error = "RSA components: names are n, e, d, p, q, dP, dQ, qInv";
+            platform::secureWipe(v.data(), v.size());
+            return true;
+        }
+        platform::secureWipe(v.data(), v.size());
+    }
+    rsaFromComponents(key, error);
+    return true;
 }
 
 }  // namespace korvex::keys

@@ -32,4 +32,10 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
 // print them); an optional 0x before the whole. False for anything else.
 bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out);
 
+struct Key;
+// RSA given by its components, one "name = hex" line each (n, e, d, p, q,
+// dP, dQ, qInv as RFC 8017 A.1.2 names them, in any case). False when the
+// text is not of this shape at all; a shape with a bad line sets `error`.
+bool readRsaComponents(std::u16string_view text, Key& key, std::string& error);
+
 }  // namespace korvex::keys

@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     auto* menu = new QListWidget(&window);
     menu->setGeometry(500, 26, 290, 120);
     for (const char16_t* name : {u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算", u"国密SM", u"welcome donate",
-                                 u"CRC与文件校验"})
+                                 u"CRC与文件校验",
+                                 u"固件镜像", u"密钥与证书"})
         menu->addItem(QString::fromUtf16(name));
     auto* items = new QListWidget(&window);
     items->setGeometry(500, 170, 290, 290);

@@ -91,63 +91,6 @@ void pemBlock(std::u16string& out, std::u16string_view title, std::string_view l
     platform::secureWipe(pem.data(), pem.size());
 }
 
-// "n = ..." lines: RSA given by its components (names as in RFC 8017 A.1.2,
-// in any case). False when the text is not of this shape at all; a shape
-// with a bad line sets `error`.
-bool rsaComponents(std::u16string_view text, Key& key, std::string& error)
-{
-    const std::u16string t = trim(text);
-    const std::size_t eq = t.find(u'=');
-    if (eq == std::u16string::npos || trim(t.substr(0, eq)).empty() || trim(t.substr(0, eq)).size() > 4)
-        return false;
-    const std::u16string first = toLowerAscii(trim(t.substr(0, eq)));
-    if (first != u"n" && first != u"e")
-        return false;
-    std::size_t at = 0;
-    while (at < t.size()) {
-        std::size_t end = t.find(u'\n', at);
-        if (end == std::u16string::npos)
-            end = t.size();
-        const std::u16string line = trim(t.substr(at, end - at));
-        at = end + 1;
-        if (line.empty())
-            continue;
-        const std::size_t e = line.find(u'=');
-        const std::u16string name = e == std::u16string::npos ? u"" : toLowerAscii(trim(line.substr(0, e)));
-        Bytes v;
-        if (e == std::u16string::npos || !keys::parseLooseHex(line.substr(e + 1), v)) {
-            error = "RSA components: each line is name = hex";
-            return true;
-        }
-        while (v.size() > 1 && v[0] == 0)
-            v.erase(v.begin());
-        if (name == u"n")
-            key.rsa.n = v;
-        else if (name == u"e")
-            key.rsa.e = v;
-        else if (name == u"d")
-            key.rsa.d.assign(v);
-        else if (name == u"p")
-            key.rsa.p.assign(v);
-        else if (name == u"q")
-            key.rsa.q.assign(v);
-        else if (name == u"dp")
-            key.rsa.dp.assign(v);
-        else if (name == u"dq")
-            key.rsa.dq.assign(v);
-        else if (name == u"qinv")
-            key.rsa.qinv.assign(v);
-        else {
-            error = "RSA components: names are n, e, d, p, q, dP, dQ, qInv";
-            platform::secureWipe(v.data(), v.size());
-            return true;
-        }
-        platform::secureWipe(v.data(), v.size());
-    }
-    keys::rsaFromComponents(key, error);
-    return true;
-}
-
 }  // namespace
 
 Outcome calcKeyConvert(Workbench& wb)
@@ -163,7 +106,7 @@ Outcome calcKeyConvert(Workbench& wb)
     std::string error;
     const std::u16string a = trim(wb.field(Field::InputA));
     WipedBytes raw;
-    if (rsaComponents(a, key, error)) {
+    if (keys::readRsaComponents(a, key, error)) {
         if (!error.empty()) {
             wb.appendResult(widenLatin1(error) + u"\r\n");
             return Outcome::Failed;

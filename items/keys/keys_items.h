@@ -1,6 +1,6 @@
 // Items of "密钥与证书": the DER viewer, SM2 values between their raw and
 // standard encodings, keys between every common form, and ECDSA P-256 and
-// Ed25519 signatures.
+// Ed25519 signatures, RSA signatures (PKCS#1 v1.5, PSS) and OAEP.
 #pragma once
 
 #include "workbench/workbench.h"
@@ -17,5 +17,17 @@ Outcome calcKeyConvert(Workbench& wb);
 Outcome calcEcdsaP256(Workbench& wb);
 // "Ed25519"
 Outcome calcEd25519(Workbench& wb);
+// "RSA密钥生成"
+Outcome calcRsaKeygen(Workbench& wb);
+// Its prime search as work for a front end to run with progress and Cancel.
+std::uint64_t rsaKeygenWorkSize(const Workbench& wb);
+// "RSA签名"
+Outcome calcRsaSign(Workbench& wb);
+// The bytes of the file "RSA签名" and "RSA验证签名" would read.
+std::uint64_t rsaMessageWorkSize(const Workbench& wb);
+// "RSA验证签名"
+Outcome calcRsaVerify(Workbench& wb);
+// "RSA_OAEP"
+Outcome calcRsaOaep(Workbench& wb);
 
 }  // namespace korvex

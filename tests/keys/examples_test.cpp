@@ -11,7 +11,8 @@ namespace {
 TEST(KeysCategory, EveryExampleRunsAndShowsItsAnswer)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"asn1-view", "   405 d=1  hl=2 l=   73 prim U3     BIT STRING: 内含DER，展开如下  -- 签名值 signatureValue\r\n"},
+        {"asn1-view",
+         "   405 d=1  hl=2 l=   73 prim U3     BIT STRING: 内含DER，展开如下  -- 签名值 signatureValue\r\n"},
         {"sm2-format", "r = 484e181a77d133f18dad7a582d8fd6d3a8e30e00ccb57ac922f0dc6f9f53bf49\r\n"},
         {"key-convert", "私钥和公钥匹配 (private key matches public key)\r\n"},
         // RFC 8032 7.1 TEST 2.
@@ -20,6 +21,12 @@ TEST(KeysCategory, EveryExampleRunsAndShowsItsAnswer)
         // RFC 6979 A.2.5: the public key of x.
         {"ecdsa-p256", "公钥 04||x||y = 0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
                        "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299\r\n"},
+        {"rsa-keygen", "RSA密钥对 2048 bits, e = 65537\r\n"},
+        // FIPS 180-4: SHA-256 of "abc".
+        {"rsa-sign", "mHash = SHA-256(M) = ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n"
+                     "RSA 2048 bits, PSS, SHA-256, MGF1-SHA-256, salt 32 bytes\r\n"},
+        {"rsa-verify", "verify result ok\r\n"},
+        {"rsa-oaep", "MsgLen = 4 (at most 190)\r\n"},
     };
     const Category* keys = nullptr;
     for (const Category& c : catalogue())

@@ -17,17 +17,14 @@
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include "support/openssl_support.h"
+
 namespace korvex::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
 // An SM2 key from 32-byte Px, Py and (when not empty) d.
-inline PkeyPtr opensslSm2Key(const Bytes& d, const Bytes& px, const Bytes& py)
+inline OwnedPkey opensslSm2Key(const Bytes& d, const Bytes& px, const Bytes& py)
 {
     Bytes pub = {0x04};
     pub.insert(pub.end(), px.begin(), px.end());
@@ -49,7 +46,7 @@ inline PkeyPtr opensslSm2Key(const Bytes& d, const Bytes& px, const Bytes& py)
     OSSL_PARAM_free(params);
     OSSL_PARAM_BLD_free(bld);
     BN_clear_free(priv);
-    return PkeyPtr(key);
+    return OwnedPkey(key);
 }
 
 // A fresh SM2 key pair made by OpenSSL, as 32-byte d, Px, Py.

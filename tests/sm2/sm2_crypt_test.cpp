@@ -129,7 +129,7 @@ TEST(Sm2EncryptItem, ListingsFieldAndOpenSslDecryption)
     BN_free(k);
     EC_POINT_free(c1);
     EC_GROUP_free(g);
-    test::PkeyPtr key = test::opensslSm2Key(f.d, f.px, f.py);
+    test::OwnedPkey key = test::opensslSm2Key(f.d, f.px, f.py);
     ASSERT_TRUE(key);
     const auto decrypted = test::opensslSm2Decrypt(key.get(), c);
     ASSERT_TRUE(decrypted.has_value());
@@ -161,7 +161,7 @@ TEST(Sm2EncryptItem, InteropWithOpenSslBothWays)
             message[i] = static_cast<std::uint8_t>(i * 7 + 3);
         b.set(Field::InputA, u16(hexOf(message)));
         calcSm2Encrypt(b.wb);
-        test::PkeyPtr key =
+        test::OwnedPkey key =
             test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC), fieldBytes(b, Field::InputD));
         ASSERT_TRUE(key);
         const auto ours = test::opensslSm2Decrypt(key.get(), fieldBytes(b, Field::InputG));

@@ -14,6 +14,7 @@
 
 #include "algo/sm2/big_curve.h"
 #include "algo/sm2/sm2_curve.h"
+#include "support/openssl_support.h"
 #include "support/test_support.h"
 #include "items/sm2/sm2_items.h"
 
@@ -25,29 +26,16 @@ using test::bytesFromHex;
 using test::u16;
 using test::u8;
 
-struct GroupFree {
-    void operator()(EC_GROUP* g) const { EC_GROUP_free(g); }
-};
-struct PointFree {
-    void operator()(EC_POINT* p) const { EC_POINT_free(p); }
-};
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_free(b); }
-};
-using GroupPtr = std::unique_ptr<EC_GROUP, GroupFree>;
-using PointPtr = std::unique_ptr<EC_POINT, PointFree>;
-using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
-
-GroupPtr opensslSm2Group()
+test::OwnedEcGroup opensslSm2Group()
 {
-    return GroupPtr(EC_GROUP_new_by_curve_name(NID_sm2));
+    return test::OwnedEcGroup(EC_GROUP_new_by_curve_name(NID_sm2));
 }
 
-BnPtr bnFromHex(const std::string& hex)
+test::OwnedBignum bnFromHex(const std::string& hex)
 {
     BIGNUM* b = nullptr;
     BN_hex2bn(&b, hex.c_str());
-    return BnPtr(b);
+    return test::OwnedBignum(b);
 }
 
 std::string bnHex(const BIGNUM* b)
@@ -83,9 +71,9 @@ struct LoadedCurve {
 
 TEST(Sm2Curve, ConstantsAreOpenSslsSm2Curve)
 {
-    GroupPtr g = opensslSm2Group();
+    test::OwnedEcGroup g = opensslSm2Group();
     ASSERT_TRUE(g);
-    BnPtr p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
+    test::OwnedBignum p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
     ASSERT_TRUE(EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), nullptr));
     ASSERT_TRUE(EC_POINT_get_affine_coordinates(g.get(), EC_GROUP_get0_generator(g.get()), x.get(), y.get(),
                                                 nullptr));
@@ -136,18 +124,18 @@ TEST(BigCurveLayer, ScalarMultiplicationAtEveryEdge)
 {
     LoadedCurve c;
     ASSERT_EQ(c.load, Sm2CurveLoad::Ok);
-    GroupPtr ref = opensslSm2Group();
+    test::OwnedEcGroup ref = opensslSm2Group();
     const std::string n = std::string(sm2CurveTexts().n);
-    BnPtr nb = bnFromHex(n);
+    test::OwnedBignum nb = bnFromHex(n);
     auto plus = [&](long v) {
-        BnPtr r(BN_dup(nb.get()));
+        test::OwnedBignum r(BN_dup(nb.get()));
         if (v >= 0)
             BN_add_word(r.get(), static_cast<BN_ULONG>(v));
         else
             BN_sub_word(r.get(), static_cast<BN_ULONG>(-v));
         return bnHex(r.get());
     };
-    BnPtr twoN(BN_new());
+    test::OwnedBignum twoN(BN_new());
     BN_lshift1(twoN.get(), nb.get());
     const std::vector<std::string> scalars = {
         "0", "1", "2", "3", plus(-2), plus(-1), n, plus(1), plus(2), bnHex(twoN.get()),
@@ -158,8 +146,8 @@ TEST(BigCurveLayer, ScalarMultiplicationAtEveryEdge)
         // does not know as the generator.
         EPoint base = c.arith.epoint_init();
         c.arith.ecurve_mult(c.arith.mirvar(throughG ? 1 : 3), *c.curve.g, base);
-        PointPtr refBase(EC_POINT_new(ref.get()));
-        BnPtr factor(BN_new());
+        test::OwnedEcPoint refBase(EC_POINT_new(ref.get()));
+        test::OwnedBignum factor(BN_new());
         BN_set_word(factor.get(), throughG ? 1 : 3);
         EC_POINT_mul(ref.get(), refBase.get(), factor.get(), nullptr, nullptr, nullptr);
         for (const std::string& k : scalars) {
@@ -169,8 +157,8 @@ TEST(BigCurveLayer, ScalarMultiplicationAtEveryEdge)
             EPoint r = c.arith.epoint_init();
             c.arith.ecurve_mult(kb, base, r);
 
-            PointPtr want(EC_POINT_new(ref.get()));
-            BnPtr kr = bnFromHex(k);
+            test::OwnedEcPoint want(EC_POINT_new(ref.get()));
+            test::OwnedBignum kr = bnFromHex(k);
             BN_CTX* bnCtx = BN_CTX_new();
             BN_mod(kr.get(), kr.get(), nb.get(), bnCtx);
             BN_CTX_free(bnCtx);
@@ -180,7 +168,7 @@ TEST(BigCurveLayer, ScalarMultiplicationAtEveryEdge)
                 continue;
             }
             ASSERT_FALSE(c.arith.point_at_infinity(r));
-            BnPtr wx(BN_new()), wy(BN_new());
+            test::OwnedBignum wx(BN_new()), wy(BN_new());
             EC_POINT_get_affine_coordinates(ref.get(), want.get(), wx.get(), wy.get(), nullptr);
             Big x, y;
             c.arith.epoint_get(r, x, y);
@@ -367,8 +355,8 @@ TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
     EXPECT_EQ(k.find_first_not_of(u"0123456789abcdef"), std::u16string::npos);
     EXPECT_NE(k, d);
     {
-        GroupPtr g = opensslSm2Group();
-        BnPtr kb = bnFromHex(u8(k));
+        test::OwnedEcGroup g = opensslSm2Group();
+        test::OwnedBignum kb = bnFromHex(u8(k));
         EXPECT_FALSE(BN_is_zero(kb.get()));
         EXPECT_LT(BN_cmp(kb.get(), EC_GROUP_get0_order(g.get())), 0);
     }
@@ -379,14 +367,14 @@ TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
     EXPECT_EQ(host.appends[4], u"rand = ");
 
     // P = d*G, on the curve, by OpenSSL's reckoning.
-    GroupPtr g = opensslSm2Group();
-    BnPtr db = bnFromHex(u8(d));
+    test::OwnedEcGroup g = opensslSm2Group();
+    test::OwnedBignum db = bnFromHex(u8(d));
     EXPECT_FALSE(BN_is_zero(db.get()));
     EXPECT_LT(BN_cmp(db.get(), EC_GROUP_get0_order(g.get())), 0);
-    PointPtr p(EC_POINT_new(g.get()));
+    test::OwnedEcPoint p(EC_POINT_new(g.get()));
     EC_POINT_mul(g.get(), p.get(), db.get(), nullptr, nullptr, nullptr);
     EXPECT_EQ(EC_POINT_is_on_curve(g.get(), p.get(), nullptr), 1);
-    BnPtr x(BN_new()), y(BN_new());
+    test::OwnedBignum x(BN_new()), y(BN_new());
     EC_POINT_get_affine_coordinates(g.get(), p.get(), x.get(), y.get(), nullptr);
     std::uint8_t xb[32], yb[32];
     BN_bn2binpad(x.get(), xb, 32);

@@ -18,6 +18,7 @@
 #include "items/sm2/sm2_items.h"
 #include "algo/sm2/sm2_sign.h"
 #include "sm2/sm2_test_support.h"
+#include "support/openssl_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 
@@ -28,21 +29,16 @@ const std::string kN = "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF409
 const char16_t kMessage[] = u"A1A2A3A4";
 const char16_t kUserId[] = u"31323334353637380102030405060708";
 
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_free(b); }
-};
-using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
-
-BnPtr bn(const Bytes& v)
+test::OwnedBignum bn(const Bytes& v)
 {
-    return BnPtr(BN_bin2bn(v.data(), static_cast<int>(v.size()), nullptr));
+    return test::OwnedBignum(BN_bin2bn(v.data(), static_cast<int>(v.size()), nullptr));
 }
 
 // What a signature made with k = d gives away: d = s (1 - r - s)^-1 mod n.
 Bytes keyFromSignatureWithKEqualD(const Bytes& r, const Bytes& s)
 {
     BN_CTX* ctx = BN_CTX_new();
-    BnPtr n = bn(bytesFromHex(kN)), rb = bn(r), sb = bn(s), t(BN_new()), d(BN_new());
+    test::OwnedBignum n = bn(bytesFromHex(kN)), rb = bn(r), sb = bn(s), t(BN_new()), d(BN_new());
     BN_one(t.get());
     BN_mod_sub(t.get(), t.get(), rb.get(), n.get(), ctx);
     BN_mod_sub(t.get(), t.get(), sb.get(), n.get(), ctx);
@@ -131,7 +127,7 @@ TEST(Sm2RandomNumber, TwoSignaturesNeverShareK)
     calcSm2KeyPair(b.wb);
     b.set(Field::InputA, kMessage);
     b.set(Field::InputE, kUserId);
-    test::PkeyPtr key = test::opensslSm2Key({}, fieldBytes(b, Field::InputC), fieldBytes(b, Field::InputD));
+    test::OwnedPkey key = test::opensslSm2Key({}, fieldBytes(b, Field::InputC), fieldBytes(b, Field::InputD));
     ASSERT_TRUE(key);
     std::u16string ks[3], rs[2], ss[2];
     ks[0] = b.get(Field::InputF);
@@ -164,7 +160,7 @@ TEST(Sm2RandomNumber, TwoEncryptionsNeverShareK)
     Bench b;
     calcSm2KeyPair(b.wb);
     b.set(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708");
-    test::PkeyPtr key = test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC),
+    test::OwnedPkey key = test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC),
                                             fieldBytes(b, Field::InputD));
     ASSERT_TRUE(key);
     Bytes c[2];
@@ -339,7 +335,7 @@ TEST(Sm2PublishedRandoms, EmptyFieldDrawsAFreshK)
 
     // The k shown is the k used: with r and s it gives d = (k - s) / (s + r).
     BN_CTX* ctx = BN_CTX_new();
-    BnPtr n = bn(bytesFromHex(kN)), kb = bn(k), r = bn(fieldBytes(b, Field::InputG)),
+    test::OwnedBignum n = bn(bytesFromHex(kN)), kb = bn(k), r = bn(fieldBytes(b, Field::InputG)),
           s = bn(fieldBytes(b, Field::InputH)), num(BN_new()), den(BN_new());
     BN_mod_sub(num.get(), kb.get(), s.get(), n.get(), ctx);
     BN_mod_add(den.get(), s.get(), r.get(), n.get(), ctx);
@@ -360,7 +356,7 @@ TEST(Sm2PublishedRandoms, EmptyFieldDrawsAFreshK)
     const Bytes k2 = bytesFromHex(enc.substr(enc.find(label) + label.size(), 64));
     EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_sm2);
     EC_POINT* c1 = EC_POINT_new(group);
-    BnPtr kk = bn(k2);
+    test::OwnedBignum kk = bn(k2);
     EC_POINT_mul(group, c1, kk.get(), nullptr, nullptr, nullptr);
     std::uint8_t xy[65];
     EC_POINT_point2oct(group, c1, POINT_CONVERSION_UNCOMPRESSED, xy, sizeof xy, nullptr);

@@ -134,7 +134,7 @@ TEST(Sm2SignItem, TraceFieldsAndVerificationInOpenSsl)
     ASSERT_EQ(r.size(), 32u);
     EXPECT_EQ(f.b.get(Field::InputG), spaced(r));  // "%02x " pairs, trailing space
     EXPECT_EQ(f.b.get(Field::InputH), spaced(s));
-    test::PkeyPtr key = test::opensslSm2Key({}, f.px, f.py);
+    test::OwnedPkey key = test::opensslSm2Key({}, f.px, f.py);
     ASSERT_TRUE(key);
     EXPECT_TRUE(test::opensslSm2Verify(key.get(), f.id, f.message, r, s));
 
@@ -162,7 +162,7 @@ TEST(Sm2SignItem, InteropWithOpenSslBothWays)
         calcSm2Sign(b.wb);
         EXPECT_NE(b.result().find(u"SM2_Verify return = 0\r\n"), std::u16string::npos);
         const Bytes px = fieldBytes(b, Field::InputC), py = fieldBytes(b, Field::InputD);
-        test::PkeyPtr key = test::opensslSm2Key(fieldBytes(b, Field::InputB), px, py);
+        test::OwnedPkey key = test::opensslSm2Key(fieldBytes(b, Field::InputB), px, py);
         ASSERT_TRUE(key);
         EXPECT_TRUE(test::opensslSm2Verify(key.get(), bytesFromHex(id), bytesFromHex(message),
                                            fieldBytes(b, Field::InputG), fieldBytes(b, Field::InputH)));
@@ -236,7 +236,7 @@ TEST(Sm2SignItem, RandomNumberRange)
             continue;
         }
         EXPECT_NE(out.find("SM2_Sign return = 0\r\nSM2_Verify return = 0\r\n"), std::string::npos);
-        test::PkeyPtr key = test::opensslSm2Key({}, f.px, f.py);
+        test::OwnedPkey key = test::opensslSm2Key({}, f.px, f.py);
         EXPECT_TRUE(test::opensslSm2Verify(key.get(), f.id, f.message, fieldBytes(f.b, Field::InputG),
                                            fieldBytes(f.b, Field::InputH)));
     }
@@ -323,7 +323,7 @@ TEST(Sm2SignItem, UserIdUpTo8191Bytes)
     const std::string out = u8(longest.b.result());
     EXPECT_NE(out.find("SM2_Sign return = 0\r\nSM2_Verify return = 0\r\n"), std::string::npos);
     // OpenSSL, whose ENTL is 16 bits as well, accepts the signature.
-    const test::PkeyPtr key = test::opensslSm2Key(longest.d, longest.px, longest.py);
+    const test::OwnedPkey key = test::opensslSm2Key(longest.d, longest.px, longest.py);
     EXPECT_TRUE(test::opensslSm2Verify(key.get(), bytesFromHex(std::string(2 * 8190, '5')), longest.message,
                                        fieldBytes(longest.b, Field::InputG), fieldBytes(longest.b, Field::InputH)));
     calcSm2Verify(longest.b.wb);

@@ -1,0 +1,566 @@
+// "RSA密钥生成", "RSA签名", "RSA验证签名" and "RSA_OAEP": RSA of RFC 8017
+// at 1024 to 8192 bits for firmware signing and key transport, with every
+// value of the encodings shown. Keys in any form 密钥格式转换 reads; the
+// schemes are algo/keys/rsa_schemes.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "algo/asn1/pem.h"
+#include "algo/keys/der_input.h"
+#include "algo/keys/key_codec.h"
+#include "algo/keys/rsa_schemes.h"
+#include "items/keys/keys_items.h"
+#include "platform/secret.h"
+#include "platform/secure_wipe.h"
+#include "text/hex_text.h"
+
+namespace korvex {
+namespace {
+
+using keys::Bytes;
+using keys::Key;
+using keys::KeyType;
+using keys::RsaEngine;
+using keys::RsaHash;
+
+// The work announced for a file of unknown length.
+constexpr std::uint64_t kUnknownFileWork = 1ull << 30;
+
+std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> v)
+{
+    return std::u16string(label) + hexRun(v.data(), v.size(), "%02x") + u"\r\n";
+}
+
+std::u16string latin(std::string_view s)
+{
+    return widenLatin1(s);
+}
+
+// Text that held key material or plaintext, wiped when the run ends.
+struct WipedText {
+    std::u16string text;
+    ~WipedText() { platform::secureWipe(text.data(), text.size() * sizeof(char16_t)); }
+};
+
+// Any form 密钥格式转换 reads: PEM, DER as hex or base64, a file, or the
+// components one "name = hex" line each. The key must be RSA of 1024 to
+// 8192 bits; its private half, when given, must match the public one.
+bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
+{
+    std::string error;
+    const std::u16string text = trim(wb.field(field));
+    if (text.empty()) {
+        wb.appendResult(std::u16string(fieldName(field)) + u" holds no key\r\n");
+        return false;
+    }
+    if (keys::readRsaComponents(text, key, error)) {
+        if (!error.empty()) {
+            wb.appendResult(u"key: " + latin(error) + u"\r\n");
+            return false;
+        }
+    } else {
+        keys::DerInput input;
+        if (!keys::readDerInput(text, input, error)) {
+            wb.appendResult(std::u16string(fieldName(field)) + u": " + latin(error) + u"\r\n");
+            return false;
+        }
+        if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
+            wb.appendResult(u"encrypted private key refused: only unencrypted keys are read\r\n");
+            return false;
+        }
+        keys::KeyForm form{};
+        bool ok = false;
+        if (!input.label.empty()) {
+            if (!keys::formOfPemLabel(input.label, form)) {
+                wb.appendResult(latin("PEM label " + input.label + " is not a key") + u"\r\n");
+                return false;
+            }
+            ok = keys::readDerKeyAs(form, input.der, key, error);
+        } else {
+            ok = keys::readDerKey(input.der, key, form, error);
+        }
+        if (!ok) {
+            wb.appendResult(u"key: " + latin(error) + u"\r\n");
+            return false;
+        }
+    }
+    if (key.type != KeyType::Rsa) {
+        wb.appendResult(u"key: a " + latin(keys::keyTypeName(key.type)) + u" key, not RSA\r\n");
+        return false;
+    }
+    bool checked = false;
+    if (!keys::completeAndCheck(key, checked, error) || !engine.load(key, error)) {
+        wb.appendResult(u"key: " + latin(error) + u"\r\n");
+        return false;
+    }
+    return true;
+}
+
+bool readHash(Workbench& wb, RsaHash& hash)
+{
+    const std::u16string t = toUpperAscii(removeAll(trim(wb.field(Field::InputD)), {u" ", u"-", u"_"}));
+    if (t.empty() || t == u"256" || t == u"SHA256")
+        hash = RsaHash::Sha256;
+    else if (t == u"384" || t == u"SHA384")
+        hash = RsaHash::Sha384;
+    else if (t == u"512" || t == u"SHA512")
+        hash = RsaHash::Sha512;
+    else {
+        wb.appendResult(u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
+        return false;
+    }
+    return true;
+}
+
+// InputC: 1 or "v1.5" for PKCS#1 v1.5, 2 or "PSS" (also when empty).
+bool readPadding(Workbench& wb, bool& pss)
+{
+    const std::u16string t = toUpperAscii(removeAll(trim(wb.field(Field::InputC)), {u" ", u"#", u"-", u"_"}));
+    if (t.empty() || t == u"2" || t == u"PSS")
+        pss = true;
+    else if (t == u"1" || t == u"V1.5" || t == u"PKCS1" || t == u"PKCS1V1.5")
+        pss = false;
+    else {
+        wb.appendResult(u"InputC must be 1 (PKCS#1 v1.5) or 2 (PSS)\r\n");
+        return false;
+    }
+    return true;
+}
+
+// InputE: the PSS salt length in bytes, empty for the hash length; a
+// verifier may also take "auto" (the length the encoding shows).
+bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
+{
+    const std::u16string t = toLowerAscii(trim(wb.field(Field::InputE)));
+    if (t.empty()) {
+        salt = static_cast<long>(keys::rsaHashLength(hash));
+        return true;
+    }
+    if (allowAuto && t == u"auto") {
+        salt = -1;
+        return true;
+    }
+    long v = 0;
+    bool ok = t.size() <= 5;
+    for (const char16_t c : t) {
+        ok = ok && c >= u'0' && c <= u'9';
+        v = v * 10 + (c - u'0');
+    }
+    if (!ok) {
+        wb.appendResult(allowAuto ? u"InputE must be the PSS salt length in bytes, or auto (empty = hash length)\r\n"
+                                  : u"InputE must be the PSS salt length in bytes (empty = hash length)\r\n");
+        return false;
+    }
+    salt = v;
+    return true;
+}
+
+}  // namespace
+
+// A file named in InputA is read whole; a reported size of 0 says nothing
+// (the files of /proc are read to their end), so it counts as long work.
+std::uint64_t rsaMessageWorkSize(const Workbench& wb)
+{
+    const std::u16string a = trim(wb.field(Field::InputA));
+    Bytes message;
+    std::error_code ec;
+    if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
+        return 0;
+    const std::filesystem::path path(a);
+    if (!std::filesystem::is_regular_file(path, ec))
+        return 0;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size == 0 ? kUnknownFileWork : static_cast<std::uint64_t>(size);
+}
+
+namespace {
+
+// mHash: the digest of InputA's hex data, or of the file it names (read in
+// chunks, any size).
+bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& out)
+{
+    const std::u16string a = trim(wb.field(Field::InputA));
+    const std::u16string name = latin(keys::rsaHashName(hash));
+    Bytes message;
+    if (a.empty() || keys::parseLooseHex(a, message)) {
+        mHash = keys::rsaDigest(hash, message);
+        out += a.empty() ? std::u16string(u"消息为空\r\n") : formatAscii("MsgLen = %zu\r\n", message.size());
+        out += hexLine(u"mHash = " + name + u"(M) = ", mHash);
+        return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path path(a);
+    if (a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+        wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
+        return false;
+    }
+    std::uint64_t total = 0;
+    std::string error;
+    const std::uint64_t work = rsaMessageWorkSize(wb);
+    const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
+    if (!keys::rsaDigestFile(hash, path.string(), mHash, total, error, goOn)) {
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
+        return false;
+    }
+    out += formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total));
+    out += hexLine(u"mHash = " + name + u"(file) = ", mHash);
+    return true;
+}
+
+std::u16string schemeLine(const RsaEngine& engine, bool pss, RsaHash hash, long salt)
+{
+    const std::string h(keys::rsaHashName(hash));
+    std::string s = "RSA " + std::to_string(engine.modulusBits()) + " bits, ";
+    if (!pss)
+        return latin(s + "PKCS#1 v1.5, " + h) + u"\r\n";
+    s += "PSS, " + h + ", MGF1-" + h + ", ";
+    s += salt < 0 ? std::string("salt length from EM") : "salt " + std::to_string(salt) + " bytes";
+    return latin(s) + u"\r\n";
+}
+
+std::u16string publicLines(const Key& key)
+{
+    return hexLine(u"公钥 n = ", key.rsa.n) + hexLine(u"公钥 e = ", key.rsa.e);
+}
+
+// The PSS values in the order a hand check runs: signing from the salt to
+// EM, verifying from EM back to H'.
+std::u16string pssLines(const keys::PssTrace& t, RsaHash hash, bool verifying)
+{
+    const std::u16string h = latin(keys::rsaHashName(hash));
+    std::u16string o;
+    const auto add = [&o](std::u16string_view label, const Bytes& v, bool show) {
+        if (show)
+            o += hexLine(label, v);
+    };
+    if (!verifying) {
+        add(u"salt = ", t.salt, true);
+        add(u"M' = 00*8||mHash||salt = ", t.mPrime, true);
+        add(u"H = " + h + u"(M') = ", t.h, true);
+        add(u"DB = PS||01||salt = ", t.db, true);
+        add(u"dbMask = MGF1(H) = ", t.dbMask, true);
+        add(u"maskedDB = DB xor dbMask = ", t.maskedDb, true);
+        add(u"EM = maskedDB||H||bc = ", t.em, true);
+        return o;
+    }
+    add(u"maskedDB = ", t.maskedDb, !t.maskedDb.empty());
+    add(u"H = ", t.h, !t.h.empty());
+    add(u"dbMask = MGF1(H) = ", t.dbMask, !t.dbMask.empty());
+    add(u"DB = maskedDB xor dbMask = ", t.db, !t.db.empty());
+    add(u"salt = ", t.salt, !t.mPrime.empty());
+    add(u"M' = 00*8||mHash||salt = ", t.mPrime, !t.mPrime.empty());
+    add(u"H' = " + h + u"(M') = ", t.hCheck, !t.hCheck.empty());
+    return o;
+}
+
+struct SignSetup {
+    Key key;
+    RsaEngine engine;
+    RsaHash hash = RsaHash::Sha256;
+    bool pss = true;
+    long salt = 0;
+    Bytes mHash;
+    std::u16string out;
+};
+
+// Reads every field the two signature items share, checks before writing.
+bool readSignSetup(Workbench& wb, SignSetup& s, bool verifying)
+{
+    if (!readPadding(wb, s.pss) || !readHash(wb, s.hash))
+        return false;
+    if (s.pss && !readSaltLength(wb, s.hash, verifying, s.salt))
+        return false;
+    if (!readMessageHash(wb, s.hash, s.mHash, s.out) || !readRsaKey(wb, Field::InputB, s.key, s.engine))
+        return false;
+    if (!verifying && !s.engine.hasPrivate()) {
+        wb.appendResult(u"signing needs a private key in InputB\r\n");
+        return false;
+    }
+    const std::size_t bits = s.engine.modulusBits();
+    if (s.pss && s.salt >= 0 && static_cast<std::size_t>(s.salt) > keys::pssMaxSalt(s.hash, bits)) {
+        wb.appendResult(formatAscii("PSS salt of %ld bytes does not fit a %zu-bit key with %s (at most %zu)\r\n",
+                                    s.salt, bits, std::string(keys::rsaHashName(s.hash)).c_str(),
+                                    keys::pssMaxSalt(s.hash, bits)));
+        return false;
+    }
+    return true;
+}
+
+// InputA: 2048, 3072 or 4096 (empty = 2048); 0 for anything else.
+std::size_t keygenBits(const Workbench& wb)
+{
+    const std::u16string t = trim(wb.field(Field::InputA));
+    return t.empty() || t == u"2048" ? 2048 : t == u"3072" ? 3072 : t == u"4096" ? 4096 : 0;
+}
+
+// Work announced in the bytes of the other long items, so a front end runs
+// the prime search away from its window with Cancel: it grows as bits^4
+// (the number of candidates times the cost of testing one), 2048 bits
+// taking about as long as hashing 64 MiB.
+constexpr std::uint64_t kKeygenWork2048 = 64ull << 20;
+
+}  // namespace
+
+std::uint64_t rsaKeygenWorkSize(const Workbench& wb)
+{
+    const std::uint64_t q = keygenBits(wb) / 1024;
+    return q == 0 ? 0 : kKeygenWork2048 * q * q * q * q / 16;
+}
+
+Outcome calcRsaKeygen(Workbench& wb)
+{
+    const std::size_t bits = keygenBits(wb);
+    if (bits == 0) {
+        wb.appendResult(u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
+        return Outcome::Failed;
+    }
+    // The prime search reports candidates, not a fraction done: the bar
+    // moves towards the end and never reaches it before the key is there.
+    const std::uint64_t total = rsaKeygenWorkSize(wb);
+    const auto goOn = [&wb, total](std::uint64_t calls) {
+        return wb.progress(total - total / (1 + calls / 64), total);
+    };
+    Key key;
+    std::string error;
+    if (!keys::rsaGenerate(bits, key, error, goOn)) {
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
+        return Outcome::Failed;
+    }
+    platform::SecretBytes p8;
+    {
+        Bytes der = keys::writePkcs8(key);
+        p8 = platform::SecretBytes(der.begin(), der.end());
+        platform::secureWipe(der.data(), der.size());
+    }
+    std::string privPem = asn1::writePem("PRIVATE KEY", p8, "\r\n");
+    WipedText out;
+    out.text = u"RSA密钥对 " + formatAscii("%zu bits, e = 65537\r\n", keys::bitLength(key.rsa.n)) +
+               hexLine(u"n = ", key.rsa.n) + latin(privPem) +
+               latin(asn1::writePem("PUBLIC KEY", keys::writeSpki(key), "\r\n"));
+    platform::secureWipe(privPem.data(), privPem.size());
+    wb.appendResult(out.text);
+    return Outcome::Ok;
+}
+
+Outcome calcRsaSign(Workbench& wb)
+{
+    SignSetup s;
+    if (!readSignSetup(wb, s, false))
+        return Outcome::Failed;
+    const std::size_t k = s.engine.modulusBytes();
+    const std::size_t emBits = s.engine.modulusBits() - 1;
+    std::u16string& o = s.out;
+    o += schemeLine(s.engine, s.pss, s.hash, s.salt);
+    // EM as the k-byte integer the private operation takes (a zero byte in
+    // front when emLen = k - 1).
+    Bytes m(k, 0);
+    if (s.pss) {
+        platform::SecretBytes salt(static_cast<std::size_t>(s.salt));
+        if (!keys::randomBytes(salt)) {
+            wb.appendResult(u"random number generator failed\r\n");
+            return Outcome::Failed;
+        }
+        keys::PssTrace t;
+        keys::emsaPssEncode(s.hash, s.mHash, salt, emBits, t);
+        o += pssLines(t, s.hash, false);
+        std::copy(t.em.begin(), t.em.end(), m.end() - static_cast<std::ptrdiff_t>(t.em.size()));
+    } else {
+        Bytes em;
+        if (!keys::emsaPkcs1v15Encode(s.hash, s.mHash, k, em)) {
+            wb.appendResult(u"key too small for this hash\r\n");
+            return Outcome::Failed;
+        }
+        o += hexLine(u"DigestInfo = ", keys::digestInfo(s.hash, s.mHash));
+        o += hexLine(u"EM = 00||01||FF..FF||00||DigestInfo = ", em);
+        m = em;
+    }
+    platform::SecretBytes sig;
+    if (!s.engine.privateOp(m, sig)) {
+        wb.appendResult(u"RSA private-key operation failed\r\n");
+        return Outcome::Failed;
+    }
+    o += hexLine(u"S = EM^d mod n = ", sig) + publicLines(s.key) + u"签名S放入inputF\r\n";
+    wb.appendResult(o);
+    wb.setField(Field::InputF, hexRun(sig.data(), sig.size(), "%02x"));
+    return Outcome::Ok;
+}
+
+Outcome calcRsaVerify(Workbench& wb)
+{
+    SignSetup s;
+    if (!readSignSetup(wb, s, true))
+        return Outcome::Failed;
+    keys::DerInput sigInput;
+    std::string error;
+    if (trim(wb.field(Field::InputF)).empty()) {
+        wb.appendResult(u"InputF holds no signature\r\n");
+        return Outcome::Failed;
+    }
+    if (!keys::readDerInput(wb.field(Field::InputF), sigInput, error) || !sigInput.label.empty()) {
+        wb.appendResult(u"InputF: signature must be hex, base64 or the path of a file\r\n");
+        return Outcome::Failed;
+    }
+    const Bytes& sig = sigInput.der;
+    const std::size_t k = s.engine.modulusBytes();
+    const std::size_t bits = s.engine.modulusBits();
+    std::u16string& o = s.out;
+    o += schemeLine(s.engine, s.pss, s.hash, s.salt);
+    const auto fail = [&](const std::u16string& why) {
+        wb.appendResult(o + publicLines(s.key) + u"verify result err: " + why + u"\r\n");
+        return Outcome::Failed;
+    };
+    if (sig.size() != k)
+        return fail(formatAscii("signature is %zu bytes, a %zu-bit key needs %zu", sig.size(), bits, k));
+    o += hexLine(u"S = ", sig);
+    Bytes em;
+    if (!s.engine.publicOp(sig, em))
+        return fail(u"signature S is not below n");
+    o += hexLine(u"EM = S^e mod n = ", em);
+    if (s.pss) {
+        const std::size_t emBits = bits - 1;
+        const std::size_t emLen = (emBits + 7) / 8;
+        if (emLen < k) {
+            if (em[0] != 0)
+                return fail(u"bad padding: EM is longer than the modulus allows");
+            em.erase(em.begin());
+        }
+        keys::PssTrace t;
+        std::string why;
+        const keys::VerifyFault fault = keys::emsaPssVerify(s.hash, s.mHash, em, emBits, s.salt, t, why);
+        o += pssLines(t, s.hash, true);
+        if (fault != keys::VerifyFault::None)
+            return fail(latin(why));
+    } else {
+        Bytes expected;
+        keys::emsaPkcs1v15Encode(s.hash, s.mHash, k, expected);
+        o += hexLine(u"EM' = 00||01||FF..FF||00||DigestInfo = ", expected);
+        if (em != expected) {
+            // Which part differs: the padding, the DigestInfo around the
+            // digest, or the digest itself.
+            const std::size_t tLen = keys::digestInfo(s.hash, s.mHash).size();
+            const std::size_t hLen = keys::rsaHashLength(s.hash);
+            if (!std::equal(em.begin(), em.end() - static_cast<std::ptrdiff_t>(tLen), expected.begin()))
+                return fail(u"bad padding: EM is not 00 01 FF..FF 00 DigestInfo");
+            if (!std::equal(em.end() - static_cast<std::ptrdiff_t>(tLen), em.end() - static_cast<std::ptrdiff_t>(hLen),
+                            expected.end() - static_cast<std::ptrdiff_t>(tLen)))
+                return fail(u"bad padding: DigestInfo is not that of " + latin(keys::rsaHashName(s.hash)));
+            return fail(u"hash mismatch: the digest in EM is not mHash");
+        }
+    }
+    wb.appendResult(o + publicLines(s.key) + u"verify result ok\r\n");
+    return Outcome::Ok;
+}
+
+Outcome calcRsaOaep(Workbench& wb)
+{
+    const std::u16string op = trim(wb.field(Field::InputC));
+    if (op != u"1" && op != u"2") {
+        wb.appendResult(u"InputC must be 1 (encrypt) or 2 (decrypt)\r\n");
+        return Outcome::Failed;
+    }
+    const bool encrypt = op == u"1";
+    Bytes label;
+    const std::u16string d = trim(wb.field(Field::InputD));
+    if (!d.empty() && !keys::parseLooseHex(d, label)) {
+        wb.appendResult(u"InputD (label L) must be hex or empty\r\n");
+        return Outcome::Failed;
+    }
+    platform::SecretBytes message;
+    if (encrypt) {
+        Bytes m;
+        const std::u16string a = trim(wb.field(Field::InputA));
+        if (!a.empty() && !keys::parseLooseHex(a, m)) {
+            wb.appendResult(u"InputA must be hex data\r\n");
+            return Outcome::Failed;
+        }
+        message = platform::SecretBytes(m.begin(), m.end());
+        platform::secureWipe(m.data(), m.size());
+    }
+    Key key;
+    RsaEngine engine;
+    if (!readRsaKey(wb, Field::InputB, key, engine))
+        return Outcome::Failed;
+    const std::size_t k = engine.modulusBytes();
+    const std::size_t bits = engine.modulusBits();
+    const auto lines = [](std::initializer_list<std::pair<std::u16string_view, std::span<const std::uint8_t>>> l) {
+        std::u16string o;
+        for (const auto& [label, v] : l)
+            o += hexLine(label, v);
+        return o;
+    };
+    WipedText out;
+    std::u16string& o = out.text;
+    o = formatAscii("RSA %zu bits, OAEP, SHA-256, MGF1-SHA-256\r\n", bits);
+
+    if (encrypt) {
+        if (message.size() > keys::oaepMaxMessage(k)) {
+            wb.appendResult(formatAscii("message too long for OAEP: %zu bytes, a %zu-bit key takes at most %zu\r\n",
+                                        message.size(), bits, keys::oaepMaxMessage(k)));
+            return Outcome::Failed;
+        }
+        platform::SecretArray<32> seed;
+        if (!keys::randomBytes(seed)) {
+            wb.appendResult(u"random number generator failed\r\n");
+            return Outcome::Failed;
+        }
+        keys::OaepTrace t;
+        keys::oaepEncode(label, message, seed, k, t);
+        Bytes c;
+        if (!engine.publicOp(t.em, c)) {
+            wb.appendResult(u"RSA public-key operation failed\r\n");
+            return Outcome::Failed;
+        }
+        o += formatAscii("MsgLen = %zu (at most %zu)\r\n", message.size(), keys::oaepMaxMessage(k));
+        o += lines({{u"L = ", label},
+                    {u"lHash = SHA-256(L) = ", t.lHash},
+                    {u"DB = lHash||PS||01||M = ", t.db},
+                    {u"seed = ", t.seed},
+                    {u"dbMask = MGF1(seed) = ", t.dbMask},
+                    {u"maskedDB = DB xor dbMask = ", t.maskedDb},
+                    {u"seedMask = MGF1(maskedDB) = ", t.seedMask},
+                    {u"maskedSeed = seed xor seedMask = ", t.maskedSeed},
+                    {u"EM = 00||maskedSeed||maskedDB = ", t.em},
+                    {u"C = EM^e mod n = ", c}});
+        o += publicLines(key) + u"密文C放入inputE\r\n";
+        wb.appendResult(o);
+        wb.setField(Field::InputE, hexRun(c.data(), c.size(), "%02x"));
+        return Outcome::Ok;
+    }
+
+    if (!engine.hasPrivate()) {
+        wb.appendResult(u"decryption needs a private key in InputB\r\n");
+        return Outcome::Failed;
+    }
+    keys::DerInput cInput;
+    std::string error;
+    if (trim(wb.field(Field::InputE)).empty() || !keys::readDerInput(wb.field(Field::InputE), cInput, error) ||
+        !cInput.label.empty()) {
+        wb.appendResult(u"InputE: ciphertext must be hex, base64 or the path of a file\r\n");
+        return Outcome::Failed;
+    }
+    // From here every failure is the same line (RFC 8017 7.1.2 note): a
+    // wrong length, C not below n and a bad encoding must not be told apart.
+    platform::SecretBytes em;
+    keys::OaepTrace t;
+    if (cInput.der.size() != k || !engine.privateOp(cInput.der, em) || !keys::oaepDecode(label, em, t)) {
+        wb.appendResult(u"decryption error\r\n");
+        return Outcome::Failed;
+    }
+    o += lines({{u"L = ", label},
+                {u"lHash = SHA-256(L) = ", t.lHash},
+                {u"C = ", cInput.der},
+                {u"EM = C^d mod n = ", t.em},
+                {u"maskedSeed = ", t.maskedSeed},
+                {u"maskedDB = ", t.maskedDb},
+                {u"seedMask = MGF1(maskedDB) = ", t.seedMask},
+                {u"seed = maskedSeed xor seedMask = ", t.seed},
+                {u"dbMask = MGF1(seed) = ", t.dbMask},
+                {u"DB = maskedDB xor dbMask = ", t.db},
+                {u"M = ", t.message}});
+    o += formatAscii("MsgLen = %zu\r\n", t.message.size());
+    wb.appendResult(o);
+    return Outcome::Ok;
+}
+
+}  // namespace korvex

@@ -12,7 +12,7 @@
 #include <openssl/ecdsa.h>
 #include <openssl/evp.h>
 #include <openssl/obj_mac.h>
-#include <openssl/param_build.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
@@ -36,57 +36,36 @@ using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
-struct ParamBldFree {
-    void operator()(OSSL_PARAM_BLD* b) const { OSSL_PARAM_BLD_free(b); }
-};
-struct ParamFree {
-    void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
-};
 struct BnClearFree {
     void operator()(BIGNUM* b) const { BN_clear_free(b); }
 };
 
-// The key as OpenSSL holds it, given its values. P-256 and Ed25519 keys
-// carry their public half here (read, or derived and checked against the
-// private one by completeAndCheck), so it is handed over as it is: going
-// through a PKCS#8 or SPKI encoding instead runs OpenSSL's decoder chain,
-// which costs many times the signature itself, and without the public half
-// OpenSSL derives it again (a second scalar multiplication per signature).
-PkeyPtr fromValues(const Key& key)
+// An Ed25519 key as OpenSSL holds it, given its values. The public half is
+// handed over with the seed (read, or derived and checked against it by
+// completeAndCheck): going through a PKCS#8 or SPKI encoding instead runs
+// OpenSSL's decoder chain, which costs many times the signature itself, and
+// without the public half OpenSSL derives it again. OpenSSL copies the seed
+// into its secure heap; our copy for the parameters is wiped here.
+PkeyPtr ed25519FromValues(const Key& key)
 {
-    const bool ec = key.type == KeyType::P256;
-    if (!ec && key.type != KeyType::Ed25519)
+    if (key.type != KeyType::Ed25519 || !key.hasPublic || key.pub.size() != 32 ||
+        (key.hasPrivate && key.priv.size() != 32))
         return nullptr;
-    if (!key.hasPublic || key.pub.size() != (ec ? 65u : 32u) || (key.hasPrivate && key.priv.size() != 32))
-        return nullptr;
-    std::unique_ptr<OSSL_PARAM_BLD, ParamBldFree> bld(OSSL_PARAM_BLD_new());
-    std::unique_ptr<BIGNUM, BnClearFree> d;
-    if (!bld)
-        return nullptr;
-    if (ec) {
-        if (OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0) != 1)
-            return nullptr;
-        if (key.hasPrivate) {
-            d.reset(BN_secure_new());
-            if (!d || BN_bin2bn(key.priv.bytes().data(), static_cast<int>(key.priv.size()), d.get()) == nullptr ||
-                OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, d.get()) != 1)
-                return nullptr;
-        }
-    } else if (key.hasPrivate && OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY,
-                                                                  key.priv.bytes().data(), key.priv.size()) != 1) {
-        return nullptr;
-    }
-    if (OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, key.pub.data(), key.pub.size()) != 1)
-        return nullptr;
-    // The private value is copied into secure memory by the builder and
-    // cleared with it.
-    std::unique_ptr<OSSL_PARAM, ParamFree> params(OSSL_PARAM_BLD_to_param(bld.get()));
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, ec ? "EC" : "ED25519", nullptr));
+    std::vector<std::uint8_t> pub = key.pub;
+    std::vector<std::uint8_t> seed = key.priv.bytes();
+    OSSL_PARAM params[3];
+    std::size_t n = 0;
+    params[n++] = OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, pub.data(), pub.size());
+    if (key.hasPrivate)
+        params[n++] = OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PRIV_KEY, seed.data(), seed.size());
+    params[n] = OSSL_PARAM_construct_end();
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "ED25519", nullptr));
     EVP_PKEY* pkey = nullptr;
-    if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
-        EVP_PKEY_fromdata(ctx.get(), &pkey, key.hasPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params.get()) != 1)
-        return nullptr;
-    return PkeyPtr(pkey);
+    const bool ok =
+        ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
+        EVP_PKEY_fromdata(ctx.get(), &pkey, key.hasPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params) == 1;
+    platform::secureWipe(seed.data(), seed.size());
+    return ok ? PkeyPtr(pkey) : nullptr;
 }
 
 // Through our own PKCS#8 or SPKI encoding: a key without its public half.
@@ -106,7 +85,7 @@ PkeyPtr fromDer(const Key& key)
 
 PkeyPtr toPkey(const Key& key)
 {
-    PkeyPtr k = fromValues(key);
+    PkeyPtr k = ed25519FromValues(key);
     return k ? std::move(k) : fromDer(key);
 }
 

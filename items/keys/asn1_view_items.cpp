@@ -178,10 +178,10 @@ private:
     std::size_t n_ = 0;
 };
 
-// The tree is written straight into one string, element after element: a
-// 1 MB certificate bundle is some 80000 lines, and building each line of
-// small temporary strings (and printf for every number) cost more than
-// parsing the DER.
+// The tree, element after element, written through a buffer at the end of
+// the string it is shown in: a 1 MB certificate bundle is some 80000 lines,
+// and building each line of small temporary strings (and printf for every
+// number) cost more than parsing the DER.
 class TreeWriter {
 public:
     TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels, std::u16string& out)

@@ -28,6 +28,7 @@
 #include "app/field_text.h"
 #include "app/file_input.h"
 #include "app/long_run.h"
+#include "app/map_window.h"
 #include "catalogue/catalogue.h"
 
 #ifdef Q_OS_WIN
@@ -465,6 +466,16 @@ void CKorvexDlg::listsChanged()
 {
     syncList(menu_, wb_.menuEntries(), wb_.menuSelection());
     syncList(item_, wb_.itemEntries(), wb_.itemSelection());
+}
+
+void CKorvexDlg::addressMap(const AddressMap& map)
+{
+    if (!mapWindow_) {
+        mapWindow_ = new MapWindow(this);
+        mapWindow_->setFont(mainFont_);
+        mapWindow_->setWindowIcon(m_hIcon);
+    }
+    mapWindow_->showMap(map);
 }
 
 void CKorvexDlg::messageBox(std::u16string_view text)

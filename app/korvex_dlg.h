@@ -24,6 +24,7 @@ namespace korvex {
 class FieldEdit;
 class FileInput;
 class LongRun;
+class MapWindow;
 
 // The application icon in every size the window system may ask for.
 QIcon korvexIcon();
@@ -75,6 +76,9 @@ public:
     // "Insert file as hex…".
     LongRun* longRun() const { return longRun_; }
     FileInput* fileInput() const { return fileInput_; }
+    // The memory map picture of the last "镜像信息" run; nullptr before the
+    // first.
+    MapWindow* mapWindow() const { return mapWindow_; }
     // The widgets in tab order.
     QList<QWidget*> tabOrder() const;
 
@@ -110,6 +114,7 @@ public:
     void resultAppended(std::u16string_view text) override;
     void fieldChanged(Field field) override;
     void listsChanged() override;
+    void addressMap(const AddressMap& map) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +159,7 @@ private:
     QPushButton* exit_ = nullptr;
     LongRun* longRun_ = nullptr;
     FileInput* fileInput_ = nullptr;
+    MapWindow* mapWindow_ = nullptr;
     QLineEdit* find_ = nullptr;
     QListWidget* matches_ = nullptr;
     struct Match {

@@ -16,9 +16,10 @@ namespace korvex {
 
 // One thing the item did to its Workbench, to be done again on the window's.
 struct LongRun::Record {
-    enum class Kind { SetField, Append, Message } kind;
+    enum class Kind { SetField, Append, Message, Map } kind;
     Field field = Field::Result;
     std::u16string text;
+    AddressMap map = {};
 };
 
 // The copy's host, called on the worker thread only (progress() reads the
@@ -36,6 +37,10 @@ public:
     void fieldChanged(Field field) override
     {
         records.push_back({Record::Kind::SetField, field, wb_->field(field)});
+    }
+    void addressMap(const AddressMap& map) override
+    {
+        records.push_back({Record::Kind::Map, Field::Result, {}, map});
     }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
@@ -234,6 +239,9 @@ void LongRun::finish()
             break;
         case Record::Kind::Message:
             wb.messageBox(r.text);
+            break;
+        case Record::Kind::Map:
+            wb.showAddressMap(r.map);
             break;
         }
     }

@@ -1,7 +1,7 @@
 // Running a long item (a file read in chunks) away from the window's thread.
 //
 // The item runs on a worker thread over a copy of the Workbench whose host
-// records what the item does (field writes, appends, message boxes) instead
+// records what the item does (field writes, appends, message boxes, maps) instead
 // of touching any widget. Only progress crosses threads while it runs: the
 // worker stores it and posts it to the window's thread, and reads the Cancel
 // flag, both through atomics. When the item returns, the window's thread

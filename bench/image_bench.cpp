@@ -175,12 +175,24 @@ void BM_Korvex(benchmark::State& state, std::size_t job)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageBytes));
 }
 
+double childCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+}
+
+// The "CPU" column of a child process is this process's own; the child's
+// user + system time is the counter child_cpu_ms (per run).
 void BM_SrecCat(benchmark::State& state, std::size_t job)
 {
     const Job j = jobs()[job];
+    const double before = childCpuMs();
     for (auto _ : state)
         if (std::system((j.srecCat + " 2>/dev/null").c_str()) != 0)
             state.SkipWithError("srec_cat failed (is srecord installed?)");
+    state.counters["child_cpu_ms"] = (childCpuMs() - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageBytes));
 }
 

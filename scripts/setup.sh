@@ -19,7 +19,7 @@ rest=(
   git openssl python3
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev srecord
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 case $purpose in

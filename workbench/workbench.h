@@ -29,6 +29,19 @@ inline constexpr std::array<Field, kFieldCount> kAllFields = {
 // "Result", "InputA", ... "InputH".
 std::u16string_view fieldName(Field field);
 
+// Address ranges an item laid out besides its text (the segments of a
+// firmware image), for a front end that draws them: sorted by address,
+// neither overlapping nor touching, none empty.
+struct AddressMap {
+    struct Span {
+        std::uint64_t start = 0;
+        std::uint64_t size = 0;
+        std::uint64_t last() const { return start + (size - 1); }  // inclusive, so 2^64 - 1 fits
+    };
+    std::u16string title;  // what the map is of, as the fields name it (a file path)
+    std::vector<Span> spans;
+};
+
 // What a front end provides. Every callback runs synchronously, inside the
 // Workbench call that caused it, in the order the changes happen.
 class WorkbenchHost {
@@ -43,6 +56,9 @@ public:
     virtual void fieldChanged(Field field) { (void)field; }
     // The Menu or Item list entries or selection changed.
     virtual void listsChanged() {}
+    // An item's map of addresses, once per run of an item that makes one.
+    // The window draws it; front ends that show only text ignore it.
+    virtual void addressMap(const AddressMap& map) { (void)map; }
     // Long work (a file read in chunks) reports how far it is: `done` of
     // `total` bytes. Returning false asks the item to stop; it then leaves
     // every field as it was and appends one line. Unlike the callbacks
@@ -88,6 +104,12 @@ public:
 
     // A message box through the host; without a host the text is dropped.
     void messageBox(std::u16string_view text);
+    // An address map through the host (the text in Result stays as it is).
+    void showAddressMap(const AddressMap& map)
+    {
+        if (host_)
+            host_->addressMap(map);
+    }
     // Progress of long work through the host; false when the host asks the
     // item to stop. Without a host the work always goes on.
     bool progress(std::uint64_t done, std::uint64_t total)

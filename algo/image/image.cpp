@@ -3,7 +3,17 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace korvex::image {
+
+#if defined(__linux__)
+namespace {
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+}
+#endif
 
 // --- Image --------------------------------------------------------------------
 
@@ -99,6 +109,17 @@ bool Image::put(std::uint64_t address, const std::uint8_t* data, std::size_t n)
 ImageBuilder::ImageBuilder(std::uint64_t expectedBytes)
 {
     arena_.reserve(static_cast<std::size_t>(std::min(expectedBytes, kMaxDataBytes)));
+#if defined(__linux__)
+    // The store of a large image is filled front to back once: in 2 MiB
+    // pages it takes one page fault where 4 KiB pages take 512 (and each
+    // fault is dear in a virtual machine). Only the pages touched are used.
+    if (arena_.capacity() >= kHugePage) {
+        const auto first = (reinterpret_cast<std::uintptr_t>(arena_.data()) + kHugePage - 1) & ~(kHugePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(arena_.data()) + arena_.capacity()) & ~(kHugePage - 1);
+        if (end > first)
+            ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 void ImageBuilder::place(std::uint64_t address, const std::uint8_t* data, std::size_t n, int source)

@@ -426,14 +426,20 @@ Outcome calcImageInfo(Workbench& wb)
         rep.add(u16(d.error ? "error: " : "note: ") + u16(d.text));
     if (r.diagnostics.size() < r.errors + r.notes)
         rep.add(formatAscii("... and %" PRIu64 " more", r.errors + r.notes - r.diagnostics.size()));
-    if (r.errors) {
+    if (r.errors)
         rep.add(formatAscii("%" PRIu64 " error%s: the image is not converted, stamped or merged", r.errors,
                             r.errors == 1 ? "" : "s"));
-        rep.flush();
-        return Outcome::Failed;
-    }
     rep.flush();
-    return Outcome::Ok;
+    // The same segments for a front end that draws the map, after the text.
+    AddressMap map;
+    map.title = in->shown;
+    map.spans.reserve(img.segmentCount());
+    for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+        const Segment s = img.segment(i);
+        map.spans.push_back({s.start, s.size});
+    }
+    wb.showAddressMap(map);
+    return r.errors ? Outcome::Failed : Outcome::Ok;
 }
 
 std::uint64_t imageInfoWorkSize(const Workbench& wb)

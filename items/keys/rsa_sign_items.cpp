@@ -4,6 +4,7 @@
 // schemes are algo/keys/rsa_schemes.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "algo/asn1/pem.h"
@@ -158,6 +159,21 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
 
 }  // namespace
 
+namespace {
+
+// The path InputA names; nullopt for text no file name can be (a lone
+// surrogate has no UTF-8 form, and the conversion throws).
+std::optional<std::filesystem::path> pathOf(const std::u16string& text)
+{
+    try {
+        return std::filesystem::path(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 // A file named in InputA is read whole; a reported size of 0 says nothing
 // (the files of /proc are read to their end), so it counts as long work.
 std::uint64_t rsaMessageWorkSize(const Workbench& wb)
@@ -167,7 +183,10 @@ std::uint64_t rsaMessageWorkSize(const Workbench& wb)
     std::error_code ec;
     if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
         return 0;
-    const std::filesystem::path path(a);
+    const auto named = pathOf(a);
+    if (!named)
+        return 0;
+    const std::filesystem::path& path = *named;
     if (!std::filesystem::is_regular_file(path, ec))
         return 0;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -190,11 +209,12 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         return true;
     }
     std::error_code ec;
-    const std::filesystem::path path(a);
-    if (a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(path, ec)) {
+    const auto named = pathOf(a);
+    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }
+    const std::filesystem::path& path = *named;
     std::uint64_t total = 0;
     std::string error;
     const std::uint64_t work = rsaMessageWorkSize(wb);

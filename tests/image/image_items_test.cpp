@@ -88,6 +88,31 @@ TEST_F(ImageItems, InfoListsSegmentsGapsEntryAndMap)
               "map:\r\n"
               "  0x08000000 |##..............................................| 8\r\n"
               "  0x08000100 |...............................................#| 2\r\n");
+    // The window draws the same segments from the item's own list.
+    ASSERT_EQ(b.host.maps.size(), 1u);
+    EXPECT_EQ(b.host.maps[0].title, u16(path("a.hex")));
+    const std::vector<AddressMap::Span>& spans = b.host.maps[0].spans;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].start, 0x08000000u);
+    EXPECT_EQ(spans[0].size, 8u);
+    EXPECT_EQ(spans[1].start, 0x08000100u);
+    EXPECT_EQ(spans[1].last(), 0x08000101u);
+}
+
+TEST_F(ImageItems, OnlyImageInfoThatReadItsFileMakesAMap)
+{
+    writeFile(path("a.hex"), kSmallHex);
+    ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("missing.hex")}}), Outcome::Failed);
+    ASSERT_EQ(run(calcImageConvert, {{Field::InputA, path("a.hex")}, {Field::InputB, path("a.bin")}}), Outcome::Ok);
+    ASSERT_EQ(run(calcImageDiff, {{Field::InputA, path("a.hex")}, {Field::InputB, path("a.hex")}}), Outcome::Ok);
+    EXPECT_TRUE(b.host.maps.empty());
+    // A damaged file is mapped as far as it was read, beside its error lines.
+    writeFile(path("bad.hex"), ":0400000001020304F2\n:00000007F9\n:00000001FF\n");
+    ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("bad.hex")}, {Field::InputB, ""}, {Field::InputC, ""}}),
+              Outcome::Failed);
+    ASSERT_EQ(b.host.maps.size(), 1u) << result();
+    ASSERT_EQ(b.host.maps[0].spans.size(), 1u);
+    EXPECT_EQ(b.host.maps[0].spans[0].size, 4u);
 }
 
 TEST_F(ImageItems, InfoShowsEveryErrorAndFails)

@@ -341,6 +341,13 @@ TEST(RsaSign, FileReadingReportsProgressAndStops)
     EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
     wb.setField(Field::InputA, u"0102");
     EXPECT_EQ(rsaMessageWorkSize(wb), 0u);
+    // Text no file name can be (a lone surrogate has no UTF-8 form): no long
+    // work, and the item says what InputA is not.
+    wb.setField(Field::InputA, std::u16string(u"firmware.bin") + char16_t(0xD800));
+    EXPECT_EQ(rsaMessageWorkSize(wb), 0u);
+    wb.clearResult();
+    EXPECT_EQ(calcRsaSign(wb), Outcome::Failed);
+    EXPECT_EQ(wb.field(Field::Result), u"InputA is neither hex data nor the path of a file\r\n");
 }
 
 // OAEP with a label: Korvex's ciphertext decrypts in OpenSSL, OpenSSL's in

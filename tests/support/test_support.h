@@ -15,7 +15,9 @@ namespace korvex::test {
 class RecordingHost : public WorkbenchHost {
 public:
     void messageBox(std::u16string_view text) override { messages.emplace_back(text); }
+    void addressMap(const AddressMap& map) override { maps.push_back(map); }
     std::vector<std::u16string> messages;
+    std::vector<AddressMap> maps;
 };
 
 // A Workbench with a recording host, for driving items in tests.

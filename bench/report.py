@@ -84,6 +84,7 @@ for n, t in runs.items():
 
 goals = {"Sm3": "1.5", "ModExp": "3", "RsaModExp": "3", "Sm2Sign": "2", "Sm2Verify": "2"}
 goals.update({f"sm4_{m}_{d}": "1.3" for m in ("ecb", "cbc") for d in ("encrypt", "decrypt")})
+goals.update({f"{a}_{op}": "1.2" for a in ("ecdsa_p256", "ed25519") for op in ("sign", "verify")})
 if pairs:
     lines.append("**Our engines beside reference libraries on the same data** (ratio = our time / theirs; "
                  "OpenSSL uses the processor's AES and SHA instructions where present, our cores are portable "

@@ -1,6 +1,30 @@
 #include "workbench/workbench.h"
 
+#include <cstring>
+
 namespace korvex {
+namespace {
+
+// The first zero code unit at or after `from`, or npos; four units a step,
+// as a text written in place may run to megabytes.
+std::size_t findZero(const std::u16string& s, std::size_t from)
+{
+    const char16_t* p = s.data();
+    std::size_t i = from;
+    for (; i + 4 <= s.size(); i += 4) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p + i, sizeof v);
+        // Non-zero exactly when one of the four 16-bit lanes is zero.
+        if (((v - 0x0001000100010001ull) & ~v & 0x8000800080008000ull) != 0)
+            break;
+    }
+    for (; i < s.size(); ++i)
+        if (p[i] == 0)
+            return i;
+    return std::u16string::npos;
+}
+
+}  // namespace
 
 std::u16string_view fieldName(Field field)
 {
@@ -30,6 +54,19 @@ void Workbench::appendResult(std::u16string_view text)
     result.append(text);
     if (host_)
         host_->resultAppended(text);
+}
+
+void Workbench::appendResultInPlace(const std::function<void(std::u16string&)>& write)
+{
+    std::u16string& result = fields_[static_cast<int>(Field::Result)];
+    if (result.size() > kResultLimit)
+        setField(Field::Result, u"");
+    const std::size_t before = result.size();
+    write(result);
+    if (const std::size_t nul = findZero(result, before); nul != std::u16string::npos)
+        result.resize(nul);
+    if (host_)
+        host_->resultAppended(std::u16string_view(result).substr(before));
 }
 
 void Workbench::appendResult(std::string_view ascii)

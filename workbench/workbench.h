@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,11 @@ public:
     // kResultLimit code units, then adds `text` at the very end. The text ends
     // at its first zero code unit, as a NUL-terminated string would.
     void appendResult(std::u16string_view text);
+    // Same for a text that `write` adds at the end of the string it is
+    // given, which is Result itself: a text of megabytes (the ASN.1 tree of
+    // a large file) is written once, into memory Result already holds, and
+    // not copied from buffer to buffer. `write` only appends.
+    void appendResultInPlace(const std::function<void(std::u16string&)>& write);
     // Same for ASCII text (each byte one code unit; bytes above 0x7f are taken
     // as Latin-1, which is what a "%c" of that byte shows).
     void appendResult(std::string_view ascii);

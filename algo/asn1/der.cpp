@@ -7,6 +7,22 @@
 namespace korvex::asn1 {
 namespace {
 
+// What oidToText accepts, without writing the text (a certificate bundle
+// has an OID every few elements): contents that end with the last octet of
+// a sub-identifier, no sub-identifier starting with 0x80 (X.690 8.19.2).
+bool validOidContents(std::span<const std::uint8_t> contents)
+{
+    if (contents.empty() || (contents.back() & 0x80) != 0)
+        return false;
+    bool atStart = true;
+    for (const std::uint8_t b : contents) {
+        if (atStart && b == 0x80)
+            return false;
+        atStart = (b & 0x80) == 0;
+    }
+    return true;
+}
+
 class Parser {
 public:
     Parser(std::span<const std::uint8_t> data, const DerLimits& limits, DerError& error)
@@ -151,7 +167,7 @@ private:
             break;
         }
         case tag::ObjectIdentifier:
-            if (oidToText(d_.subspan(v, n.length)).empty())
+            if (!validOidContents(d_.subspan(v, n.length)))
                 return fail(DerFault::BadObjectIdentifier, n.offset);
             break;
         default:

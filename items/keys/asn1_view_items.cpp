@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
-#include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "items/keys/keys_items.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -64,23 +65,6 @@ bool utf8ToUtf16(Span s, std::u16string& out)
     return true;
 }
 
-// Control characters would break the one-line-per-element layout.
-std::u16string printable(std::u16string s)
-{
-    for (char16_t& c : s)
-        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
-            c = u'.';
-    return s;
-}
-
-std::u16string hexValue(Span b)
-{
-    std::u16string s = hexRun(b.data(), std::min(b.size(), kShownValueBytes), "%02x");
-    if (b.size() > kShownValueBytes)
-        s += formatAscii("... (%zu bytes)", b.size());
-    return s;
-}
-
 // The decoded text of a string type, or false when its bytes are not what
 // the type allows.
 bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
@@ -131,108 +115,327 @@ bool stringText(std::uint32_t tagNumber, Span b, std::u16string& out)
     }
 }
 
+// Text gathered in a fixed buffer and added to a string some kilobytes at a
+// time: appending each small piece to the string costs more than the text.
+class BufferedText {
+public:
+    static constexpr std::size_t kSize = 8192;
+    static_assert(2 * kShownValueBytes <= kSize);
+
+    explicit BufferedText(std::u16string& out) : out_(out) {}
+    ~BufferedText() { flush(); }
+    BufferedText(const BufferedText&) = delete;
+    BufferedText& operator=(const BufferedText&) = delete;
+
+    void flush()
+    {
+        out_.append(buf_, n_);
+        n_ = 0;
+    }
+    // Room for `k` (at most kSize) units, filled up to the pointer given to
+    // commit().
+    char16_t* room(std::size_t k)
+    {
+        if (k > kSize - n_)
+            flush();
+        return buf_ + n_;
+    }
+    void commit(const char16_t* end) { n_ = static_cast<std::size_t>(end - buf_); }
+    void put(char16_t c)
+    {
+        if (n_ == kSize)
+            flush();
+        buf_[n_++] = c;
+    }
+    void put(std::u16string_view s)
+    {
+        if (s.size() > kSize - n_) {
+            flush();
+            if (s.size() > kSize) {
+                out_.append(s);
+                return;
+            }
+        }
+        std::copy(s.begin(), s.end(), buf_ + n_);
+        n_ += s.size();
+    }
+    // Bytes as the code units of the same value (ASCII, Latin-1).
+    template <typename Byte>
+    void putBytes(std::basic_string_view<Byte> s)
+    {
+        for (const Byte c : s)
+            put(static_cast<char16_t>(static_cast<std::make_unsigned_t<Byte>>(c)));
+    }
+    void fill(std::size_t count, char16_t c)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            put(c);
+    }
+
+private:
+    std::u16string& out_;
+    char16_t buf_[kSize];
+    std::size_t n_ = 0;
+};
+
+// The tree, element after element, written through a buffer at the end of
+// the string it is shown in: a 1 MB certificate bundle is some 80000 lines,
+// and building each line of small temporary strings (and printf for every
+// number) cost more than parsing the DER.
 class TreeWriter {
 public:
-    TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels) : der_(der), labels_(labels) {}
+    TreeWriter(Span der, const std::map<const Node*, std::u16string>& labels, std::u16string& out)
+        : der_(der), labels_(labels), out_(out)
+    {}
+
+    // About the length of the text node() writes for `n`, rather more than
+    // less (long values are cut), so the text is laid out once and not
+    // copied as it grows; room reserved and not written is never touched.
+    static std::size_t sizeBound(const Node& n, const std::map<const Node*, std::u16string>& labels)
+    {
+        const auto width = [](std::size_t v, std::size_t least) {
+            std::size_t digits = 1;
+            for (; v >= 10; v /= 10)
+                ++digits;
+            return std::max(digits, least);
+        };
+        // The heading of the line, exactly; the longest tag name; CR LF.
+        std::size_t size = width(n.offset, 6) + 3 + width(static_cast<std::size_t>(n.depth), 2) + 4 +
+                           width(n.headerLength, 1) + 3 + width(n.length, 5) + 7 + width(n.tagNumber, 3) + 1 +
+                           2 * static_cast<std::size_t>(n.depth) + 24 + 2;
+        // Hex of the shown bytes and the notes after it, text of up to one
+        // unit a byte, or an OID's arcs and name.
+        if (!n.constructed)
+            size += 2 * std::min(n.length, kShownValueBytes) + n.length + 64;
+        if (const auto it = labels.find(&n); it != labels.end())
+            size += it->second.size() + 4;
+        for (const Node& c : n.children)
+            size += sizeBound(c, labels);
+        for (const Node& c : n.encapsulated)
+            size += sizeBound(c, labels);
+        return size;
+    }
 
     void node(const Node& n)
     {
-        static const char kClass[] = {'U', 'A', 'C', 'P'};
-        char head[160];
-        std::snprintf(head, sizeof head, "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", n.offset, n.depth, n.headerLength,
-                      n.length, n.constructed ? "cons" : "prim", kClass[static_cast<int>(n.tagClass)], n.tagNumber);
-        out_ += widenLatin1(head);
-        out_.append(static_cast<std::size_t>(2 * n.depth), u' ');
-        out_ += widenLatin1(asn1::tagName(n));
-        out_ += value(n);
-        if (const auto it = labels_.find(&n); it != labels_.end()) {
-            out_ += u"  -- ";
-            out_ += it->second;
-        }
-        out_ += u"\r\n";
+        // "%6zu d=%-2d hl=%zu l=%5zu %s %c%-3u ", laid out in place.
+        static const char16_t kClass[] = {u'U', u'A', u'C', u'P'};
+        char16_t* const head = out_.room(160);
+        char16_t* p = head;
+        p = decimal(p, n.offset, 6, false);
+        p = put(p, " d=");
+        p = decimal(p, static_cast<std::size_t>(n.depth), 2, true);
+        p = put(p, " hl=");
+        p = decimal(p, n.headerLength, 0, false);
+        p = put(p, " l=");
+        p = decimal(p, n.length, 5, false);
+        p = put(p, n.constructed ? " cons " : " prim ");
+        *p++ = kClass[static_cast<int>(n.tagClass)];
+        p = decimal(p, n.tagNumber, 3, true);
+        *p++ = u' ';
+        out_.commit(p);
+        out_.fill(static_cast<std::size_t>(2 * n.depth), u' ');
+        out_.put(tagName(n));
+        value(n);
+        if (!labels_.empty())
+            if (const auto it = labels_.find(&n); it != labels_.end()) {
+                ascii("  -- ");
+                out_.put(it->second);
+            }
+        ascii("\r\n");
         for (const Node& c : n.children)
             node(c);
         for (const Node& c : n.encapsulated)
             node(c);
     }
 
-    std::u16string& text() { return out_; }
-
 private:
-    std::u16string value(const Node& n) const
+    void ascii(std::string_view s) { out_.putBytes(s); }
+
+    static char16_t* put(char16_t* p, std::string_view s)
+    {
+        for (const char c : s)
+            *p++ = static_cast<char16_t>(c);
+        return p;
+    }
+
+    // Decimal, padded with spaces to `width` on the left (or, `leftAlign`,
+    // on the right), as printf's %5zu and %-3u; at most 20 digits + padding.
+    static char16_t* decimal(char16_t* p, std::size_t v, std::size_t width, bool leftAlign)
+    {
+        char16_t digits[24];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        const std::size_t pad = width > n ? width - n : 0;
+        for (std::size_t i = 0; !leftAlign && i < pad; ++i)
+            *p++ = u' ';
+        while (n > 0)
+            *p++ = digits[--n];
+        for (std::size_t i = 0; leftAlign && i < pad; ++i)
+            *p++ = u' ';
+        return p;
+    }
+
+    void number(std::size_t v) { out_.commit(decimal(out_.room(24), v, 0, false)); }
+
+    // Lower-case hex of the first kShownValueBytes, then the whole length.
+    void hexValue(Span b)
+    {
+        static const char16_t kDigits[] = u"0123456789abcdef";
+        const std::size_t shown = std::min(b.size(), kShownValueBytes);
+        char16_t* p = out_.room(2 * shown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            *p++ = kDigits[b[i] >> 4];
+            *p++ = kDigits[b[i] & 15];
+        }
+        out_.commit(p);
+        if (b.size() > kShownValueBytes) {
+            ascii("... (");
+            number(b.size());
+            ascii(" bytes)");
+        }
+    }
+
+    // Control characters would break the one-line-per-element layout.
+    void printable(std::u16string_view s)
+    {
+        for (const char16_t c : s)
+            out_.put((c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) ? u'.' : c);
+    }
+
+    // asn1::tagName's text, widened once per tag.
+    const std::u16string& tagName(const Node& n)
+    {
+        const std::uint64_t key = static_cast<std::uint64_t>(n.tagClass) << 32 | n.tagNumber;
+        auto it = tagNames_.find(key);
+        if (it == tagNames_.end())
+            it = tagNames_.emplace(key, widenLatin1(asn1::tagName(n))).first;
+        return it->second;
+    }
+
+    // The dotted OID and its name, made once per distinct OID.
+    const std::u16string& oidText(Span b)
+    {
+        const std::string key(b.begin(), b.end());
+        auto it = oids_.find(key);
+        if (it == oids_.end()) {
+            const std::string dotted = asn1::oidToText(b);
+            const std::string_view name = asn1::oidName(dotted);
+            it = oids_.emplace(key, widenLatin1(dotted) + (name.empty() ? u"" : u" " + widenLatin1(name))).first;
+        }
+        return it->second;
+    }
+
+    void value(const Node& n)
     {
         namespace t = asn1::tag;
         const Span b = asn1::contents(der_, n);
         if (n.constructed)
-            return u"";
+            return;
         if (n.tagClass != asn1::TagClass::Universal) {
             // Implicitly tagged strings (GeneralName's dNSName, URI, email)
             // read best as text when they are printable ASCII.
-            bool ascii = !b.empty();
+            bool isAscii = !b.empty();
             for (const std::uint8_t c : b)
-                ascii = ascii && c >= 0x20 && c < 0x7f;
-            if (ascii)
-                return u": \"" + widenLatin1(std::string_view(reinterpret_cast<const char*>(b.data()), b.size())) +
-                       u"\"";
-            return b.empty() ? u"" : u": " + hexValue(b);
+                isAscii = isAscii && c >= 0x20 && c < 0x7f;
+            if (isAscii) {
+                ascii(": \"");
+                out_.putBytes(std::basic_string_view<std::uint8_t>(b.data(), b.size()));
+                out_.put(u'"');
+            } else if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
         }
         switch (n.tagNumber) {
         case t::Boolean:
-            return b[0] ? u": TRUE" : u": FALSE";
+            ascii(b[0] ? ": TRUE" : ": FALSE");
+            return;
         case t::Null:
-            return u"";
+            return;
         case t::Integer:
         case t::Enumerated: {
-            std::u16string s = u": " + hexValue(b);
-            if ((b[0] & 0x80) != 0)
-                return s + u" (negative)";
+            ascii(": ");
+            hexValue(b);
+            if ((b[0] & 0x80) != 0) {
+                ascii(" (negative)");
+                return;
+            }
             std::size_t skip = (b.size() > 1 && b[0] == 0) ? 1 : 0;
             std::size_t bits = (b.size() - skip) * 8;
             for (std::uint8_t top = b[skip]; bits > 0 && (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
                 --bits;
-            s += formatAscii(" (%zu bits)", bits);
+            ascii(" (");
+            number(bits);
+            ascii(" bits)");
             if (b.size() - skip <= 8) {
                 unsigned long long v = 0;
                 for (std::size_t i = skip; i < b.size(); ++i)
                     v = v << 8 | b[i];
-                s += formatAscii(" = %llu", v);
+                ascii(" = ");
+                number(static_cast<std::size_t>(v));
             }
-            return s;
+            return;
         }
-        case t::ObjectIdentifier: {
-            const std::string dotted = asn1::oidToText(b);
-            const std::string_view name = asn1::oidName(dotted);
-            return u": " + widenLatin1(dotted) + (name.empty() ? u"" : u" " + widenLatin1(name));
-        }
+        case t::ObjectIdentifier:
+            ascii(": ");
+            out_.put(oidText(b));
+            return;
         case t::UtcTime:
         case t::GeneralizedTime: {
             const std::string time = asn1::derTimeText(n.tagNumber, b);
-            if (!time.empty())
-                return u": " + widenLatin1(time);
-            std::u16string raw;
-            stringText(t::Ia5String, b, raw);
-            return u": " + printable(raw) + u" (not in DER form)";
+            ascii(": ");
+            if (!time.empty()) {
+                ascii(time);
+                return;
+            }
+            stringText(t::Ia5String, b, scratch_);
+            printable(scratch_);
+            ascii(" (not in DER form)");
+            return;
         }
         case t::BitString:
-            if (!n.encapsulated.empty())
-                return u": 内含DER，展开如下";
-            return formatAscii(": unused %u, ", b[0]) + hexValue(b.subspan(1));
+            if (!n.encapsulated.empty()) {
+                out_.put(u": 内含DER，展开如下");
+                return;
+            }
+            ascii(": unused ");
+            number(b[0]);
+            ascii(", ");
+            hexValue(b.subspan(1));
+            return;
         case t::OctetString:
-            if (!n.encapsulated.empty())
-                return u": 内含DER，展开如下";
-            return b.empty() ? u"" : u": " + hexValue(b);
-        default: {
-            std::u16string text;
-            if (stringText(n.tagNumber, b, text))
-                return u": " + printable(text);
-            return b.empty() ? u"" : u": " + hexValue(b);
-        }
+            if (!n.encapsulated.empty()) {
+                out_.put(u": 内含DER，展开如下");
+                return;
+            }
+            if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
+        default:
+            if (stringText(n.tagNumber, b, scratch_)) {
+                ascii(": ");
+                printable(scratch_);
+            } else if (!b.empty()) {
+                ascii(": ");
+                hexValue(b);
+            }
+            return;
         }
     }
 
     Span der_;
     const std::map<const Node*, std::u16string>& labels_;
-    std::u16string out_;
+    BufferedText out_;
+    std::u16string scratch_;
+    std::unordered_map<std::uint64_t, std::u16string> tagNames_;
+    std::unordered_map<std::string, std::u16string> oids_;
 };
 
 // --- X.509 and PKCS #10 --------------------------------------------------------
@@ -384,7 +587,8 @@ private:
                 asn1::DerLimits limits;
                 limits.maxDepth = asn1::kMaxDerDepth - value.depth - 1;
                 if (limits.maxDepth > 0 && value.length > 0 &&
-                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) && end == value.length) {
+                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) &&
+                    end == value.length) {
                     shift(inner, value.valueOffset(), value.depth + 1);
                     value.encapsulated.push_back(std::move(inner));
                 }
@@ -438,8 +642,8 @@ Outcome calcAsn1View(Workbench& wb)
     else if (labeller.publicKeyInfo(root))
         kind = u"公钥 SubjectPublicKeyInfo";
 
-    std::u16string head = formatAscii("DER %zu bytes from ", input.der.size()) +
-                          widenLatin1(keys::sourceName(input.source));
+    std::u16string head =
+        formatAscii("DER %zu bytes from ", input.der.size()) + widenLatin1(keys::sourceName(input.source));
     if (!input.label.empty())
         head += u", label " + widenLatin1(input.label);
     head += u"\r\n";
@@ -447,9 +651,12 @@ Outcome calcAsn1View(Workbench& wb)
         head += kind + u"\r\n";
     head += u"offset d=depth hl=header length l=length, U/A/C/P=universal/application/context/private tag\r\n";
 
-    TreeWriter writer(input.der, labels);
-    writer.node(root);
-    wb.appendResult(head + writer.text());
+    wb.appendResultInPlace([&](std::u16string& result) {
+        result.reserve(result.size() + head.size() + TreeWriter::sizeBound(root, labels));
+        result += head;
+        TreeWriter writer(input.der, labels, result);
+        writer.node(root);
+    });
     return Outcome::Ok;
 }
 

@@ -2,6 +2,9 @@
 // same tree from every input form, and one line per malformed encoding.
 #include <gtest/gtest.h>
 
+#include "algo/asn1/der.h"
+#include "algo/keys/der_input.h"
+#include "algo/keys/signatures.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
@@ -125,6 +128,89 @@ TEST(Asn1View, LongValuesAreCutAndControlCharactersHidden)
     EXPECT_NE(r.find(std::string(1024, 'a') + "... (600 bytes)\r\n"), std::string::npos);
     // IA5String "a\r\nb": one line still.
     EXPECT_NE(view(b, "1604610d0a62").find("IA5String: a..b\r\n"), std::string::npos);
+}
+
+// One element of every kind the tree writer prints a value for, as DER hex.
+// Each is a case of its own in the lines below: a negative and a 9-byte
+// INTEGER, times in and out of DER form, each string type (with characters
+// beyond ASCII, outside the BMP, control characters and bytes its type does
+// not allow), implicitly tagged text and bytes, unknown and high tag
+// numbers, a cut-off long value, DER inside BIT and OCTET STRINGs, and
+// nesting past depth 9.
+const char* const kEveryValueKind[] = {"020180",
+                                       "0209010203040506070809",
+                                       "0a0105",
+                                       "0500",
+                                       "010100",
+                                       "06032a0304",
+                                       "06082a8648ce3d030107",
+                                       "181132303236313231353139343833312e355a",
+                                       "170b323631323135313934385a",
+                                       "13094b6f72766578205465",
+                                       "16076d61696c406578",
+                                       "1a03616263",
+                                       "120431323334",
+                                       "1404e9411b42",
+                                       "1e064e916587004b",
+                                       "1c08000000410001f600",
+                                       "0c0a4b6f72f09f9880c3a90a",
+                                       "0c03c328a1",
+                                       "8209612e6578616d706c65",
+                                       "80020102",
+                                       "8100",
+                                       "6103020100",
+                                       "c1020a0b",
+                                       "9f1f0107",
+                                       "09020300",
+                                       "040100",
+                                       "0400",
+                                       "0303000102",
+                                       "03020780",
+                                       "0406300402020101",
+                                       "030600300302010a",
+                                       "3106020101020102",
+                                       "30183016301430123010300e300c300a30083006300430020500"};
+
+std::vector<std::uint8_t> fromHex(const std::string& hex)
+{
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(keys::parseLooseHex(test::u16(hex), out)) << hex;
+    return out;
+}
+
+// The printed tree of a large input is pinned by its length and SHA-256, so
+// work on the speed of the writer cannot change one byte of it.
+TEST(Asn1View, LargeChainLikeDerPrintsTheSameBytes)
+{
+    keys::DerInput cert;
+    std::string error;
+    ASSERT_TRUE(keys::readDerInput(kSm2ExampleCertificatePem, cert, error)) << error;
+    std::vector<std::uint8_t> piece = cert.der;
+    for (const char* hex : kEveryValueKind) {
+        const std::vector<std::uint8_t> v = fromHex(hex);
+        piece.insert(piece.end(), v.begin(), v.end());
+    }
+    const std::vector<std::uint8_t> longOctets = asn1::derOctetString(std::vector<std::uint8_t>(600, 0x5a));
+    piece.insert(piece.end(), longOctets.begin(), longOctets.end());
+    std::vector<std::uint8_t> body;
+    while (body.size() < 1000000)
+        body.insert(body.end(), piece.begin(), piece.end());
+    const std::vector<std::uint8_t> der = asn1::derTlv(0x30, body);
+
+    test::ScratchDir dir;
+    test::writeBinaryFile(dir.file("chain.der"), der);
+    test::Bench b;
+    const std::string r = view(b, dir.file("chain.der"));
+    const std::string head = "DER " + std::to_string(der.size()) + " bytes from file\r\n";
+    ASSERT_EQ(r.compare(0, head.size(), head), 0) << r.substr(0, 200);
+    for (const std::string& line :
+         {std::string("OBJECT IDENTIFIER: 1.2.3.4\r\n"), std::string("UniversalString: A\xf0\x9f\x98\x80\r\n")})
+        EXPECT_NE(r.find(line), std::string::npos) << line;
+    const std::string tail = tree(r);
+    std::uint8_t digest[32];
+    keys::sha256(std::span(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size()), digest);
+    EXPECT_EQ(tail.size(), 6821528u);
+    EXPECT_EQ(test::hexOf(digest, 32), "be3cdd9f3003b942fa6018b10d1ffb18acf1751c01b002f7087f48080fe14718");
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ TEST(AppendResult, HostSeesEmptyingThenAppendInOrder)
     EXPECT_EQ(wb.field(Field::Result), u"");
 }
 
+// Writing the text in place changes nothing a caller or host sees: the
+// limit, the emptying, the cut at a zero code unit, the order.
+TEST(AppendResult, InPlaceGivesWhatACopyGives)
+{
+    // Zeros at each place in a group of four units and past it.
+    const std::u16string texts[] = {u"xy",
+                                    std::u16string(u"ab\0cd", 5),
+                                    u"",
+                                    std::u16string(u"\0abcdefg", 8),
+                                    std::u16string(u"a\0bcd", 5),
+                                    std::u16string(u"abcdefg\0", 8),
+                                    std::u16string(u"abcdefgh\0ij", 11),
+                                    std::u16string(u"abcdefghijkl")};
+    for (const std::size_t before : {std::size_t{0}, std::size_t{5}, std::size_t{10001}})
+        for (const std::u16string& text : texts) {
+            TraceHost copyHost, moveHost;
+            Workbench copied(&copyHost), moved(&moveHost);
+            copied.setField(Field::Result, std::u16string(before, u'r'));
+            moved.setField(Field::Result, std::u16string(before, u'r'));
+            copied.appendResult(std::u16string_view(text));
+            moved.appendResultInPlace([&text](std::u16string& r) { r += text; });
+            EXPECT_EQ(moved.field(Field::Result), copied.field(Field::Result)) << before << " " << test::u8(text);
+            EXPECT_EQ(moveHost.events, copyHost.events) << before << " " << test::u8(text);
+        }
+}
+
 TEST(AppendResult, WithoutHostNothingIsLost)
 {
     Workbench wb;

@@ -83,6 +83,12 @@ struct CrossCase {
     bool file;                // the message is a file given by path
 };
 
+// Shown as the case's name in test lists and failures, not as raw bytes.
+void PrintTo(const CrossCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RsaCross : public ::testing::TestWithParam<CrossCase> {};
 
 // Korvex's signature verifies in OpenSSL and OpenSSL's in Korvex, the same

@@ -174,6 +174,12 @@ build_icu() {
     echo 'PKGDATA_INVOKE=LD_LIBRARY_PATH=$(TOOLLIBDIR):$$LD_LIBRARY_PATH '
   } >"$hb/config/icucross.mk"
   echo "CURR_FULL_DIR=$hb" >"$hb/config/icucross.inc"
+  # The data library is packed from the items of a host build's data folder;
+  # Debian's source carries the data only as one prebuilt archive, so its
+  # items are unpacked there with the host's icupkg.
+  local dat; dat=$(ls "$src"/source/data/in/icudt*l.dat)
+  mkdir -p "$hb/out/build/$(basename "$dat" .dat)"
+  icupkg -x '*' -d "$hb/out/build/$(basename "$dat" .dat)" "$dat"
   # A build folder left by an interrupted run carries on where it stopped.
   [[ -e $b/config.status ]] || (cd "$b" && CC=$triple-gcc-posix CXX=$triple-g++-posix \
      "$src/source/configure" --host=$triple --with-cross-build="$hb" --prefix="$pfx" \

@@ -277,6 +277,7 @@ configure() {
     extra+=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
             -DCMAKE_PREFIX_PATH="$(prefix_of qt6-base)")
   fi
+  mkdir -p "$(dirname "$tree")"
   KORVEX_WINDOWS_DEPS=$(dep_prefixes "${deps[@]}") \
   cmake -G Ninja -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKORVEX_WERROR=ON \

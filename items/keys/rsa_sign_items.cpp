@@ -145,8 +145,9 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
     }
     long v = 0;
     bool ok = t.size() <= 5;
-    for (const char16_t c : t) {
-        ok = ok && c >= u'0' && c <= u'9';
+    for (std::size_t i = 0; ok && i < t.size(); ++i) {
+        const char16_t c = t[i];
+        ok = c >= u'0' && c <= u'9';
         v = v * 10 + (c - u'0');
     }
     if (!ok) {

@@ -362,30 +362,63 @@ windows_test_names() {
 # compare_outputs <linux korvex-cli> <windows tree>: every item's --example
 # run, all fields as JSON, byte for byte on both systems. Items whose output
 # differs between two Linux runs (random keys, padding, signatures) are listed
-# and not compared.
+# and not compared. The file items' examples read the running program itself,
+# an ELF on Linux and a PE on Windows: those run again on both systems from a
+# folder holding the same ELF file, named by a relative path, and the files
+# the items write there must match too.
 compare_outputs() {
-  local linux=$1 tree=$2 win alias out=$2/compare same=0 random=0 differ=0
+  local linux=$1 tree=$2 win alias out=$2/compare same=0 random=0 differ=0 f v args side
   win=$tree/cli/korvex-cli.exe
-  rm -rf "$out"; mkdir -p "$out/bin-linux" "$out/bin-windows"
+  rm -rf "$out"; mkdir -p "$out/bin-linux" "$out/bin-windows" "$out/files-linux" "$out/files-windows"
+  cp "$linux" "$out/files-linux/program.elf"; cp "$linux" "$out/files-windows/program.elf"
   WINEPATH=$(winpath $(dll_dirs "${core_deps[@]}")); export WINEPATH
   wine_ready
   for alias in $("$linux" --aliases); do
     "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux" 2>&1 || true
-    "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux2" 2>&1 || true
-    if ! cmp -s "$out/$alias.linux" "$out/$alias.linux2"; then
-      random=$((random + 1)); echo "   $alias: differs between two runs on Linux (random), not compared"
-      continue
+    args=()
+    for f in A B C D E F G H; do
+      grep -qF "\"Input$f\": \"$linux\"" "$out/$alias.linux" && args+=(--$f program.elf)
+    done
+    if ((${#args[@]})); then
+      for side in linux windows; do
+        if [[ $side == linux ]]; then
+          (cd "$out/files-linux" && "$linux" "$alias" --example "${args[@]}" --json >"$out/$alias.linux" 2>&1) || true
+        else
+          (cd "$out/files-windows" && wine "$win" "$alias" --example "${args[@]}" --json >"$out/$alias.windows" 2>&1) || true
+        fi
+      done
+    else
+      "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux2" 2>&1 || true
+      if ! cmp -s "$out/$alias.linux" "$out/$alias.linux2"; then
+        random=$((random + 1)); echo "   $alias: differs between two runs on Linux (random), not compared"
+        continue
+      fi
+      wine "$win" "$alias" --example --json --bin-dir "$(winpath "$out/bin-windows")" \
+        >"$out/$alias.windows" 2>&1 || true
     fi
-    wine "$win" "$alias" --example --json --bin-dir "$(winpath "$out/bin-windows")" \
-      >"$out/$alias.windows" 2>&1 || true
+    # An example that reads the clock (utc-time) may see another second on
+    # each side: run Linux again with the very fields the Windows run had.
+    if ! cmp -s "$out/$alias.linux" "$out/$alias.windows" && ((${#args[@]} == 0)) &&
+       grep -q '"outcome"' "$out/$alias.windows"; then
+      args=()
+      for f in A B C D E F G H; do
+        v=$(sed -n "s/.*\"Input$f\": \"\([^\"\\]*\)\".*/\1/p" "$out/$alias.windows")
+        [[ -n $v ]] && args+=(--$f "$v")
+      done
+      "$linux" "$alias" --example "${args[@]}" --json --bin-dir "$out/bin-linux" >"$out/$alias.linux" 2>&1 || true
+    fi
     if cmp -s "$out/$alias.linux" "$out/$alias.windows"; then
       same=$((same + 1))
     else
       differ=$((differ + 1)); echo "   $alias: DIFFERS (diff $out/$alias.linux $out/$alias.windows)"
     fi
   done
-  if ! cmp -s "$out/bin-linux/Bin.bin" "$out/bin-windows/Bin.bin"; then
-    differ=$((differ + 1)); echo "   Bin.bin: DIFFERS"
+  # The files the items wrote: Bin.bin, and the images written beside the ELF.
+  if ! diff -r "$out/bin-linux" "$out/bin-windows" >/dev/null; then
+    differ=$((differ + 1)); echo "   Bin.bin: DIFFERS (diff -r $out/bin-linux $out/bin-windows)"
+  fi
+  if ! diff -r "$out/files-linux" "$out/files-windows" >/dev/null; then
+    differ=$((differ + 1)); echo "   written images: DIFFER (diff -r $out/files-linux $out/files-windows)"
   fi
   echo "   $same items byte-identical, $random random, $differ differing"
   ((differ == 0))

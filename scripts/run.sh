@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh run
-bash scripts/build.sh -DKORVEX_BUILD_TESTS=OFF
+# The code of the tested build (-O2 -DNDEBUG) without its debug information,
+# which takes a third of the compile time; test.sh builds with it again.
+bash scripts/build.sh -DKORVEX_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 if [ -x build/app/korvex ]; then
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec build/app/korvex "$@"

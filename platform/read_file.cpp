@@ -7,6 +7,7 @@
 
 #if defined(_WIN32)
 #include <fstream>
+#include <io.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,64 @@ namespace korvex::platform {
 std::string systemErrorText(int error)
 {
     return std::generic_category().message(error);
+}
+
+namespace {
+
+// The loop of readFully / readFullyAt: `part` reads at most `want` bytes at
+// `done` bytes into the request.
+template <typename Part>
+long long readLoop(std::uint8_t* out, std::size_t n, int& error, Part part)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const long long r = part(out + done, n - done, done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return static_cast<long long>(done);
+}
+
+#if defined(_WIN32)
+unsigned windowsChunk(std::size_t want)
+{
+    return static_cast<unsigned>(std::min<std::size_t>(want, std::size_t{1} << 30));
+}
+#endif
+
+}  // namespace
+
+long long readFully(int fd, void* out, std::size_t n, int& error)
+{
+    return readLoop(static_cast<std::uint8_t*>(out), n, error,
+                    [fd](std::uint8_t* to, std::size_t want, std::size_t) -> long long {
+#if defined(_WIN32)
+                        return _read(fd, to, windowsChunk(want));
+#else
+                        return ::read(fd, to, want);
+#endif
+                    });
+}
+
+long long readFullyAt(int fd, std::uint64_t offset, void* out, std::size_t n, int& error)
+{
+    return readLoop(static_cast<std::uint8_t*>(out), n, error,
+                    [fd, offset](std::uint8_t* to, std::size_t want, std::size_t done) -> long long {
+#if defined(_WIN32)
+                        if (_lseeki64(fd, static_cast<long long>(offset + done), SEEK_SET) < 0)
+                            return -1;
+                        return _read(fd, to, windowsChunk(want));
+#else
+                        return ::pread(fd, to, want, static_cast<off_t>(offset + done));
+#endif
+                    });
 }
 namespace {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
 // The path a field's text names; nullopt for text no file name can be (a
 // lone surrogate has no UTF-8 form, and the conversion would throw).
 std::optional<std::filesystem::path> pathFromText(std::u16string_view text);
+
+// Reads n bytes from an open file into out, fewer where the file ends first,
+// going on after an interrupted read. The count read, or -1 with `error` set
+// to the errno value.
+long long readFully(int fd, void* out, std::size_t n, int& error);
+
+// The same from byte `offset` of the file. Linux leaves the file position
+// alone; Windows moves it.
+long long readFullyAt(int fd, std::uint64_t offset, void* out, std::size_t n, int& error);
 
 // The system's text for an errno value.
 std::string systemErrorText(int error);

@@ -30,7 +30,7 @@ step() { step_name=$1; step_start=$(date +%s); echo "== $step_name"; }
 step_done() { echo "== $step_name: $(( $(date +%s) - step_start )) s"; }
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake wine64 wine nsis
-  dpkg-dev icu-devtools zip xvfb xauth imagemagick libgtest-dev qt6-base-dev qt6-base-dev-tools)
+  dpkg-dev icu-devtools zip xvfb xauth imagemagick xdotool libgtest-dev qt6-base-dev qt6-base-dev-tools)
 
 install_packages() {
   local missing=() p
@@ -555,6 +555,45 @@ package_mode() {
   wine "$installed" --version
   ls "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Korvex.lnk
   step_done
+  step "the installed window under Wine on a virtual display"
+  window_check "$(dirname "$installed")/korvex.exe" "$root/docs/screenshot-windows.png"
+  step_done
+}
+
+# ---- the window under Wine ---------------------------------------------------
+
+# window_check <korvex.exe> <screenshot.png>: starts the window three times on
+# a virtual display and times each start until the window is mapped, then
+# runs a worked example by the keyboard (Ctrl+F, the item's alias, Enter; Tab
+# from the Item list is StartCalc, Space presses it) and saves a screenshot.
+window_check() {
+  local exe=$1 out=$2
+  mkdir -p "$(dirname "$out")"
+  xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -br" \
+    bash "$root/scripts/windows.sh" --on-display "$exe" "$out"
+}
+
+on_display() {
+  local exe=$1 out=$2 i t0 pid win
+  wine_ready
+  for i in 1 2 3; do
+    t0=$(date +%s%N)
+    wine "$exe" & pid=$!
+    win=$(timeout 120 xdotool search --sync --onlyvisible --name '^Korvex$' | head -1) ||
+      { echo "   the window did not appear"; kill "$pid" 2>/dev/null; return 1; }
+    echo "   start $i: $(( ($(date +%s%N) - t0) / 1000000 )) ms until the window is mapped"
+    ((i == 3)) && break
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+  done
+  sleep 2
+  xdotool key --window "$win" ctrl+f; sleep 0.5
+  xdotool type --window "$win" crc16; sleep 0.5
+  xdotool key --window "$win" Return; sleep 1
+  xdotool key --window "$win" Tab; sleep 0.3
+  xdotool key --window "$win" space; sleep 2
+  import -window root -trim +repage "$out"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "   screenshot: $out"
 }
 
 mode=${1:-all}
@@ -562,6 +601,7 @@ case $mode in
   --deps) deps "${2:-all}" ;;
   --test) test_mode ;;
   --ci) ci_mode ;;
+  --on-display) on_display "$2" "$3" ;;  # window_check runs itself there
   all) package_mode ;;
   *) echo "usage: windows.sh [--deps [core|qt|all]|--test|--ci]" >&2; exit 2 ;;
 esac; exit $?

@@ -124,19 +124,11 @@ FileHex fileAsHex(const std::filesystem::path& path, std::uint64_t capacity)
     // report 0), but at most one byte past the capacity: a file that grew
     // since its size was taken is refused, not cut.
     std::string bytes(static_cast<std::size_t>(capacity) + 1, '\0');
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return refusal(u"read error: " + shown + u"\r\n");
-        }
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
-    }
-    bytes.resize(have);
+    int error = 0;
+    const long long have = platform::readFully(fd, bytes.data(), bytes.size(), error);
+    if (have < 0)
+        return refusal(u"read error: " + shown + u"\r\n");
+    bytes.resize(static_cast<std::size_t>(have));
     return fromBytes(bytes, capacity);
 #endif
 }

@@ -27,6 +27,32 @@ std::u16string trim(std::u16string_view text)
     return std::u16string(text.substr(begin, end - begin));
 }
 
+namespace {
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+}  // namespace
+
+std::u16string_view trimBlanks(std::u16string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::u16string_view unquotedPath(std::u16string_view text)
+{
+    text = trimBlanks(text);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
+        text = trimBlanks(text.substr(1, text.size() - 2));
+    return text;
+}
+
 std::u16string removeAll(std::u16string_view text, std::u16string_view pattern)
 {
     if (pattern.empty())

@@ -20,6 +20,14 @@ bool isWideSpace(char16_t c);
 // Removes white space at both ends; white space inside stays.
 std::u16string trim(std::u16string_view text);
 
+// Removes the blanks (space, tab, CR, LF) at both ends: what surrounds a file
+// path or a number typed or pasted into a field.
+std::u16string_view trimBlanks(std::u16string_view text);
+
+// A path as typed or pasted: surrounding blanks and one pair of double
+// quotes (as a file manager's "copy as path" gives) are not part of it.
+std::u16string_view unquotedPath(std::u16string_view text);
+
 // One left-to-right removal pass: every non-overlapping occurrence of
 // `pattern` is deleted; an occurrence formed by joining the two sides of a
 // deletion stays.

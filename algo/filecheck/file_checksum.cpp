@@ -15,6 +15,7 @@
 
 #include "algo/digest/sm3.h"
 #include "algo/filecheck/crc_streams.h"
+#include "platform/read_file.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -179,24 +180,7 @@ public:
     }
     long long read(std::uint8_t* out, std::size_t n, int& error) override
     {
-        std::size_t got = 0;
-        while (got < n) {
-#if defined(_WIN32)
-            const int r = _read(fd_, out + got, static_cast<unsigned>(std::min<std::size_t>(n - got, 1u << 30)));
-#else
-            const ssize_t r = ::read(fd_, out + got, n - got);
-#endif
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = errno;
-                return -1;
-            }
-            if (r == 0)
-                break;
-            got += static_cast<std::size_t>(r);
-        }
-        return static_cast<long long>(got);
+        return platform::readFully(fd_, out, n, error);
     }
 
 private:

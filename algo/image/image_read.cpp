@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform/read_file.h"
+
 namespace korvex::image {
 
 std::string_view formatKey(Format f)
@@ -238,10 +240,25 @@ public:
         return true;
     }
 
+    // Trims `text`; false for a blank line, and for a line after the end
+    // record, which is reported as `afterEnd`.
+    bool recordLine(std::string_view& text, std::uint64_t no, const char* afterEnd)
+    {
+        text = trimLine(text);
+        if (text.empty())
+            return false;
+        if (ended_) {
+            error(no, afterEnd);
+            return false;
+        }
+        return true;
+    }
+
 protected:
     ReadResult& res_;
     ImageBuilder builder_;
     bool stopped_ = false;
+    bool ended_ = false;  // the format's end record was read
 };
 
 std::uint32_t be(const std::uint8_t* p, int n)
@@ -262,13 +279,8 @@ public:
     using Reader::Reader;
     void line(std::string_view text, std::uint64_t no) override
     {
-        text = trimLine(text);
-        if (text.empty())
+        if (!recordLine(text, no, "record after the end-of-file record"))
             return;
-        if (ended_) {
-            error(no, "record after the end-of-file record");
-            return;
-        }
         if (text[0] != ':') {
             error(no, "a record starts with ':', this line with " + shownChar(static_cast<unsigned char>(text[0])));
             return;
@@ -363,7 +375,6 @@ public:
 private:
     std::uint64_t base_ = 0;
     bool segmented_ = false;
-    bool ended_ = false;
     bool seen_ = false;
 };
 
@@ -375,13 +386,8 @@ public:
     using Reader::Reader;
     void line(std::string_view text, std::uint64_t no) override
     {
-        text = trimLine(text);
-        if (text.empty())
+        if (!recordLine(text, no, "record after the S7/S8/S9 end record"))
             return;
-        if (ended_) {
-            error(no, "record after the S7/S8/S9 end record");
-            return;
-        }
         if (text[0] != 'S' && text[0] != 's') {
             error(no, "a record starts with 'S', this line with " + shownChar(static_cast<unsigned char>(text[0])));
             return;
@@ -457,7 +463,6 @@ public:
 
 private:
     std::uint64_t dataRecords_ = 0;
-    bool ended_ = false;
 };
 
 // TI-TXT: "@ADDR" starts a block, lines of hex bytes separated by spaces
@@ -467,13 +472,8 @@ public:
     using Reader::Reader;
     void line(std::string_view text, std::uint64_t no) override
     {
-        text = trimLine(text);
-        if (text.empty())
+        if (!recordLine(text, no, "text after the end mark 'q'"))
             return;
-        if (ended_) {
-            error(no, "text after the end mark 'q'");
-            return;
-        }
         if (text == "q" || text == "Q") {
             ended_ = true;
             return;
@@ -546,7 +546,6 @@ public:
 private:
     std::uint64_t address_ = 0;
     bool haveAddress_ = false;
-    bool ended_ = false;
 };
 
 // Lines out of chunks: complete lines go to the reader, the tail waits for
@@ -643,28 +642,7 @@ public:
     std::uint64_t size() const override { return size_; }
     long long readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) override
     {
-        std::size_t done = 0;
-        while (done < n) {
-#if defined(_WIN32)
-            if (_lseeki64(fd_, static_cast<long long>(offset + done), SEEK_SET) < 0) {
-                error = errno;
-                return -1;
-            }
-            const int r = _read(fd_, out + done, static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30)));
-#else
-            const ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-#endif
-            if (r < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = errno;
-                return -1;
-            }
-            if (r == 0)
-                break;
-            done += static_cast<std::size_t>(r);
-        }
-        return static_cast<long long>(done);
+        return platform::readFullyAt(fd_, offset, out, n, error);
     }
 
 private:

@@ -1,21 +1,11 @@
 #include "algo/image/image_write.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace korvex::image {
 namespace {
@@ -410,145 +400,45 @@ std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const Write
 
 // --- the output file --------------------------------------------------------------
 
-namespace {
-
-std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt)
-{
-    static unsigned counter = 0;
-    const auto tick = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%x-%x.tmp", tick, ++counter, attempt);
-    std::filesystem::path name = target;
-    name += suffix;
-    return name;
-}
-
-std::string reasonOf(int e)
-{
-    return std::generic_category().message(e);
-}
-
-}  // namespace
-
-OutputFile::~OutputFile()
-{
-    if (fd_ >= 0) {
-#if defined(_WIN32)
-        _close(fd_);
-#else
-        ::close(fd_);
-#endif
-        std::error_code ignored;
-        std::filesystem::remove(temp_, ignored);
-    }
-}
-
 std::string OutputFile::open(const std::filesystem::path& target)
 {
-    target_ = target;
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec))
         return "a folder, not a file";
-    for (unsigned attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        temp_ = temporaryName(target, attempt);
-#if defined(_WIN32)
-        fd_ = _wopen(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0666);
-#else
-        // O_EXCL: an existing file of that name is never opened and truncated.
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-#endif
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd_ < 0)
-        return reasonOf(errno);
+    if (const int error = file_.open(target); error != 0)
+        return std::generic_category().message(error);
+    open_ = true;
     buffer_.reserve(kBatch);
     return "";
 }
 
-bool OutputFile::writeAll(const char* p, std::size_t n)
-{
-    std::size_t done = 0;
-    while (done < n && error_ == 0) {
-#if defined(_WIN32)
-        const int w = _write(fd_, p + done, static_cast<unsigned>(std::min<std::size_t>(n - done, 1u << 30)));
-#else
-        const ssize_t w = ::write(fd_, p + done, n - done);
-#endif
-        if (w > 0)
-            done += static_cast<std::size_t>(w);
-        else if (w < 0 && errno != EINTR)
-            error_ = errno;
-        else if (w == 0)
-            error_ = EIO;
-    }
-    return error_ == 0;
-}
-
 bool OutputFile::flush()
 {
-    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    const bool ok = file_.write(buffer_.data(), buffer_.size()) == 0;
     buffer_.clear();
     return ok;
 }
 
 bool OutputFile::write(const char* p, std::size_t n)
 {
-    if (fd_ < 0 || error_)
+    if (!open_)
         return false;
     if (buffer_.size() + n > kBatch && !flush())
         return false;
     if (n >= kBatch)
-        return writeAll(p, n);
+        return file_.write(p, n) == 0;
     buffer_.append(p, n);
     return true;
 }
 
 std::string OutputFile::commit()
 {
-    if (fd_ < 0)
+    if (!open_)
         return "not open";
     flush();
-#if defined(_WIN32)
-    if (error_ == 0 && _commit(fd_) != 0)
-        error_ = errno;
-    if (_close(fd_) != 0 && error_ == 0)
-        error_ = errno;
-#else
-    // The bytes reach the disk before the name points at them: after a power
-    // cut the target is the old file or the new one, never a torn one.
-    if (error_ == 0 && ::fsync(fd_) != 0)
-        error_ = errno;
-    if (::close(fd_) != 0 && error_ == 0)
-        error_ = errno;
-#endif
-    fd_ = -1;
-    std::error_code ignored;
-    if (error_ != 0) {
-        std::filesystem::remove(temp_, ignored);
-        return reasonOf(error_);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
-    if (ec) {
-        std::filesystem::remove(temp_, ignored);
-        return ec.message();
-    }
-#if !defined(_WIN32)
-    std::filesystem::path folder = target_.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        // File systems that cannot sync a folder say EINVAL.
-        const int r = ::fsync(dir);
-        const int e = errno;
-        ::close(dir);
-        if (r != 0 && e != EINVAL)
-            return reasonOf(e);
-    }
-#endif
-    return "";
+    open_ = false;
+    const platform::ReplacingFile::Outcome done = file_.commit();
+    return done.failed == platform::ReplacingFile::Stage::Done ? "" : done.error.message();
 }
 
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b)

@@ -12,6 +12,7 @@
 
 #include "algo/image/image.h"
 #include "algo/image/image_read.h"
+#include "platform/replace_file.h"
 
 namespace korvex::image {
 
@@ -56,7 +57,7 @@ std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const Write
 class OutputFile : public Sink {
 public:
     OutputFile() = default;
-    ~OutputFile() override;
+    ~OutputFile() override = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -68,11 +69,8 @@ public:
 
 private:
     bool flush();
-    bool writeAll(const char* p, std::size_t n);
-    std::filesystem::path target_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
-    int error_ = 0;
+    platform::ReplacingFile file_;
+    bool open_ = false;
     std::string buffer_;
 };
 

@@ -33,6 +33,22 @@ bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16str
     return true;
 }
 
+// What the three typed-model items read: the polynomial (InputB) and start
+// value (InputC) of up to `digits` hex digits each, then the data. False
+// after the refusal; a parameter too long gets `tooLong`.
+struct TypedModel {
+    std::uint32_t poly = 0;
+    std::uint32_t init = 0;
+    std::vector<std::uint8_t> data;
+};
+
+bool readTypedModel(Workbench& wb, std::size_t digits, std::u16string_view tooLong, TypedModel& m)
+{
+    return readParameter(wb, Field::InputB, digits, tooLong, m.poly) &&
+           readParameter(wb, Field::InputC, digits, tooLong, m.init) &&
+           bytes::readData(wb, m.data, kSmallFieldCapacity);
+}
+
 template <typename Table>
 std::u16string tableText(const Table& table, const char* perEntryFormat)
 {
@@ -46,15 +62,12 @@ std::u16string tableText(const Table& table, const char* perEntryFormat)
 
 Outcome calcCrc32(Workbench& wb)
 {
-    std::uint32_t poly = 0;
-    if (!readParameter(wb, Field::InputB, 8, u"err CRC32 polynomial", poly))
+    TypedModel m;
+    if (!readTypedModel(wb, 8, u"err CRC32 polynomial", m))
         return Outcome::Failed;
-    std::uint32_t init = 0;
-    if (!readParameter(wb, Field::InputC, 8, u"err CRC32 polynomial", init))
-        return Outcome::Failed;
-    std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kSmallFieldCapacity))
-        return Outcome::Failed;
+    const std::uint32_t poly = m.poly;
+    const std::uint32_t init = m.init;
+    const std::vector<std::uint8_t>& data = m.data;
     // Polynomial and start value are typed in reflected form (0xedb88320 for
     // 0x04C11DB7); the register is read out reflected, without a final XOR.
     const crc::Engine engine(crc::Model{32, crc::reflect(poly, 32), crc::reflect(init, 32), true, true, 0});
@@ -69,17 +82,12 @@ Outcome calcCrc32(Workbench& wb)
 
 Outcome calcCrc16(Workbench& wb)
 {
-    std::uint32_t poly = 0;
-    if (!readParameter(wb, Field::InputB, 4, u"err CRC16 polynomial", poly))
+    TypedModel m;
+    if (!readTypedModel(wb, 4, u"err CRC16 polynomial", m))
         return Outcome::Failed;
-    const auto p = static_cast<std::uint16_t>(poly);
-    std::uint32_t init = 0;
-    if (!readParameter(wb, Field::InputC, 4, u"err CRC16 polynomial", init))
-        return Outcome::Failed;
-    const auto i = static_cast<std::uint16_t>(init);
-    std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kSmallFieldCapacity))
-        return Outcome::Failed;
+    const auto p = static_cast<std::uint16_t>(m.poly);
+    const auto i = static_cast<std::uint16_t>(m.init);
+    const std::vector<std::uint8_t>& data = m.data;
     const std::uint8_t* d = data.data();
     const std::size_t n = data.size();
     const crc::Table16 table = crc::crc16Table(p);
@@ -94,17 +102,12 @@ Outcome calcCrc16(Workbench& wb)
 
 Outcome calcCrc8(Workbench& wb)
 {
-    std::uint32_t poly = 0;
-    if (!readParameter(wb, Field::InputB, 2, u"err CRC8 polynomial", poly))
+    TypedModel m;
+    if (!readTypedModel(wb, 2, u"err CRC8 polynomial", m))
         return Outcome::Failed;
-    const auto p = static_cast<std::uint8_t>(poly);
-    std::uint32_t init = 0;
-    if (!readParameter(wb, Field::InputC, 2, u"err CRC8 polynomial", init))
-        return Outcome::Failed;
-    const auto i = static_cast<std::uint8_t>(init);
-    std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kSmallFieldCapacity))
-        return Outcome::Failed;
+    const auto p = static_cast<std::uint8_t>(m.poly);
+    const auto i = static_cast<std::uint8_t>(m.init);
+    const std::vector<std::uint8_t>& data = m.data;
     const crc::Engine normal(crc::Model{8, p, i, false, false, 0});
     wb.appendResult(u"crc8 计算结果：" + formatAscii("0x%02X", unsigned(normal.compute(data.data(), data.size()))) +
                     u"\r\n");

@@ -17,34 +17,10 @@ using filecheck::ChecksumReport;
 using filecheck::ChecksumRequest;
 using filecheck::ChecksumStatus;
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-std::u16string_view trimmed(std::u16string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// A path as typed or pasted: surrounding blanks and one pair of double
-// quotes (as a file manager's "copy as path" gives) are not part of it.
-std::u16string_view pathText(std::u16string_view text)
-{
-    text = trimmed(text);
-    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
-        text = trimmed(text.substr(1, text.size() - 2));
-    return text;
-}
-
 // "0x1F" or "31"; nullopt for anything else or a value above 2^64 - 1.
 std::optional<std::uint64_t> readNumber(std::u16string_view text)
 {
-    text = trimmed(text);
+    text = trimBlanks(text);
     unsigned base = 10;
     if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
         base = 16;
@@ -84,27 +60,27 @@ std::optional<Reading> readFields(const Workbench& wb, Workbench* report)
         return std::nullopt;
     };
     Reading r;
-    r.shownPath = std::u16string(pathText(wb.field(Field::InputA)));
+    r.shownPath = std::u16string(unquotedPath(wb.field(Field::InputA)));
     if (r.shownPath.empty())
         return refuse(u"InputA: no file path\r\n");
     const std::optional<std::filesystem::path> named = platform::pathFromText(r.shownPath);
     if (!named)
         return refuse(u"InputA: not a usable file path\r\n");
     r.request.path = *named;
-    if (!trimmed(wb.field(Field::InputB)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputB)).empty()) {
         const auto offset = readNumber(wb.field(Field::InputB));
         if (!offset)
             return refuse(u"InputB: offset must be hex with 0x or decimal\r\n");
         r.request.offset = *offset;
     }
-    if (!trimmed(wb.field(Field::InputC)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputC)).empty()) {
         const auto length = readNumber(wb.field(Field::InputC));
         if (!length)
             return refuse(u"InputC: length must be hex with 0x or decimal\r\n");
         r.request.wholeRest = false;
         r.request.length = *length;
     }
-    r.request.crcModel = platform::utf16ToUtf8(trimmed(wb.field(Field::InputD)));
+    r.request.crcModel = platform::utf16ToUtf8(trimBlanks(wb.field(Field::InputD)));
     return r;
 }
 

@@ -25,23 +25,9 @@ constexpr std::size_t kMaxListedRanges = 100;
 // At most this many diagnostics of a refused file are shown.
 constexpr std::size_t kMaxShownDiagnostics = 20;
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-std::u16string_view trimmed(std::u16string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string fieldUtf8(const Workbench& wb, Field f)
 {
-    return platform::utf16ToUtf8(trimmed(wb.field(f)));
+    return platform::utf16ToUtf8(trimBlanks(wb.field(f)));
 }
 
 std::u16string u16(std::string_view s)
@@ -88,17 +74,16 @@ struct InputPath {
 // quotes are not part of it; "path@0x08004000" gives a binary's address.
 std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
 {
-    std::u16string_view text = trimmed(wb.field(f));
+    std::u16string_view text = trimBlanks(wb.field(f));
     InputPath p;
     const std::size_t at = text.rfind(u'@');
     if (at != std::u16string_view::npos && at > 0) {
         if (const auto base = parseUnsigned(platform::utf16ToUtf8(text.substr(at + 1)))) {
             p.base = base;
-            text = trimmed(text.substr(0, at));
+            text = trimBlanks(text.substr(0, at));
         }
     }
-    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"')
-        text = trimmed(text.substr(1, text.size() - 2));
+    text = unquotedPath(text);
     if (text.empty()) {
         why = std::u16string(fieldName(f)) + u": no file path";
         return std::nullopt;
@@ -239,6 +224,26 @@ std::optional<Range> readRange(const Workbench& wb, Field f, bool& bad)
     return r;
 }
 
+// The address range and fill byte of a selection; nullopt after refusing
+// either. The range's refusal shows `forms` as its example.
+std::optional<Selection> readSelection(const Workbench& wb, Field range, Field fill, std::u16string_view forms,
+                                       Report& rep)
+{
+    bool bad = false;
+    Selection sel;
+    sel.keep = readRange(wb, range, bad);
+    if (bad) {
+        rep.refuse(std::u16string(fieldName(range)) + u": address range must be like " + std::u16string(forms));
+        return std::nullopt;
+    }
+    sel.fill = readFill(wb, fill, bad);
+    if (bad) {
+        rep.refuse(std::u16string(fieldName(fill)) + u": fill byte must be 0x00 to 0xFF");
+        return std::nullopt;
+    }
+    return sel;
+}
+
 // Writes the pieces to `out`; appends the failure line naming the path.
 bool writeOutput(const InputPath& out, const std::vector<Piece>& pieces, const WriteOptions& o, Report& rep)
 {
@@ -330,7 +335,7 @@ Outcome calcImageInfo(Workbench& wb)
     const auto format = readFormat(wb, Field::InputB);
     if (!format)
         return rep.refuse(u"InputB: format must be hex, srec, titxt, elf or bin (empty: found from the content)");
-    if (!trimmed(wb.field(Field::InputC)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputC)).empty()) {
         const auto base = parseUnsigned(fieldUtf8(wb, Field::InputC));
         if (!base)
             return rep.refuse(u"InputC: base address must be hex with 0x or decimal");
@@ -467,18 +472,14 @@ Outcome calcImageConvert(Workbench& wb)
         outFormat = formatFromExtension(out->path);
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
-    bool bad = false;
-    Selection sel;
-    sel.keep = readRange(wb, Field::InputD, bad);
-    if (bad)
-        return rep.refuse(u"InputD: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000");
-    sel.fill = readFill(wb, Field::InputE, bad);
-    if (bad)
-        return rep.refuse(u"InputE: fill byte must be 0x00 to 0xFF");
+    auto selected = readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
+    if (!selected)
+        return Outcome::Failed;
+    Selection sel = std::move(*selected);
     if (*outFormat == Format::Binary && !sel.fill)
         sel.fill = 0xff;
     std::int64_t offset = 0;
-    if (!trimmed(wb.field(Field::InputF)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputF)).empty()) {
         const auto v = parseSigned(fieldUtf8(wb, Field::InputF));
         if (!v)
             return rep.refuse(u"InputF: address offset must be a signed number, like -0x08000000 or 0x100");
@@ -486,7 +487,7 @@ Outcome calcImageConvert(Workbench& wb)
     }
     WriteOptions wo;
     wo.format = *outFormat;
-    if (!trimmed(wb.field(Field::InputG)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputG)).empty()) {
         const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
         if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
             return rep.refuse(formatAscii("InputG: data bytes per record must be 1 to %zu", maxBytesPerRecord(*outFormat)));
@@ -542,7 +543,7 @@ Outcome calcImageChecksum(Workbench& wb)
     if (!in)
         return rep.refuse(why);
     std::optional<InputPath> out;
-    if (!trimmed(wb.field(Field::InputB)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputB)).empty()) {
         out = readPath(wb, Field::InputB, why);
         if (!out)
             return rep.refuse(why);
@@ -551,17 +552,13 @@ Outcome calcImageChecksum(Workbench& wb)
     const auto method = parseChecksumMethod(fieldUtf8(wb, Field::InputC), methodWhy);
     if (!method)
         return rep.refuse(u"InputC: " + u16(methodWhy));
-    bool bad = false;
-    Selection sel;
-    sel.keep = readRange(wb, Field::InputD, bad);
-    if (bad)
-        return rep.refuse(u"InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC");
-    sel.fill = readFill(wb, Field::InputE, bad);
-    if (bad)
-        return rep.refuse(u"InputE: fill byte must be 0x00 to 0xFF");
+    auto selected = readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC", rep);
+    if (!selected)
+        return Outcome::Failed;
+    Selection sel = std::move(*selected);
     sel.fill = sel.fill.value_or(0xff);
     std::optional<std::uint64_t> at;
-    if (!trimmed(wb.field(Field::InputF)).empty()) {
+    if (!trimBlanks(wb.field(Field::InputF)).empty()) {
         at = parseUnsigned(fieldUtf8(wb, Field::InputF));
         if (!at)
             return rep.refuse(u"InputF: the address of the value must be hex with 0x or decimal");
@@ -816,14 +813,10 @@ Outcome calcImageDiff(Workbench& wb)
     const auto b = readPath(wb, Field::InputB, why);
     if (!b)
         return rep.refuse(why);
-    bool bad = false;
-    Selection sel;
-    sel.keep = readRange(wb, Field::InputC, bad);
-    if (bad)
-        return rep.refuse(u"InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000");
-    sel.fill = readFill(wb, Field::InputD, bad);
-    if (bad)
-        return rep.refuse(u"InputD: fill byte must be 0x00 to 0xFF");
+    auto selected = readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
+    if (!selected)
+        return Outcome::Failed;
+    Selection sel = std::move(*selected);
     const auto ra = readInput(wb, *a, Format::Unknown, rep);
     if (!ra)
         return Outcome::Failed;
@@ -883,7 +876,7 @@ Outcome calcImageMerge(Workbench& wb)
     std::u16string why;
     std::vector<InputPath> ins;
     for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD}) {
-        if (trimmed(wb.field(f)).empty())
+        if (trimBlanks(wb.field(f)).empty())
             continue;
         const auto p = readPath(wb, f, why);
         if (!p)

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/korvex_app.h"
+#include "platform/terminal.h"
 #include "korvex_version.h"
 
 namespace {
@@ -20,14 +21,16 @@ int main(int argc, char** argv)
     // Answered before any window or display connection exists, so that they
     // work over ssh and in scripts, as korvex-cli's do.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+        const bool version = std::strcmp(argv[i], "--version") == 0;
+        const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+        if (!version && !help)
+            continue;
+        korvex::platform::useParentConsole();
+        if (version)
             std::printf("korvex %s\n", KORVEX_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        else
             std::fputs(kHelp, stdout);
-            return 0;
-        }
+        return 0;
     }
     korvex::CKorvexApp app(argc, argv);
     app.InitInstance();

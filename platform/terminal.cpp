@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
 #if defined(_WIN32)
+#include <windows.h>
+#include <cstdio>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -15,6 +17,24 @@ bool isTerminal(StandardStream stream)
     return _isatty(fd) != 0;
 #else
     return isatty(fd) != 0;
+#endif
+}
+
+void useParentConsole()
+{
+#if defined(_WIN32)
+    const auto unset = [](DWORD which) {
+        const HANDLE h = GetStdHandle(which);
+        return h == nullptr || h == INVALID_HANDLE_VALUE;
+    };
+    const bool out = unset(STD_OUTPUT_HANDLE);
+    const bool err = unset(STD_ERROR_HANDLE);
+    if (!(out || err) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (out)
+        std::freopen("CONOUT$", "w", stdout);
+    if (err)
+        std::freopen("CONOUT$", "w", stderr);
 #endif
 }
 

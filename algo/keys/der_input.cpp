@@ -103,11 +103,11 @@ bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out)
     return high < 0 && !out.empty();
 }
 
-bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
+bool readDerInput(std::u16string_view text, DerInput& input, std::string& error, std::string_view field)
 {
     const std::u16string t = trim(text);
     if (t.empty()) {
-        error = "InputA is empty";
+        error = field.empty() ? std::string("nothing given") : std::string(field) + " is empty";
         return false;
     }
     if (isAscii(t) && asn1::looksLikePem(narrow(t))) {
@@ -152,7 +152,8 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error)
         input.source = DerInput::Source::Base64;
         return true;
     }
-    error = "InputA is not hex, base64, PEM or the path of a file";
+    error = (field.empty() ? std::string() : std::string(field) + " is ") +
+            "not hex, base64, PEM or the path of a file";
     return false;
 }
 

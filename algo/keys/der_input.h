@@ -25,8 +25,10 @@ struct DerInput {
 // "hex", "base64", "PEM", "file", "PEM file".
 std::string_view sourceName(DerInput::Source source);
 
-// False with one line of English in `error` (no line end).
-bool readDerInput(std::u16string_view text, DerInput& input, std::string& error);
+// False with one line of English in `error` (no line end). `field` is the
+// field's name where a message names it ("InputA is empty"); empty where the
+// caller puts the name before every message ("InputB: nothing given").
+bool readDerInput(std::u16string_view text, DerInput& input, std::string& error, std::string_view field);
 
 // Hex digits with any white space, ":" or "," between bytes (as tools
 // print them); an optional 0x before the whole. False for anything else.

@@ -616,7 +616,7 @@ Outcome calcAsn1View(Workbench& wb)
 {
     keys::DerInput input;
     std::string error;
-    if (!keys::readDerInput(wb.field(Field::InputA), input, error)) {
+    if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
         wb.appendResult(widenLatin1(error) + u"\r\n");
         return Outcome::Failed;
     }

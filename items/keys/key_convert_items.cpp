@@ -127,7 +127,7 @@ Outcome calcKeyConvert(Workbench& wb)
         inputLine = u"输入: raw public key, " + widenLatin1(keys::keyTypeName(rawType));
     } else {
         keys::DerInput input;
-        if (!keys::readDerInput(a, input, error)) {
+        if (!keys::readDerInput(a, input, error, "InputA")) {
             wb.appendResult(widenLatin1(error) + u"\r\n");
             return Outcome::Failed;
         }

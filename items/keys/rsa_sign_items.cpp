@@ -63,7 +63,7 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
         }
     } else {
         keys::DerInput input;
-        if (!keys::readDerInput(text, input, error)) {
+        if (!keys::readDerInput(text, input, error, {})) {
             wb.appendResult(std::u16string(fieldName(field)) + u": " + latin(error) + u"\r\n");
             return false;
         }
@@ -405,7 +405,7 @@ Outcome calcRsaVerify(Workbench& wb)
         wb.appendResult(u"InputF holds no signature\r\n");
         return Outcome::Failed;
     }
-    if (!keys::readDerInput(wb.field(Field::InputF), sigInput, error) || !sigInput.label.empty()) {
+    if (!keys::readDerInput(wb.field(Field::InputF), sigInput, error, {}) || !sigInput.label.empty()) {
         wb.appendResult(u"InputF: signature must be hex, base64 or the path of a file\r\n");
         return Outcome::Failed;
     }
@@ -542,7 +542,7 @@ Outcome calcRsaOaep(Workbench& wb)
     }
     keys::DerInput cInput;
     std::string error;
-    if (trim(wb.field(Field::InputE)).empty() || !keys::readDerInput(wb.field(Field::InputE), cInput, error) ||
+    if (trim(wb.field(Field::InputE)).empty() || !keys::readDerInput(wb.field(Field::InputE), cInput, error, {}) ||
         !cInput.label.empty()) {
         wb.appendResult(u"InputE: ciphertext must be hex, base64 or the path of a file\r\n");
         return Outcome::Failed;

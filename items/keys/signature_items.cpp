@@ -112,7 +112,7 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
     } else {
         platform::secureWipe(raw.data(), raw.size());
         keys::DerInput input;
-        if (!keys::readDerInput(b, input, error)) {
+        if (!keys::readDerInput(b, input, error, {})) {
             wb.appendResult(name + u": " + widenLatin1(error) + u"\r\n");
             return false;
         }
@@ -192,7 +192,7 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
     Bytes in;
     std::string error;
     keys::DerInput input;
-    if (!keys::readDerInput(wb.field(Field::InputD), input, error)) {
+    if (!keys::readDerInput(wb.field(Field::InputD), input, error, {})) {
         wb.appendResult(u"InputD: " + widenLatin1(error) + u"\r\n");
         return false;
     }

@@ -62,7 +62,7 @@ bool integer32(Span der, const Node& n, Bytes& out)
 bool readData(Workbench& wb, keys::DerInput& input)
 {
     std::string error;
-    if (!keys::readDerInput(wb.field(Field::InputA), input, error)) {
+    if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
         wb.appendResult(widenLatin1(error) + u"\r\n");
         return false;
     }

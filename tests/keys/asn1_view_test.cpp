@@ -184,7 +184,7 @@ TEST(Asn1View, LargeChainLikeDerPrintsTheSameBytes)
 {
     keys::DerInput cert;
     std::string error;
-    ASSERT_TRUE(keys::readDerInput(kSm2ExampleCertificatePem, cert, error)) << error;
+    ASSERT_TRUE(keys::readDerInput(kSm2ExampleCertificatePem, cert, error, "InputA")) << error;
     std::vector<std::uint8_t> piece = cert.der;
     for (const char* hex : kEveryValueKind) {
         const std::vector<std::uint8_t> v = fromHex(hex);

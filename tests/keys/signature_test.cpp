@@ -169,6 +169,10 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
          u"key: public point is not on the curve\r\n"},
         {"message neither hex nor file", calcEcdsaP256, "/no/such/image.bin", d, u"2", "",
          u"InputA is neither hex data nor the path of a file\r\n"},
+        {"key neither text nor file", calcEcdsaP256, "00", "not a key!", u"2", "",
+         u"InputB: not hex, base64, PEM or the path of a file\r\n"},
+        {"signature neither text nor file", calcEcdsaP256, "00", d, u"3", "not a signature!",
+         u"InputD: not hex, base64, PEM or the path of a file\r\n"},
         {"Ed25519 signature of 63 bytes", calcEd25519, "00", d, u"3", std::string(126, '1'),
          u"Ed25519 signature must be 64 bytes R||S, got 63 bytes\r\n"},
     };

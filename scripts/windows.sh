@@ -261,7 +261,7 @@ dep_prefixes() {  # the install prefixes, ;-separated, for the tool chain file
 # The folders holding the DLLs the programs load, for WINEPATH and packaging.
 dll_dirs() {
   local pkg
-  echo "$gcc_runtime" "$mingw_runtime"
+  echo "$gcc_runtime"; echo "$mingw_runtime"
   for pkg in "$@"; do echo "$(prefix_of "$pkg")/bin"; echo "$(prefix_of "$pkg")/lib"; done
 }
 
@@ -271,6 +271,9 @@ configure() {
   if [[ $tests == ON ]]; then
     # The test trees build at -O1: half the compile time of -O3 on two cores.
     extra+=(-DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG")
+  else
+    # The programs at -O2, as Debian builds the Linux package.
+    extra+=(-DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
   fi
   if [[ $app == ON ]]; then
     deps+=(qt6-base)
@@ -308,8 +311,9 @@ wine_ready() {
     step_done
   fi
   # One Wine server for the many short runs that follow (it ends itself
-  # 30 s after the last).
-  wineserver -p30
+  # 30 s after the last); one still running from an earlier step says so
+  # with exit 2 and serves on.
+  wineserver -p30 || [[ $? == 2 ]]
 }
 
 # ---- tests under Wine ------------------------------------------------------------
@@ -552,7 +556,7 @@ package_mode() {
   installed=$(find "$WINEPREFIX/drive_c/users" -path '*Korvex/korvex-cli.exe' | head -1)
   [[ -n $installed ]] || { echo "   the installer left no korvex-cli.exe"; exit 1; }
   echo "   installed: ${installed%/korvex-cli.exe}"
-  wine "$installed" --version
+  wine "$installed" --version || { echo "   korvex-cli.exe from the install does not start (exit $?)"; exit 1; }
   ls "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Korvex.lnk
   step_done
   step "the installed window under Wine on a virtual display"
@@ -569,6 +573,9 @@ package_mode() {
 window_check() {
   local exe=$1 out=$2
   mkdir -p "$(dirname "$out")"
+  # A Wine server started without a display (the installer's) would keep
+  # every later window off the virtual one: end it first.
+  wineserver -k 2>/dev/null || true
   xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -br" \
     bash "$root/scripts/windows.sh" --on-display "$exe" "$out"
 }

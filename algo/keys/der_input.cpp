@@ -7,6 +7,7 @@
 
 #include "algo/asn1/pem.h"
 #include "algo/keys/key_codec.h"
+#include "platform/codepage.h"
 #include "text/hex_text.h"
 #include "platform/read_file.h"
 #include "platform/secure_wipe.h"
@@ -124,7 +125,7 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
         const std::optional<std::filesystem::path> named = platform::pathFromText(t);
         if (named && std::filesystem::is_regular_file(*named, ec)) {
             const std::filesystem::path& path = *named;
-            input.path = path.string();
+            input.path = platform::utf16ToUtf8(t);
             const std::uintmax_t size = std::filesystem::file_size(path, ec);
             if (ec || size > kMaxDerFileSize) {
                 error = ec ? "cannot read file " + input.path : "file larger than 16 MiB: " + input.path;

@@ -10,6 +10,7 @@
 #include "algo/asn1/oid_names.h"
 #include "algo/keys/der_input.h"
 #include "items/keys/keys_items.h"
+#include "platform/codepage.h"
 #include "text/hex_text.h"
 
 namespace korvex {
@@ -617,7 +618,7 @@ Outcome calcAsn1View(Workbench& wb)
     keys::DerInput input;
     std::string error;
     if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        wb.appendResult(widenLatin1(error) + u"\r\n");
+        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
         return Outcome::Failed;
     }
     if (input.encrypted) {

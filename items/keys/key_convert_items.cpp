@@ -4,6 +4,7 @@
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
+#include "platform/codepage.h"
 #include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
@@ -128,7 +129,7 @@ Outcome calcKeyConvert(Workbench& wb)
     } else {
         keys::DerInput input;
         if (!keys::readDerInput(a, input, error, "InputA")) {
-            wb.appendResult(widenLatin1(error) + u"\r\n");
+            wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
             return Outcome::Failed;
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/read_file.h"
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
@@ -64,7 +65,7 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
     } else {
         keys::DerInput input;
         if (!keys::readDerInput(text, input, error, {})) {
-            wb.appendResult(std::u16string(fieldName(field)) + u": " + latin(error) + u"\r\n");
+            wb.appendResult(std::u16string(fieldName(field)) + u": " + platform::utf8ToUtf16(error) + u"\r\n");
             return false;
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
@@ -208,7 +209,9 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
     const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
     const std::u8string utf8 = path.u8string();
     if (!keys::rsaDigestFile(hash, std::string(utf8.begin(), utf8.end()), mHash, total, error, goOn)) {
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
+        // The error names the file, in UTF-8.
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n")
+                                             : platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     out += formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total));

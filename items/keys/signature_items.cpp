@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/read_file.h"
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
@@ -58,7 +59,7 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
     std::string error;
     const std::u8string utf8 = named->u8string();
     if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error)) {
-        wb.appendResult(widenLatin1(error) + u"\r\n");
+        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");  // names the file, in UTF-8
         return false;
     }
     fromFile = true;
@@ -113,7 +114,7 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
         platform::secureWipe(raw.data(), raw.size());
         keys::DerInput input;
         if (!keys::readDerInput(b, input, error, {})) {
-            wb.appendResult(name + u": " + widenLatin1(error) + u"\r\n");
+            wb.appendResult(name + u": " + platform::utf8ToUtf16(error) + u"\r\n");
             return false;
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
@@ -193,7 +194,7 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
     std::string error;
     keys::DerInput input;
     if (!keys::readDerInput(wb.field(Field::InputD), input, error, {})) {
-        wb.appendResult(u"InputD: " + widenLatin1(error) + u"\r\n");
+        wb.appendResult(u"InputD: " + platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     in = input.der;

@@ -7,6 +7,7 @@
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
+#include "platform/codepage.h"
 #include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
@@ -63,7 +64,7 @@ bool readData(Workbench& wb, keys::DerInput& input)
 {
     std::string error;
     if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        wb.appendResult(widenLatin1(error) + u"\r\n");
+        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     return true;

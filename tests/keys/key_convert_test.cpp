@@ -3,6 +3,9 @@
 // `openssl pkey` reads them; bad keys get their line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "algo/keys/key_codec.h"
 #include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
@@ -256,6 +259,20 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
         EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << c.name;
         EXPECT_EQ(b.result(), c.line) << c.name;
     }
+    // A file over the limit with a Chinese name: the name as typed, not its
+    // UTF-8 bytes read as Latin-1; the same in a signature item's key field.
+    const std::string big = dir.file("大.pem");
+    std::ofstream(big) << '0';
+    std::filesystem::resize_file(big, std::uintmax_t{17} << 20);
+    test::Bench b;
+    b.set(Field::InputA, test::u16(big));
+    EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed);
+    EXPECT_EQ(b.result(), u"file larger than 16 MiB: " + test::u16(big) + u"\r\n");
+    test::Bench sign;
+    sign.set(Field::InputA, u"00");
+    sign.set(Field::InputB, test::u16(big));
+    EXPECT_EQ(calcRsaSign(sign.wb), Outcome::Failed);
+    EXPECT_EQ(sign.result(), u"InputB: file larger than 16 MiB: " + test::u16(big) + u"\r\n");
 }
 
 TEST(KeyConvertFaults, RsaKeyWithAWrongPartIsRefused)

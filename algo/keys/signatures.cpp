@@ -3,8 +3,7 @@
 
 #include "algo/keys/signatures.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
 #include <memory>
 
 #include <openssl/bn.h>
@@ -17,12 +16,11 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
+#include "algo/keys/rsa_schemes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
 namespace {
-
-constexpr std::size_t kFileChunk = 1 << 20;
 
 struct PkeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -142,36 +140,13 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
     EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
 }
 
-bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error)
+bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error,
+                const std::function<bool(std::uint64_t)>& goOn)
 {
-    size = 0;
-#if defined(_WIN32)
-    // The path arrives as UTF-8 text; fopen would read it in the ANSI code
-    // page, so names outside it must go through the wide call.
-    FILE* f = _wfopen(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), L"rb");
-#else
-    FILE* f = std::fopen(path.c_str(), "rb");
-#endif
-    MdCtxPtr md(EVP_MD_CTX_new());
-    if (f == nullptr || !md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) {
-        if (f != nullptr)
-            std::fclose(f);
-        error = "cannot read file " + path;
+    Bytes digest;
+    if (!rsaDigestFile(RsaHash::Sha256, path, digest, size, error, goOn))
         return false;
-    }
-    std::vector<unsigned char> buf(kFileChunk);
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-        EVP_DigestUpdate(md.get(), buf.data(), n);
-        size += n;
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    unsigned int len = 0;
-    if (failed || EVP_DigestFinal_ex(md.get(), out, &len) != 1) {
-        error = "cannot read file " + path;
-        return false;
-    }
+    std::copy(digest.begin(), digest.end(), out);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ namespace korvex::keys {
 
 void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32]);
 // The file's path is UTF-8 text. False with the reason in `error`; `size`
-// gets the bytes read.
-bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error);
+// gets the bytes read. `goOn` hears the bytes read so far after each chunk;
+// false from it stops the reading with the error "cancelled".
+bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error,
+                const std::function<bool(std::uint64_t)>& goOn = nullptr);
 
 // A fresh private key (d in [1, n-1], or an Ed25519 seed) from the
 // system's generator; false when the generator fails.

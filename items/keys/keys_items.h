@@ -23,8 +23,9 @@ Outcome calcRsaKeygen(Workbench& wb);
 std::uint64_t rsaKeygenWorkSize(const Workbench& wb);
 // "RSA签名"
 Outcome calcRsaSign(Workbench& wb);
-// The bytes of the file "RSA签名" and "RSA验证签名" would read.
-std::uint64_t rsaMessageWorkSize(const Workbench& wb);
+// The bytes of the file the signature items (ECDSA_P256, Ed25519, RSA签名,
+// RSA验证签名) would read from InputA; 0 for hex data.
+std::uint64_t messageFileWorkSize(const Workbench& wb);
 // "RSA验证签名"
 Outcome calcRsaVerify(Workbench& wb);
 // "RSA_OAEP"

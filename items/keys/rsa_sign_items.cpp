@@ -164,7 +164,7 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
 
 // A file named in InputA is read whole; a reported size of 0 says nothing
 // (the files of /proc are read to their end), so it counts as long work.
-std::uint64_t rsaMessageWorkSize(const Workbench& wb)
+std::uint64_t messageFileWorkSize(const Workbench& wb)
 {
     const std::u16string a = trim(wb.field(Field::InputA));
     Bytes message;
@@ -205,7 +205,7 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
     const std::filesystem::path& path = *named;
     std::uint64_t total = 0;
     std::string error;
-    const std::uint64_t work = rsaMessageWorkSize(wb);
+    const std::uint64_t work = messageFileWorkSize(wb);
     const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
     const std::u8string utf8 = path.u8string();
     if (!keys::rsaDigestFile(hash, std::string(utf8.begin(), utf8.end()), mHash, total, error, goOn)) {

@@ -2,6 +2,7 @@
 // (RFC 8032): key generation, signing and verification of a field's hex
 // data or of the SHA-256 of a file. The keys are read and written by
 // algo/keys/key_codec, signed and verified by algo/keys/signatures.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -57,9 +58,13 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
     message.assign(32, 0);
     std::uint64_t total = 0;
     std::string error;
+    const std::uint64_t work = messageFileWorkSize(wb);
+    const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
     const std::u8string utf8 = named->u8string();
-    if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error)) {
-        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");  // names the file, in UTF-8
+    if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error, goOn)) {
+        // The error names the file, in UTF-8.
+        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n")
+                                             : platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     fromFile = true;

@@ -336,7 +336,7 @@ TEST(RsaSign, FileReadingReportsProgressAndStops)
     wb.setField(Field::InputA, test::u16(dir.file("image.bin")));
     wb.setField(Field::InputB, kRsaExampleKeyPem);
     wb.setField(Field::InputC, u"1");
-    EXPECT_EQ(rsaMessageWorkSize(wb), image.size());
+    EXPECT_EQ(messageFileWorkSize(wb), image.size());
     ASSERT_EQ(calcRsaSign(wb), Outcome::Ok) << test::u8(wb.field(Field::Result));
     EXPECT_EQ(host.last, std::make_pair(std::uint64_t{image.size()}, std::uint64_t{image.size()}));
     EXPECT_EQ(resultValue(wb.field(Field::Result), "mHash = SHA-256(file) = "),
@@ -346,11 +346,11 @@ TEST(RsaSign, FileReadingReportsProgressAndStops)
     EXPECT_EQ(calcRsaSign(wb), Outcome::Failed);
     EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
     wb.setField(Field::InputA, u"0102");
-    EXPECT_EQ(rsaMessageWorkSize(wb), 0u);
+    EXPECT_EQ(messageFileWorkSize(wb), 0u);
     // Text no file name can be (a lone surrogate has no UTF-8 form): no long
     // work, and the item says what InputA is not.
     wb.setField(Field::InputA, std::u16string(u"firmware.bin") + char16_t(0xD800));
-    EXPECT_EQ(rsaMessageWorkSize(wb), 0u);
+    EXPECT_EQ(messageFileWorkSize(wb), 0u);
     wb.clearResult();
     EXPECT_EQ(calcRsaSign(wb), Outcome::Failed);
     EXPECT_EQ(wb.field(Field::Result), u"InputA is neither hex data nor the path of a file\r\n");

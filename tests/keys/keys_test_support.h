@@ -2,11 +2,15 @@
 // program, and the values read back out of Result.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/openssl_command.h"
 #include "support/test_support.h"
+#include "workbench/workbench.h"
 
 namespace korvex::test {
 
@@ -52,5 +56,18 @@ inline std::string hexText(const std::vector<std::uint8_t>& bytes)
 // "1234567812345678", the default ID of GM/T 0009, as hex; OpenSSL is
 // given it with -pkeyopt distid.
 inline constexpr const char* kSm2DefaultIdHex = "31323334353637383132333435363738";
+
+// A window for long work: remembers the last progress it was told of, and
+// says Cancel once `stop` is set.
+struct ProgressWatch : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    bool progress(std::uint64_t done, std::uint64_t total) override
+    {
+        last = {done, total};
+        return !stop;
+    }
+    bool stop = false;
+    std::pair<std::uint64_t, std::uint64_t> last{};
+};
 
 }  // namespace korvex::test

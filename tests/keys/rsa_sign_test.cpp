@@ -322,16 +322,7 @@ TEST(RsaSign, FileReadingReportsProgressAndStops)
     test::ScratchDir dir;
     const std::vector<std::uint8_t> image = test::randomBytes((3 << 20) + 5, 11);
     test::writeBinaryFile(dir.file("image.bin"), image);
-    struct Watch : WorkbenchHost {
-        void messageBox(std::u16string_view) override {}
-        bool progress(std::uint64_t done, std::uint64_t total) override
-        {
-            last = {done, total};
-            return !stop;
-        }
-        bool stop = false;
-        std::pair<std::uint64_t, std::uint64_t> last{};
-    } host;
+    test::ProgressWatch host;
     Workbench wb(&host);
     wb.setField(Field::InputA, test::u16(dir.file("image.bin")));
     wb.setField(Field::InputB, kRsaExampleKeyPem);

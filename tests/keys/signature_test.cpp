@@ -147,19 +147,9 @@ TEST(SignatureFile, ReadingReportsProgressAndStops)
     test::ScratchDir dir;
     const std::vector<std::uint8_t> image = test::randomBytes((3 << 20) + 5, 12);
     test::writeBinaryFile(dir.file("image.bin"), image);
-    struct Watch : WorkbenchHost {
-        void messageBox(std::u16string_view) override {}
-        bool progress(std::uint64_t done, std::uint64_t total) override
-        {
-            last = {done, total};
-            return !stop;
-        }
-        bool stop = false;
-        std::pair<std::uint64_t, std::uint64_t> last{};
-    };
     const std::uint64_t size = image.size();
     for (Outcome (*item)(Workbench&) : {calcEcdsaP256, calcEd25519}) {
-        Watch host;
+        test::ProgressWatch host;
         Workbench wb(&host);
         wb.setField(Field::InputA, test::u16(dir.file("image.bin")));
         wb.setField(Field::InputB, u"c9afa9d845ba75166b5c215767b1d6934e50c3db36e89b127b8a622b120f6721");

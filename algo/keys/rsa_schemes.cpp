@@ -114,14 +114,14 @@ Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data)
     return out;
 }
 
-bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint64_t& size, std::string& error,
-                   const std::function<bool(std::uint64_t)>& goOn)
+bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size,
+                   std::string& error, const std::function<bool(std::uint64_t)>& goOn)
 {
     size = 0;
+    const std::u8string utf8 = path.u8string();
+    const std::string named(utf8.begin(), utf8.end());
 #if defined(_WIN32)
-    // The path arrives as UTF-8 text; fopen would read it in the ANSI code
-    // page, so names outside it must go through the wide call.
-    FILE* f = _wfopen(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), L"rb");
+    FILE* f = _wfopen(path.c_str(), L"rb");
 #else
     FILE* f = std::fopen(path.c_str(), "rb");
 #endif
@@ -129,7 +129,7 @@ bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint6
     if (f == nullptr || !ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
         if (f != nullptr)
             std::fclose(f);
-        error = "cannot read file " + path;
+        error = "cannot read file " + named;
         return false;
     }
     std::vector<unsigned char> buf(kFileChunk);
@@ -149,7 +149,7 @@ bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint6
     out.assign(rsaHashLength(hash), 0);
     unsigned int len = 0;
     if (failed || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1) {
-        error = "cannot read file " + path;
+        error = "cannot read file " + named;
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -32,11 +33,11 @@ std::string_view rsaHashName(RsaHash hash);  // "SHA-256", ...
 std::size_t rsaHashLength(RsaHash hash);     // 32, 48, 64
 
 Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data);
-// The digest of a file read in chunks (any size), its path as UTF-8 text;
-// false with the reason.
+// The digest of a file read in chunks (any size); false with the reason,
+// which names the file in UTF-8.
 // `goOn`, when given, hears the bytes read so far after each chunk; false
 // stops the reading (`error` is "cancelled").
-bool rsaDigestFile(RsaHash hash, const std::string& path, Bytes& out, std::uint64_t& size, std::string& error,
+bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size, std::string& error,
                    const std::function<bool(std::uint64_t)>& goOn = nullptr);
 // MGF1 of RFC 8017 B.2.1: `length` bytes from `seed`.
 Bytes mgf1(RsaHash hash, std::span<const std::uint8_t> seed, std::size_t length);

@@ -3,7 +3,6 @@
 
 #include "algo/keys/signatures.h"
 
-#include <algorithm>
 #include <memory>
 
 #include <openssl/bn.h>
@@ -16,7 +15,6 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
-#include "algo/keys/rsa_schemes.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
@@ -138,16 +136,6 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
 {
     unsigned int len = 0;
     EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
-}
-
-bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error,
-                const std::function<bool(std::uint64_t)>& goOn)
-{
-    Bytes digest;
-    if (!rsaDigestFile(RsaHash::Sha256, path, digest, size, error, goOn))
-        return false;
-    std::copy(digest.begin(), digest.end(), out);
-    return true;
 }
 
 bool generatePrivate(KeyType type, SecretBytes& priv)

@@ -1,10 +1,8 @@
 // ECDSA on P-256 with SHA-256 (FIPS 186-5, 6.4) and Ed25519 (RFC 8032,
-// 5.1.6 and 5.1.7) over keys of key_codec.h, by OpenSSL's libcrypto, and
-// the SHA-256 of a file read in chunks (what a firmware image is signed by).
+// 5.1.6 and 5.1.7) over keys of key_codec.h, by OpenSSL's libcrypto.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,11 +12,6 @@
 namespace korvex::keys {
 
 void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32]);
-// The file's path is UTF-8 text. False with the reason in `error`; `size`
-// gets the bytes read. `goOn` hears the bytes read so far after each chunk;
-// false from it stops the reading with the error "cancelled".
-bool sha256File(const std::string& path, std::uint8_t out[32], std::uint64_t& size, std::string& error,
-                const std::function<bool(std::uint64_t)>& goOn = nullptr);
 
 // A fresh private key (d in [1, n-1], or an Ed25519 seed) from the
 // system's generator; false when the generator fails.

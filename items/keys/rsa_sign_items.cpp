@@ -3,17 +3,15 @@
 // value of the encodings shown. Keys in any form 密钥格式转换 reads; the
 // schemes are algo/keys/rsa_schemes.
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/read_file.h"
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/rsa_schemes.h"
 #include "items/keys/keys_items.h"
+#include "items/keys/message_file.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
 #include "text/hex_text.h"
@@ -26,9 +24,6 @@ using keys::Key;
 using keys::KeyType;
 using keys::RsaEngine;
 using keys::RsaHash;
-
-// The work announced for a file of unknown length.
-constexpr std::uint64_t kUnknownFileWork = 1ull << 30;
 
 std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> v)
 {
@@ -162,24 +157,6 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
 
 }  // namespace
 
-// A file named in InputA is read whole; a reported size of 0 says nothing
-// (the files of /proc are read to their end), so it counts as long work.
-std::uint64_t messageFileWorkSize(const Workbench& wb)
-{
-    const std::u16string a = trim(wb.field(Field::InputA));
-    Bytes message;
-    std::error_code ec;
-    if (a.empty() || a.find(u'\n') != std::u16string::npos || keys::parseLooseHex(a, message))
-        return 0;
-    const auto named = platform::pathFromText(a);
-    if (!named)
-        return 0;
-    const std::filesystem::path& path = *named;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return 0;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : size == 0 ? kUnknownFileWork : static_cast<std::uint64_t>(size);
-}
 
 namespace {
 
@@ -196,24 +173,9 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         out += hexLine(u"mHash = " + name + u"(M) = ", mHash);
         return true;
     }
-    std::error_code ec;
-    const auto named = platform::pathFromText(a);
-    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
-        wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
-        return false;
-    }
-    const std::filesystem::path& path = *named;
     std::uint64_t total = 0;
-    std::string error;
-    const std::uint64_t work = messageFileWorkSize(wb);
-    const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
-    const std::u8string utf8 = path.u8string();
-    if (!keys::rsaDigestFile(hash, std::string(utf8.begin(), utf8.end()), mHash, total, error, goOn)) {
-        // The error names the file, in UTF-8.
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n")
-                                             : platform::utf8ToUtf16(error) + u"\r\n");
+    if (!digestMessageFile(wb, hash, mHash, total))
         return false;
-    }
     out += formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total));
     out += hexLine(u"mHash = " + name + u"(file) = ", mHash);
     return true;

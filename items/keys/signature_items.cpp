@@ -3,11 +3,9 @@
 // data or of the SHA-256 of a file. The keys are read and written by
 // algo/keys/key_codec, signed and verified by algo/keys/signatures.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "platform/codepage.h"
-#include "platform/read_file.h"
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
 #include "text/hex_text.h"
@@ -15,6 +13,7 @@
 #include "algo/keys/key_codec.h"
 #include "algo/keys/signatures.h"
 #include "items/keys/keys_items.h"
+#include "items/keys/message_file.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -49,24 +48,9 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
         note = formatAscii("MsgLen = %zu\r\n", message.size());
         return true;
     }
-    std::error_code ec;
-    const std::optional<std::filesystem::path> named = platform::pathFromText(a);
-    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
-        wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
-        return false;
-    }
-    message.assign(32, 0);
     std::uint64_t total = 0;
-    std::string error;
-    const std::uint64_t work = messageFileWorkSize(wb);
-    const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
-    const std::u8string utf8 = named->u8string();
-    if (!keys::sha256File(std::string(utf8.begin(), utf8.end()), message.data(), total, error, goOn)) {
-        // The error names the file, in UTF-8.
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n")
-                                             : platform::utf8ToUtf16(error) + u"\r\n");
+    if (!digestMessageFile(wb, keys::RsaHash::Sha256, message, total))
         return false;
-    }
     fromFile = true;
     note = formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total)) + hexLine(u"SHA-256(file) = ", message);
     return true;

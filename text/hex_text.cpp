@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "platform/codepage.h"
+#include "text/hex_digits.h"
 
 namespace korvex {
 
@@ -97,21 +98,6 @@ std::u16string toLowerAscii(std::u16string_view text)
     return out;
 }
 
-namespace {
-
-int hexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::uint32_t wideToUlong16(std::u16string_view piece)
 {
     std::size_t i = 0;
@@ -137,8 +123,7 @@ std::uint32_t wideToUlong16(std::u16string_view piece)
     return negative ? 0u - value : value;
 }
 
-void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text,
-                    std::int32_t& outLength)
+void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text, std::int32_t& outLength)
 {
     const std::size_t need = platform::codePage936Length(text);
     if (capacity < 0 || need + 1 > static_cast<std::size_t>(capacity))

@@ -2,64 +2,81 @@
 
 namespace korvex {
 
-bool hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std::int32_t capacity,
-                      std::int32_t& outLength)
+bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16string_view text, std::uint8_t* out,
+                      std::int32_t capacity, std::int32_t& outLength, std::u16string_view typed,
+                      const std::vector<std::size_t>* origin)
 {
     outLength = 0;
-    text = removeAll(trim(text), {u" ", u"\r\n"});
-    const std::size_t length = text.size();
-    if (length % 2 != 0) {
+    const HexScan scan = scanHexText(text);
+    if (!scan.ok()) {
+        const std::size_t at = origin != nullptr && scan.index < origin->size() ? (*origin)[scan.index] : scan.index;
+        wb.appendResult(hexFaultLine(fieldName, origin != nullptr ? typed : text, at, scan.fault));
+        return false;
+    }
+    if (scan.digits % 2 != 0) {
         wb.appendResult(u"mod 2 not zero\r\n");
         return false;
     }
-    const std::size_t n = length / 2;
+    const std::size_t n = scan.digits / 2;
     if (n > static_cast<std::size_t>(capacity < 0 ? 0 : capacity)) {
         wb.appendResult(u"maxLen not enough\r\n");
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>(wideToUlong16(std::u16string_view(text).substr(2 * i, 2)) & 0xffu);
+    packHexText(text, out);
     outLength = static_cast<std::int32_t>(n);
     return true;
 }
 
-bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals,
-                    std::vector<std::uint8_t>& out)
+bool hexStringToBytes(Workbench& wb, Field field, std::uint8_t* out, std::int32_t capacity, std::int32_t& outLength)
+{
+    return hexStringToBytes(wb, fieldName(field), wb.field(field), out, capacity, outLength);
+}
+
+bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out)
 {
     out.clear();
-    std::u16string text = toUpperAscii(removeAll(trim(wb.field(Field::InputA)), removals));
-    const std::size_t length = text.size();
-    if (length == 0 || length % 2 != 0) {
+    const std::u16string& text = wb.field(Field::InputA);
+    const HexScan scan = scanHexText(text);
+    if (!scan.ok()) {
+        wb.appendResult(hexFaultLine(fieldName(Field::InputA), text, scan.index, scan.fault));
+        wb.appendResult(u"err hex data!");
+        return false;
+    }
+    if (scan.digits == 0 || scan.digits % 2 != 0) {
         wb.appendResult(u"error data length!");
         return false;
     }
-    std::vector<std::uint8_t> ansi(2 * length + 2);
-    std::int32_t n = 0;
-    UnicodeToAscii(ansi.data(), static_cast<std::int32_t>(ansi.size()), text, n);
-    if (n == 0 || n % 2 != 0) {
-        wb.appendResult(u"error data length!");
-        return false;
-    }
-    std::vector<std::uint8_t> nibbles(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint8_t c = ansi[static_cast<std::size_t>(i)];
-        int v = -1;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        if (v < 0) {
-            wb.appendResult(u"err hex data!");
-            return false;
-        }
-        nibbles[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
-    }
-    out.resize(static_cast<std::size_t>(n / 2));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::uint8_t>((nibbles[2 * i] << 4) | (nibbles[2 * i + 1] & 0x0f));
+    out.resize(scan.digits / 2);
+    packHexText(text, out.data());
     return true;
+}
+
+std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,
+                               std::vector<std::size_t>& origin)
+{
+    std::u16string current(text);
+    origin.resize(text.size());
+    for (std::size_t i = 0; i < origin.size(); ++i)
+        origin[i] = i;
+    for (const std::u16string_view pattern : patterns) {
+        if (pattern.empty())
+            continue;
+        std::u16string next;
+        std::vector<std::size_t> nextOrigin;
+        std::size_t i = 0;
+        while (i < current.size()) {
+            if (std::u16string_view(current).substr(i, pattern.size()) == pattern) {
+                i += pattern.size();
+                continue;
+            }
+            next += current[i];
+            nextOrigin.push_back(origin[i]);
+            ++i;
+        }
+        current.swap(next);
+        origin.swap(nextOrigin);
+    }
+    return current;
 }
 
 }  // namespace korvex

@@ -1,5 +1,5 @@
-// The hex readers items use on their fields: they parse, and report a bad
-// text with their own line in Result.
+// The hex readers items use on their fields: they parse by the one hex rule
+// (text/hex_digits.h), and report a bad text with their own line in Result.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +9,39 @@
 #include <vector>
 
 #include "text/field_capacity.h"
+#include "text/hex_digits.h"
 #include "text/hex_text.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
 
-// Tolerant hex parse. Trims, removes " " then "\r\n", and converts each pair
-// of the remaining characters as a base-16 unsigned-long conversion would
-// (leading white space and one sign accepted, reading stops at the first
-// non-hex digit, so "7z" -> 0x07, "z7" -> 0x00, "-1" -> 0xff).
-// An odd length appends "mod 2 not zero\r\n"; more than `capacity` bytes
-// appends "maxLen not enough\r\n"; both leave outLength 0. An empty text gives
-// outLength 0 and no message. `out` must hold `capacity` bytes. False when
-// one of the two messages was appended.
-bool hexStringToBytes(Workbench& wb, std::u16string text, std::uint8_t* out, std::int32_t capacity,
-                      std::int32_t& outLength);
+// A field's text as bytes. Separators are ignored and anything else that is
+// not a hex digit appends the field's refusal line ("InputB第32个字符'x'不是
+// hex\r\n"); an odd number of digits appends "mod 2 not zero\r\n"; more than
+// `capacity` bytes appends "maxLen not enough\r\n". Each leaves outLength 0,
+// so the item goes on as for an empty field (its own "return len 0" or
+// length line follows). An empty text gives outLength 0 and no message.
+// `out` must hold `capacity` bytes; bytes beyond outLength are left alone.
+// False when one of the lines was appended.
+bool hexStringToBytes(Workbench& wb, Field field, std::uint8_t* out, std::int32_t capacity, std::int32_t& outLength);
 
-// Strict parse of InputA: trim, the given removal passes, upper-casing, then
-// the ANSI bytes must be an even, non-zero number of hex digits. On failure it
-// appends "error data length!" or "err hex data!" (no line end) and returns
-// false.
-bool strictHexParse(Workbench& wb, std::initializer_list<std::u16string_view> removals, std::vector<std::uint8_t>& out);
+// The same for a text that is not a field as typed: `fieldName` names it in
+// the refusal line, and `typed` with `origin` (the index in `typed` of each
+// code unit of `text`, as removeAllMapped gives it) place the character at
+// fault in what the user typed. Without `origin`, `text` is what was typed.
+bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16string_view text, std::uint8_t* out,
+                      std::int32_t capacity, std::int32_t& outLength, std::u16string_view typed = {},
+                      const std::vector<std::size_t>* origin = nullptr);
+
+// Strict parse of InputA (the items that never took a malformed pair): the
+// one hex rule, then an even, non-zero number of digits. On failure it
+// appends "error data length!" or, after the field's refusal line, "err hex
+// data!" (neither with a line end) and returns false.
+bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out);
+
+// Removal passes as removeAll applies them, keeping for each code unit left
+// its index in `text`.
+std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,
+                               std::vector<std::size_t>& origin);
 
 }  // namespace korvex

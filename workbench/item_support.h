@@ -9,13 +9,13 @@
 
 namespace korvex::bytes {
 
-// Parses `text` into at most `capacity` bytes; a parse failure has appended
+// Parses a field into at most `capacity` bytes; a parse failure has appended
 // the parser's own line and yields an empty buffer.
-inline std::vector<std::uint8_t> parseHex(Workbench& wb, const std::u16string& text, std::int32_t capacity)
+inline std::vector<std::uint8_t> parseHex(Workbench& wb, Field field, std::int32_t capacity)
 {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(capacity));
     std::int32_t n = 0;
-    hexStringToBytes(wb, text, buffer.data(), capacity, n);
+    hexStringToBytes(wb, field, buffer.data(), capacity, n);
     buffer.resize(static_cast<std::size_t>(n));
     return buffer;
 }
@@ -24,7 +24,7 @@ inline std::vector<std::uint8_t> parseHex(Workbench& wb, const std::u16string& t
 // stops without touching Result.
 inline bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_t capacity)
 {
-    data = parseHex(wb, wb.field(Field::InputA), capacity);
+    data = parseHex(wb, Field::InputA, capacity);
     if (data.empty()) {
         wb.appendResult(u"return len 0\r\n");
         return false;

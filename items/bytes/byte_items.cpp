@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "algo/bytes/byte_tools.h"
-#include "workbench/item_support.h"
 #include "items/bytes/items.h"
 #include "workbench/hex_readers.h"
+#include "workbench/item_support.h"
 
 namespace korvex {
 namespace {
@@ -108,12 +108,19 @@ Outcome calcHexEscape(Workbench& wb)
     std::vector<std::uint8_t> data;
     if (!readData(wb, data, kEscapeDataCapacity))
         return Outcome::Failed;
-    // A pattern field that fails to parse has shown the parser's line and
-    // counts as empty.
-    const std::vector<std::uint8_t> find1 = parseHex(wb, wb.field(Field::InputB), kEscapePatternCapacity);
-    const std::vector<std::uint8_t> replace1 = parseHex(wb, wb.field(Field::InputC), kEscapePatternCapacity);
-    const std::vector<std::uint8_t> find2 = parseHex(wb, wb.field(Field::InputD), kEscapePatternCapacity);
-    const std::vector<std::uint8_t> replace2 = parseHex(wb, wb.field(Field::InputE), kEscapePatternCapacity);
+    // A character that is no hex in a pattern stops the item: replacing with
+    // a pattern read as empty would delete what the user meant to replace.
+    for (const Field f : {Field::InputB, Field::InputC, Field::InputD, Field::InputE})
+        if (const HexScan scan = scanHexText(wb.field(f)); !scan.ok()) {
+            wb.appendResult(hexFaultLine(fieldName(f), wb.field(f), scan.index, scan.fault));
+            return Outcome::Failed;
+        }
+    // A pattern field that fails to parse otherwise (odd length, too long)
+    // has shown the parser's line and counts as empty.
+    const std::vector<std::uint8_t> find1 = parseHex(wb, Field::InputB, kEscapePatternCapacity);
+    const std::vector<std::uint8_t> replace1 = parseHex(wb, Field::InputC, kEscapePatternCapacity);
+    const std::vector<std::uint8_t> find2 = parseHex(wb, Field::InputD, kEscapePatternCapacity);
+    const std::vector<std::uint8_t> replace2 = parseHex(wb, Field::InputE, kEscapePatternCapacity);
     if (find1.empty() && find2.empty()) {
         wb.appendResult(u"no content need replace\r\n");
         return Outcome::Failed;
@@ -210,7 +217,7 @@ Outcome calcToLower(Workbench& wb)
 Outcome calcHexToBits(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!strictHexParse(wb, {u" ", u",", u"0x", u"0X"}, data))
+    if (!strictHexParse(wb, data))
         return Outcome::Failed;
     std::u16string out;
     out.reserve(data.size() * 9);

@@ -9,9 +9,9 @@
 #include "algo/bytes/bin_file.h"
 #include "algo/bytes/date_time.h"
 #include "items/bytes/items.h"
-#include "workbench/hex_readers.h"
 #include "platform/codepage.h"
 #include "platform/module_dir.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -59,7 +59,8 @@ namespace {
 
 // "\r\nCreate file failed!\r\n" or "\r\nWrite file failed!\r\n", then a line
 // with the path and the system's reason.
-void reportFailure(Workbench& wb, std::u16string_view what, const std::filesystem::path& path, const std::string& reason)
+void reportFailure(Workbench& wb, std::u16string_view what, const std::filesystem::path& path,
+                   const std::string& reason)
 {
     wb.appendResult(std::u16string(what) + platform::displayPath(path) + u": " + platform::utf8ToUtf16(reason) +
                     u"\r\n");
@@ -108,7 +109,7 @@ Outcome saveBinFile(Workbench& wb, const std::vector<std::uint8_t>& data, const 
 Outcome calcHexToBinFile(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!strictHexParse(wb, {u" "}, data))
+    if (!strictHexParse(wb, data))
         return Outcome::Failed;
     return saveBinFile(wb, data, wb.binFolder() ? *wb.binFolder() : bytes::binFileDirectory());
 }

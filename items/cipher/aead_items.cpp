@@ -40,7 +40,7 @@ struct Fields {
 // Reads the key of InputB and sets up the cipher; false after a refusal line.
 std::optional<BlockCipher> readKey(Workbench& wb, Cipher cipher, Fields& f)
 {
-    if (!hexStringToBytes(wb, wb.field(Field::InputB), f.key.data(), kFieldCapacity, f.keyBytes)) return std::nullopt;
+    if (!hexStringToBytes(wb, Field::InputB, f.key.data(), kFieldCapacity, f.keyBytes)) return std::nullopt;
     if (cipher == Cipher::Sm4) {
         if (f.keyBytes != kSm4KeyBytes) {
             wb.appendResult(u"InputB key len err: SM4 needs 16 bytes\r\n");
@@ -78,7 +78,7 @@ std::u16string keySizeText(Cipher c, const Fields& f)
 Outcome runCmac(Workbench& wb, Cipher c)
 {
     Fields f;
-    if (!hexStringToBytes(wb, wb.field(Field::InputA), f.data.data(), kFieldCapacity, f.dataBytes))
+    if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
         return Outcome::Failed;
     const std::optional<BlockCipher> cipher = readKey(wb, c, f);
     if (!cipher) return Outcome::Failed;
@@ -161,7 +161,7 @@ void wipeTraces(GcmTrace& g, CcmTrace& c)
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
 {
     Fields f;
-    if (!hexStringToBytes(wb, wb.field(Field::InputA), f.data.data(), kFieldCapacity, f.dataBytes))
+    if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
         return Outcome::Failed;
     const std::optional<BlockCipher> cipher = readKey(wb, c, f);
     if (!cipher) return Outcome::Failed;
@@ -173,7 +173,7 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     }
     const bool encrypt = direction == u"1";
 
-    if (!hexStringToBytes(wb, wb.field(Field::InputD), f.iv.data(), kFieldCapacity, f.ivBytes)) return Outcome::Failed;
+    if (!hexStringToBytes(wb, Field::InputD, f.iv.data(), kFieldCapacity, f.ivBytes)) return Outcome::Failed;
     if (mode == Aead::Gcm && f.ivBytes == 0) {
         wb.appendResult(u"InputD IV len err: at least 1 byte, 12 the usual\r\n");
         return Outcome::Failed;
@@ -183,7 +183,7 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
         wb.appendResult(u"InputD nonce len err: 7 to 13 bytes\r\n");
         return Outcome::Failed;
     }
-    if (!hexStringToBytes(wb, wb.field(Field::InputF), f.aad.data(), kFieldCapacity, f.aadBytes))
+    if (!hexStringToBytes(wb, Field::InputF, f.aad.data(), kFieldCapacity, f.aadBytes))
         return Outcome::Failed;
 
     std::size_t tagBytes = 16;
@@ -197,7 +197,7 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
             tagBytes = *t;
         }
     } else {
-        if (!hexStringToBytes(wb, wb.field(Field::InputH), f.tag.data(), kFieldCapacity, f.tagBytes))
+        if (!hexStringToBytes(wb, Field::InputH, f.tag.data(), kFieldCapacity, f.tagBytes))
             return Outcome::Failed;
         if (!tagLengthValid(mode, static_cast<std::size_t>(f.tagBytes))) {
             wb.appendResult(u"InputH tag len err: " + std::u16string(tagLengthRule(mode)) + u" bytes\r\n");

@@ -56,14 +56,14 @@ Outcome runAes(Workbench& wb, const AesItem& item)
     if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.keyBytes.data(), kFieldCapacity, k);
+    hexStringToBytes(wb, Field::InputB, buf.keyBytes.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"aes_calc key len err \r\n");
         return Outcome::Failed;
     }
 
     std::int32_t v = 0;
-    hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kFieldCapacity, v);
+    hexStringToBytes(wb, Field::InputD, buf.iv.data(), kFieldCapacity, v);
     if (item.ivCheckedForEveryMode && v != kAesBlockBytes) {
         wb.appendResult(u"return IV len err\r\n");
         return Outcome::Failed;

@@ -24,7 +24,7 @@ inline bool readBlockData(Workbench& wb, std::uint8_t* data, std::uint8_t* copy,
                           std::int32_t& n)
 {
     n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), data, capacity, n);
+    hexStringToBytes(wb, Field::InputA, data, capacity, n);
     if (n == 0 || n % kBlockItemBlockBytes != 0) {
         wb.appendResult(u"return len err\r\n");
         return false;

@@ -40,19 +40,19 @@ Outcome runDes(Workbench& wb, const DesItem& item)
 {
     DesBuffers buf;
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), buf.data.data(), kFieldCapacity, n);
+    hexStringToBytes(wb, Field::InputA, buf.data.data(), kFieldCapacity, n);
     if (n == 0 || n % item.dataUnit != 0) {
         wb.appendResult(u"InputA len err\r\n");
         return Outcome::Failed;
     }
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
+    hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
         wb.appendResult(u"InputB key len err\r\n");
         return Outcome::Failed;
     }
     std::int32_t c = 0;
-    hexStringToBytes(wb, wb.field(Field::InputC), buf.macInit.data(), kFieldCapacity, c);
+    hexStringToBytes(wb, Field::InputC, buf.macInit.data(), kFieldCapacity, c);
     if (c % 8 != 0) {
         wb.appendResult(u"InputC len err\r\n");
         return Outcome::Failed;

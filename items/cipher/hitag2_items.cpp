@@ -27,9 +27,9 @@ using Hitag2Inputs = platform::Secret<Hitag2Fields>;
 bool readInputs(Workbench& wb, Hitag2Inputs& in)
 {
     std::int32_t nA = 0, nB = 0, nC = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), in.random, kHitag2Capacity, nA);
-    hexStringToBytes(wb, wb.field(Field::InputB), in.id, kHitag2Capacity, nB);
-    hexStringToBytes(wb, wb.field(Field::InputC), in.key, kHitag2Capacity, nC);
+    hexStringToBytes(wb, Field::InputA, in.random, kHitag2Capacity, nA);
+    hexStringToBytes(wb, Field::InputB, in.id, kHitag2Capacity, nB);
+    hexStringToBytes(wb, Field::InputC, in.key, kHitag2Capacity, nC);
     if (nA == 0 || nB == 0 || nC == 0) {
         wb.appendResult("return len 0\r\n");
         return false;

@@ -19,12 +19,12 @@ Outcome calcIdea(Workbench& wb)
     platform::SecretBytes key(kFieldCapacity);
     std::int32_t n = 0, k = 0;
 
-    hexStringToBytes(wb, wb.field(Field::InputA), data.data(), kFieldCapacity, n);
+    hexStringToBytes(wb, Field::InputA, data.data(), kFieldCapacity, n);
     if (n == 0 || n % kIdeaBlockBytes != 0) {
         wb.appendResult("InputA len err\r\n");
         return Outcome::Failed;
     }
-    hexStringToBytes(wb, wb.field(Field::InputB), key.data(), kFieldCapacity, k);
+    hexStringToBytes(wb, Field::InputB, key.data(), kFieldCapacity, k);
     if (k != kIdeaKeyBytes) {
         wb.appendResult("InputB key len err\r\n");
         return Outcome::Failed;

@@ -60,7 +60,7 @@ Outcome runSm4(Workbench& wb)
     if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
 
     std::int32_t k = 0;
-    hexStringToBytes(wb, wb.field(Field::InputB), buf.key.data(), kFieldCapacity, k);
+    hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
     if (k != kSm4KeyBytes) {
         wb.appendResult(u"sm4_calc key len err\r\n");
         return Outcome::Failed;
@@ -76,7 +76,7 @@ Outcome runSm4(Workbench& wb)
     // ECB has no IV; InputD is not read then.
     if (mode != 0) {
         std::int32_t v = 0;
-        hexStringToBytes(wb, wb.field(Field::InputD), buf.iv.data(), kFieldCapacity, v);
+        hexStringToBytes(wb, Field::InputD, buf.iv.data(), kFieldCapacity, v);
         if (v != kSm4BlockBytes) {
             wb.appendResult(u"return IV len err\r\n");
             return Outcome::Failed;

@@ -10,8 +10,8 @@ namespace {
 
 bool isBase64Letter(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
-           c == u'/' || c == u'=';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' ||
+           c == u'=';
 }
 
 // "ascii type show" then "hex type show": the same bytes shown as the
@@ -33,7 +33,7 @@ Outcome appendBothViews(Workbench& wb, const std::uint8_t* data, std::size_t n)
 Outcome calcBase64Cipher(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!strictHexParse(wb, {u" "}, data))
+    if (!strictHexParse(wb, data))
         return Outcome::Failed;
 
     std::vector<std::uint8_t> text(static_cast<std::size_t>(kBase64CipherCapacity));

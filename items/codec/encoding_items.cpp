@@ -4,23 +4,37 @@
 #include <string>
 #include <vector>
 
-#include "workbench/hex_readers.h"
 #include "platform/chinese_script.h"
 #include "platform/codepage.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
 
 // Prefixes people paste in front of hex groups (C literals, "\x" escapes,
 // "\u" escapes), removed in this order. Line breaks are not removed.
-std::u16string removeHexPrefixes(std::u16string_view text)
+std::u16string removeHexPrefixes(std::u16string_view text, std::vector<std::size_t>& origin)
 {
-    return removeAll(text, {u" ", u"0x", u"0X", u"\\x", u"\\X", u"\\u"});
+    return removeAllMapped(text, {u" ", u"0x", u"0X", u"\\x", u"\\X", u"\\u"}, origin);
 }
 
-// A group read the way a base-16 wide-string-to-unsigned-long conversion reads
-// it: leading white space, one sign, an optional 0x, then hex digits up to the
-// first other character; no digits gives 0; a minus negates modulo 2^32.
+// The hex rule over the text left by the prefix removal; a fault is named
+// where the user typed it, followed by the item's own length line.
+bool scanPrefixedHex(Workbench& wb, const std::u16string& text, const std::vector<std::size_t>& origin,
+                     std::size_t multiple, std::u16string_view lengthLine, HexScan& scan)
+{
+    scan = scanHexText(text);
+    if (!scan.ok()) {
+        const std::size_t at = scan.index < origin.size() ? origin[scan.index] : scan.index;
+        wb.appendResult(hexFaultLine(u"InputA", wb.field(Field::InputA), at, scan.fault));
+    }
+    if (!scan.ok() || scan.digits == 0 || scan.digits % multiple != 0) {
+        wb.appendResult(lengthLine);
+        return false;
+    }
+    return true;
+}
+
 void appendHexByte(std::u16string& out, std::uint8_t b)
 {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -97,16 +111,17 @@ Outcome textToHex(Workbench& wb, ByteEncoding encoding)
 
 Outcome hexToText(Workbench& wb, ByteEncoding encoding)
 {
-    const std::u16string text = removeHexPrefixes(wb.field(Field::InputA));
-    if (text.empty() || text.size() % 2 != 0) {
-        wb.appendResult(u"InputA hex位数错误\r\n");
+    std::vector<std::size_t> origin;
+    const std::u16string text = removeHexPrefixes(wb.field(Field::InputA), origin);
+    HexScan scan;
+    if (!scanPrefixedHex(wb, text, origin, 2, u"InputA hex位数错误\r\n", scan))
         return Outcome::Failed;
-    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kFieldCapacity));
     std::int32_t n = 0;
     // Over capacity the parser's line is followed by an empty section, as
     // the item always did; the run still counts as refused.
-    const bool parsed = hexStringToBytes(wb, text, bytes.data(), kFieldCapacity, n);
+    const bool parsed =
+        hexStringToBytes(wb, u"InputA", text, bytes.data(), kFieldCapacity, n, wb.field(Field::InputA), &origin);
     wb.clearResult();
 
     const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n));
@@ -149,16 +164,18 @@ Outcome calcUnicodeToHex(Workbench& wb)
 
 Outcome calcHexToUnicode(Workbench& wb)
 {
-    const std::u16string text = removeHexPrefixes(wb.field(Field::InputA));
-    if (text.empty() || text.size() % 4 != 0) {
-        wb.appendResult(u"InputA len 需要4的倍数\r\n");
+    std::vector<std::size_t> origin;
+    const std::u16string text = removeHexPrefixes(wb.field(Field::InputA), origin);
+    HexScan scan;
+    if (!scanPrefixedHex(wb, text, origin, 4, u"InputA len 需要4的倍数\r\n", scan))
         return Outcome::Failed;
-    }
+    std::vector<std::uint8_t> units(scan.digits / 2);
+    packHexText(text, units.data());
     wb.clearResult();
     std::u16string section(u"hex to unicode result:\r\n");
-    section.reserve(section.size() + text.size() / 4 + 2);
-    for (std::size_t i = 0; i < text.size(); i += 4)
-        section.push_back(static_cast<char16_t>(wideToUlong16(std::u16string_view(text).substr(i, 4)) & 0xffffu));
+    section.reserve(section.size() + units.size() / 2 + 2);
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2)
+        section.push_back(static_cast<char16_t>(units[i] << 8 | units[i + 1]));
     section += u"\r\n";
     wb.appendResult(std::u16string_view(section));
     return Outcome::Ok;

@@ -124,7 +124,7 @@ Outcome calcCrc8(Workbench& wb)
 Outcome calcModbusCrc(Workbench& wb)
 {
     std::vector<std::uint8_t> data;
-    if (!strictHexParse(wb, {u" ", u",", u"0x", u"0X"}, data))
+    if (!strictHexParse(wb, data))
         return Outcome::Failed;
     // Any length: the count is a size_t, not a 16-bit counter.
     const std::uint16_t crc = crc::modbusCrc(data.data(), data.size());

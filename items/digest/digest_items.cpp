@@ -22,7 +22,7 @@ using InputBuffer = std::array<std::uint8_t, kFieldCapacity>;
 std::int32_t parseInput(Workbench& wb, Field field, InputBuffer& buffer)
 {
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(field), buffer.data(), kFieldCapacity, n);
+    hexStringToBytes(wb, field, buffer.data(), kFieldCapacity, n);
     if (n == 0)
         wb.appendResult("return len 0\r\n");
     return n;

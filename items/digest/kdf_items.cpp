@@ -28,7 +28,7 @@ struct Secret {
 
 bool readHex(Workbench& wb, Field field, Secret& out)
 {
-    return hexStringToBytes(wb, wb.field(field), out.bytes.data(), kFieldCapacity, out.length);
+    return hexStringToBytes(wb, field, out.bytes.data(), kFieldCapacity, out.length);
 }
 
 // A field as UTF-8 text, as typed (line breaks are the CR LF the field holds).

@@ -13,7 +13,7 @@ Outcome calcSm3(Workbench& wb)
 {
     std::array<std::uint8_t, kFieldCapacity> message{};
     std::int32_t n = 0;
-    hexStringToBytes(wb, wb.field(Field::InputA), message.data(), kFieldCapacity, n);
+    hexStringToBytes(wb, Field::InputA, message.data(), kFieldCapacity, n);
     // Whole byte pairs only: an odd byte count is refused like an empty one.
     if (n == 0 || n % 2 != 0) {
         wb.appendResult("bMsg len err\r\n");

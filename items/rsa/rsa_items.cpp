@@ -71,10 +71,9 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     KeyView key{};
     if (!readKeyAndInput(wb, isPublic, key))
         return Outcome::Failed;
-    const std::u16string& text = wb.field(Field::InputA);
     std::vector<std::uint8_t> plain(kFieldCapacity, 0);
     std::int32_t n = 0;
-    hexStringToBytes(wb, text, plain.data(), kFieldCapacity, n);
+    hexStringToBytes(wb, Field::InputA, plain.data(), kFieldCapacity, n);
     if (n == 0 || n > kPlainMax) {
         wb.messageBox(u"plain_len err");
         return Outcome::Failed;

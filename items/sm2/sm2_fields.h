@@ -23,7 +23,7 @@ struct Sm2FieldBuffer {
     // hexStringToBytes of the field's text; its messages go to Result.
     std::int32_t parse(Workbench& wb, Field field)
     {
-        hexStringToBytes(wb, wb.field(field), bytes.data(), kSm2FieldCapacity, length);
+        hexStringToBytes(wb, field, bytes.data(), kSm2FieldCapacity, length);
         return length;
     }
     std::uint8_t* data() { return bytes.data(); }

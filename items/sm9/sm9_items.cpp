@@ -39,7 +39,7 @@ struct FieldBytes {
     ~FieldBytes() { platform::secureWipe(bytes.data(), bytes.size()); }
     void parse(Workbench& wb, Field field)
     {
-        hexStringToBytes(wb, wb.field(field), bytes.data(), kSm9FieldCapacity, length);
+        hexStringToBytes(wb, field, bytes.data(), kSm9FieldCapacity, length);
     }
     Sm9Bytes view() const { return {bytes.data(), static_cast<std::size_t>(length)}; }
 };

@@ -879,8 +879,8 @@ void AppTest::pastedMultiLineHexDumpParsesAsOneLine()
     std::uint8_t oneLine[64] = {};
     std::int32_t pastedLength = -1;
     std::int32_t oneLineLength = -1;
-    hexStringToBytes(wb, wb.field(Field::InputA), pasted, sizeof pasted, pastedLength);
-    hexStringToBytes(wb, u"A1A2A3A4B1B2B3B40c0d", oneLine, sizeof oneLine, oneLineLength);
+    hexStringToBytes(wb, Field::InputA, pasted, sizeof pasted, pastedLength);
+    hexStringToBytes(wb, u"InputA", u"A1A2A3A4B1B2B3B40c0d", oneLine, sizeof oneLine, oneLineLength);
     QCOMPARE(pastedLength, 10);
     QCOMPARE(oneLineLength, 10);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(pasted), pastedLength),

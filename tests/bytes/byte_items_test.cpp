@@ -77,12 +77,10 @@ const ItemCase kCases[] = {
     {"HexToBitsLower", calcHexToBits, "0a0A", "00001010 00001010 "},
     {"HexToBitsOdd", calcHexToBits, "123", "earlier\r\nerror data length!"},
     {"HexToBitsEmpty", calcHexToBits, " ", "earlier\r\nerror data length!"},
-    {"HexToBitsBadDigit", calcHexToBits, "1G", "earlier\r\nerr hex data!"},
-    {"HexToBitsCrLf", calcHexToBits, "12\r\n34", "earlier\r\nerr hex data!"},
-    // A full-width character is two code page 936 bytes and no hex digit;
-    // with one more digit the byte count turns odd.
-    {"HexToBitsWide", calcHexToBits, "２２", "earlier\r\nerr hex data!"},
-    {"HexToBitsWideOddBytes", calcHexToBits, "1２", "earlier\r\nerror data length!"},
+    {"HexToBitsBadDigit", calcHexToBits, "1G", "earlier\r\nInputA第2个字符'G'不是hex\r\nerr hex data!"},
+    {"HexToBitsLines", calcHexToBits, "12\r\n34\n", "00010010 00110100 "},
+    // A full-width digit is no hex digit.
+    {"HexToBitsWide", calcHexToBits, "1２", "earlier\r\nInputA第2个字符'２'不是hex\r\nerr hex data!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Items, ByteItemTest, ::testing::ValuesIn(kCases),
@@ -201,7 +199,8 @@ const EscapeCase kEscapeCases[] = {
     {"AllDeleted", u"aa aa", u"aa", u"", u"", u"", u"\r\n"},
     {"ReplacementNotRescanned", u"aa", u"aa", u"aa aa", u"aa aa", u"ff", u"aa aa \r\n"},
     {"NoPatterns", u"aa", u"", u"", u"", u"", u"earlier\r\nno content need replace\r\n"},
-    {"OddPatternCountsEmpty", u"aa", u"a", u"00", u"", u"", u"earlier\r\nmod 2 not zero\r\nno content need replace\r\n"},
+    {"OddPatternCountsEmpty", u"aa", u"a", u"00", u"", u"",
+     u"earlier\r\nmod 2 not zero\r\nno content need replace\r\n"},
     {"OddPatternOtherPairRuns", u"aa bb", u"abc", u"", u"bb", u"cc", u"aa cc \r\n"},
     {"NoData", u"", u"aa", u"bb", u"", u"", u"earlier\r\nreturn len 0\r\n"},
 };

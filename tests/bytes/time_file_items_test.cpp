@@ -19,10 +19,10 @@
 #include "algo/bytes/bin_file.h"
 #include "algo/bytes/date_time.h"
 #include "items/bytes/items.h"
-#include "text/hex_text.h"
 #include "platform/folders.h"
 #include "platform/module_dir.h"
 #include "support/test_support.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -152,8 +152,8 @@ TEST(UtcTime, RandomTimesThroughItem)
         std::tm tm{};
         gmtime_r(&beijing, &tm);
         char text[64];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                      tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                      tm.tm_hour, tm.tm_min, tm.tm_sec);
         Bench b;
         b.set(Field::InputA, u16(text));
         calcUtcTime(b.wb);
@@ -185,9 +185,8 @@ class BinFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("korvex-bin-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("korvex-bin-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -251,9 +250,9 @@ TEST_F(BinFileTest, RefusedData)
         const char16_t* result;
     };
     const Case cases[] = {
-        {u"0x01", u"err hex data!"},
-        {u"01,2", u"err hex data!"},
-        {u"01\r\n02", u"err hex data!"},
+        {u"0x0g", u"InputA第4个字符'g'不是hex\r\nerr hex data!"},
+        {u"-1", u"InputA第1个字符'-'不是hex\r\nerr hex data!"},
+        {u"01,2", u"error data length!"},
         {u"", u"error data length!"},
         {u"012", u"error data length!"},
     };

@@ -31,8 +31,7 @@ std::string header(int bits, int mode, bool encrypt)
 }
 
 // What the item shows for InputA = data in mode 0/1/2, computed with OpenSSL.
-std::u16string expectedOutput(const ItemUnderTest& item, int mode, const Bytes& key, const Bytes& iv,
-                              const Bytes& data)
+std::u16string expectedOutput(const ItemUnderTest& item, int mode, const Bytes& key, const Bytes& iv, const Bytes& data)
 {
     const EVP_CIPHER* c = mode == 0 ? item.ecb() : mode == 1 ? item.cbc() : item.ctr();
     const Bytes ivOrNone = mode == 0 ? Bytes{} : iv;
@@ -87,8 +86,10 @@ TEST(AesItems, PasteBackAndCtrSymmetry)
             Bench b;
             fill(b, pt, key, modeText, iv);
             item.run(b.wb);
-            const Bytes enc = evpCrypt(mode == 0 ? item.ecb() : mode == 1 ? item.cbc() : item.ctr(), true, key,
-                                       mode == 0 ? Bytes{} : iv, pt);
+            const Bytes enc = evpCrypt(mode == 0   ? item.ecb()
+                                       : mode == 1 ? item.cbc()
+                                                   : item.ctr(),
+                                       true, key, mode == 0 ? Bytes{} : iv, pt);
             fill(b, enc, key, modeText, iv);
             item.run(b.wb);
             const std::u16string out = b.result();
@@ -194,7 +195,9 @@ TEST(AesItems, DataAndKeyLengthChecks)
         {1, block, u"000102030405060708090a0b0c0d0e0f", "aes_calc key len err \r\n"},
         {2, block, u"000102030405060708090a0b0c0d0e0f1011121314151617", "aes_calc key len err \r\n"},
         {2, block, u"0", "mod 2 not zero\r\naes_calc key len err \r\n"},
-        {1, block, u"-", "mod 2 not zero\r\naes_calc key len err \r\n"},
+        {1, block, u"-", "InputB第1个字符'-'不是hex\r\naes_calc key len err \r\n"},
+        // One mistyped key digit is refused, never read as another key.
+        {0, block, u"2b7e151628aed2a6abf7158809cf4f3x", "InputB第32个字符'x'不是hex\r\naes_calc key len err \r\n"},
     };
     for (const auto& c : cases) {
         const ItemUnderTest& item = kItems[c.item];

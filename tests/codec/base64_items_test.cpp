@@ -81,10 +81,10 @@ TEST(Base64Cipher, Messages)
         {u"", u"error data length!"},
         {u"   ", u"error data length!"},
         {u"313", u"error data length!"},
-        {u"0g", u"err hex data!"},
-        {u"31\r\n32", u"err hex data!"},  // line breaks are not removed here
-        {u"3１", u"error data length!"},  // a full-width digit is two ANSI bytes: 3 in all
-        {u"３１", u"err hex data!"},      // 4 ANSI bytes, none a hex digit
+        {u"0g", u"InputA第2个字符'g'不是hex\r\nerr hex data!"},
+        {u"31\r\n32,", u"ascii type show\r\nMTI=\r\nhex type show\r\n4d 54 49 3d \r\n"},  // the one hex rule
+        {u"3１", u"InputA第2个字符'１'不是hex\r\nerr hex data!"},  // a full-width digit is no hex digit
+        {u"\\U4E91", u"InputA第1个字符'\\'不是hex\r\nerr hex data!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));
@@ -117,7 +117,8 @@ TEST(Base64Decipher, ShowsTheBytesAsCharactersAndCodes)
         // split over lines, with spaces: removed before anything else
         {u"  MT\r\nIz\nMT\rI= \r\n", u"ascii type show\r\n12312\r\nhex type show\r\n31 32 33 31 32 \r\n"},
         // "=" in the middle is the value 0
-        {u"MT=zMQ==", u"ascii type show\r\n103" u"1\r\nhex type show\r\n31 30 33 31 \r\n"},
+        {u"MT=zMQ==", u"ascii type show\r\n103"
+                      u"1\r\nhex type show\r\n31 30 33 31 \r\n"},
         // bytes above 0x7f show as the characters of the same code
         {u"/+A=", u"ascii type show\r\n\u00ff\u00e0\r\nhex type show\r\nff e0 \r\n"},
     };
@@ -141,14 +142,11 @@ TEST(Base64Decipher, Messages)
         std::u16string result;
     };
     const Case cases[] = {
-        {u"", u"not all base64 letter"},
-        {u" \r\n ", u"not all base64 letter"},
-        {u"MT\tIz", u"not all base64 letter"},   // tabs stay and are not letters
-        {u"MTI-", u"not all base64 letter"},
-        {u"MTI_", u"not all base64 letter"},
-        {u"ＭTIz", u"not all base64 letter"},    // full-width letter
-        {u"MTIzM", u"mod 4 not zero"},
-        {u"MTI", u"mod 4 not zero"},
+        {u"", u"not all base64 letter"},       {u" \r\n ", u"not all base64 letter"},
+        {u"MT\tIz", u"not all base64 letter"},  // tabs stay and are not letters
+        {u"MTI-", u"not all base64 letter"},   {u"MTI_", u"not all base64 letter"},
+        {u"ＭTIz", u"not all base64 letter"},  // full-width letter
+        {u"MTIzM", u"mod 4 not zero"},         {u"MTI", u"mod 4 not zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));

@@ -13,8 +13,8 @@
 namespace korvex {
 namespace {
 
-using test::ResultEvents;
 using test::Bench;
+using test::ResultEvents;
 
 // The example texts of the item catalogue.
 constexpr std::u16string_view kText = u"云自无心123abc";
@@ -80,13 +80,10 @@ TEST(HexToUnicode, ReadsGroupsOfFourAfterRemovingPrefixes)
     const Case cases[] = {
         {u"4E9181EA", u"云自"},
         {u"0x4E91 0X81EA \\u65E0\\x5FC3 \\X0031", u"云自无心1"},
-        {u"4e91", u"云"},                 // either case
+        {u"4e91", u"云"},                // either case
         {u"D83DDE00", u"😀"},             // a surrogate pair, unit by unit
-        {u"+4E9-001", u"\u04e9\uffff"},   // sign as the unsigned-long conversion reads it
-        {u"4Ez1", u"N"},                  // reading stops at the first non-digit
-        {u"41\r\n42\r\n", u"AB"},         // line breaks stay, and a group may end in them
-        {u"\r\n4142\r\n", u"AB"},         // or begin with them (white space is skipped)
-        {u"00xx4E", u"N"},                // the "0x" that the removal joins stays and is read as a prefix
+        {u"4E91\r\n81EA\n", u"云自"},    // line ends between groups are ignored
+        {u"\r\n41\t42\r\n", u"\u4142"},  // and so is any white space inside one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));
@@ -97,14 +94,28 @@ TEST(HexToUnicode, ReadsGroupsOfFourAfterRemovingPrefixes)
 TEST(HexToUnicode, AZeroCodeUnitEndsTheSection)
 {
     EXPECT_EQ(run(calcHexToUnicode, u"0041000000420043"), u"hex to unicode result:\r\nA");
-    // A group without a leading digit reads as 0 too.
-    EXPECT_EQ(run(calcHexToUnicode, u"0041zz4100420043"), u"hex to unicode result:\r\nA");
+}
+
+// A character that is no hex digit is refused where the user typed it, never
+// read as part of some other code unit.
+TEST(HexToUnicode, NotHexIsRefused)
+{
+    const Case cases[] = {
+        {u"+4E9-001", u"InputA第1个字符'+'不是hex\r\n"},
+        {u"4Ez1", u"InputA第3个字符'z'不是hex\r\n"},
+        {u"0x4E91 \\u4Ez1", u"InputA第12个字符'z'不是hex\r\n"},
+        {u"0041zz4100420043", u"InputA第5个字符'z'不是hex\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::u8(c.input));
+        EXPECT_EQ(run(calcHexToUnicode, c.input, u"kept\r\n"), u"kept\r\n" + c.result + u"InputA len 需要4的倍数\r\n");
+    }
 }
 
 TEST(HexToUnicode, LengthMessage)
 {
     const std::u16string message = u"InputA len 需要4的倍数\r\n";
-    for (std::u16string_view input : {u"", u"  ", u"4E9", u"4E91\r\n81EA", u"\\U4E91", u"0x0x"}) {
+    for (std::u16string_view input : {u"", u"  ", u"4E9", u"4E91\r\n81", u"00xx4E"}) {
         SCOPED_TRACE(test::u8(input));
         EXPECT_EQ(run(calcHexToUnicode, input, u"kept\r\n"), u"kept\r\n" + message);
     }
@@ -115,10 +126,9 @@ TEST(HexToUnicode, LengthMessage)
 TEST(GbkToHex, AppendsWithoutHeaderOrLineEnd)
 {
     const Case cases[] = {
-        {u"云自", u"d4c6 d7d4 "},
-        {u"a\r\nb", u"61 0d 0a 62 "},
-        {u"€1", u"8031 "},  // the euro sign is the single byte 0x80, which opens a pair all the same
-        {u"Ａ", u"a3c1 "},  // full-width A
+        {u"云自", u"d4c6 d7d4 "}, {u"a\r\nb", u"61 0d 0a 62 "},
+        {u"€1", u"8031 "},    // the euro sign is the single byte 0x80, which opens a pair all the same
+        {u"Ａ", u"a3c1 "},    // full-width A
         {u"😀가", u"3f 3f "},  // characters outside the code page become '?'
     };
     for (const Case& c : cases) {
@@ -165,12 +175,12 @@ TEST(SpacedHex, Utf8LeadBytesAnnounceTheirSequences)
         std::u16string text;
     } cases[] = {
         {"\x41\xc3\xa9", u"41 c3a9 "},
-        {"\xc3\x41\x42", u"c341 42 "},                       // the announced byte is taken whatever it is
-        {"\x80\x41", u"8041 "},                              // a stray continuation byte opens nothing
+        {"\xc3\x41\x42", u"c341 42 "},  // the announced byte is taken whatever it is
+        {"\x80\x41", u"8041 "},         // a stray continuation byte opens nothing
         {"\xfe\xff\x41", u"feff41 "},
-        {"\xf8\x88\x80\x80\x80\x41", u"f888808080 41 "},     // five-byte form
+        {"\xf8\x88\x80\x80\x80\x41", u"f888808080 41 "},        // five-byte form
         {"\xfc\x84\x80\x80\x80\x80\x41", u"fc8480808080 41 "},  // six-byte form
-        {"\xe4\xba", u"e4ba"},                               // incomplete at the end: no space
+        {"\xe4\xba", u"e4ba"},                                  // incomplete at the end: no space
         {std::string("\x00\x41", 2), u"00 41 "},
     };
     for (const auto& c : cases) {
@@ -198,8 +208,8 @@ TEST(HexToGbk, DecodesTheBytes)
         {u"\r\nd4c6\r\nd7d4\r\n", u"云自"},  // CR LF pairs go in the parser
         {u"80", u"€"},
         {u"a3c1", u"Ａ"},
-        {u"d431", u"\ufffd1"},   // a lead byte without a valid trail byte
-        {u"41d4", u"A\ufffd"},   // a lead byte at the end
+        {u"d431", u"\ufffd1"},  // a lead byte without a valid trail byte
+        {u"41d4", u"A\ufffd"},  // a lead byte at the end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));
@@ -212,11 +222,8 @@ TEST(HexToGbk, DecodesTheBytes)
 TEST(HexToUtf8, DecodesTheBytes)
 {
     const Case cases[] = {
-        {u"e4ba91e887aa", u"云自"},
-        {u"\\xe4\\xba\\x91", u"云"},
-        {u"f09f9880", u"😀"},
-        {u"ff41", u"\ufffdA"},
-        {u"e4ba41", u"\ufffdA"},
+        {u"e4ba91e887aa", u"云自"}, {u"\\xe4\\xba\\x91", u"云"}, {u"f09f9880", u"😀"},
+        {u"ff41", u"\ufffdA"},      {u"e4ba41", u"\ufffdA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.input));
@@ -227,7 +234,7 @@ TEST(HexToUtf8, DecodesTheBytes)
 TEST(HexToText, LengthMessage)
 {
     for (ItemFunction item : {calcHexToGbk, calcHexToUtf8}) {
-        for (std::u16string_view input : {u"", u" ", u"d4c", u"0x", u"d4c6\n"}) {
+        for (std::u16string_view input : {u"", u" ", u"d4c", u"0x", u"d4c6\n7"}) {
             SCOPED_TRACE(test::u8(input));
             EXPECT_EQ(run(item, input, u"kept\r\n"), u"kept\r\nInputA hex位数错误\r\n");
         }
@@ -236,10 +243,13 @@ TEST(HexToText, LengthMessage)
 
 TEST(HexToText, ParserMessagesAreEmptiedWithResult)
 {
-    // Even after the prefix removal but odd for the parser once the trailing
-    // line feed is trimmed, or more than the 20000-byte buffer: the parser's
-    // message goes when Result is emptied and the section stays empty.
-    EXPECT_EQ(run(calcHexToGbk, u"d4\nc6\n", u"old\r\n"), u"hex to gbk result:\r\n\r\n");
+    // Line ends between the bytes are no part of them.
+    EXPECT_EQ(run(calcHexToGbk, u"d4\nc6\n", u"old\r\n"), u"hex to gbk result:\r\n云\r\n");
+    // A character that is no hex digit is refused where it was typed.
+    EXPECT_EQ(run(calcHexToGbk, u"\\xd4\\xg6", u"old\r\n"),
+              u"old\r\nInputA第7个字符'g'不是hex\r\nInputA hex位数错误\r\n");
+    // More than the 20000-byte buffer: the parser's message goes when Result
+    // is emptied and the section stays empty.
     EXPECT_EQ(run(calcHexToUtf8, std::u16string(2 * 20001, u'4'), u"old\r\n"), u"hex to utf8 result:\r\n\r\n");
 
     // Exactly 20000 bytes are taken.
@@ -265,9 +275,11 @@ TEST(EncodingItems, EmptyingOfResultAndOrderOfTexts)
         {calcHexToGbk, u"d4c6", {emptied, u"hex to gbk result:\r\n云\r\n"}},
         {calcHexToUtf8, u"e4ba91", {emptied, u"hex to utf8 result:\r\n云\r\n"}},
         {calcHexToGbk, u"d4c", {u"InputA hex位数错误\r\n"}},
+        {calcHexToGbk, u"\td4c", {u"InputA hex位数错误\r\n"}},
+        {calcHexToGbk, u"d4cz", {u"InputA第4个字符'z'不是hex\r\n", u"InputA hex位数错误\r\n"}},
         // The parser's own message is sent, then emptied away with Result.
-        {calcHexToGbk, u"\td4c", {u"mod 2 not zero\r\n", emptied, u"hex to gbk result:\r\n\r\n"}},
-        {calcHexToUtf8, std::u16string(2 * 20001, u'4'),
+        {calcHexToUtf8,
+         std::u16string(2 * 20001, u'4'),
          {u"maxLen not enough\r\n", emptied, u"hex to utf8 result:\r\n\r\n"}},
         {calcTraditionalToSimplified, u"花開", {u"花开\r\n"}},
         {calcSimplifiedToTraditional, u"", {u"\r\n"}},
@@ -295,14 +307,24 @@ TEST(ScriptItems, MapAndAppendWithLineEnd)
     // Characters outside the basic plane and lone surrogates pass unchanged.
     std::u16string odd = u"😀開";
     odd.push_back(static_cast<char16_t>(0xD800));
-    EXPECT_EQ(run(calcTraditionalToSimplified, odd), u"😀开" + std::u16string(1, static_cast<char16_t>(0xD800)) + u"\r\n");
+    EXPECT_EQ(run(calcTraditionalToSimplified, odd),
+              u"😀开" + std::u16string(1, static_cast<char16_t>(0xD800)) + u"\r\n");
 }
 
 // The script mapping of this platform never lengthens a text, so the room
 // rule of the items is shown with stand-in mappings.
-std::optional<std::u16string> lengthening(std::u16string_view text) { return std::u16string(text) + u"x"; }
-std::optional<std::u16string> failing(std::u16string_view) { return std::nullopt; }
-std::optional<std::u16string> shortening(std::u16string_view text) { return std::u16string(text.substr(1)); }
+std::optional<std::u16string> lengthening(std::u16string_view text)
+{
+    return std::u16string(text) + u"x";
+}
+std::optional<std::u16string> failing(std::u16string_view)
+{
+    return std::nullopt;
+}
+std::optional<std::u16string> shortening(std::u16string_view text)
+{
+    return std::u16string(text.substr(1));
+}
 
 TEST(ScriptItems, AResultLongerThanTheInputShowsTheMessageBox)
 {

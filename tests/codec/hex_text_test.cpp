@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "workbench/hex_readers.h"
 #include "support/test_support.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -16,37 +16,50 @@ using test::Bench;
 struct ParseCase {
     const char* name;
     std::u16string text;
-    std::string bytes;     // expected, lower-case hex
+    std::string bytes;  // expected, lower-case hex
     std::u16string messages;
 };
 
-TEST(HexStringToBytes, TolerantParse)
+// The one hex rule: separators are ignored, every other character that is
+// not a hex digit is refused where it stands, and texts of digits, spaces and
+// CR LF give the pairs they always gave.
+TEST(HexStringToBytes, OneRuleForEveryField)
 {
     const ParseCase cases[] = {
         {"spaces and CR LF between pairs", u"  a1 B2\r\nc3 \r\n", "a1b2c3", u""},
         {"upper and lower case alike", u"aBcD", "abcd", u""},
-        {"full-width space trimmed", u"\u3000a1a2\u3000", "a1a2", u""},
-        {"lone LF kept, pairs shift", u"a1\n7", "a107", u""},
-        {"tab kept and counted", u"a\t1b", "0a1b", u""},
-        {"7z stops at z", u"7z", "07", u""},
-        {"z7 is zero", u"z7", "00", u""},
-        {"minus one", u"-1", "ff", u""},
-        {"minus seven", u"-7", "f9", u""},
-        {"plus sign", u"+7", "07", u""},
-        {"leading blank in a pair", u"a1\u30007", "a107", u""},
-        {"zz", u"zz", "00", u""},
-        {"0x alone gives zero", u"0x", "00", u""},
-        {"CJK pair", u"云自", "00", u""},
+        {"space inside a pair, as always", u"a 1b2", "a1b2", u""},
+        {"full-width space ignored", u"\u3000a1\u3000a2\u3000", "a1a2", u""},
+        {"tab-separated bytes", u"31\t32\t33", "313233", u""},
+        {"lone LF between lines", u"a1\nb2\n", "a1b2", u""},
+        {"lone CR between lines", u"a1\rb2", "a1b2", u""},
+        {"C array", u"0x31, 0x32,0X33,", "313233", u""},
+        {"0x before a longer run", u"0x3132", "3132", u""},
         {"empty", u"", "", u""},
         {"only white space", u" \r\n\t ", "", u""},
+        {"typo in the last pair", u"4f3x", "", u"InputB第4个字符'x'不是hex\r\n"},
+        {"letter beyond f", u"Gc", "", u"InputB第1个字符'G'不是hex\r\n"},
+        {"minus sign", u"-1", "", u"InputB第1个字符'-'不是hex\r\n"},
+        {"plus sign", u"a1+7", "", u"InputB第3个字符'+'不是hex\r\n"},
+        {"0x inside a byte", u"a0x1", "", u"InputB第3个字符'x'不是hex\r\n"},
+        {"0x with no byte after it", u"a10x", "", u"InputB第4个字符'x'不是hex\r\n"},
+        {"comma splitting a byte", u"0x1,0x2", "", u"InputB第4个字符','把一个字节分成了两半\r\n"},
+        {"single digits with commas", u"1,2,3,4", "", u"InputB第2个字符','把一个字节分成了两半\r\n"},
+        {"CJK character", u"a1云自", "", u"InputB第3个字符'云'不是hex\r\n"},
+        {"position counts a surrogate pair once", u"\U0001F600a1z", "", u"InputB第1个字符'\U0001F600'不是hex\r\n"},
+        {"after a surrogate pair", u"a1\U0001F600", "", u"InputB第3个字符'\U0001F600'不是hex\r\n"},
+        {"a character one cannot see", u"a1\u200bb2", "", u"InputB第3个字符U+200B不是hex\r\n"},
+        {"a control character", u"a1\x01", "", u"InputB第3个字符U+0001不是hex\r\n"},
         {"odd length", u"abc", "", u"mod 2 not zero\r\n"},
-        {"lone CR makes it odd", u"a1\rb2", "", u"mod 2 not zero\r\n"},
+        {"odd with separators", u"a1 b", "", u"mod 2 not zero\r\n"},
     };
     for (const ParseCase& c : cases) {
         Bench b;
+        b.set(Field::InputB, c.text);
         std::array<std::uint8_t, 16> out{};
         std::int32_t n = -1;
-        hexStringToBytes(b.wb, c.text, out.data(), 16, n);
+        const bool ok = hexStringToBytes(b.wb, Field::InputB, out.data(), 16, n);
+        EXPECT_EQ(ok, c.messages.empty()) << c.name;
         EXPECT_EQ(test::hexOf(out.data(), static_cast<std::size_t>(n)), c.bytes) << c.name;
         EXPECT_EQ(b.result(), c.messages) << c.name;
     }
@@ -57,12 +70,29 @@ TEST(HexStringToBytes, CapacityIsInclusive)
     Bench b;
     std::vector<std::uint8_t> out(5, 0xee);
     std::int32_t n = -1;
-    hexStringToBytes(b.wb, u"0102030405", out.data(), 5, n);
+    b.set(Field::InputA, u"0102030405");
+    hexStringToBytes(b.wb, Field::InputA, out.data(), 5, n);
     EXPECT_EQ(n, 5);
-    hexStringToBytes(b.wb, u"010203040506", out.data(), 5, n);
+    b.set(Field::InputA, u"010203040506");
+    hexStringToBytes(b.wb, Field::InputA, out.data(), 5, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(b.result(), u"maxLen not enough\r\n");
     EXPECT_EQ(test::hexOf(out), "0102030405");  // nothing written on refusal
+}
+
+// A text some removal passes have shortened still names the character where
+// the user typed it.
+TEST(HexStringToBytes, FaultPlacedInTheTypedText)
+{
+    const std::u16string typed = u"0x41 \\x42 4z";
+    std::vector<std::size_t> origin;
+    const std::u16string text = removeAllMapped(typed, {u" ", u"0x", u"\\x"}, origin);
+    EXPECT_EQ(text, u"41424z");
+    Bench b;
+    std::uint8_t out[8];
+    std::int32_t n = -1;
+    EXPECT_FALSE(hexStringToBytes(b.wb, u"InputA", text, out, 8, n, typed, &origin));
+    EXPECT_EQ(b.result(), u"InputA第12个字符'z'不是hex\r\n");
 }
 
 TEST(UnicodeToAscii, CodePage936AndCapacity)
@@ -88,7 +118,10 @@ TEST(UnicodeToAscii, CodePage936AndCapacity)
     EXPECT_EQ(test::hexOf(guard, 4), "aaaaaaaa");
 
     n = 0;
-    UnicodeToAscii(out, sizeof out, u"a\xD800" u"b", n);  // a lone surrogate becomes '?'
+    UnicodeToAscii(out, sizeof out,
+                   u"a\xD800"
+                   u"b",
+                   n);  // a lone surrogate becomes '?'
     EXPECT_EQ(test::hexOf(out, static_cast<std::size_t>(n)), "613f62");
 }
 
@@ -102,7 +135,7 @@ TEST(TextSteps, TrimRemovalAndCase)
     EXPECT_EQ(toLowerAscii(u"ABZÉ"), u"abzÉ");
 }
 
-TEST(StrictHexParse, MessagesWithoutLineEnd)
+TEST(StrictHexParse, OneRuleAndMessagesWithoutLineEnd)
 {
     struct Case {
         const char* name;
@@ -112,18 +145,18 @@ TEST(StrictHexParse, MessagesWithoutLineEnd)
     };
     const Case cases[] = {
         {"lower and upper alike", u" 0a 0A ", "0a0a", u""},
-        {"removals applied", u"0x12,0X34", "1234", u""},
+        {"C array", u"0x12,0X34", "1234", u""},
+        {"lines and tabs", u"12\r\n34\n56\t78", "12345678", u""},
         {"empty", u"", "", u"error data length!"},
         {"odd", u"123", "", u"error data length!"},
-        {"not hex", u"0g", "", u"err hex data!"},
-        {"two CJK chars make 4 bytes, not hex", u"云自", "", u"err hex data!"},
-        {"one CJK char and one digit: 3 bytes", u"云1", "", u"error data length!"},
+        {"not hex", u"0g", "", u"InputA第2个字符'g'不是hex\r\nerr hex data!"},
+        {"CJK", u"云自", "", u"InputA第1个字符'云'不是hex\r\nerr hex data!"},
     };
     for (const Case& c : cases) {
         Bench b;
         b.set(Field::InputA, c.text);
         std::vector<std::uint8_t> out;
-        bool ok = strictHexParse(b.wb, {u" ", u",", u"0x", u"0X"}, out);
+        bool ok = strictHexParse(b.wb, out);
         EXPECT_EQ(ok, c.message.empty()) << c.name;
         EXPECT_EQ(test::hexOf(out), c.bytes) << c.name;
         EXPECT_EQ(b.result(), c.message) << c.name;

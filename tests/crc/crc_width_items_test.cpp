@@ -244,8 +244,10 @@ const ModbusCase kModbusCases[] = {
     {"UpperPrefix", u" 0X01, 0X03 ", u"2140"},
     {"OddDigits", u"123", u"earlier\r\nerror data length!"},
     {"Empty", u"", u"earlier\r\nerror data length!"},
-    {"BadDigit", u"1G", u"earlier\r\nerr hex data!"},
-    {"CrLf", u"01\r\n03", u"earlier\r\nerr hex data!"},
+    {"BadDigit", u"1G", u"earlier\r\nInputA第2个字符'G'不是hex\r\nerr hex data!"},
+    {"Lines", u"01\r\n03\n", u"2140"},
+    {"Tabs", u"01\t03", u"2140"},
+    {"SplitByte", u"0x1,0x3", u"earlier\r\nInputA第4个字符','把一个字节分成了两半\r\nerr hex data!"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Items, ModbusItemTest, ::testing::ValuesIn(kModbusCases),

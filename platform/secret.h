@@ -10,11 +10,23 @@
 // are). T is a trivially copyable record or array, wiped whole, or a
 // std::vector, whose elements are wiped. A vector is sized when it is made:
 // growing it would move the bytes and leave the old copy unwiped.
+//
+// Text that holds a secret (a key's hex digits, an output being put
+// together from them) is a SecretText: a string whose every block of
+// memory is wiped before it goes back to the heap, so it may grow.
+//
+//     platform::SecretText line = u"d = ";
+//     line += ...;                                       // no copy left behind
+//
+// A text of up to seven UTF-16 units lives inside the object itself, as a
+// local's bytes do; key material is always longer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -70,5 +82,30 @@ public:
 template <std::size_t N>
 using SecretArray = Secret<std::array<std::uint8_t, N>>;
 using SecretBytes = Secret<std::vector<std::uint8_t>>;
+
+// An allocator that wipes each block before it is released: whatever a
+// container grows, shrinks or is destroyed, no freed memory keeps its bytes.
+template <typename T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <typename U>
+    WipingAllocator(const WipingAllocator<U>&) noexcept
+    {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        secureWipe(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const WipingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using SecretText = std::basic_string<char16_t, std::char_traits<char16_t>, WipingAllocator<char16_t>>;
+using SecretString = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
 
 }  // namespace korvex::platform

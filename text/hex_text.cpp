@@ -136,9 +136,12 @@ void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_vie
     outLength = static_cast<std::int32_t>(bytes.size());
 }
 
-std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat)
+namespace {
+
+// Adds the run at the end of `out`, growing it once.
+template <typename Text>
+void writeHexRun(Text& out, const std::uint8_t* data, std::size_t n, const char* perByteFormat)
 {
-    std::u16string out;
     // The formats nearly every item prints with, without a printf per byte.
     const std::string_view format(perByteFormat);
     const bool lower = format == "%02x" || format == "%02x ";
@@ -146,24 +149,38 @@ std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perBy
     if (lower || upper) {
         const char16_t* digits = lower ? u"0123456789abcdef" : u"0123456789ABCDEF";
         const bool spaced = format.size() == 5;
-        out.resize(n * (spaced ? 3 : 2));
-        char16_t* p = out.data();
+        const std::size_t at = out.size();
+        out.resize(at + n * (spaced ? 3 : 2));
+        char16_t* p = out.data() + at;
         for (std::size_t i = 0; i < n; ++i) {
             *p++ = digits[data[i] >> 4];
             *p++ = digits[data[i] & 15];
             if (spaced)
                 *p++ = u' ';
         }
-        return out;
+        return;
     }
-    out.reserve(n * 3);
+    out.reserve(out.size() + n * 3);
     char piece[32];
     for (std::size_t i = 0; i < n; ++i) {
         int len = std::snprintf(piece, sizeof piece, perByteFormat, static_cast<unsigned>(data[i]));
         for (int k = 0; k < len && k < static_cast<int>(sizeof piece) - 1; ++k)
             out.push_back(static_cast<unsigned char>(piece[k]));
     }
+}
+
+}  // namespace
+
+std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat)
+{
+    std::u16string out;
+    writeHexRun(out, data, n, perByteFormat);
     return out;
+}
+
+void appendHexRun(platform::SecretText& out, const std::uint8_t* data, std::size_t n, const char* perByteFormat)
+{
+    writeHexRun(out, data, n, perByteFormat);
 }
 
 std::u16string codeUnitRun(std::u16string_view text, const char* perUnitFormat)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -57,6 +58,17 @@ std::u16string hexRun(const std::uint8_t* data, std::size_t n, const char* perBy
 inline std::u16string hexRun(const std::vector<std::uint8_t>& data, const char* perByteFormat = "%02x ")
 {
     return hexRun(data.data(), data.size(), perByteFormat);
+}
+
+// The same run added at the end of a text that wipes itself, for bytes that
+// are key material: no copy of their digits is left in freed memory.
+void appendHexRun(platform::SecretText& out, const std::uint8_t* data, std::size_t n,
+                  const char* perByteFormat = "%02x ");
+inline platform::SecretText secretHexRun(const std::uint8_t* data, std::size_t n, const char* perByteFormat = "%02x ")
+{
+    platform::SecretText out;
+    appendHexRun(out, data, n, perByteFormat);
+    return out;
 }
 
 // "%04X " (or another format) per UTF-16 code unit.

@@ -8,9 +8,10 @@
 #include "algo/asn1/pem.h"
 #include "algo/keys/key_codec.h"
 #include "platform/codepage.h"
-#include "text/hex_text.h"
 #include "platform/read_file.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_text.h"
 
 namespace korvex::keys {
 namespace {
@@ -80,6 +81,9 @@ bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out)
 {
     out.clear();
     std::u16string t = trim(text);
+    // Room for every byte at once: growing would leave the first ones (a
+    // key's) behind in the block given back.
+    out.reserve(t.size() / 2);
     std::u16string_view v = t;
     if (v.size() >= 2 && v[0] == u'0' && (v[1] == u'x' || v[1] == u'X'))
         v.remove_prefix(2);
@@ -131,21 +135,23 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
                 error = ec ? "cannot read file " + input.path : "file larger than 16 MiB: " + input.path;
                 return false;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::string bytes(static_cast<std::size_t>(size), '\0');
-            if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+            // Unbuffered, into memory that wipes itself: the file may hold a
+            // private key, and a stream's own buffer is given back unwiped.
+            std::ifstream in;
+            in.rdbuf()->pubsetbuf(nullptr, 0);
+            in.open(path, std::ios::binary);
+            platform::SecretBytes bytes(static_cast<std::size_t>(size));
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
                 error = "cannot read file " + input.path;
                 return false;
             }
-            if (asn1::looksLikePem(bytes)) {
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (asn1::looksLikePem(text)) {
                 input.source = DerInput::Source::FilePem;
-                const bool ok = fromPem(bytes, input, error);
-                platform::secureWipe(bytes.data(), bytes.size());
-                return ok;
+                return fromPem(text, input, error);
             }
             input.source = DerInput::Source::File;
             input.der.assign(bytes.begin(), bytes.end());
-            platform::secureWipe(bytes.data(), bytes.size());
             return true;
         }
     }

@@ -401,6 +401,9 @@ Bytes algorithmId(const Key& key)
 Bytes sec1(const Key& key, bool withCurve)
 {
     std::vector<std::uint8_t> body;
+    // Room for every part at once: growing would leave d behind in the
+    // block given back.
+    body.reserve(64 + key.priv.span().size() + key.pub.size());
     const auto append = [&body](const Bytes& part) { body.insert(body.end(), part.begin(), part.end()); };
     append(asn1::derSmallInteger(1));
     Bytes d = asn1::derOctetString(key.priv.span());

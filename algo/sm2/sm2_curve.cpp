@@ -231,7 +231,11 @@ int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uin
     std::uint8_t dBytes[kSm2ValueSize];
     arith.big_to_bytes(kSm2ValueSize, d, dBytes, true);
     trace("rand = ");
-    trace(hexRun(dBytes, sizeof dBytes, "%02x") + u"\r\n");
+    {
+        platform::SecretText line = secretHexRun(dBytes, sizeof dBytes, "%02x");
+        line += u"\r\n";
+        trace(line);
+    }
     std::copy(dBytes, dBytes + kSm2ValueSize, outD);
 
     EPoint pub = arith.epoint_init();

@@ -181,8 +181,11 @@ int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const 
                    std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,
                    const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                    const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n,
-                   const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut)
+                   const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut,
+                   bool* notVerified)
 {
+    if (notVerified != nullptr)
+        *notVerified = false;
     trace(formatAscii("UserIDLen = %d\r\n", userIDLength));
     const unsigned bits = (8u * static_cast<unsigned>(userIDLength)) & 0xffffu;
     // No line end: the next text continues this line.
@@ -212,6 +215,8 @@ int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const 
     if (code == 0) {
         code = SM2_Verify(message, messageLength, za, px, py, rOut, sOut);
         trace(formatAscii("SM2_Verify return = %d\r\n", code));
+        if (notVerified != nullptr)
+            *notVerified = code != 0;
     }
     return code;
 }

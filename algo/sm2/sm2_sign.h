@@ -53,11 +53,14 @@ int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const st
 // Builds ZA with its trace, checks the random number (code 10 and a message
 // when it is 0, 1 or not below n, or when its first 32 bytes, k, are zero), signs, verifies the new signature, and
 // reports both codes. The ID must not exceed kSm2MaxUserIdLength bytes.
+// `notVerified`, when given, is set when a signature was made and its own
+// check against px, py failed (the private key is not the public key's).
 int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* message,
                    std::int32_t messageLength, const std::uint8_t* random, std::int32_t randomLength,
                    const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,
                    const std::uint8_t* py, const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n,
-                   const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut);
+                   const std::uint8_t* gx, const std::uint8_t* gy, std::uint8_t* rOut, std::uint8_t* sOut,
+                   bool* notVerified = nullptr);
 
 int SM2_VerifyWithID(const Sm2Trace& trace, const std::uint8_t* message, std::int32_t messageLength,
                      const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* px,

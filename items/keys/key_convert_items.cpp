@@ -18,12 +18,6 @@ using keys::Key;
 using keys::KeyType;
 using Bytes = std::vector<std::uint8_t>;
 
-// Every text that held key material is wiped when the run ends.
-struct WipedText {
-    std::u16string text;
-    ~WipedText() { platform::secureWipe(text.data(), text.size() * sizeof(char16_t)); }
-};
-
 struct WipedBytes {
     Bytes b;
     ~WipedBytes() { platform::secureWipe(b.data(), b.size()); }
@@ -75,20 +69,23 @@ bool rawPublic(KeyType type, const Bytes& b, Bytes& pub, std::string& error)
     return true;
 }
 
-void line(std::u16string& out, std::u16string_view label, const std::vector<std::uint8_t>& value)
+// The output holds the key's digits, so it is built in a text that wipes
+// every block it gives back as it grows.
+void line(platform::SecretText& out, std::u16string_view label, const std::vector<std::uint8_t>& value)
 {
     out += label;
-    out += hexRun(value.data(), value.size(), "%02x");
+    appendHexRun(out, value.data(), value.size(), "%02x");
     out += u"\r\n";
 }
 
-void pemBlock(std::u16string& out, std::u16string_view title, std::string_view label, const Bytes& der)
+void pemBlock(platform::SecretText& out, std::u16string_view title, std::string_view label, const Bytes& der)
 {
     out += title;
-    out += hexRun(der.data(), der.size(), "%02x");
+    appendHexRun(out, der.data(), der.size(), "%02x");
     out += u"\r\n";
     std::string pem = asn1::writePem(label, der, "\r\n");
-    out += widenLatin1(pem);
+    for (const unsigned char c : pem)
+        out.push_back(static_cast<char16_t>(c));
     platform::secureWipe(pem.data(), pem.size());
 }
 
@@ -199,9 +196,8 @@ Outcome calcKeyConvert(Workbench& wb)
         return Outcome::Failed;
     }
 
-    WipedText out;
-    std::u16string& o = out.text;
-    o = inputLine + u"\r\n";
+    platform::SecretText o(inputLine.begin(), inputLine.end());
+    o += u"\r\n";
     o += u"类型: " + widenLatin1(keys::keyTypeName(key.type));
     if (!keys::curveOid(key.type).empty())
         o += u", curve " + widenLatin1(keys::curveOid(key.type));

@@ -142,7 +142,7 @@ void renewRandom(Workbench& wb)
 {
     std::uint8_t k[kSm2ValueSize];
     sm2FreshRandom(k);
-    wb.setField(Field::InputF, hexRun(k, sizeof k, "%02x"));
+    wb.setField(Field::InputF, secretHexRun(k, sizeof k, "%02x"));
     platform::secureWipe(k, sizeof k);
 }
 
@@ -180,7 +180,7 @@ Outcome calcSm2KeyPair(Workbench& wb)
         if (drawn)
             renewRandom(wb);
         // On failure the lengths are still 0 and the three fields are emptied.
-        wb.setField(Field::InputB, hexRun(d, static_cast<std::size_t>(dLength), "%02x"));
+        wb.setField(Field::InputB, secretHexRun(d, static_cast<std::size_t>(dLength), "%02x"));
         wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
         wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
         platform::secureWipe(d, sizeof d);
@@ -209,9 +209,19 @@ Outcome calcSm2Sign(Workbench& wb)
         // After a refused random number or a failed signature r and s stay zero.
         std::uint8_t r[kSm2ValueSize] = {};
         std::uint8_t s[kSm2ValueSize] = {};
+        bool notVerified = false;
         const int code = SM2_SignWithID(sm2TraceTo(wb), key.data(), message.data(), message.length, random.data(),
                                         random.length, userId.data(), userId.length, px.data(), py.data(), curve.a,
-                                        curve.b, curve.n, curve.gx, curve.gy, r, s);
+                                        curve.b, curve.n, curve.gx, curve.gy, r, s, &notVerified);
+        if (notVerified) {
+            // A signature that InputC/InputD cannot verify was made with
+            // another key (a mistyped d): it is not given out.
+            wb.appendResult("private key does not match public key, no signature\r\n");
+            wb.setField(Field::InputG, u"");
+            wb.setField(Field::InputH, u"");
+            renewRandom(wb);
+            return Outcome::Failed;
+        }
         wb.appendResult("result r in inputG, s in inputH\r\n");
         wb.setField(Field::InputG, hexRun(r, sizeof r, "%02x "));
         wb.setField(Field::InputH, hexRun(s, sizeof s, "%02x "));
@@ -229,8 +239,10 @@ Outcome calcSm2Verify(Workbench& wb)
         !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
         !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
         !sm2ReadUserId(wb, Field::InputE, userId, "bUserID len err\r\n") ||
-        // Not used by verification, but the field must pass its check.
-        !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n"))
+        // Verification uses no random number: one who checks a device's
+        // signature has none. One that is given is still read as before.
+        (!trim(wb.field(Field::InputF)).empty() &&
+         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n")))
         return Outcome::Failed;
 
     return guarded(wb, [&] {

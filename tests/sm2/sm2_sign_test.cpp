@@ -299,7 +299,7 @@ TEST(Sm2VerifyItem, FieldChecksStopAtTheFirstFailure)
         {Field::InputD, std::string(62, '1'), "bPublicKeyY len not 32\r\n"},
         {Field::InputA, "", "bMsg len err\r\n"},
         {Field::InputE, "31", "MsgLen = 16\r\nbUserID len err\r\n"},
-        {Field::InputF, "", "MsgLen = 16\r\nUserIDLen = 16\r\nbRandomNum len err\r\n"},
+        {Field::InputF, "010203", "MsgLen = 16\r\nUserIDLen = 16\r\nbRandomNum len err\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -310,6 +310,44 @@ TEST(Sm2VerifyItem, FieldChecksStopAtTheFirstFailure)
         calcSm2Verify(f.b.wb);
         EXPECT_EQ(u8(f.b.result()), c.expected);
     }
+}
+
+// Checking a device's signature needs no random number: an empty InputF is
+// not refused, and the result is the same as with one.
+TEST(Sm2VerifyItem, EmptyRandomNumberIsAccepted)
+{
+    SignFixture f;
+    ASSERT_EQ(calcSm2Sign(f.b.wb), Outcome::Ok);
+    for (const std::u16string random : {u"", u"0102"}) {
+        SCOPED_TRACE(u8(random));
+        f.b.wb.clearResult();
+        f.b.set(Field::InputF, random);
+        EXPECT_EQ(calcSm2Verify(f.b.wb), Outcome::Ok);
+        EXPECT_EQ(u8(f.b.result()), std::string("MsgLen = 16\r\nUserIDLen = 16\r\n") +
+                                        (random.empty() ? "" : "RandomNumLen = 2\r\n") +
+                                        "UserIDLen = 16\r\nverify result ok\r\n");
+    }
+}
+
+// A private key that is not the public key's (one digit mistyped) makes a
+// signature InputC/InputD cannot verify: it is not given out, and the item
+// fails with one line after the trace.
+TEST(Sm2SignItem, MistypedPrivateKeyGivesNoSignature)
+{
+    SignFixture f;
+    Bytes wrong = f.d;
+    wrong[31] ^= 0x01;
+    f.b.set(Field::InputB, u16(hexOf(wrong)));
+    f.b.set(Field::InputG, u"11 22");
+    f.b.set(Field::InputH, u"33 44");
+    EXPECT_EQ(calcSm2Sign(f.b.wb), Outcome::Failed);
+    const std::string out = u8(f.b.result());
+    EXPECT_TRUE(out.ends_with("SM2_Sign return = 0\r\nSM2_Verify return = 12\r\n"
+                              "private key does not match public key, no signature\r\n"))
+        << out;
+    EXPECT_EQ(out.find("result r in inputG"), std::string::npos);
+    EXPECT_EQ(f.b.get(Field::InputG), u"");
+    EXPECT_EQ(f.b.get(Field::InputH), u"");
 }
 
 // ENTLA holds the ID's length in bits in 16 bits: an ID of 8190 bytes (the

@@ -137,6 +137,12 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
                 error = "cannot read file " + input.path;
                 return false;
             }
+            // Nothing read (an empty file, or one such as /proc's that
+            // gives its size as 0) is no DER; its callers index the first byte.
+            if (bytes.empty()) {
+                error = "file is empty: " + input.path;
+                return false;
+            }
             if (asn1::looksLikePem(bytes)) {
                 input.source = DerInput::Source::FilePem;
                 const bool ok = fromPem(bytes, input, error);

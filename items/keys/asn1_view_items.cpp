@@ -675,13 +675,15 @@ Outcome calcAsn1View(Workbench& wb)
     wb.appendResultInPlace([&](std::u16string& result) {
         result.reserve(result.size() + head.size() + TreeWriter::sizeBound(root, labels));
         result += head;
-        TreeWriter writer(input.der, labels, result);
-        writer.node(root);
+        {
+            TreeWriter writer(input.der, labels, result);
+            writer.node(root);
+        }
+        // The tree keeps the first elements; the rest were checked, not kept.
+        if (count.elements > count.kept)
+            result += formatAscii("... %zu more elements not shown (the first %zu are)\r\n",
+                                  count.elements - count.kept, count.kept);
     });
-    // The tree keeps the first elements; the rest were checked, not kept.
-    if (count.elements > count.kept)
-        wb.appendResult(formatAscii("... %zu more elements not shown (the first %zu are)\r\n",
-                                    count.elements - count.kept, count.kept));
     return Outcome::Ok;
 }
 

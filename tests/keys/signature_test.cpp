@@ -241,8 +241,8 @@ TEST(Ed25519, WycheproofVectorsGiveTheirVerdicts)
     test::Bench b;
     for (const auto& v : test::readVectorFile("ed25519_wycheproof.txt")) {
         const Outcome o = run(b, calcEd25519, v.at("msg"), "", u"3", v.at("sig"), v.at("key"));
-        EXPECT_EQ(o, v.at("result") == "valid" ? Outcome::Ok : Outcome::Failed)
-            << v.at("name") << "\n" << test::u8(b.result());
+        EXPECT_EQ(o, v.at("result") == "valid" ? Outcome::Ok : Outcome::Failed) << v.at("name") << "\n"
+                                                                                << test::u8(b.result());
     }
 }
 
@@ -271,7 +271,7 @@ TEST(EcdsaP256, SixtyFourByteDerSignatureIsReadAsDer)
             break;
     }
     const BIGNUM* n = EC_GROUP_get0_order(g.get());
-    BN_mod_sub(eb.get(), n, eb.get(), n, ctx.get());  // -e
+    BN_mod_sub(eb.get(), n, eb.get(), n, ctx.get());                                       // -e
     ASSERT_EQ(EC_POINT_mul(g.get(), Q.get(), eb.get(), R.get(), sb.get(), ctx.get()), 1);  // -e G + s R
     BN_mod_inverse(t.get(), rb.get(), n, ctx.get());
     ASSERT_EQ(EC_POINT_mul(g.get(), Q.get(), nullptr, Q.get(), t.get(), ctx.get()), 1);

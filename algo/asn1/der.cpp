@@ -32,14 +32,21 @@ public:
     {
     }
 
-    // The element starting at pos, which must end at or before limit.
-    bool element(std::size_t pos, std::size_t limit, int depth, Node& n)
+    // The element starting at pos, which must end at or before limit. `keep`:
+    // its children (and what it encapsulates) go into the tree while there
+    // is room; otherwise they are checked and counted only.
+    bool element(std::size_t pos, std::size_t limit, int depth, Node& n, bool keep)
     {
         n = Node{};
         n.offset = pos;
         n.depth = depth;
         if (depth > limits_.maxDepth)
             return fail(DerFault::TooDeep, pos);
+        if (limits_.refuseBeyondMaxElements && count_.elements >= limits_.maxElements)
+            return fail(DerFault::TooManyElements, pos);
+        ++count_.elements;
+        if (keep)
+            ++count_.kept;
         if (pos >= limit)
             return fail(DerFault::TruncatedHeader, pos);
 
@@ -107,19 +114,30 @@ public:
             std::size_t q = p;
             const std::size_t end = n.end();
             while (q < end) {
-                n.children.emplace_back();
-                if (!element(q, end, depth + 1, n.children.back()))
-                    return false;
-                q = n.children.back().end();
+                if (room(keep)) {
+                    n.children.emplace_back();
+                    if (!element(q, end, depth + 1, n.children.back(), true))
+                        return false;
+                    q = n.children.back().end();
+                } else {
+                    Node skipped;
+                    if (!element(q, end, depth + 1, skipped, false))
+                        return false;
+                    q = skipped.end();
+                }
             }
         } else if (limits_.openEncapsulated && n.tagClass == TagClass::Universal &&
                    (n.tagNumber == tag::OctetString || n.tagNumber == tag::BitString)) {
-            openEncapsulated(n);
+            openEncapsulated(n, keep);
         }
         return true;
     }
 
+    const DerCount& count() const { return count_; }
+
 private:
+    bool room(bool keep) const { return keep && count_.kept < limits_.maxElements; }
+
     bool fail(DerFault fault, std::size_t offset)
     {
         error_ = {fault, offset};
@@ -180,7 +198,7 @@ private:
 
     // A SEQUENCE or SET that fills the string's contents exactly is shown
     // opened; anything else (or a fault inside) leaves the string as bytes.
-    void openEncapsulated(Node& n)
+    void openEncapsulated(Node& n, bool keep)
     {
         std::size_t start = n.valueOffset();
         if (n.tagNumber == tag::BitString) {
@@ -192,16 +210,40 @@ private:
         if (end - start < 2 || (d_[start] != 0x30 && d_[start] != 0x31))
             return;
         const DerError saved = error_;
+        const DerCount before = count_;
+        const bool keepInner = room(keep);
         Node inner;
-        if (element(start, end, n.depth + 1, inner) && inner.end() == end)
-            n.encapsulated.push_back(std::move(inner));
+        if (element(start, end, n.depth + 1, inner, keepInner) && inner.end() == end) {
+            if (keepInner)
+                n.encapsulated.push_back(std::move(inner));
+        } else {
+            count_ = before;
+        }
         error_ = saved;
     }
 
     std::span<const std::uint8_t> d_;
     const DerLimits& limits_;
     DerError& error_;
+    DerCount count_;
 };
+
+// Sub-identifiers (X.690 8.19.2) of valid contents; false when one is longer
+// than `maxDigits` octets or there are more than `maxCount`.
+bool subIdentifiersWithin(std::span<const std::uint8_t> contents, std::size_t maxCount, std::size_t maxDigits)
+{
+    std::size_t count = 0, digits = 0;
+    for (const std::uint8_t b : contents) {
+        if (++digits > maxDigits)
+            return false;
+        if ((b & 0x80) == 0) {
+            if (++count > maxCount)
+                return false;
+            digits = 0;
+        }
+    }
+    return true;
+}
 
 // Decimal digits (least significant first) of a number given in base-128
 // digits, so arcs of any size come out exact.
@@ -296,13 +338,17 @@ std::string_view derFaultText(DerFault fault)
     case DerFault::BadInteger: return "INTEGER empty or not in its shortest form";
     case DerFault::BadBitString: return "BIT STRING with a bad unused-bits octet";
     case DerFault::BadObjectIdentifier: return "malformed OBJECT IDENTIFIER";
+    case DerFault::TooManyElements:
+        return "more elements than a key has";
     }
     return "unknown fault";
 }
 
 bool parseDerPrefix(std::span<const std::uint8_t> der, Node& root, DerError& error, std::size_t& end,
-                    const DerLimits& limits)
+                    const DerLimits& limits, DerCount* count)
 {
+    if (count != nullptr)
+        *count = {};
     error = {};
     end = 0;
     if (der.empty()) {
@@ -314,16 +360,19 @@ bool parseDerPrefix(std::span<const std::uint8_t> der, Node& root, DerError& err
         return false;
     }
     Parser parser(der, limits, error);
-    if (!parser.element(0, der.size(), 0, root))
+    const bool ok = parser.element(0, der.size(), 0, root, true);
+    if (count != nullptr)
+        *count = parser.count();
+    if (!ok)
         return false;
     end = root.end();
     return true;
 }
 
-bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, const DerLimits& limits)
+bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, const DerLimits& limits, DerCount* count)
 {
     std::size_t end = 0;
-    if (!parseDerPrefix(der, root, error, end, limits))
+    if (!parseDerPrefix(der, root, error, end, limits, count))
         return false;
     if (end != der.size()) {
         error = {DerFault::TrailingBytes, end};
@@ -354,9 +403,22 @@ std::string tagName(const Node& n)
     return buf;
 }
 
+bool oidShownAsText(std::span<const std::uint8_t> contents)
+{
+    // The first sub-identifier holds two arcs.
+    return validOidContents(contents) && subIdentifiersWithin(contents, kMaxOidArcs - 1, kMaxOidArcDigits);
+}
+
+bool oidIs(std::span<const std::uint8_t> contents, std::string_view dotted)
+{
+    const std::vector<std::uint8_t> expected = oidFromText(dotted);
+    return !expected.empty() && std::equal(contents.begin(), contents.end(), expected.begin(), expected.end());
+}
+
 std::string oidToText(std::span<const std::uint8_t> contents)
 {
-    if (contents.empty() || (contents.back() & 0x80) != 0)
+    // base128ToDecimal takes time in the square of an arc's length.
+    if (!oidShownAsText(contents))
         return {};
     std::string text;
     std::size_t start = 0;

@@ -24,6 +24,15 @@ namespace korvex::asn1 {
 inline constexpr std::size_t kMaxDerSize = 16 * 1024 * 1024;
 // The outermost element is at depth 0; certificates reach about 8.
 inline constexpr int kMaxDerDepth = 64;
+// Elements a tree keeps by default: a 1 MB certificate bundle has some
+// 100000; 16 MiB of empty SEQUENCEs (8 million) would take gigabytes.
+inline constexpr std::size_t kMaxDerKeptElements = 1u << 18;
+// An OID of more arcs, or with a sub-identifier of more base-128 digits (19
+// hold the 128-bit UUID arcs under 2.25), is no name anyone registered: it
+// is shown as bytes, so its text (and the time to make it) stays small
+// whatever the input holds.
+inline constexpr std::size_t kMaxOidArcs = 64;
+inline constexpr std::size_t kMaxOidArcDigits = 19;
 
 enum class TagClass : std::uint8_t { Universal = 0, Application = 1, ContextSpecific = 2, Private = 3 };
 
@@ -78,6 +87,7 @@ enum class DerFault {
     BadInteger,            // empty, or a redundant leading 0x00 / 0xff
     BadBitString,          // no unused-bits octet, more than 7, or unused bits set
     BadObjectIdentifier,   // empty, a sub-identifier with a leading 0x80, or cut short
+    TooManyElements,       // more elements than the caller's limit
 };
 
 struct DerError {
@@ -93,16 +103,28 @@ struct DerLimits {
     int maxDepth = kMaxDerDepth;
     // Open BIT STRING and OCTET STRING contents that are DER (Node::encapsulated).
     bool openEncapsulated = true;
+    // Elements kept in the tree, counted in the order they start (the
+    // outermost first). Beyond them the data is still checked to its end
+    // and counted (DerCount), but not kept, unless `refuseBeyondMaxElements`
+    // makes one more element a fault.
+    std::size_t maxElements = kMaxDerKeptElements;
+    bool refuseBeyondMaxElements = false;
+};
+
+struct DerCount {
+    std::size_t elements = 0;  // every element the data holds (encapsulated ones too)
+    std::size_t kept = 0;      // those in the tree
 };
 
 // Parses exactly one element filling `der`. On a fault, `error` names it and
 // the offset of the element where it was found, and `root` is unspecified.
-bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, const DerLimits& limits = {});
+bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, const DerLimits& limits = {},
+              DerCount* count = nullptr);
 
 // Parses the element at the start of `der` and says where it ends (no check
 // for trailing bytes; the offsets in `root` count from der[0]).
 bool parseDerPrefix(std::span<const std::uint8_t> der, Node& root, DerError& error, std::size_t& end,
-                    const DerLimits& limits = {});
+                    const DerLimits& limits = {}, DerCount* count = nullptr);
 
 // The contents of a node within the buffer it was parsed from.
 inline std::span<const std::uint8_t> contents(std::span<const std::uint8_t> der, const Node& n)
@@ -116,9 +138,15 @@ std::string tagName(const Node& n);
 // --- values ------------------------------------------------------------------
 
 // Dotted text of OBJECT IDENTIFIER contents ("1.2.840.10045.2.1"); empty when
-// they are not a valid encoding. Arcs larger than 64 bits are written in
-// decimal all the same.
+// they are not a valid encoding or not oidShownAsText. Arcs larger than 64
+// bits are written in decimal all the same.
 std::string oidToText(std::span<const std::uint8_t> contents);
+// Valid contents of at most kMaxOidArcs arcs, no sub-identifier longer
+// than kMaxOidArcDigits octets.
+bool oidShownAsText(std::span<const std::uint8_t> contents);
+// Whether the contents are the encoding of a dotted text, compared byte for
+// byte (X.690 8.19 gives each OID one encoding), never through the text.
+bool oidIs(std::span<const std::uint8_t> contents, std::string_view dotted);
 // Contents for a dotted text; empty for a malformed text.
 std::vector<std::uint8_t> oidFromText(std::string_view dotted);
 

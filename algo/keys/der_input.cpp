@@ -145,6 +145,12 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
                 error = "cannot read file " + input.path;
                 return false;
             }
+            // Nothing read (an empty file, or one such as /proc's that
+            // gives its size as 0) is no DER; its callers index the first byte.
+            if (bytes.empty()) {
+                error = "file is empty: " + input.path;
+                return false;
+            }
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (asn1::looksLikePem(text)) {
                 input.source = DerInput::Source::FilePem;

@@ -2,8 +2,14 @@
 // RFC 5915 / SEC 1 v2 C.4 (EC private keys), RFC 5480 (EC public keys),
 // RFC 8410 (Ed25519), RFC 8017 A.1 (RSA), GM/T 0009 / GB/T 35276 (SM2 keys
 // as id-ecPublicKey on the curve 1.2.156.10197.1.301).
+// The primality check of RSA's p and q takes its number of rounds, which
+// only the deprecated BN_is_prime_ex does (BN_check_prime always runs 128
+// for 4096-bit primes, seconds for one key).
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "algo/keys/key_codec.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <openssl/bn.h>
@@ -82,17 +88,28 @@ bool fitTo(Span magnitude, std::size_t size, Bytes& out)
     return true;
 }
 
-KeyType typeOfCurveOid(std::string_view dotted)
+// A key is a handful of elements a few levels deep (an RSA PKCS#8 has 12,
+// three deep); the limits leave room for attributes and refuse a flood of
+// elements before it is built into a tree.
+constexpr int kKeyMaxDepth = 16;
+constexpr std::size_t kKeyMaxElements = 256;
+
+KeyType typeOfCurveOid(Span contents)
 {
-    if (dotted == asn1::oid::Prime256v1)
+    if (asn1::oidIs(contents, asn1::oid::Prime256v1))
         return KeyType::P256;
-    if (dotted == asn1::oid::Sm2Curve)
+    if (asn1::oidIs(contents, asn1::oid::Sm2Curve))
         return KeyType::Sm2;
     return KeyType::None;
 }
 
-std::string oidLabel(const std::string& dotted)
+// The OID for a message: dotted with its name, or its length where it is
+// too long to be shown as text.
+std::string oidLabel(Span contents)
 {
+    if (!asn1::oidShownAsText(contents))
+        return "(OID of " + std::to_string(contents.size()) + " bytes)";
+    const std::string dotted = asn1::oidToText(contents);
     const std::string_view name = asn1::oidName(dotted);
     return name.empty() ? dotted : dotted + " (" + std::string(name) + ")";
 }
@@ -104,7 +121,11 @@ public:
     bool parse(Node& root)
     {
         asn1::DerError e;
-        if (!asn1::parseDer(der_, root, e, {.openEncapsulated = false}))
+        const asn1::DerLimits limits{.maxDepth = kKeyMaxDepth,
+                                     .openEncapsulated = false,
+                                     .maxElements = kKeyMaxElements,
+                                     .refuseBeyondMaxElements = true};
+        if (!asn1::parseDer(der_, root, e, limits))
             return fail("DER error at offset " + std::to_string(e.offset) + ": " +
                         std::string(asn1::derFaultText(e.fault)));
         return true;
@@ -115,7 +136,6 @@ public:
         return false;
     }
     Span body(const Node& n) const { return asn1::contents(der_, n); }
-    std::string oid(const Node& n) const { return asn1::oidToText(body(n)); }
     bool unsignedInt(const Node& n, Bytes& out)
     {
         if (!n.isUniversal(asn1::tag::Integer) || !asn1::integerMagnitude(body(n), out))
@@ -140,27 +160,27 @@ public:
         if (!alg.isUniversal(asn1::tag::Sequence) || alg.children.empty() ||
             !alg.children[0].isUniversal(asn1::tag::ObjectIdentifier))
             return fail("expected an AlgorithmIdentifier at offset " + std::to_string(alg.offset));
-        const std::string o = oid(alg.children[0]);
-        if (o == asn1::oid::EcPublicKey) {
+        const Span o = body(alg.children[0]);
+        if (asn1::oidIs(o, asn1::oid::EcPublicKey)) {
             if (alg.children.size() != 2 || !alg.children[1].isUniversal(asn1::tag::ObjectIdentifier))
                 return fail("EC key without a named curve (explicit parameters are not read)");
-            const std::string curve = oid(alg.children[1]);
+            const Span curve = body(alg.children[1]);
             type = typeOfCurveOid(curve);
             if (type == KeyType::None)
                 return fail("EC curve " + oidLabel(curve) + " not supported (SM2 and P-256 are)");
             return true;
         }
-        if (o == asn1::oid::Sm2Curve) {
+        if (asn1::oidIs(o, asn1::oid::Sm2Curve)) {
             type = KeyType::Sm2;
             return true;
         }
-        if (o == asn1::oid::Ed25519) {
+        if (asn1::oidIs(o, asn1::oid::Ed25519)) {
             if (alg.children.size() != 1)
                 return fail("Ed25519 AlgorithmIdentifier must have no parameters (RFC 8410)");
             type = KeyType::Ed25519;
             return true;
         }
-        if (o == asn1::oid::RsaEncryption) {
+        if (asn1::oidIs(o, asn1::oid::RsaEncryption)) {
             type = KeyType::Rsa;
             return true;
         }
@@ -256,9 +276,9 @@ public:
         if (params != nullptr) {
             if (!params->isUniversal(asn1::tag::ObjectIdentifier))
                 return fail("EC key without a named curve (explicit parameters are not read)");
-            const KeyType named = typeOfCurveOid(oid(*params));
+            const KeyType named = typeOfCurveOid(body(*params));
             if (named == KeyType::None)
-                return fail("EC curve " + oidLabel(oid(*params)) + " not supported (SM2 and P-256 are)");
+                return fail("EC curve " + oidLabel(body(*params)) + " not supported (SM2 and P-256 are)");
             if (curve != KeyType::None && named != curve)
                 return fail("curve in the EC private key differs from its AlgorithmIdentifier");
             curve = named;
@@ -607,15 +627,135 @@ std::vector<std::uint8_t> ecCompress(std::span<const std::uint8_t> uncompressed)
     return out;
 }
 
+bool ed25519PublicKeyValid(std::span<const std::uint8_t> pub, std::string& error)
+{
+    error.clear();
+    const auto fail = [&error](const char* why) {
+        error = why;
+        return false;
+    };
+    if (pub.size() != kEdSize)
+        return fail("Ed25519 public key must be 32 bytes");
+    CtxPtr ctx(BN_CTX_new());
+    BnPtr p = bnNew(), d = bnNew(), y = bnNew(), x = bnNew(), u = bnNew(), v = bnNew(), t = bnNew(), w = bnNew(),
+          e = bnNew();
+    if (!ctx || !p || !d || !y || !x || !u || !v || !t || !w || !e)
+        return fail("out of memory");
+    BN_CTX* c = ctx.get();
+    // p = 2^255 - 19; d = -121665 / 121666 (RFC 8032 5.1).
+    BN_set_bit(p.get(), 255);
+    BN_sub_word(p.get(), 19);
+    BN_set_word(t.get(), 121666);
+    BN_mod_inverse(d.get(), t.get(), p.get(), c);
+    BN_set_word(t.get(), 121665);
+    BN_mod_mul(d.get(), d.get(), t.get(), p.get(), c);
+    BN_sub(d.get(), p.get(), d.get());
+
+    // 5.1.3 step 1: y is the little-endian value without the top bit, the
+    // top bit x's sign; y below p.
+    std::uint8_t bytes[kEdSize];
+    std::copy(pub.begin(), pub.end(), bytes);
+    const bool xSign = (bytes[kEdSize - 1] & 0x80) != 0;
+    bytes[kEdSize - 1] &= 0x7f;
+    BN_lebin2bn(bytes, static_cast<int>(kEdSize), y.get());
+    if (BN_cmp(y.get(), p.get()) >= 0)
+        return fail("Ed25519 public key is not a point of the curve");
+    // Steps 2 and 3: x^2 = u / v with u = y^2 - 1, v = d y^2 + 1; the
+    // candidate x = u v^3 (u v^7)^((p-5)/8).
+    BN_mod_sqr(t.get(), y.get(), p.get(), c);
+    BN_mod_sub(u.get(), t.get(), BN_value_one(), p.get(), c);
+    BN_mod_mul(v.get(), t.get(), d.get(), p.get(), c);
+    BN_mod_add(v.get(), v.get(), BN_value_one(), p.get(), c);
+    BN_mod_sqr(t.get(), v.get(), p.get(), c);
+    BN_mod_mul(t.get(), t.get(), v.get(), p.get(), c);  // v^3
+    BN_mod_sqr(w.get(), t.get(), p.get(), c);
+    BN_mod_mul(w.get(), w.get(), v.get(), p.get(), c);  // v^7
+    BN_mod_mul(w.get(), w.get(), u.get(), p.get(), c);  // u v^7
+    BN_sub(e.get(), p.get(), BN_value_one());
+    BN_sub_word(e.get(), 4);
+    BN_rshift(e.get(), e.get(), 3);  // (p - 5) / 8
+    BN_mod_exp(w.get(), w.get(), e.get(), p.get(), c);
+    BN_mod_mul(x.get(), u.get(), t.get(), p.get(), c);
+    BN_mod_mul(x.get(), x.get(), w.get(), p.get(), c);
+    BN_mod_sqr(t.get(), x.get(), p.get(), c);
+    BN_mod_mul(t.get(), t.get(), v.get(), p.get(), c);  // v x^2
+    BN_mod_sub(w.get(), p.get(), u.get(), p.get(), c);  // -u
+    if (BN_cmp(t.get(), u.get()) != 0) {
+        if (BN_cmp(t.get(), w.get()) != 0)
+            return fail("Ed25519 public key is not a point of the curve");
+        // x *= 2^((p-1)/4), a square root of -1.
+        BN_sub(e.get(), p.get(), BN_value_one());
+        BN_rshift(e.get(), e.get(), 2);
+        BN_set_word(w.get(), 2);
+        BN_mod_exp(w.get(), w.get(), e.get(), p.get(), c);
+        BN_mod_mul(x.get(), x.get(), w.get(), p.get(), c);
+    }
+    // Step 4: x = 0 has no negative form.
+    if (BN_is_zero(x.get()) && xSign)
+        return fail("Ed25519 public key is not a point of the curve");
+
+    // The small-order points are those with [8]P = (0, 1): three doublings
+    // by the complete addition law, x' = 2xy / (1 + d x^2 y^2),
+    // y' = (y^2 + x^2) / (1 - d x^2 y^2) (the sign of x plays no part).
+    for (int i = 0; i < 3; ++i) {
+        BnPtr xx = bnNew(), yy = bnNew(), num = bnNew(), den = bnNew();
+        if (!xx || !yy || !num || !den)
+            return fail("out of memory");
+        BN_mod_sqr(xx.get(), x.get(), p.get(), c);
+        BN_mod_sqr(yy.get(), y.get(), p.get(), c);
+        BN_mod_mul(t.get(), xx.get(), yy.get(), p.get(), c);
+        BN_mod_mul(t.get(), t.get(), d.get(), p.get(), c);  // d x^2 y^2
+        BN_mod_mul(num.get(), x.get(), y.get(), p.get(), c);
+        BN_mod_add(num.get(), num.get(), num.get(), p.get(), c);
+        BN_mod_add(den.get(), BN_value_one(), t.get(), p.get(), c);
+        if (BN_mod_inverse(den.get(), den.get(), p.get(), c) == nullptr)
+            return fail("Ed25519 public key is not a point of the curve");
+        BN_mod_mul(w.get(), num.get(), den.get(), p.get(), c);  // x'
+        BN_mod_add(num.get(), yy.get(), xx.get(), p.get(), c);
+        BN_mod_sub(den.get(), BN_value_one(), t.get(), p.get(), c);
+        if (BN_mod_inverse(den.get(), den.get(), p.get(), c) == nullptr)
+            return fail("Ed25519 public key is not a point of the curve");
+        BN_mod_mul(y.get(), num.get(), den.get(), p.get(), c);
+        BN_copy(x.get(), w.get());
+    }
+    if (BN_is_zero(x.get()) && BN_is_one(y.get()))
+        return fail("Ed25519 public key is a point of small order");
+    return true;
+}
+
+bool rsaPublicUsable(const RsaParts& rsa, std::string& error)
+{
+    if (rsa.n.empty() || rsa.e.empty() || (rsa.e.back() & 1) == 0 || (rsa.e.size() == 1 && rsa.e[0] == 1)) {
+        error = "RSA public exponent must be odd and above 1";
+        return false;
+    }
+    const BnPtr n = bn(rsa.n), e = bn(rsa.e);
+    if (!n || !e) {
+        error = "out of memory";
+        return false;
+    }
+    const std::size_t bits = static_cast<std::size_t>(BN_num_bits(n.get()));
+    if (bits < kRsaMinBits || bits > kRsaMaxBits) {
+        error = "RSA key must be 1024 to 8192 bits, got " + std::to_string(bits) + " bits";
+        return false;
+    }
+    if (!BN_is_odd(n.get())) {
+        error = "RSA modulus n must be odd";
+        return false;
+    }
+    if (BN_cmp(e.get(), n.get()) >= 0) {
+        error = "RSA public exponent e must be below n";
+        return false;
+    }
+    return true;
+}
+
 bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
 {
     publicWasChecked = false;
     if (key.type == KeyType::Rsa) {
-        if (key.rsa.n.empty() || key.rsa.e.empty() || (key.rsa.e.back() & 1) == 0 ||
-            (key.rsa.e.size() == 1 && key.rsa.e[0] == 1)) {
-            error = "RSA public exponent must be odd and above 1";
+        if (!rsaPublicUsable(key.rsa, error))
             return false;
-        }
         if (!key.hasPrivate)
             return true;
         CtxPtr ctx(BN_CTX_new());
@@ -631,6 +771,17 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
         BN_mul(t.get(), p.get(), q.get(), ctx.get());
         if (BN_cmp(t.get(), n.get()) != 0) {
             error = "RSA key does not match: n is not p*q";
+            return false;
+        }
+        // Miller-Rabin with random bases (FIPS 186-4 C.3.1): a composite
+        // passes each round with a chance of at most 1/4, so eight rounds
+        // leave at most 2^-16 even for one built to pass, and far less for
+        // any other; this is a check of the user's own key, not a boundary
+        // against an adversary, and it stays cheap for 8192-bit keys.
+        constexpr int kPrimeRounds = 8;
+        if (BN_is_prime_ex(p.get(), kPrimeRounds, ctx.get(), nullptr) != 1 ||
+            BN_is_prime_ex(q.get(), kPrimeRounds, ctx.get(), nullptr) != 1) {
+            error = "RSA key does not match: p or q is not a prime";
             return false;
         }
         BN_sub(p1.get(), p.get(), BN_value_one());
@@ -659,6 +810,8 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
             error = "public point is not on the curve";
             return false;
         }
+        if (key.type == KeyType::Ed25519)
+            return ed25519PublicKeyValid(key.pub, error);
         return true;
     }
     if (isEc(key.type) && !ecPrivateInRange(key.type, key.priv.span())) {

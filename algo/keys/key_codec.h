@@ -97,9 +97,24 @@ bool ecDecompress(KeyType type, std::span<const std::uint8_t> compressed, std::v
 // 04 || x || y to 02/03 || x.
 std::vector<std::uint8_t> ecCompress(std::span<const std::uint8_t> uncompressed);
 
+// RFC 8032 5.1.3: 32 bytes that decode to a point of the curve, and not one
+// of the eight points of small order (the identity among them), with which
+// a signature verifies for every message. False with the reason in `error`.
+bool ed25519PublicKeyValid(std::span<const std::uint8_t> pub, std::string& error);
+
+inline constexpr std::size_t kRsaMinBits = 1024;
+inline constexpr std::size_t kRsaMaxBits = 8192;
+
+// What every RSA public key passes before it is used or written out: e odd
+// and above 1, n of kRsaMinBits to kRsaMaxBits bits and odd, e below n
+// (RFC 8017 3.1). False with the reason in `error`.
+bool rsaPublicUsable(const RsaParts& rsa, std::string& error);
+
 // Fills in the public half where only the private one was given, and checks
-// a given public half against the private one. RSA: n = p q, e d = 1 modulo
-// p - 1 and q - 1, the CRT values. False with the reason in `error`.
+// a given public half against the private one. RSA: the public checks above,
+// n = p q with p and q prime, e d = 1 modulo p - 1 and q - 1, the CRT values.
+// Ed25519 without its seed: ed25519PublicKeyValid. False with the reason in
+// `error`.
 bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error);
 
 // RSA from its components: n and e, and for a private key d, p and q (dP,

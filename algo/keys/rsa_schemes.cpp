@@ -211,19 +211,9 @@ bool RsaEngine::load(const Key& key, std::string& error)
         error = "not an RSA key";
         return false;
     }
+    if (!rsaPublicUsable(key.rsa, error))
+        return false;
     bits_ = bitLength(key.rsa.n);
-    if (bits_ < kRsaMinBits || bits_ > kRsaMaxBits) {
-        error = "RSA key must be 1024 to 8192 bits, got " + std::to_string(bits_) + " bits";
-        return false;
-    }
-    if ((key.rsa.n.back() & 1) == 0) {
-        error = "RSA modulus n must be odd";
-        return false;
-    }
-    if (bitLength(key.rsa.e) >= bits_) {
-        error = "RSA public exponent e must be below n";
-        return false;
-    }
     s_->n.reset(BN_bin2bn(key.rsa.n.data(), static_cast<int>(key.rsa.n.size()), nullptr));
     s_->e.reset(BN_bin2bn(key.rsa.e.data(), static_cast<int>(key.rsa.e.size()), nullptr));
     if (!s_->n || !s_->e || !s_->ctx) {

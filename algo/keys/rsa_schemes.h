@@ -25,9 +25,6 @@ namespace korvex::keys {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::size_t kRsaMinBits = 1024;
-inline constexpr std::size_t kRsaMaxBits = 8192;
-
 enum class RsaHash { Sha256, Sha384, Sha512 };
 std::string_view rsaHashName(RsaHash hash);  // "SHA-256", ...
 std::size_t rsaHashLength(RsaHash hash);     // 32, 48, 64

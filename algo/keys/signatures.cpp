@@ -198,6 +198,11 @@ bool ed25519Sign(const Key& key, std::span<const std::uint8_t> message, std::vec
 
 bool ed25519Verify(const Key& key, std::span<const std::uint8_t> message, std::span<const std::uint8_t> signature)
 {
+    // OpenSSL takes any 32 bytes as a public key; with a point of small order
+    // (the identity above all) R = that point, S = 0 verifies for every message.
+    std::string why;
+    if (!ed25519PublicKeyValid(key.pub, why))
+        return false;
     PkeyPtr pkey = toPkey(key);
     MdCtxPtr md(EVP_MD_CTX_new());
     return pkey && md && EVP_DigestVerifyInit(md.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&

@@ -384,7 +384,16 @@ private:
         }
         case t::ObjectIdentifier:
             ascii(": ");
-            out_.put(oidText(b));
+            if (asn1::oidShownAsText(b)) {
+                out_.put(oidText(b));
+                return;
+            }
+            hexValue(b);
+            if (b.size() <= kShownValueBytes) {
+                ascii(" (");
+                number(b.size());
+                ascii(" bytes)");
+            }
             return;
         case t::UtcTime:
         case t::GeneralizedTime: {
@@ -448,7 +457,10 @@ bool isSeq(const Node& n)
 
 class Labeller {
 public:
-    Labeller(Span der, std::map<const Node*, std::u16string>& labels) : der_(der), labels_(labels) {}
+    // `room`: elements the tree may still take.
+    Labeller(Span der, std::map<const Node*, std::u16string>& labels, std::size_t room)
+        : der_(der), labels_(labels), room_(room)
+    {}
 
     // Certificate ::= SEQUENCE { tbsCertificate, signatureAlgorithm, signatureValue }
     bool certificate(Node& root)
@@ -511,7 +523,8 @@ public:
         labels_[&c[3]] = u"属性 attributes";
         // The extensionRequest attribute holds Extensions in its SET.
         for (Node& attr : c[3].children)
-            if (isSeq(attr) && attr.children.size() == 2 && oidOf(attr.children[0]) == "1.2.840.113549.1.9.14" &&
+            if (isSeq(attr) && attr.children.size() == 2 && attr.children[0].isUniversal(asn1::tag::ObjectIdentifier) &&
+                asn1::oidIs(asn1::contents(der_, attr.children[0]), "1.2.840.113549.1.9.14") &&
                 attr.children[1].children.size() == 1)
                 extensionList(attr.children[1].children[0]);
         signature(root);
@@ -587,11 +600,16 @@ private:
                 std::size_t end = 0;
                 asn1::DerLimits limits;
                 limits.maxDepth = asn1::kMaxDerDepth - value.depth - 1;
-                if (limits.maxDepth > 0 && value.length > 0 &&
-                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits) &&
+                // What is opened here shares the tree's room for elements.
+                limits.maxElements = room_;
+                limits.refuseBeyondMaxElements = true;
+                asn1::DerCount count;
+                if (limits.maxDepth > 0 && value.length > 0 && room_ > 0 &&
+                    asn1::parseDerPrefix(asn1::contents(der_, value), inner, error, end, limits, &count) &&
                     end == value.length) {
                     shift(inner, value.valueOffset(), value.depth + 1);
                     value.encapsulated.push_back(std::move(inner));
+                    room_ -= count.kept;
                 }
             }
         }
@@ -609,6 +627,7 @@ private:
 
     Span der_;
     std::map<const Node*, std::u16string>& labels_;
+    std::size_t room_;
 };
 
 }  // namespace
@@ -627,14 +646,15 @@ Outcome calcAsn1View(Workbench& wb)
     }
     Node root;
     asn1::DerError derError;
-    if (!asn1::parseDer(input.der, root, derError)) {
+    asn1::DerCount count;
+    if (!asn1::parseDer(input.der, root, derError, {}, &count)) {
         wb.appendResult(formatAscii("DER error at offset %zu: ", derError.offset) +
                         widenLatin1(asn1::derFaultText(derError.fault)) + u"\r\n");
         return Outcome::Failed;
     }
 
     std::map<const Node*, std::u16string> labels;
-    Labeller labeller(input.der, labels);
+    Labeller labeller(input.der, labels, asn1::kMaxDerKeptElements - count.kept);
     std::u16string kind;
     if (labeller.certificate(root))
         kind = u"X.509证书 certificate";
@@ -655,8 +675,14 @@ Outcome calcAsn1View(Workbench& wb)
     wb.appendResultInPlace([&](std::u16string& result) {
         result.reserve(result.size() + head.size() + TreeWriter::sizeBound(root, labels));
         result += head;
-        TreeWriter writer(input.der, labels, result);
-        writer.node(root);
+        {
+            TreeWriter writer(input.der, labels, result);
+            writer.node(root);
+        }
+        // The tree keeps the first elements; the rest were checked, not kept.
+        if (count.elements > count.kept)
+            result += formatAscii("... %zu more elements not shown (the first %zu are)\r\n",
+                                  count.elements - count.kept, count.kept);
     });
     return Outcome::Ok;
 }

@@ -197,15 +197,19 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
         out.insert(out.end(), m.begin(), m.end());
         return true;
     };
-    if (in.size() != 64 && in[0] == 0x30 && asn1::parseDer(in, root, e, {.openEncapsulated = false}) &&
-        root.children.size() == 2) {
-        if (!int32(root.children[0], r) || !int32(root.children[1], s)) {
-            wb.appendResult(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
-            return false;
-        }
+    // Strict DER first, whatever its length: r and s of 29 bytes make a
+    // DER signature of 64 bytes, as r||s is.
+    const bool der = !in.empty() && in[0] == 0x30 && asn1::parseDer(in, root, e, {.openEncapsulated = false}) &&
+                     root.children.size() == 2;
+    const bool fromDer = der && int32(root.children[0], r) && int32(root.children[1], s);
+    if (fromDer) {
+        // r and s are read
     } else if (in.size() == 64) {
         r.assign(in.begin(), in.begin() + 32);
         s.assign(in.begin() + 32, in.end());
+    } else if (der) {
+        wb.appendResult(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
+        return false;
     } else {
         wb.appendResult(formatAscii("signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n",
                                     in.size()));

@@ -434,5 +434,54 @@ TEST(Der, WritersMakeWhatTheParserReads)
     EXPECT_FALSE(integerMagnitude(test::bytesFromHex("ff"), mag));
 }
 
+// Beyond maxElements the data is still checked and counted but not kept
+// (the first elements in the order they start); or, asked for, refused.
+TEST(Der, ElementsBeyondTheLimitAreCountedNotKept)
+{
+    // SEQUENCE { SEQUENCE { INTEGER 1, OCTET STRING { SEQUENCE { NULL } } }, NULL }
+    const auto der = test::bytesFromHex("300d 3009 020101 0404 30020500 0500");
+    Node root;
+    DerError error;
+    DerCount count;
+    ASSERT_TRUE(parseDer(der, root, error, {}, &count));
+    EXPECT_EQ(count.elements, 7u);
+    EXPECT_EQ(count.kept, 7u);
+    ASSERT_TRUE(parseDer(der, root, error, {.maxElements = 3}, &count));
+    EXPECT_EQ(count.elements, 7u);
+    EXPECT_EQ(count.kept, 3u);
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0].children.size(), 1u);
+    // A fault after the kept elements is still found.
+    auto bad = der;
+    bad[13] = 0x01;  // BOOLEAN without contents
+    EXPECT_FALSE(parseDer(bad, root, error, {.maxElements = 3}));
+    EXPECT_EQ(error.fault, DerFault::BadBoolean);
+    EXPECT_EQ(error.offset, 13u);
+    EXPECT_FALSE(parseDer(der, root, error, {.maxElements = 6, .refuseBeyondMaxElements = true}));
+    EXPECT_EQ(error.fault, DerFault::TooManyElements);
+    EXPECT_EQ(error.offset, 13u);
+}
+
+// OIDs are compared by their encoding; one longer than the sane bound has
+// no text (its decimal arcs would take time in the square of its length).
+TEST(Der, OidsComparedByBytesAndLongOnesHaveNoText)
+{
+    const auto p256 = test::bytesFromHex("2a8648ce3d030107");
+    EXPECT_TRUE(oidIs(p256, "1.2.840.10045.3.1.7"));
+    EXPECT_FALSE(oidIs(p256, "1.2.840.10045.3.1"));
+    EXPECT_FALSE(oidIs(std::span(p256).first(7), "1.2.840.10045.3.1.7"));
+    std::vector<std::uint8_t> arcs(kMaxOidArcs - 1, 0x01);
+    EXPECT_TRUE(oidShownAsText(arcs));
+    EXPECT_EQ(oidToText(arcs).size(), 2 * kMaxOidArcs - 1);
+    arcs.push_back(0x01);
+    EXPECT_FALSE(oidShownAsText(arcs));
+    EXPECT_EQ(oidToText(arcs), "");
+    std::vector<std::uint8_t> uuid(kMaxOidArcDigits, 0xff);
+    uuid.back() = 0x7f;
+    EXPECT_TRUE(oidShownAsText(uuid));
+    uuid.insert(uuid.begin(), 0xff);
+    EXPECT_FALSE(oidShownAsText(uuid));
+}
+
 }  // namespace
 }  // namespace korvex::asn1

@@ -213,5 +213,51 @@ TEST(Asn1View, LargeChainLikeDerPrintsTheSameBytes)
     EXPECT_EQ(test::hexOf(digest, 32), "be3cdd9f3003b942fa6018b10d1ffb18acf1751c01b002f7087f48080fe14718");
 }
 
+// 16 MiB of empty SEQUENCEs: the first elements as a tree, then one line
+// for the rest, instead of gigabytes of tree and text. An OID of 128 KB is
+// shown as its bytes with its length, not as 131071 arcs of text.
+TEST(Asn1View, ElementFloodAndHugeOidAreCut)
+{
+    test::ScratchDir dir;
+    std::vector<std::uint8_t> flood;
+    for (std::size_t i = 0; i < (16u << 20) - 16; i += 2) {
+        flood.push_back(0x30);
+        flood.push_back(0x00);
+    }
+    const std::vector<std::uint8_t> der = asn1::derTlv(0x30, flood);
+    test::writeBinaryFile(dir.file("flood.der"), der);
+    test::Bench b;
+    const std::string r = view(b, dir.file("flood.der"));
+    const std::size_t more = flood.size() / 2 + 1 - asn1::kMaxDerKeptElements;
+    const std::string last = "... " + std::to_string(more) + " more elements not shown (the first " +
+                             std::to_string(asn1::kMaxDerKeptElements) + " are)\r\n";
+    ASSERT_GT(r.size(), last.size());
+    EXPECT_EQ(r.substr(r.size() - last.size()), last);
+    EXPECT_LT(r.size(), 40u << 20);
+
+    std::vector<std::uint8_t> arcs(128 * 1024, 0x01);
+    arcs[0] = 0x2a;
+    test::writeBinaryFile(dir.file("oid.der"), asn1::derTlv(0x06, arcs));
+    const std::string oid = tree(view(b, dir.file("oid.der")));
+    EXPECT_EQ(
+        oid.substr(oid.find("OBJECT IDENTIFIER")), "OBJECT IDENTIFIER: 2a" +
+                                                       [] {
+                                                           std::string ones;
+                                                           for (int i = 0; i < 511; ++i)
+                                                               ones += "01";
+                                                           return ones;
+                                                       }() +
+                                                       "... (131072 bytes)\r\n")
+        << oid.substr(0, 300);
+}
+
+TEST(Asn1View, EmptyFileIsRefused)
+{
+    test::ScratchDir dir;
+    test::writeBinaryFile(dir.file("empty.der"), {});
+    test::Bench b;
+    EXPECT_EQ(view(b, dir.file("empty.der"), Outcome::Failed), "file is empty: " + dir.file("empty.der") + "\r\n");
+}
+
 }  // namespace
 }  // namespace korvex

@@ -3,6 +3,8 @@
 // `openssl pkey` reads them; bad keys get their line.
 #include <gtest/gtest.h>
 
+#include "algo/asn1/der.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -351,6 +353,78 @@ TEST(KeyConvertRsa, ComponentsGiveOpensslsEncodings)
         b.set(Field::InputA, test::u16(input));
         EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << input;
         EXPECT_EQ(b.result(), line) << input;
+    }
+}
+
+// Keys the RSA items refuse are refused here with the same line, and the
+// RSA items refuse a composite q as key conversion does.
+TEST(KeyConvertFaults, RsaKeysTheRsaItemsRefuseAreRefused)
+{
+    const std::string n2048 = "c" + std::string(510, '0') + "1";  // odd, 2048 bits
+    // p prime; q the product of two primes (openssl prime); d = e^-1 mod
+    // lcm(p-1, q-1), so that every check but primality passes.
+    const std::string composite =
+        "n = "
+        "af5e63644f829a2389bd3c726a2cf82581c9f089313b55f47f11e864cc640c54fd4fc04be0501693c534dadb580025cad174f53e989b89"
+        "c7582c4cce64eed2d9467ac444de2429387839606d53b9817237d8a49c5548429023cf47a7bd792c86f2c95847a8d7796ca7a87a88c741"
+        "c614a1ffaf12782028d25b7e9a25ed4f2129\ne = 010001\nd = "
+        "08e1402a27a686d48ed870b3a071b77cfab5f58294e61ac39f1d92856c1e12cbc8e9dd645a2ee3fdc68a171ced3750b294e995b37e39bd"
+        "ffc494b5acebca760da9f6eede495b5d29ac4367a19feb3b484cf520c20b5b714f9e0f54934610d0de38efaf29dd5e06cdea0ab4ece225"
+        "d73903135bacf76dbbc5b59f44b927a9455b\np = "
+        "e14157f90ce40fb108d9e8cbbf87e52093068fdc52a150f7b87d9354ff1ec1b7ce1ff998f83e08466a81720aaacce61a80bf7e7f0f3e3a"
+        "587df9b34318ed243b\nq = "
+        "c74df4bee5d606b4079214d8cf4210afe4f885362f5b8fcfc78c48c706b4e95239893b62b38a09e5cc2ab33429e69817445c67a18eb4b5"
+        "c7b606035b9b39adeb";
+    const struct {
+        const char* name;
+        std::string key;
+        const char16_t* line;
+    } cases[] = {
+        {"even n", "n = " + n2048.substr(0, 511) + "2\ne = 010001", u"key: RSA modulus n must be odd\r\n"},
+        {"4-bit n", "n = 0f\ne = 03", u"key: RSA key must be 1024 to 8192 bits, got 4 bits\r\n"},
+        {"e = n", "n = " + n2048 + "\ne = " + n2048, u"key: RSA public exponent e must be below n\r\n"},
+        {"e above n", "n = " + n2048 + "\ne = d" + n2048.substr(1), u"key: RSA public exponent e must be below n\r\n"},
+        {"composite q", composite, u"key: RSA key does not match: p or q is not a prime\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::Bench b;
+        b.set(Field::InputA, test::u16(c.key));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << c.name;
+        EXPECT_EQ(b.result(), c.line) << c.name;
+        test::Bench sign;
+        sign.set(Field::InputA, u"00");
+        sign.set(Field::InputB, test::u16(c.key));
+        EXPECT_EQ(calcRsaSign(sign.wb), Outcome::Failed) << c.name;
+        EXPECT_EQ(sign.result(), c.line) << c.name;
+    }
+}
+
+// Hostile DER in place of a key: a 128 KB algorithm OID and 16 MiB of
+// empty SEQUENCEs are refused at once with one line, not turned into text
+// or into a tree of millions of elements.
+TEST(KeyConvertFaults, HugeOidAndElementFloodAreRefusedEarly)
+{
+    test::ScratchDir dir;
+    std::vector<std::uint8_t> arcs(128 * 1024, 0x01);
+    arcs[0] = 0x2a;
+    const std::vector<std::uint8_t> alg = asn1::derSequence({asn1::derTlv(0x06, arcs)});
+    const std::vector<std::uint8_t> spki = asn1::derSequence({alg, asn1::derBitString(std::vector<std::uint8_t>(32))});
+    test::writeBinaryFile(dir.file("oid.der"), spki);
+    std::vector<std::uint8_t> flood;
+    for (std::size_t i = 0; i < (16u << 20) - 16; i += 2) {
+        flood.push_back(0x30);
+        flood.push_back(0x00);
+    }
+    test::writeBinaryFile(dir.file("flood.der"), asn1::derTlv(0x30, flood));
+    const std::pair<std::string, const char16_t*> cases[] = {
+        {"oid.der", u"key: key algorithm (OID of 131072 bytes) not supported (SM2, P-256, Ed25519, RSA are)\r\n"},
+        {"flood.der", u"key: DER error at offset 515: more elements than a key has\r\n"},
+    };
+    for (const auto& [file, line] : cases) {
+        test::Bench b;
+        b.set(Field::InputA, test::u16(dir.file(file)));
+        EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed) << file;
+        EXPECT_EQ(b.result(), line) << file;
     }
 }
 

@@ -2,7 +2,13 @@
 // made by either side verified on the other with `openssl`, a file signed
 // by its SHA-256, and a line for each bad input.
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/ec.h>
+#include <openssl/obj_mac.h>
 
+#include "algo/asn1/der.h"
+#include "algo/asn1/pem.h"
+#include "algo/keys/signatures.h"
 #include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
 #include "support/vector_file.h"
@@ -213,6 +219,151 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
     b.set(Field::InputC, u"2");
     EXPECT_EQ(calcEcdsaP256(b.wb), Outcome::Failed);
     EXPECT_EQ(b.result(), u"InputA is neither hex data nor the path of a file\r\n");
+}
+
+// Every Wycheproof ECDSA P-256 case (signatures in DER) gets its verdict
+// through the item; "acceptable" ones may go either way.
+TEST(EcdsaP256, WycheproofVectorsGiveTheirVerdicts)
+{
+    test::Bench b;
+    for (const auto& v : test::readVectorFile("ecdsa_p256_wycheproof.txt")) {
+        const Outcome o = run(b, calcEcdsaP256, v.at("msg"), v.at("key"), u"3", v.at("sig"));
+        if (v.at("result") == "valid") {
+            EXPECT_EQ(o, Outcome::Ok) << v.at("name") << "\n" << test::u8(b.result());
+        } else if (v.at("result") == "invalid") {
+            EXPECT_EQ(o, Outcome::Failed) << v.at("name");
+        }
+    }
+}
+
+TEST(Ed25519, WycheproofVectorsGiveTheirVerdicts)
+{
+    test::Bench b;
+    for (const auto& v : test::readVectorFile("ed25519_wycheproof.txt")) {
+        const Outcome o = run(b, calcEd25519, v.at("msg"), "", u"3", v.at("sig"), v.at("key"));
+        EXPECT_EQ(o, v.at("result") == "valid" ? Outcome::Ok : Outcome::Failed) << v.at("name") << "\n"
+                                                                                << test::u8(b.result());
+    }
+}
+
+// A DER signature of exactly 64 bytes (r and s of 29 bytes each) is DER, not
+// r||s. No key signs to such small r and s in practice, so the key is made
+// to fit them: with R a point whose x is r, Q = r^-1 (s R - e G) verifies
+// (r, s) on e (SEC 1 4.1.6). OpenSSL verifies it as well.
+TEST(EcdsaP256, SixtyFourByteDerSignatureIsReadAsDer)
+{
+    using Bn = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
+    std::unique_ptr<EC_GROUP, decltype(&EC_GROUP_free)> g(EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1),
+                                                          EC_GROUP_free);
+    std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
+    const std::vector<std::uint8_t> m = {'b', 'o', 'o', 't'};
+    std::uint8_t e[32];
+    keys::sha256(m, e);
+    std::vector<std::uint8_t> r(29, 0x11), s(29, 0x22);
+    Bn rb(BN_new(), BN_free), sb(BN_bin2bn(s.data(), 29, nullptr), BN_free), eb(BN_bin2bn(e, 32, nullptr), BN_free),
+        t(BN_new(), BN_free);
+    std::unique_ptr<EC_POINT, decltype(&EC_POINT_free)> R(EC_POINT_new(g.get()), EC_POINT_free),
+        Q(EC_POINT_new(g.get()), EC_POINT_free);
+    // The first r = 1111..11, 1111..12, ... that is the x of a point.
+    for (;; ++r.back()) {
+        BN_bin2bn(r.data(), 29, rb.get());
+        if (EC_POINT_set_compressed_coordinates(g.get(), R.get(), rb.get(), 0, ctx.get()) == 1)
+            break;
+    }
+    const BIGNUM* n = EC_GROUP_get0_order(g.get());
+    BN_mod_sub(eb.get(), n, eb.get(), n, ctx.get());                                       // -e
+    ASSERT_EQ(EC_POINT_mul(g.get(), Q.get(), eb.get(), R.get(), sb.get(), ctx.get()), 1);  // -e G + s R
+    BN_mod_inverse(t.get(), rb.get(), n, ctx.get());
+    ASSERT_EQ(EC_POINT_mul(g.get(), Q.get(), nullptr, Q.get(), t.get(), ctx.get()), 1);
+    std::vector<std::uint8_t> pub(65);
+    ASSERT_EQ(EC_POINT_point2oct(g.get(), Q.get(), POINT_CONVERSION_UNCOMPRESSED, pub.data(), pub.size(), ctx.get()),
+              65u);
+    const std::vector<std::uint8_t> der = asn1::derSequence({asn1::derUnsignedInteger(r), asn1::derUnsignedInteger(s)});
+    ASSERT_EQ(der.size(), 64u);
+
+    test::ScratchDir dir;
+    keys::Key key;
+    key.type = keys::KeyType::P256;
+    key.pub = pub;
+    key.hasPublic = true;
+    test::writeBinaryFile(dir.file("pub.der"), keys::writeSpki(key));
+    test::writeBinaryFile(dir.file("m"), m);
+    test::writeBinaryFile(dir.file("sig"), der);
+    EXPECT_EQ(runTool("openssl dgst -sha256 -verify " + dir.file("pub.der") + " -keyform DER -signature " +
+                      dir.file("sig") + " " + dir.file("m")),
+              "Verified OK\n");
+
+    test::Bench b;
+    EXPECT_EQ(run(b, calcEcdsaP256, test::hexOf(m), test::hexOf(pub), u"3", test::hexOf(der)), Outcome::Ok)
+        << test::u8(b.result());
+    EXPECT_EQ(resultValue(b.result(), "r = "), std::string(6, '0') + test::hexOf(r));
+    EXPECT_EQ(resultValue(b.result(), "s = "), std::string(6, '0') + test::hexOf(s));
+    // The same 64 bytes given as a file.
+    EXPECT_EQ(run(b, calcEcdsaP256, test::hexOf(m), test::hexOf(pub), u"3", dir.file("sig")), Outcome::Ok);
+}
+
+// Public keys that are no point, or a point of small order: with the
+// identity as the key, R = identity and S = 0 verify for every message
+// (OpenSSL says so); every reader of a key refuses them.
+TEST(Ed25519, PublicKeysOffTheCurveOrOfSmallOrderAreRefused)
+{
+    const std::string identity = "01" + std::string(62, '0');
+    const std::string forgery = identity + std::string(64, '0');
+    test::ScratchDir dir;
+    test::writeBinaryFile(dir.file("pub.der"), test::bytesFromHex("302a300506032b6570032100" + identity));
+    test::writeTextFile(dir.file("m"), "any message");
+    test::writeBinaryFile(dir.file("sig"), test::bytesFromHex(forgery));
+    EXPECT_EQ(runTool("openssl pkeyutl -verify -pubin -keyform DER -inkey " + dir.file("pub.der") + " -rawin -in " +
+                      dir.file("m") + " -sigfile " + dir.file("sig")),
+              "Signature Verified Successfully\n");
+
+    const char16_t* const smallOrder = u"key: Ed25519 public key is a point of small order\r\n";
+    const char16_t* const notAPoint = u"key: Ed25519 public key is not a point of the curve\r\n";
+    // RFC 8032 5.1.3 decoding; the eight points of order 1, 2, 4 and 8.
+    const std::pair<const char*, const char16_t*> keys[] = {
+        {"0100000000000000000000000000000000000000000000000000000000000000", smallOrder},
+        {"ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", smallOrder},
+        {"0000000000000000000000000000000000000000000000000000000000000000", smallOrder},
+        {"0000000000000000000000000000000000000000000000000000000000000080", smallOrder},
+        {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05", smallOrder},
+        {"26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85", smallOrder},
+        {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", smallOrder},
+        {"c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa", smallOrder},
+        {"0200000000000000000000000000000000000000000000000000000000000000", notAPoint},  // x^2 no square
+        {"edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", notAPoint},  // y = p
+        {"0100000000000000000000000000000000000000000000000000000000000080", notAPoint},  // x = 0, sign 1
+    };
+    for (const auto& [pub, line] : keys) {
+        test::Bench b;
+        // Raw in InputE, as SubjectPublicKeyInfo PEM, and in 密钥格式转换.
+        EXPECT_EQ(run(b, calcEd25519, "00", "", u"3", forgery, pub), Outcome::Failed) << pub;
+        EXPECT_EQ(b.result(), line) << pub;
+        const std::string pem =
+            asn1::writePem("PUBLIC KEY", test::bytesFromHex(std::string("302a300506032b6570032100") + pub), "\n");
+        EXPECT_EQ(run(b, calcEd25519, "00", "", u"3", forgery, pem), Outcome::Failed) << pub;
+        EXPECT_EQ(b.result(), line) << pub;
+        test::Bench c;
+        c.set(Field::InputB, u"Ed25519");
+        c.set(Field::InputC, test::u16(pub));
+        EXPECT_EQ(calcKeyConvert(c.wb), Outcome::Failed) << pub;
+        EXPECT_EQ(c.result(), line) << pub;
+        std::string why;
+        EXPECT_FALSE(keys::ed25519PublicKeyValid(test::bytesFromHex(pub), why)) << pub;
+    }
+}
+
+// An empty signature file (or a /proc file, which gives its size as 0) is
+// refused with one line, not read as no bytes of DER.
+TEST(SignatureFaults, EmptySignatureFileIsRefused)
+{
+    test::ScratchDir dir;
+    test::writeBinaryFile(dir.file("empty.sig"), {});
+    const std::string d = "c9afa9d845ba75166b5c215767b1d6934e50c3db36e89b127b8a622b120f6721";
+    for (const std::string& file : {dir.file("empty.sig"), std::string("/proc/self/status")}) {
+        test::Bench b;
+        EXPECT_EQ(run(b, calcEcdsaP256, "00", d, u"3", file), Outcome::Failed) << file;
+        EXPECT_EQ(b.result(), u"InputD: file is empty: " + test::u16(file) + u"\r\n");
+    }
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ struct CliOutcome {
     std::array<std::u16string, kFieldCount> fields;
     std::vector<std::u16string> messages;
     std::u16string added;  // what the run wrote to Result after what it held
+    std::u16string reason; // the first reason the run noted for refusing, if any
 };
 
 // Not run: the one line saying why (exit 2).
@@ -292,6 +293,7 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
     const std::u16string& after = outcome.fields[static_cast<std::size_t>(Field::Result)];
     outcome.added = after.starts_with(before) ? after.substr(before.size()) : after;
     outcome.messages = std::move(host.messages);
+    outcome.reason = wb.refusal();
     return outcome;
 }
 
@@ -373,10 +375,12 @@ int renderInfo(CliOptionKind action, std::string& out)
     return 0;
 }
 
-// The refusal in one line: the last message box, else the last line the
-// run wrote to Result.
+// The refusal in one line: the first reason the run noted, else the last
+// message box, else the last line the run wrote to Result.
 std::string refusal(const CliOutcome& outcome)
 {
+    if (!outcome.reason.empty())
+        return oneLine(outcome.reason);
     if (!outcome.messages.empty())
         return oneLine(outcome.messages.back());
     std::u16string_view added = outcome.added;

@@ -2,6 +2,14 @@
 
 namespace korvex {
 
+void appendHexFault(Workbench& wb, std::u16string_view fieldName, std::u16string_view typed, std::size_t index,
+                    HexFault fault)
+{
+    const std::u16string line = hexFaultLine(fieldName, typed, index, fault);
+    wb.noteRefusal(line);
+    wb.appendResult(line);
+}
+
 bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16string_view text, std::uint8_t* out,
                       std::int32_t capacity, std::int32_t& outLength, std::u16string_view typed,
                       const std::vector<std::size_t>* origin)
@@ -10,7 +18,7 @@ bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16stri
     const HexScan scan = scanHexText(text);
     if (!scan.ok()) {
         const std::size_t at = origin != nullptr && scan.index < origin->size() ? (*origin)[scan.index] : scan.index;
-        wb.appendResult(hexFaultLine(fieldName, origin != nullptr ? typed : text, at, scan.fault));
+        appendHexFault(wb, fieldName, origin != nullptr ? typed : text, at, scan.fault);
         return false;
     }
     if (scan.digits % 2 != 0) {
@@ -38,7 +46,7 @@ bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out)
     const std::u16string& text = wb.field(Field::InputA);
     const HexScan scan = scanHexText(text);
     if (!scan.ok()) {
-        wb.appendResult(hexFaultLine(fieldName(Field::InputA), text, scan.index, scan.fault));
+        appendHexFault(wb, fieldName(Field::InputA), text, scan.index, scan.fault);
         wb.appendResult(u"err hex data!");
         return false;
     }

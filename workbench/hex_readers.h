@@ -39,6 +39,11 @@ bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16stri
 // data!" (neither with a line end) and returns false.
 bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out);
 
+// The refusal line of a hex fault, appended to Result and noted as the run's
+// reason.
+void appendHexFault(Workbench& wb, std::u16string_view fieldName, std::u16string_view typed, std::size_t index,
+                    HexFault fault);
+
 // Removal passes as removeAll applies them, keeping for each code unit left
 // its index in `text`.
 std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,

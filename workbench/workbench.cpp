@@ -34,6 +34,15 @@ std::u16string_view fieldName(Field field)
     return kNames[static_cast<int>(field)];
 }
 
+void Workbench::noteRefusal(std::u16string_view line)
+{
+    if (!refusal_.empty())
+        return;
+    while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
+        line.remove_suffix(1);
+    refusal_.assign(line);
+}
+
 void Workbench::setField(Field f, std::u16string_view text)
 {
     fields_[static_cast<int>(f)].assign(text);

@@ -117,6 +117,17 @@ public:
         return host_ ? host_->progress(done, total) : true;
     }
 
+    // --- the reason of a refusal ---------------------------------------------
+    // The first reason a run found to refuse its input, as one line without
+    // its line end ("InputB第32个字符'x'不是hex", "bad.hex: line 5: bad
+    // checksum ..."), for front ends that report a refusal in one line: the
+    // lines an item appends after it (its own length line, a count of
+    // errors, "the image is not used") only follow from it. The first note
+    // of a run is kept; runItem forgets it before each run.
+    void noteRefusal(std::u16string_view line);
+    const std::u16string& refusal() const { return refusal_; }
+    void forgetRefusal() { refusal_.clear(); }
+
     // --- lists --------------------------------------------------------------
     const std::vector<std::u16string>& menuEntries() const { return menu_; }
     const std::vector<std::u16string>& itemEntries() const { return items_; }
@@ -145,6 +156,7 @@ private:
 
     WorkbenchHost* host_ = nullptr;
     std::array<std::u16string, kFieldCount> fields_;
+    std::u16string refusal_;
     std::vector<std::u16string> menu_;
     std::vector<std::u16string> items_;
     int menuSel_ = -1;

@@ -112,7 +112,7 @@ Outcome calcHexEscape(Workbench& wb)
     // a pattern read as empty would delete what the user meant to replace.
     for (const Field f : {Field::InputB, Field::InputC, Field::InputD, Field::InputE})
         if (const HexScan scan = scanHexText(wb.field(f)); !scan.ok()) {
-            wb.appendResult(hexFaultLine(fieldName(f), wb.field(f), scan.index, scan.fault));
+            appendHexFault(wb, fieldName(f), wb.field(f), scan.index, scan.fault);
             return Outcome::Failed;
         }
     // A pattern field that fails to parse otherwise (odd length, too long)

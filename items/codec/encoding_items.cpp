@@ -26,7 +26,7 @@ bool scanPrefixedHex(Workbench& wb, const std::u16string& text, const std::vecto
     scan = scanHexText(text);
     if (!scan.ok()) {
         const std::size_t at = scan.index < origin.size() ? origin[scan.index] : scan.index;
-        wb.appendResult(hexFaultLine(u"InputA", wb.field(Field::InputA), at, scan.fault));
+        appendHexFault(wb, u"InputA", wb.field(Field::InputA), at, scan.fault);
     }
     if (!scan.ok() || scan.digits == 0 || scan.digits % multiple != 0) {
         wb.appendResult(lengthLine);

@@ -248,6 +248,13 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     EXPECT_NE(lengthError.out.find("\"outcome\": \"failed\""), std::string::npos);
     EXPECT_EQ(lengthError.err, "korvex-cli: sum: return len 0\n");
 
+    // The stderr line is the first reason, not the lines that follow from it.
+    const CliRun typo = cli({"aes128", "--A", "7649abac8119b246cee98e9b12e9197d", "--B",
+                             "2b7e151628aed2a6abf7158809cf4f3x", "--C", "2", "--D", "000102030405060708090a0b0c0d0e0f"});
+    EXPECT_EQ(typo.status, 1);
+    EXPECT_EQ(typo.out, "InputB第32个字符'x'不是hex\r\naes_calc key len err \r\n");
+    EXPECT_EQ(typo.err, "korvex-cli: aes128: InputB第32个字符'x'不是hex\n");
+
     EXPECT_EQ(cli({"no-such-item"}).status, 2);
 }
 

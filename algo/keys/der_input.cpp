@@ -1,7 +1,6 @@
 #include "algo/keys/der_input.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -10,6 +9,7 @@
 #include "platform/codepage.h"
 #include "text/hex_text.h"
 #include "platform/read_file.h"
+#include "platform/read_only_file.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
@@ -123,17 +123,23 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
     if (t.find(u'\n') == std::u16string::npos) {
         std::error_code ec;
         const std::optional<std::filesystem::path> named = platform::pathFromText(t);
-        if (named && std::filesystem::is_regular_file(*named, ec)) {
-            const std::filesystem::path& path = *named;
+        // Text that names nothing on disk may still be base64; whatever is
+        // there goes to the file opener, which refuses a folder, device or FIFO.
+        if (named && std::filesystem::exists(*named, ec)) {
             input.path = platform::utf16ToUtf8(t);
-            const std::uintmax_t size = std::filesystem::file_size(path, ec);
-            if (ec || size > kMaxDerFileSize) {
-                error = ec ? "cannot read file " + input.path : "file larger than 16 MiB: " + input.path;
+            platform::ReadOnlyFile file(*named);
+            if (!file.isOpen()) {
+                error = platform::utf16ToUtf8(platform::refusalLine(file.refusal(), file.error(), t));
                 return false;
             }
-            std::ifstream in(path, std::ios::binary);
-            std::string bytes(static_cast<std::size_t>(size), '\0');
-            if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+            if (file.size() > kMaxDerFileSize) {
+                error = "file larger than 16 MiB: " + input.path;
+                return false;
+            }
+            std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+            int readError = 0;
+            if (file.read(bytes.data(), bytes.size(), readError) != static_cast<long long>(bytes.size())) {
+                platform::secureWipe(bytes.data(), bytes.size());
                 error = "cannot read file " + input.path;
                 return false;
             }

@@ -473,7 +473,7 @@ int readWhileSwapped(const std::filesystem::path& dir)
             bad = 2;
         }
         const platform::FileRead read = platform::readRegularFile(swapped, 100);
-        if (read.ok ? read.bytes != "\x01\x02\x03" : read.reason != "a FIFO (named pipe), not a regular file") {
+        if (read.ok ? read.bytes != "\x01\x02\x03" : read.reason != "not a regular file") {
             std::fprintf(stderr, "readRegularFile: %s\n", read.reason.c_str());
             bad = 3;
         }

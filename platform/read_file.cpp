@@ -6,13 +6,12 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#include <fstream>
 #include <io.h>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "platform/read_only_file.h"
 
 namespace korvex::platform {
 
@@ -102,80 +101,19 @@ std::string overLimitReason(std::size_t limit)
     return text;
 }
 
-namespace {
-
-#if !defined(_WIN32)
-// Why a file of this type is refused; empty for a regular file.
-std::string kindReason(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return {};
-    if (S_ISDIR(mode))
-        return "a folder, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device, not a regular file";
-    if (S_ISFIFO(mode))
-        return "a FIFO (named pipe), not a regular file";
-    if (S_ISSOCK(mode))
-        return "a socket, not a regular file";
-    return "not a regular file";
-}
-#endif
-
-}  // namespace
-
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit)
 {
-#if defined(_WIN32)
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec)
-        return failure(ec.message());
-    if (std::filesystem::is_directory(status))
-        return failure("a folder, not a regular file");
-    if (!std::filesystem::is_regular_file(status))
-        return failure("not a regular file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failure(systemReason(errno));
-    FileRead r;
-    char chunk[65536];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        r.bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (r.bytes.size() > limit)
-            return failure(overLimitReason(limit));
-    }
-    if (in.bad())
-        return failure("read error");
-    r.ok = true;
-    return r;
-#else
-    // Look first, so that a device or FIFO is not even opened; then check
-    // the opened file again, since the name may have changed in between.
-    struct stat before {};
-    if (stat(path.c_str(), &before) != 0)
-        return failure(systemReason(errno));
-    if (std::string kind = kindReason(before.st_mode); !kind.empty())
-        return failure(kind);
-    if (static_cast<std::uintmax_t>(before.st_size) > limit)
+    ReadOnlyFile file(path);
+    if (!file.isOpen())
+        return failure(refusalReason(file.refusal(), file.error()));
+    if (file.size() > limit)
         return failure(overLimitReason(limit));
 
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failure(systemReason(errno));
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { close(fd); }
-    } closer{fd};
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0)
-        return failure(systemReason(errno));
-    if (std::string kind = kindReason(opened.st_mode); !kind.empty())
-        return failure(kind);
-
+    // To the end of the data, whatever size was reported (the files of /proc
+    // report 0), and never more than one byte past the limit: a file that
+    // grows while it is read is refused, not cut.
     FileRead r;
-    r.bytes.resize(static_cast<std::size_t>(opened.st_size) + 1);
+    r.bytes.resize(static_cast<std::size_t>(file.size()) + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == r.bytes.size()) {
@@ -183,12 +121,10 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit)
                 return failure(overLimitReason(limit));
             r.bytes.resize(std::min(limit + 1, have * 2 + 4096));
         }
-        const ssize_t n = read(fd, r.bytes.data() + have, r.bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return failure(systemReason(errno));
-        }
+        int error = 0;
+        const long long n = file.read(r.bytes.data() + have, r.bytes.size() - have, error);
+        if (n < 0)
+            return failure(systemReason(error));
         if (n == 0)
             break;
         have += static_cast<std::size_t>(n);
@@ -198,7 +134,6 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit)
     r.bytes.resize(have);
     r.ok = true;
     return r;
-#endif
 }
 
 std::optional<std::filesystem::path> pathFromText(std::u16string_view text)

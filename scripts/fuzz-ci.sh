@@ -26,6 +26,17 @@ mkdir -p "$work/cwd"
    -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
    -dict="$root/fuzz/korvex.dict" "$work/corpus" "$work/seeds" "$root/fuzz/regressions") 2>&1 |
   grep -E 'stat::|ERROR|SUMMARY|Done|crash|leak|Dictionary' || true
+# The image readers alone, over inputs as long as real files: seeds of each
+# text format, one with a line over the readers' limit (the first byte of an
+# input picks the format).
+mkdir -p "$work/image-corpus" "$work/image-seeds"
+printf '\001:020000040800F2\n:0400000001020304F2\n:00000001FF\n' >"$work/image-seeds/hex"
+printf '\002S00600004844521B\nS1061000010203E3\nS9030000FC\n' >"$work/image-seeds/srec"
+printf '\003@F000\n31 40 00 03\nq\n' >"$work/image-seeds/titxt"
+{ printf '\001:'; head -c 70000 /dev/zero | tr '\0' '4'; printf '\n:00000001FF\n'; } >"$work/image-seeds/long"
+build-fuzz/fuzz/korvex_image_read_fuzz -max_total_time="${KORVEX_IMAGE_FUZZ_SECONDS:-30}" -max_len=262144 \
+  -timeout=60 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
+  "$work/image-corpus" "$work/image-seeds" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done|crash|leak' || true
 # slow-unit-* files only report inputs that took long on a busy machine.
 if [ -n "$(find "$work/artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))" ]; then
   echo "fuzzing found a failure:"; ls -l "$work/artifacts"

@@ -16,16 +16,7 @@
 #include "algo/digest/sm3.h"
 #include "algo/filecheck/crc_streams.h"
 #include "platform/read_file.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "platform/read_only_file.h"
 
 namespace korvex::filecheck {
 namespace {
@@ -131,61 +122,30 @@ std::vector<std::unique_ptr<Hasher>> makeHashers(unsigned algorithms)
 
 class File : public ByteSource {
 public:
-    ~File()
-    {
-        if (fd_ >= 0)
-#if defined(_WIN32)
-            _close(fd_);
-#else
-            ::close(fd_);
-#endif
-    }
-    // errno on failure, 0 when open.
-    int open(const std::filesystem::path& path)
-    {
-#if defined(_WIN32)
-        fd_ = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-        // O_NONBLOCK: should the path have become a pipe since it was looked
-        // at, opening it does not wait for a writer (regular files ignore it);
-        // O_NOCTTY: nor does a terminal become the process's own.
-        do
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        while (fd_ < 0 && errno == EINTR);
-#endif
-        return fd_ < 0 ? errno : 0;
-    }
-    // False for anything but a regular file.
-    bool regularSize(std::uint64_t& size) const
-    {
-#if defined(_WIN32)
-        struct _stat64 st {};
-        if (_fstat64(fd_, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
-            return false;
-#else
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-#endif
-        size = static_cast<std::uint64_t>(st.st_size);
-        return true;
-    }
-    int seek(std::uint64_t offset)
-    {
-#if defined(_WIN32)
-        return _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0 ? errno : 0;
-#else
-        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
-#endif
-    }
-    long long read(std::uint8_t* out, std::size_t n, int& error) override
-    {
-        return platform::readFully(fd_, out, n, error);
-    }
+    explicit File(platform::ReadOnlyFile& file) : file_(file) {}
+    long long read(std::uint8_t* out, std::size_t n, int& error) override { return file_.read(out, n, error); }
 
 private:
-    int fd_ = -1;
+    platform::ReadOnlyFile& file_;
 };
+
+ChecksumStatus refusedStatus(platform::OpenRefusal refusal)
+{
+    switch (refusal) {
+    case platform::OpenRefusal::NotFound:
+        return ChecksumStatus::NotFound;
+    case platform::OpenRefusal::NoPermission:
+        return ChecksumStatus::NoPermission;
+    case platform::OpenRefusal::Folder:
+        return ChecksumStatus::IsFolder;
+    case platform::OpenRefusal::NotRegular:
+        return ChecksumStatus::NotRegular;
+    case platform::OpenRefusal::Failed:
+    case platform::OpenRefusal::None:
+        break;
+    }
+    return ChecksumStatus::OpenFailed;
+}
 
 // --- one read, many algorithms ---------------------------------------------------
 
@@ -316,32 +276,11 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
     if (!request.crcModel.empty() && !makeCatalogueCrc(request.crcModel, report.modelName))
         return fail(ChecksumStatus::UnknownModel);
 
-    std::error_code ec;
-    const std::filesystem::file_status st = std::filesystem::status(request.path, ec);
-    if (ec || !std::filesystem::exists(st)) {
-        const int e = ec ? ec.value() : ENOENT;
-        if (e == EACCES || e == EPERM)
-            return fail(ChecksumStatus::NoPermission, e);
-        if (e == ENOENT || e == ENOTDIR || !ec)
-            return fail(ChecksumStatus::NotFound, e);
-        return fail(ChecksumStatus::OpenFailed, e);
-    }
-    if (std::filesystem::is_directory(st))
-        return fail(ChecksumStatus::IsFolder);
-    // Before opening: opening a pipe would wait for a writer.
-    if (!std::filesystem::is_regular_file(st))
-        return fail(ChecksumStatus::NotRegular);
-
-    File file;
-    if (const int e = file.open(request.path); e != 0) {
-        if (e == EACCES || e == EPERM)
-            return fail(ChecksumStatus::NoPermission, e);
-        if (e == ENOENT)
-            return fail(ChecksumStatus::NotFound, e);
-        return fail(ChecksumStatus::OpenFailed, e);
-    }
-    if (!file.regularSize(report.fileSize))
-        return fail(ChecksumStatus::NotRegular);
+    platform::ReadOnlyFile opened(request.path);
+    if (!opened.isOpen())
+        return fail(refusedStatus(opened.refusal()), opened.error());
+    report.fileSize = opened.size();
+    File file(opened);
 
     report.offset = request.offset;
     if (report.fileSize == 0) {
@@ -354,7 +293,7 @@ ChecksumReport checksumFile(const ChecksumRequest& request, const ProgressFuncti
     if (report.length > report.fileSize - request.offset)
         return fail(ChecksumStatus::RegionBeyondEnd);
     if (request.offset > 0)
-        if (const int e = file.seek(request.offset); e != 0) {
+        if (const int e = opened.seek(request.offset); e != 0) {
             report.failedAt = request.offset;
             return fail(ChecksumStatus::ReadFailed, e);
         }
@@ -465,8 +404,8 @@ void hashRegion(ByteSource& source, const ChecksumRequest& request, ChecksumRepo
 // Reads and drops up to `n` bytes; `skipped` is how many there were. False
 // on a read error or Cancel (report filled in). Progress counts from `base`,
 // the bytes read before, with no total: the end is not known.
-bool skipBytes(ByteSource& source, std::uint64_t n, std::uint64_t base, std::uint64_t& skipped,
-               ChecksumReport& report, const ProgressFunction& progress)
+bool skipBytes(ByteSource& source, std::uint64_t n, std::uint64_t base, std::uint64_t& skipped, ChecksumReport& report,
+               const ProgressFunction& progress)
 {
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kChunkSize, n)));
     skipped = 0;

@@ -6,17 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <utility>
 
 #include "platform/read_file.h"
 
@@ -25,13 +17,20 @@ namespace korvex::image {
 std::string_view formatKey(Format f)
 {
     switch (f) {
-    case Format::IntelHex: return "hex";
-    case Format::SRecord: return "srec";
-    case Format::TiTxt: return "titxt";
-    case Format::Elf: return "elf";
-    case Format::Binary: return "bin";
-    case Format::CArray: return "c";
-    case Format::Unknown: break;
+    case Format::IntelHex:
+        return "hex";
+    case Format::SRecord:
+        return "srec";
+    case Format::TiTxt:
+        return "titxt";
+    case Format::Elf:
+        return "elf";
+    case Format::Binary:
+        return "bin";
+    case Format::CArray:
+        return "c";
+    case Format::Unknown:
+        break;
     }
     return "";
 }
@@ -39,13 +38,20 @@ std::string_view formatKey(Format f)
 std::string_view formatName(Format f)
 {
     switch (f) {
-    case Format::IntelHex: return "Intel HEX";
-    case Format::SRecord: return "Motorola S-record";
-    case Format::TiTxt: return "TI-TXT";
-    case Format::Elf: return "ELF";
-    case Format::Binary: return "binary";
-    case Format::CArray: return "C array";
-    case Format::Unknown: break;
+    case Format::IntelHex:
+        return "Intel HEX";
+    case Format::SRecord:
+        return "Motorola S-record";
+    case Format::TiTxt:
+        return "TI-TXT";
+    case Format::Elf:
+        return "ELF";
+    case Format::Binary:
+        return "binary";
+    case Format::CArray:
+        return "C array";
+    case Format::Unknown:
+        break;
     }
     return "unknown";
 }
@@ -93,7 +99,12 @@ Format detectFormat(const std::uint8_t* head, std::size_t n)
 
 namespace {
 
+// The longest line a text reader takes, without its line end ("\n" or
+// "\r\n"). Every line is held to it, whether it lies inside one read chunk
+// or spans two.
 constexpr std::size_t kMaxLine = 65536;
+// Bytes one line can give: two hex digits a byte.
+constexpr std::size_t kMaxRecordBytes = kMaxLine / 2 + 1;
 constexpr std::size_t kReadChunk = std::size_t{4} << 20;
 
 struct HexTable {
@@ -168,6 +179,7 @@ public:
             res_.diagnostics.push_back({no, false, no ? printf8("line %" PRIu64 ": ", no) + text : text});
     }
     bool wantsText() const { return res_.diagnostics.size() < kMaxDiagnostics; }
+    void lineTooLong(std::uint64_t no) { error(no, printf8("line longer than %zu characters", kMaxLine)); }
 
     // Bytes of one record at `address`; `limit` is the end of the address
     // space the record can reach (2^16 for S1, 2^32 for Intel HEX, ...).
@@ -177,8 +189,8 @@ public:
             return;
         if (address >= limit || n > limit - address) {
             if (wantsText())
-                error(no, printf8("address overflow: %zu bytes at 0x%" PRIX64 " pass the last address 0x%" PRIX64,
-                                  n, address, limit - 1));
+                error(no, printf8("address overflow: %zu bytes at 0x%" PRIX64 " pass the last address 0x%" PRIX64, n,
+                                  address, limit - 1));
             else
                 error(no, "");
             return;
@@ -211,11 +223,17 @@ public:
         }
     }
 
-    // Hex digit pairs of `s` into out (room for s.size()/2). False after
-    // reporting a non-hex character or an odd count.
-    bool decode(std::string_view s, std::size_t column, std::uint8_t* out, std::uint64_t no)
+    // Hex digit pairs of `s` into out. False after reporting a non-hex
+    // character, an odd count or more pairs than `out` holds (a line the
+    // splitter let through is never that long; the check keeps the buffer
+    // safe whatever the caller passes).
+    bool decode(std::string_view s, std::size_t column, std::span<std::uint8_t> out, std::uint64_t no)
     {
         const std::size_t pairs = s.size() / 2;
+        if (pairs > out.size()) {
+            lineTooLong(no);
+            return false;
+        }
         int bad = 0;
         for (std::size_t i = 0; i < pairs; ++i) {
             const int hi = kHex.v[static_cast<unsigned char>(s[2 * i])];
@@ -286,7 +304,7 @@ public:
             return;
         }
         const std::string_view body = text.substr(1);
-        std::uint8_t b[kMaxLine / 2 + 1];
+        std::uint8_t b[kMaxRecordBytes];
         if (!decode(body, 2, b, no))
             return;
         const std::size_t n = body.size() / 2;
@@ -399,11 +417,22 @@ public:
         const char t = text[1];
         int addrLen = 0;
         switch (t) {
-        case '0': case '1': case '5': case '9': addrLen = 2; break;
-        case '2': case '6': case '8': addrLen = 3; break;
-        case '3': case '7': addrLen = 4; break;
-        default:
-        {
+        case '0':
+        case '1':
+        case '5':
+        case '9':
+            addrLen = 2;
+            break;
+        case '2':
+        case '6':
+        case '8':
+            addrLen = 3;
+            break;
+        case '3':
+        case '7':
+            addrLen = 4;
+            break;
+        default: {
             std::string what = "unknown record type S";
             if (t > 0x20 && t < 0x7f)
                 what.push_back(t);
@@ -414,7 +443,7 @@ public:
         }
         }
         const std::string_view body = text.substr(2);
-        std::uint8_t b[kMaxLine / 2 + 1];
+        std::uint8_t b[kMaxRecordBytes];
         if (!decode(body, 3, b, no))
             return;
         const std::size_t n = body.size() / 2;
@@ -446,14 +475,17 @@ public:
         case 0:
             res_.image.header.assign(reinterpret_cast<const char*>(d), len);
             break;
-        case 1: case 2: case 3:
+        case 1:
+        case 2:
+        case 3:
             ++dataRecords_;
             data(address, d, len, no, std::uint64_t{1} << (8 * addrLen));
             break;
-        case 5: case 6:
+        case 5:
+        case 6:
             if (address != dataRecords_)
-                error(no, printf8("record count %u, but %" PRIu64 " data records come before it", address,
-                                  dataRecords_));
+                error(no,
+                      printf8("record count %u, but %" PRIu64 " data records come before it", address, dataRecords_));
             break;
         default:  // 7, 8, 9
             res_.image.entry = address;
@@ -508,7 +540,7 @@ public:
             error(no, "data before the first @address");
             return;
         }
-        std::uint8_t b[kMaxLine / 2 + 1];
+        std::uint8_t b[kMaxRecordBytes];
         std::size_t n = 0;
         for (std::size_t i = 0; i < text.size();) {
             if (text[i] == ' ' || text[i] == '\t') {
@@ -527,6 +559,10 @@ public:
                 }
             if (tok.size() != 2) {
                 error(no, printf8("bad length: %zu hex digits in column %zu, a byte has 2", tok.size(), i + 1));
+                return;
+            }
+            if (n == sizeof b) {
+                lineTooLong(no);
                 return;
             }
             b[n++] = static_cast<std::uint8_t>((kHex.v[static_cast<unsigned char>(tok[0])] << 4) |
@@ -549,7 +585,8 @@ private:
 };
 
 // Lines out of chunks: complete lines go to the reader, the tail waits for
-// the next chunk; a line longer than kMaxLine is reported and skipped.
+// the next chunk. A line longer than kMaxLine is reported once, with its
+// number, and skipped; no reader ever sees one.
 class LineSplitter {
 public:
     explicit LineSplitter(Reader& r) : r_(r) {}
@@ -558,14 +595,15 @@ public:
         while (n > 0 && !r_.stopped()) {
             const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
             const std::size_t len = nl ? static_cast<std::size_t>(nl - p) : n;
-            if (skipping_) {
-                // the rest of an overlong line
-            } else if (!carry_.empty() || !nl) {
-                if (carry_.size() + len > kMaxLine) {
-                    r_.error(no_ + 1, printf8("line longer than %zu characters", kMaxLine));
+            if (!skipping_) {
+                const std::size_t total = carry_.size() + len;
+                // One character more may wait: it may be the '\r' of "\r\n".
+                const char last = len > 0 ? p[len - 1] : (carry_.empty() ? '\0' : carry_.back());
+                if (total > kMaxLine + 1 || (nl && tooLong(total, last))) {
+                    r_.lineTooLong(no_ + 1);
                     carry_.clear();
                     skipping_ = true;
-                } else {
+                } else if (!carry_.empty() || !nl) {
                     carry_.append(p, len);
                 }
             }
@@ -588,7 +626,10 @@ public:
     {
         if (!r_.stopped() && !skipping_ && !carry_.empty()) {
             ++no_;
-            r_.line(carry_, no_);
+            if (tooLong(carry_.size(), carry_.back()))
+                r_.lineTooLong(no_);
+            else
+                r_.line(carry_, no_);
         } else if (!carry_.empty() || skipping_) {
             ++no_;
         }
@@ -598,6 +639,10 @@ public:
     std::uint64_t lines() const { return no_; }
 
 private:
+    // A whole line of `total` characters ending in `last`: over the limit
+    // once a closing '\r' is set aside.
+    static bool tooLong(std::size_t total, char last) { return total > kMaxLine + (last == '\r' ? 1 : 0); }
+
     Reader& r_;
     std::string carry_;
     std::uint64_t no_ = 0;
@@ -635,19 +680,15 @@ private:
 
 class FileSource : public Source {
 public:
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    std::uint64_t size() const override { return size_; }
+    explicit FileSource(platform::ReadOnlyFile file) : file_(std::move(file)) {}
+    std::uint64_t size() const override { return file_.size(); }
     long long readAt(std::uint64_t offset, std::uint8_t* out, std::size_t n, int& error) override
     {
-        return platform::readFullyAt(fd_, offset, out, n, error);
+        return file_.readAt(offset, out, n, error);
     }
 
 private:
-    int fd_;
-    std::uint64_t size_;
+    platform::ReadOnlyFile file_;
 };
 
 bool progressSays(const ReadOptions& o, std::uint64_t done, std::uint64_t total)
@@ -877,45 +918,25 @@ ReadResult readImageBytes(const std::uint8_t* data, std::size_t n, const ReadOpt
 
 ReadResult readImageFile(const std::filesystem::path& path, const ReadOptions& options)
 {
-    auto failed = [](std::string reason) {
+    platform::ReadOnlyFile file(path);
+    if (!file.isOpen()) {
         ReadResult r;
         r.status = ReadResult::Status::OpenFailed;
-        r.reason = std::move(reason);
+        r.refusal = file.refusal();
+        r.error = file.error();
+        r.reason = platform::refusalReason(file.refusal(), file.error());
         return r;
-    };
-#if defined(_WIN32)
-    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-    if (fd < 0) {
-        const int e = errno;
-        if (e == ENOENT || e == ENOTDIR)
-            return failed("no such file");
-        if (e == EACCES)
-            return failed("no permission to read it");
-        return failed(std::generic_category().message(e));
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return failed(std::generic_category().message(e));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failed("a folder, not a file");
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failed("not a regular file");
-    }
-    FileSource src(fd, static_cast<std::uint64_t>(st.st_size));
+    FileSource src(std::move(file));
     std::uint8_t head[64];
     int err = 0;
     const long long h = src.readAt(0, head, sizeof head, err);
-    if (h < 0)
-        return failed(std::generic_category().message(err));
+    if (h < 0) {
+        ReadResult r;
+        r.status = ReadResult::Status::OpenFailed;
+        r.reason = std::generic_category().message(err);
+        return r;
+    }
     return readFrom(src, head, static_cast<std::size_t>(h), options);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "algo/image/image.h"
+#include "platform/read_only_file.h"
 
 namespace korvex::image {
 
@@ -51,12 +52,15 @@ struct ReadOptions {
 
 struct ReadResult {
     enum class Status {
-        Ok,            // read; `errors` may still be non-zero
-        OpenFailed,    // `reason` says why (no such file, a folder, ...)
-        TooMuchData,   // more than kMaxDataBytes: refused whole
+        Ok,           // read; `errors` may still be non-zero
+        OpenFailed,   // `reason` says why (no such file, a folder, ...)
+        TooMuchData,  // more than kMaxDataBytes: refused whole
         Cancelled,
     } status = Status::Ok;
-    std::string reason;          // OpenFailed
+    std::string reason;  // OpenFailed
+    // OpenFailed because the file was refused (None: it opened, a read failed).
+    platform::OpenRefusal refusal = platform::OpenRefusal::None;
+    int error = 0;  // errno of the refusal
     Format format = Format::Unknown;
     Image image;
     std::uint64_t fileSize = 0;
@@ -66,7 +70,7 @@ struct ReadResult {
     // segments with file bytes at [0].
     std::uint64_t recordCounts[10] = {};
     std::vector<Diagnostic> diagnostics;
-    std::uint64_t errors = 0;    // all of them, also those past kMaxDiagnostics
+    std::uint64_t errors = 0;  // all of them, also those past kMaxDiagnostics
     std::uint64_t notes = 0;
     bool usable() const { return status == Status::Ok && errors == 0; }
 };

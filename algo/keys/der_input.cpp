@@ -1,7 +1,6 @@
 #include "algo/keys/der_input.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -9,6 +8,7 @@
 #include "algo/keys/key_codec.h"
 #include "platform/codepage.h"
 #include "platform/read_file.h"
+#include "platform/read_only_file.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
 #include "text/hex_text.h"
@@ -127,21 +127,23 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
     if (t.find(u'\n') == std::u16string::npos) {
         std::error_code ec;
         const std::optional<std::filesystem::path> named = platform::pathFromText(t);
-        if (named && std::filesystem::is_regular_file(*named, ec)) {
-            const std::filesystem::path& path = *named;
+        // Text that names nothing on disk may still be base64; whatever is
+        // there goes to the file opener, which refuses a folder, device or FIFO.
+        if (named && std::filesystem::exists(*named, ec)) {
             input.path = platform::utf16ToUtf8(t);
-            const std::uintmax_t size = std::filesystem::file_size(path, ec);
-            if (ec || size > kMaxDerFileSize) {
-                error = ec ? "cannot read file " + input.path : "file larger than 16 MiB: " + input.path;
+            platform::ReadOnlyFile file(*named);
+            if (!file.isOpen()) {
+                error = platform::utf16ToUtf8(platform::refusalLine(file.refusal(), file.error(), t));
                 return false;
             }
-            // Unbuffered, into memory that wipes itself: the file may hold a
-            // private key, and a stream's own buffer is given back unwiped.
-            std::ifstream in;
-            in.rdbuf()->pubsetbuf(nullptr, 0);
-            in.open(path, std::ios::binary);
-            platform::SecretBytes bytes(static_cast<std::size_t>(size));
-            if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+            if (file.size() > kMaxDerFileSize) {
+                error = "file larger than 16 MiB: " + input.path;
+                return false;
+            }
+            // Into memory that wipes itself: the file may hold a private key.
+            platform::SecretBytes bytes(static_cast<std::size_t>(file.size()));
+            int readError = 0;
+            if (file.read(bytes.data(), bytes.size(), readError) != static_cast<long long>(bytes.size())) {
                 error = "cannot read file " + input.path;
                 return false;
             }

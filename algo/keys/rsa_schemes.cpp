@@ -10,6 +10,8 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include "platform/codepage.h"
+#include "platform/read_only_file.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
@@ -114,34 +116,41 @@ Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data)
     return out;
 }
 
-bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size,
-                   std::string& error, const std::function<bool(std::uint64_t)>& goOn)
+bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size, std::string& error,
+                   const std::function<bool(std::uint64_t)>& goOn)
 {
     size = 0;
     const std::u8string utf8 = path.u8string();
     const std::string named(utf8.begin(), utf8.end());
-#if defined(_WIN32)
-    FILE* f = _wfopen(path.c_str(), L"rb");
-#else
-    FILE* f = std::fopen(path.c_str(), "rb");
-#endif
+    platform::ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        error =
+            platform::utf16ToUtf8(platform::refusalLine(file.refusal(), file.error(), platform::utf8ToUtf16(named)));
+        return false;
+    }
     MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (f == nullptr || !ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
-        if (f != nullptr)
-            std::fclose(f);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
         error = "cannot read file " + named;
         return false;
     }
     std::vector<unsigned char> buf(kFileChunk);
-    std::size_t n = 0;
+    bool failed = false;
     bool stopped = false;
-    while (!stopped && (n = std::fread(buf.data(), 1, buf.size(), f)) > 0) {
-        EVP_DigestUpdate(ctx.get(), buf.data(), n);
-        size += n;
+    while (!stopped) {
+        int readError = 0;
+        const long long n = file.read(buf.data(), buf.size(), readError);
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<std::size_t>(n));
+        size += static_cast<std::uint64_t>(n);
         stopped = goOn && !goOn(size);
+        if (static_cast<std::size_t>(n) < buf.size())
+            break;
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
     if (stopped) {
         error = "cancelled";
         return false;

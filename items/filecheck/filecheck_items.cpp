@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "text/hex_text.h"
 #include "algo/filecheck/file_checksum.h"
 #include "platform/codepage.h"
 #include "platform/module_dir.h"
 #include "platform/read_file.h"
+#include "platform/read_only_file.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -97,19 +98,18 @@ std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumReq
     const std::u16string path(shown);
     switch (rep.status) {
     case ChecksumStatus::NotFound:
-        return u"file not found: " + path + u"\r\n";
+        return platform::refusalLine(platform::OpenRefusal::NotFound, rep.error, path) + u"\r\n";
     case ChecksumStatus::IsFolder:
-        return u"a folder, not a file: " + path + u"\r\n";
+        return platform::refusalLine(platform::OpenRefusal::Folder, rep.error, path) + u"\r\n";
     case ChecksumStatus::NotRegular:
-        return u"not a regular file: " + path + u"\r\n";
+        return platform::refusalLine(platform::OpenRefusal::NotRegular, rep.error, path) + u"\r\n";
     case ChecksumStatus::NoPermission:
-        return u"no permission to read: " + path + u"\r\n";
+        return platform::refusalLine(platform::OpenRefusal::NoPermission, rep.error, path) + u"\r\n";
     case ChecksumStatus::OpenFailed:
-        return u"cannot open " + path + u": " + systemReason(rep.error) + u"\r\n";
+        return platform::refusalLine(platform::OpenRefusal::Failed, rep.error, path) + u"\r\n";
     case ChecksumStatus::RegionBeyondEnd:
         if (request.wholeRest)
-            return formatAscii("region beyond the end of the file: offset %" PRIu64 ", file size %" PRIu64
-                               " bytes\r\n",
+            return formatAscii("region beyond the end of the file: offset %" PRIu64 ", file size %" PRIu64 " bytes\r\n",
                                rep.offset, rep.fileSize);
         return formatAscii("region beyond the end of the file: offset %" PRIu64 ", length %" PRIu64
                            ", file size %" PRIu64 " bytes\r\n",
@@ -117,8 +117,7 @@ std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumReq
     case ChecksumStatus::ReadFailed:
         return formatAscii("read error at byte %" PRIu64 ": ", rep.failedAt) + systemReason(rep.error) + u"\r\n";
     case ChecksumStatus::EndedEarly:
-        return formatAscii("file ended at byte %" PRIu64 " while it was read: it changed meanwhile\r\n",
-                           rep.failedAt);
+        return formatAscii("file ended at byte %" PRIu64 " while it was read: it changed meanwhile\r\n", rep.failedAt);
     case ChecksumStatus::UnknownModel:
         return u"InputD: no CRC model named " + platform::utf8ToUtf16(request.crcModel) + u"\r\n";
     case ChecksumStatus::Cancelled:
@@ -143,8 +142,8 @@ Outcome calcFileChecksum(Workbench& wb)
 
     std::u16string out = u"file: " + r->shownPath + u"\r\n";
     out += formatAscii("size: %" PRIu64 " bytes (0x%" PRIx64 ")\r\n", rep.fileSize, rep.fileSize);
-    out += formatAscii("region: offset %" PRIu64 " (0x%" PRIx64 "), length %" PRIu64 " (0x%" PRIx64 ")\r\n",
-                       rep.offset, rep.offset, rep.length, rep.length);
+    out += formatAscii("region: offset %" PRIu64 " (0x%" PRIx64 "), length %" PRIu64 " (0x%" PRIx64 ")\r\n", rep.offset,
+                       rep.offset, rep.length, rep.length);
     for (const filecheck::ChecksumValue& v : rep.values) {
         out += widenLatin1(v.name) + u": ";
         if (v.isCrc)

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/read_file.h"
-#include "text/hex_text.h"
 #include "algo/crc/crc_catalogue.h"
 #include "algo/image/image.h"
 #include "algo/image/image_checksum.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
 #include "platform/codepage.h"
+#include "platform/read_file.h"
+#include "platform/read_only_file.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -154,6 +155,10 @@ std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
 {
     switch (r.status) {
     case ReadResult::Status::OpenFailed:
+        // A refused file gets the line every item gives it; a read that
+        // failed midway says where.
+        if (r.refusal != platform::OpenRefusal::None)
+            return platform::refusalLine(r.refusal, r.error, shown);
         return u"cannot read " + shown + u": " + u16(r.reason);
     case ReadResult::Status::TooMuchData:
         return shown + formatAscii(": more than %" PRIu64 " MiB of data: refused", kMaxDataBytes >> 20);
@@ -184,8 +189,8 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
         for (const Diagnostic& d : r.diagnostics)
             if (d.error && shown++ < kMaxShownDiagnostics)
                 out += line(in.shown + u": " + u16(d.text));
-        out += line(in.shown + formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors,
-                                           r.errors == 1 ? "" : "s"));
+        out += line(in.shown +
+                    formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors, r.errors == 1 ? "" : "s"));
         wb.appendResult(out);
         return std::nullopt;
     }
@@ -424,8 +429,8 @@ Outcome calcImageInfo(Workbench& wb)
         rep.add(u"map:");
         for (std::size_t i = 0; i < img.segmentCount(); ++i) {
             const Segment s = img.segment(i);
-            rep.add(u"  " + hexAddress(s.start, digits) + u" " + mapBar(img.lowest(), img.highest(), s.start, s.end() - 1) +
-                    formatAscii(" %" PRIu64, s.size));
+            rep.add(u"  " + hexAddress(s.start, digits) + u" " +
+                    mapBar(img.lowest(), img.highest(), s.start, s.end() - 1) + formatAscii(" %" PRIu64, s.size));
         }
     }
     for (const Diagnostic& d : r.diagnostics)
@@ -471,8 +476,10 @@ Outcome calcImageConvert(Workbench& wb)
     if (*outFormat == Format::Unknown)
         outFormat = formatFromExtension(out->path);
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
-        return rep.refuse(u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
-    auto selected = readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
+        return rep.refuse(
+            u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+    auto selected =
+        readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
     if (!selected)
         return Outcome::Failed;
     Selection sel = std::move(*selected);
@@ -490,7 +497,8 @@ Outcome calcImageConvert(Workbench& wb)
     if (!trimBlanks(wb.field(Field::InputG)).empty()) {
         const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
         if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
-            return rep.refuse(formatAscii("InputG: data bytes per record must be 1 to %zu", maxBytesPerRecord(*outFormat)));
+            return rep.refuse(
+                formatAscii("InputG: data bytes per record must be 1 to %zu", maxBytesPerRecord(*outFormat)));
         wo.bytesPerRecord = static_cast<std::size_t>(*v);
     }
     const auto inFormat = readFormat(wb, Field::InputH);
@@ -552,7 +560,8 @@ Outcome calcImageChecksum(Workbench& wb)
     const auto method = parseChecksumMethod(fieldUtf8(wb, Field::InputC), methodWhy);
     if (!method)
         return rep.refuse(u"InputC: " + u16(methodWhy));
-    auto selected = readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC", rep);
+    auto selected =
+        readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC", rep);
     if (!selected)
         return Outcome::Failed;
     Selection sel = std::move(*selected);
@@ -614,8 +623,9 @@ Outcome calcImageChecksum(Workbench& wb)
     const Range range = *sel.keep;
     ChecksumValue probe;
     probe.bits = method->kind == ChecksumMethod::Kind::Crc ? method->model.width
-                 : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3 ? 256
-                                                                                                  : method->sumBits;
+                 : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3
+                     ? 256
+                     : method->sumBits;
     const std::uint64_t valueBytes = static_cast<std::uint64_t>((probe.bits + 7) / 8);
     if (at && (*at > UINT64_MAX - (valueBytes - 1)))
         return rep.refuse(u"InputF: the value would pass the top of the address space");
@@ -638,9 +648,8 @@ Outcome calcImageChecksum(Workbench& wb)
     rep.add(head);
     rep.add(u"value: " + u16(value->text()));
     if (at)
-        rep.add(u"bytes at " + hexAddress(*at) + (value->isNumber ? (little ? u" (little-endian): " : u" (big-endian): ")
-                                                                   : u": ") +
-                hexRun(bytes));
+        rep.add(u"bytes at " + hexAddress(*at) +
+                (value->isNumber ? (little ? u" (little-endian): " : u" (big-endian): ") : u": ") + hexRun(bytes));
     if (verify) {
         std::vector<std::uint8_t> stored;
         for (std::uint64_t k = 0; k < bytes.size(); ++k) {
@@ -681,8 +690,8 @@ Outcome calcImageChecksum(Workbench& wb)
         if (fillTooLarge(outPieces, rep))
             return Outcome::Failed;
         WriteOptions wo;
-        wo.format = *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format)
-                                                  : *outFormat;
+        wo.format =
+            *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format) : *outFormat;
         if (*outFormat == Format::Unknown && r->format == Format::Binary)
             wo.format = Format::Binary;
         wo.entry = img.entry;
@@ -765,8 +774,10 @@ private:
         std::uint8_t fa[4096], fb[4096];
         for (std::uint64_t done = 0; done < n;) {
             const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, sizeof fa));
-            const std::uint8_t* pa = a.data ? a.data + oa + done : static_cast<const std::uint8_t*>(std::memset(fa, a.fill, k));
-            const std::uint8_t* pb = b.data ? b.data + ob + done : static_cast<const std::uint8_t*>(std::memset(fb, b.fill, k));
+            const std::uint8_t* pa =
+                a.data ? a.data + oa + done : static_cast<const std::uint8_t*>(std::memset(fa, a.fill, k));
+            const std::uint8_t* pb =
+                b.data ? b.data + ob + done : static_cast<const std::uint8_t*>(std::memset(fb, b.fill, k));
             if (std::memcmp(pa, pb, k) != 0) {
                 for (std::size_t x = 0; x < k; ++x)
                     if (pa[x] != pb[x])
@@ -813,7 +824,8 @@ Outcome calcImageDiff(Workbench& wb)
     const auto b = readPath(wb, Field::InputB, why);
     if (!b)
         return rep.refuse(why);
-    auto selected = readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
+    auto selected =
+        readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
     if (!selected)
         return Outcome::Failed;
     Selection sel = std::move(*selected);
@@ -894,7 +906,8 @@ Outcome calcImageMerge(Workbench& wb)
     if (*outFormat == Format::Unknown)
         outFormat = formatFromExtension(out->path);
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
-        return rep.refuse(u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+        return rep.refuse(
+            u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
     const std::string option = fieldUtf8(wb, Field::InputG);
     if (!option.empty() && option != "last")
         return rep.refuse(u"InputG: empty (overlaps refused) or last (later inputs win overlaps)");

@@ -44,7 +44,9 @@ bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, s
     const std::u16string a = trim(wb.field(Field::InputA));
     std::error_code ec;
     const auto named = platform::pathFromText(a);
-    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::is_regular_file(*named, ec)) {
+    // Text that names nothing on disk is neither; anything that is there
+    // goes to the file opener, which refuses a folder, device or FIFO.
+    if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::exists(*named, ec)) {
         wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }

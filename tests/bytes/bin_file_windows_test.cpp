@@ -148,7 +148,7 @@ TEST_F(WindowsBinFileTest, ReadsChineseFileNames)
     EXPECT_EQ(platform::pathFromUtf8(reinterpret_cast<const char*>(file.u8string().c_str())), file);
     const platform::FileRead folder = platform::readRegularFile(dir_, 16);
     EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.reason, "a folder, not a regular file");
+    EXPECT_EQ(folder.reason, "a folder, not a file");
 }
 
 // The running test program's own folder (the build tree) is writable and no

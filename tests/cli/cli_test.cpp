@@ -375,11 +375,11 @@ TEST_F(CliFolder, RefusedInputFiles)
         std::string reason;
     };
     const Case cases[] = {
-        {"--A-file", "/dev/zero", "a device, not a regular file"},
-        {"--A-file", dir_.string(), "a folder, not a regular file"},
-        {"--B-file", path("fifo"), "a FIFO (named pipe), not a regular file"},
-        {"--result-file", path("missing"), "No such file or directory"},
-        {"--A-file", path("plain") + "/sub", "Not a directory"},
+        {"--A-file", "/dev/zero", "not a regular file"},
+        {"--A-file", dir_.string(), "a folder, not a file"},
+        {"--B-file", path("fifo"), "not a regular file"},
+        {"--result-file", path("missing"), "file not found"},
+        {"--A-file", path("plain") + "/sub", "file not found"},
         {"--H-file", path("big"), "larger than the limit of 16777216 bytes (16 MiB)"},
     };
     for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #endif
 
 #include "algo/filecheck/file_checksum.h"
+#include "algo/image/image_read.h"
 #include "items/filecheck/filecheck_items.h"
 #include "platform/read_file.h"
 #include "text/file_hex.h"
@@ -473,9 +474,15 @@ int readWhileSwapped(const std::filesystem::path& dir)
             bad = 2;
         }
         const platform::FileRead read = platform::readRegularFile(swapped, 100);
-        if (read.ok ? read.bytes != "\x01\x02\x03" : read.reason != "a FIFO (named pipe), not a regular file") {
+        if (read.ok ? read.bytes != "\x01\x02\x03" : read.reason != "not a regular file") {
             std::fprintf(stderr, "readRegularFile: %s\n", read.reason.c_str());
             bad = 3;
+        }
+        const image::ReadResult img = image::readImageFile(swapped);
+        if (img.status == image::ReadResult::Status::Ok ? img.image.dataBytes() != 3
+                                                        : img.refusal != platform::OpenRefusal::NotRegular) {
+            std::fprintf(stderr, "readImageFile: %s\n", img.reason.c_str());
+            bad = 4;
         }
     }
     stop = true;

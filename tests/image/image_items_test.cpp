@@ -169,7 +169,7 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
         std::string a, b, c;
         std::string line;
     } cases[] = {
-        {path("none.hex"), path("x.bin"), "", "cannot read " + path("none.hex") + ": no such file\r\n"},
+        {path("none.hex"), path("x.bin"), "", "file not found: " + path("none.hex") + "\r\n"},
         {path("a.hex"), path("a.hex"), "hex", "InputB: the output is an input file: " + path("a.hex") + "\r\n"},
         {path("a.hex"), path("a.out"), "", "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
         {path("a.hex"), path("a.bin"), "elf", "InputC: output format must be hex, srec, titxt, bin or c\r\n"},

@@ -294,7 +294,7 @@ TEST(ImageRead, MissingEndRecordIsANote)
 
 TEST(ImageRead, FilesThatCannotBeRead)
 {
-    EXPECT_EQ(readImageFile("/nonexistent/dir/x.hex").reason, "no such file");
+    EXPECT_EQ(readImageFile("/nonexistent/dir/x.hex").reason, "file not found");
     EXPECT_EQ(readImageFile("/").reason, "a folder, not a file");
 }
 

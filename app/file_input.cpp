@@ -36,41 +36,51 @@ std::u16string text16(const QString& s)
 FileInput::FileInput(CKorvexDlg& dlg) : QObject(&dlg), dlg_(dlg)
 {
     setObjectName(QStringLiteral("fileInput"));
-    chooseFile = [this] { return QFileDialog::getOpenFileName(&dlg_, insertEntryText()); };
+    chooseFile = [this] { return QFileDialog::getOpenFileName(&dlg_, replaceEntryText()); };
     dlg.setAcceptDrops(true);
     dlg.installEventFilter(this);
-    dlg.edit(Field::InputA)->viewport()->installEventFilter(this);
     for (Field f : kAllFields) {
         if (f == Field::Result)
             continue;
         FieldEdit* e = dlg.edit(f);
+        // Before the box's own drop handling, which would insert the file's
+        // URL as text.
+        e->viewport()->installEventFilter(this);
         e->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(e, &QWidget::customContextMenuRequested, this, [this, f](const QPoint& pos) { showContextMenu(f, pos); });
+        connect(e, &QWidget::customContextMenuRequested, this,
+                [this, f](const QPoint& pos) { showContextMenu(f, pos); });
     }
 }
 
-QString FileInput::insertEntryText()
+QString FileInput::replaceEntryText()
 {
-    return QStringLiteral("Insert file as hex…");
+    return QStringLiteral("Replace with file as hex…");
 }
 
-bool FileInput::insertFileAsHex(Field field, const QString& path)
+bool FileInput::replaceWithFileAsHex(Field field, const QString& path)
 {
     const FileHex hex = fileAsHex(std::filesystem::path(text16(path)));
     if (!hex.ok) {
         dlg_.workbench().appendResult(hex.line);
         return false;
     }
-    // At the cursor, as typing would put it: the widget's edit reaches the
-    // Workbench through the window's usual binding.
-    FieldEdit* e = dlg_.edit(field);
-    e->insertPlainText(QString::fromUtf16(hex.text.data(), static_cast<qsizetype>(hex.text.size())));
+    // A field write, which the window shows as one step of the box's undo
+    // stack: Ctrl+Z brings back what was there (an item's example).
+    dlg_.workbench().setField(field, hex.text);
     return true;
 }
 
-void FileInput::takeDroppedPath(const QString& path)
+void FileInput::takeDroppedPath(Field field, const QString& path)
 {
-    dlg_.workbench().setField(Field::InputA, text16(path));
+    dlg_.workbench().setField(field, text16(path));
+}
+
+Field FileInput::dropTarget(const QObject* watched) const
+{
+    for (Field f : kAllFields)
+        if (f != Field::Result && watched == dlg_.edit(f)->viewport())
+            return f;
+    return Field::InputA;
 }
 
 void FileInput::showContextMenu(Field field, const QPoint& pos)
@@ -78,26 +88,25 @@ void FileInput::showContextMenu(Field field, const QPoint& pos)
     FieldEdit* e = dlg_.edit(field);
     std::unique_ptr<QMenu> menu(e->createStandardContextMenu(pos));
     menu->addSeparator();
-    QAction* insert = menu->addAction(insertEntryText());
-    insert->setEnabled(!e->isReadOnly());
+    QAction* replace = menu->addAction(replaceEntryText());
+    replace->setEnabled(!e->isReadOnly());
     bool chosen = false;
-    connect(insert, &QAction::triggered, this, [&chosen] { chosen = true; });
+    connect(replace, &QAction::triggered, this, [&chosen] { chosen = true; });
     menu->exec(e->viewport()->mapToGlobal(pos));
     if (!chosen)
         return;
     const QString path = chooseFile ? chooseFile() : QString();
     if (!path.isEmpty())
-        insertFileAsHex(field, path);
+        replaceWithFileAsHex(field, path);
 }
 
 bool FileInput::eventFilter(QObject* watched, QEvent* event)
 {
-    (void)watched;
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (droppedFile(drag->mimeData()).isEmpty() || dlg_.edit(Field::InputA)->isReadOnly())
+        if (droppedFile(drag->mimeData()).isEmpty() || dlg_.edit(dropTarget(watched))->isReadOnly())
             return false;
         drag->acceptProposedAction();
         return true;
@@ -105,9 +114,10 @@ bool FileInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QString path = droppedFile(drop->mimeData());
-        if (path.isEmpty() || dlg_.edit(Field::InputA)->isReadOnly())
+        const Field target = dropTarget(watched);
+        if (path.isEmpty() || dlg_.edit(target)->isReadOnly())
             return false;
-        takeDroppedPath(path);
+        takeDroppedPath(target, path);
         drop->acceptProposedAction();
         return true;
     }

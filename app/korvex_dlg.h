@@ -73,7 +73,7 @@ public:
     const QFont& mainFont() const { return mainFont_; }
     const QIcon& icon() const { return m_hIcon; }
     // Items that read files: runs away from this thread, drops and
-    // "Insert file as hex…".
+    // "Replace with file as hex…".
     LongRun* longRun() const { return longRun_; }
     FileInput* fileInput() const { return fileInput_; }
     // The memory map picture of the last "镜像信息" run; nullptr before the

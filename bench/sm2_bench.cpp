@@ -36,7 +36,7 @@ struct Setup {
         korvex::test::opensslSm2Sign(key.get(), id, message, r, s);
     }
     Bytes d, px, py;
-    korvex::test::PkeyPtr key;
+    korvex::test::OwnedPkey key;
     Bytes id = {0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38};
     Bytes message;
     Bytes r, s;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release), runs them all, measures start-up, and
-# rewrites the benchmark section of docs/performance.md. Not part of CI.
+# rewrites the benchmark section of docs/performance.md. CI builds the
+# benchmarks (scripts/test.sh) but does not run them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

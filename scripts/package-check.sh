@@ -8,8 +8,9 @@
 #      normal user korvex-cli --version, every item's --example, the exit
 #      codes 0/1/2, both manual pages, the completion, the window offscreen;
 #      then `apt remove` must leave none of the package's files behind.
-# Needs root, network access to the Debian mirror and some time (the whole
-# build runs twice with --run-sh); not part of CI.
+# Needs root, network access to this machine's Debian mirror (the first apt
+# source for bookworm main; KORVEX_DEBIAN_MIRROR chooses another) and some
+# time (the whole build runs twice with --run-sh); not part of CI.
 #   bash scripts/package-check.sh [--run-sh]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,14 @@ time_run_sh=false
 [ "${1:-}" = "--run-sh" ] && time_run_sh=true
 [ "$(id -u)" = 0 ] || { echo "package-check needs root (debootstrap, chroot)" >&2; exit 2; }
 command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
-mirror=${KORVEX_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+source scripts/apt-mirror.sh
+mirror=${KORVEX_DEBIAN_MIRROR:-}
+if [ -z "$mirror" ]; then
+  mirror=$(apt_mirror bookworm) || {
+    echo "package-check: no apt source for bookworm main in /etc/apt/sources.list or /etc/apt/sources.list.d; set KORVEX_DEBIAN_MIRROR" >&2
+    exit 2
+  }
+fi
 commit=$(git rev-parse HEAD)
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes are not checked; the clone is of $commit" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full suite, then
-# the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the bounded fuzzing; last a Release build of the benchmarks and tests (no run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,3 +22,10 @@ if [ -f scripts/fuzz-ci.sh ]; then
   echo "== fuzzing (bounded)"
   bash scripts/fuzz-ci.sh
 fi
+
+# Built, not run: the benchmarks (bench.sh runs them) and, with the tests,
+# every file at -O3, where GCC's inlining sees more than at -O2 and warns
+# about more; the bench preset treats warnings as errors.
+echo "== Release (-O3) build of the benchmarks and tests"
+cmake --preset bench -DKORVEX_BUILD_TESTS=ON >/dev/null
+cmake --build --preset bench

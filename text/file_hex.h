@@ -1,5 +1,5 @@
 // A file's bytes as hex text for an input field, so that any item can run
-// over a binary file ("--A-bin PATH" in korvex-cli, "Insert file as hex…" in
+// over a binary file ("--A-bin PATH" in korvex-cli, "Replace with file as hex…" in
 // the window).
 #pragma once
 

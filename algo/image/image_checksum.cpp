@@ -47,7 +47,9 @@ std::optional<crc::Model> parseModelParameters(std::string_view text, std::strin
         i = j;
         const std::size_t eq = pair.find('=');
         if (eq == std::string_view::npos) {
-            why = "'" + std::string(pair) + "' is not key=value";
+            // Appended, not "'" + std::string(pair): GCC 12 at -O3 reports a
+            // false -Wrestrict inside that operator+.
+            why = std::string("'").append(pair).append("' is not key=value");
             return std::nullopt;
         }
         const std::string key = lower(pair.substr(0, eq));

@@ -277,9 +277,11 @@ bool RsaEngine::privateOp(std::span<const std::uint8_t> in, platform::SecretByte
 
 Bytes digestInfo(RsaHash hash, std::span<const std::uint8_t> digest)
 {
+    // Sized once and filled in place: GCC 12 at -O3 misreads an insert after
+    // the constructor's copy as a write past the first allocation.
     const auto prefix = digestInfoPrefix(hash);
-    Bytes t(prefix.begin(), prefix.end());
-    t.insert(t.end(), digest.begin(), digest.end());
+    Bytes t(prefix.size() + digest.size());
+    std::copy(digest.begin(), digest.end(), std::copy(prefix.begin(), prefix.end(), t.begin()));
     return t;
 }
 
@@ -310,9 +312,8 @@ namespace {
 // M' = (0x)00 00 00 00 00 00 00 00 || mHash || salt (9.1.1 step 5).
 Bytes pssMPrime(std::span<const std::uint8_t> mHash, std::span<const std::uint8_t> salt)
 {
-    Bytes m(8, 0);
-    m.insert(m.end(), mHash.begin(), mHash.end());
-    m.insert(m.end(), salt.begin(), salt.end());
+    Bytes m(8 + mHash.size() + salt.size(), 0);
+    std::copy(salt.begin(), salt.end(), std::copy(mHash.begin(), mHash.end(), m.begin() + 8));
     return m;
 }
 

@@ -66,6 +66,15 @@ std::u16string blockLine(const char* name, const std::uint8_t* b)
 
 std::u16string blockLine(const std::string& name, const Block16& b) { return blockLine(name.c_str(), b.data()); }
 
+// "X1", "Ctr0", ...: appended, not "X" + std::to_string(n), where GCC 12 at
+// -O3 reports a false -Wrestrict inside the operator+.
+std::u16string blockLine(const char* name, std::size_t n, const Block16& b)
+{
+    std::string numbered(name);
+    numbered += std::to_string(n);
+    return blockLine(numbered, b);
+}
+
 std::u16string prefix(Cipher c) { return c == Cipher::Aes ? u"aes" : u"sm4"; }
 
 std::u16string keySizeText(Cipher c, const Fields& f)
@@ -132,7 +141,8 @@ std::u16string gcmListing(Cipher c, const GcmTrace& t)
     std::u16string text = prefix(c) + u" gcm steps (NIST SP 800-38D):\r\n";
     text += blockLine("H", t.h);
     text += blockLine("J0", t.j0);
-    for (std::size_t i = 0; i < t.ghash.size(); ++i) text += blockLine("X" + std::to_string(i + 1), t.ghash[i]);
+    for (std::size_t i = 0; i < t.ghash.size(); ++i)
+        text += blockLine("X", i + 1, t.ghash[i]);
     text += blockLine("S", t.s);
     text += blockLine("T", t.t);
     return text;
@@ -142,9 +152,12 @@ std::u16string ccmListing(Cipher c, const CcmTrace& t)
 {
     std::u16string text = prefix(c) + u" ccm steps (NIST SP 800-38C):\r\n";
     text += blockLine("B0", t.b0);
-    for (std::size_t i = 0; i < t.aadBlocks.size(); ++i) text += blockLine("A" + std::to_string(i + 1), t.aadBlocks[i]);
-    for (std::size_t i = 0; i < t.chain.size(); ++i) text += blockLine("Y" + std::to_string(i), t.chain[i]);
-    for (std::size_t i = 0; i < t.counters.size(); ++i) text += blockLine("Ctr" + std::to_string(i), t.counters[i]);
+    for (std::size_t i = 0; i < t.aadBlocks.size(); ++i)
+        text += blockLine("A", i + 1, t.aadBlocks[i]);
+    for (std::size_t i = 0; i < t.chain.size(); ++i)
+        text += blockLine("Y", i, t.chain[i]);
+    for (std::size_t i = 0; i < t.counters.size(); ++i)
+        text += blockLine("Ctr", i, t.counters[i]);
     return text;
 }
 

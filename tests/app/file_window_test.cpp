@@ -1,29 +1,29 @@
 // The window over files: the sixth category, a large file checked away from
 // the window's thread (the window keeps handling events, shows progress, and
 // Cancel leaves every field as it was plus one line), a dropped file's path
-// in InputA, and "Insert file as hex…".
+// in the box under the pointer, and "Replace with file as hex…".
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QTextCursor>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "algo/filecheck/file_checksum.h"
 #include "app/field_edit.h"
 #include "app/file_input.h"
 #include "app/korvex_dlg.h"
 #include "app/long_run.h"
 #include "catalogue/catalogue.h"
-#include "algo/filecheck/file_checksum.h"
 #include "items/filecheck/filecheck_items.h"
 
 using namespace korvex;
@@ -49,16 +49,34 @@ std::filesystem::path writeFile(const std::string& name, std::size_t size)
     return p;
 }
 
-// Chooses "文件校验" through the lists, as a user would.
-void chooseFileChecksum(CKorvexDlg& dlg)
+// Chooses an item through the lists, as a user would.
+void chooseItem(CKorvexDlg& dlg, const QString& category, const QString& item)
 {
-    const QList<QListWidgetItem*> category =
-        dlg.menuList()->findItems(QStringLiteral("CRC与文件校验"), Qt::MatchExactly);
-    QVERIFY(category.size() == 1);
-    dlg.menuList()->setCurrentItem(category.front());
-    const QList<QListWidgetItem*> found = dlg.itemList()->findItems(QStringLiteral("文件校验"), Qt::MatchExactly);
+    const QList<QListWidgetItem*> categories = dlg.menuList()->findItems(category, Qt::MatchExactly);
+    QVERIFY(categories.size() == 1);
+    dlg.menuList()->setCurrentItem(categories.front());
+    const QList<QListWidgetItem*> found = dlg.itemList()->findItems(item, Qt::MatchExactly);
     QVERIFY(found.size() == 1);
     dlg.itemList()->setCurrentItem(found.front());
+}
+
+void chooseFileChecksum(CKorvexDlg& dlg)
+{
+    chooseItem(dlg, QStringLiteral("CRC与文件校验"), QStringLiteral("文件校验"));
+}
+
+// Chooses "Replace with file as hex…" in the context menu of `field`'s box.
+void replaceThroughContextMenu(CKorvexDlg& dlg, Field field)
+{
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (QAction* a : menu->actions())
+            if (a->text() == FileInput::replaceEntryText())
+                a->trigger();
+        menu->close();
+    });
+    emit dlg.edit(field)->customContextMenuRequested(QPoint(5, 5));
 }
 
 }  // namespace
@@ -72,8 +90,9 @@ private slots:
     void largeFileRunsOffTheWindowsThread();
     void cancelLeavesFieldsAndAppendsOneLine();
     void fileOfNoReportedSizeIsReadToItsEnd();
-    void droppedFileGoesToInputA();
-    void insertFileAsHex();
+    void droppedFileGoesToTheBoxUnderThePointer();
+    void replaceWithFileAsHex();
+    void fileReplacesTheItemsExample();
 };
 
 void FileWindowTest::sixthCategoryListsFileChecksum()
@@ -144,8 +163,7 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     QVERIFY(!dlg.findLine()->isEnabled());
     dlg.resize(dlg.size() * 3 / 2);
     QCOMPARE(dlg.longRun()->progressBar()->geometry().topLeft(), dlg.startCalcButton()->geometry().topLeft());
-    QCOMPARE(dlg.longRun()->cancelButton()->geometry().bottomRight(),
-             dlg.startCalcButton()->geometry().bottomRight());
+    QCOMPARE(dlg.longRun()->cancelButton()->geometry().bottomRight(), dlg.startCalcButton()->geometry().bottomRight());
 
     QVERIFY(done.wait(120000));
     QVERIFY(ticks > 1);  // the window kept handling events meanwhile
@@ -227,7 +245,7 @@ void FileWindowTest::fileOfNoReportedSizeIsReadToItsEnd()
     QCOMPARE(dlg.longRun()->progressBar()->text(), size + QStringLiteral(" bytes"));
 }
 
-void FileWindowTest::droppedFileGoesToInputA()
+void FileWindowTest::droppedFileGoesToTheBoxUnderThePointer()
 {
     const std::filesystem::path p = writeFile("korvex_window_drop.bin", 10);
     const QString path = QString::fromStdString(p.string());
@@ -237,9 +255,20 @@ void FileWindowTest::droppedFileGoesToInputA()
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
 
-    // On InputA, and on the window's background.
-    for (QWidget* target : {dlg.edit(Field::InputA)->viewport(), static_cast<QWidget*>(&dlg)}) {
-        dlg.workbench().setField(Field::InputA, u"old");
+    // On a box, the box takes it; on the window's background, InputA.
+    const struct {
+        QWidget* target;
+        Field filled;
+    } cases[] = {
+        {dlg.edit(Field::InputA)->viewport(), Field::InputA},
+        {dlg.edit(Field::InputC)->viewport(), Field::InputC},
+        {dlg.edit(Field::InputH)->viewport(), Field::InputH},
+        {&dlg, Field::InputA},
+    };
+    for (const auto& [target, filled] : cases) {
+        for (Field f : kAllFields)
+            if (f != Field::Result)
+                dlg.workbench().setField(f, u"old");
         const QPoint at(5, 5);
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -247,13 +276,18 @@ void FileWindowTest::droppedFileGoesToInputA()
         QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(q(dlg.workbench().field(Field::InputA)), path);
-        QCOMPARE(dlg.edit(Field::InputA)->toPlainText(), path);
+        for (Field f : kAllFields) {
+            if (f == Field::Result)
+                continue;
+            const QString expected = f == filled ? path : QStringLiteral("old");
+            QCOMPARE(q(dlg.workbench().field(f)), expected);
+            QCOMPARE(dlg.edit(f)->toPlainText(), expected);
+        }
     }
     std::filesystem::remove(p);
 }
 
-void FileWindowTest::insertFileAsHex()
+void FileWindowTest::replaceWithFileAsHex()
 {
     const std::filesystem::path small = std::filesystem::temp_directory_path() / "korvex_window_hex.bin";
     std::ofstream(small, std::ios::binary) << std::string("\x01\xab\xff", 3);
@@ -263,16 +297,19 @@ void FileWindowTest::insertFileAsHex()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     FileInput* input = dlg.fileInput();
+    // The whole text goes, wherever the cursor is.
     dlg.workbench().setField(Field::InputB, u"xy");
     QTextCursor c = dlg.edit(Field::InputB)->textCursor();
     c.setPosition(1);
     dlg.edit(Field::InputB)->setTextCursor(c);
-    QVERIFY(input->insertFileAsHex(Field::InputB, QString::fromStdString(small.string())));
-    QCOMPARE(q(dlg.workbench().field(Field::InputB)), QStringLiteral("x01ABFFy"));
+    QVERIFY(input->replaceWithFileAsHex(Field::InputB, QString::fromStdString(small.string())));
+    QCOMPARE(q(dlg.workbench().field(Field::InputB)), QStringLiteral("01ABFF"));
 
+    // Too large: refused, the box keeps its text.
+    dlg.workbench().setField(Field::InputC, u"kept");
     const std::u16string result = dlg.workbench().field(Field::Result);
-    QVERIFY(!input->insertFileAsHex(Field::InputC, QString::fromStdString(big.string())));
-    QCOMPARE(q(dlg.workbench().field(Field::InputC)), QString());
+    QVERIFY(!input->replaceWithFileAsHex(Field::InputC, QString::fromStdString(big.string())));
+    QCOMPARE(q(dlg.workbench().field(Field::InputC)), QStringLiteral("kept"));
     QCOMPARE(q(dlg.workbench().field(Field::Result)),
              q(result + u"file too large for a field: 20001 bytes, a field takes at most 20000 bytes; nothing "
                         u"inserted\r\n"));
@@ -280,19 +317,48 @@ void FileWindowTest::insertFileAsHex()
     // Through the context menu of an input box.
     input->chooseFile = [&] { return QString::fromStdString(small.string()); };
     dlg.workbench().setField(Field::InputD, u"");
-    QTimer::singleShot(50, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        for (QAction* a : menu->actions())
-            if (a->text() == FileInput::insertEntryText())
-                a->trigger();
-        menu->close();
-    });
-    FieldEdit* d = dlg.edit(Field::InputD);
-    emit d->customContextMenuRequested(QPoint(5, 5));
+    replaceThroughContextMenu(dlg, Field::InputD);
     QCOMPARE(q(dlg.workbench().field(Field::InputD)), QStringLiteral("01ABFF"));
     std::filesystem::remove(small);
     std::filesystem::remove(big);
+}
+
+// Choosing SHA512 fills InputA with its example; the file chosen next is
+// hashed alone, and one Ctrl+Z brings the example back.
+void FileWindowTest::fileReplacesTheItemsExample()
+{
+    const std::filesystem::path small = std::filesystem::temp_directory_path() / "korvex_window_sha512.bin";
+    std::ofstream(small, std::ios::binary) << std::string("\x01\xab\xff", 3);
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    chooseItem(dlg, QStringLiteral("摘要或密钥计算"), QStringLiteral("SHA512"));
+    const QString example = q(dlg.workbench().field(Field::InputA));
+    QCOMPARE(example, QStringLiteral("A1A2A3A4"));
+
+    dlg.fileInput()->chooseFile = [&] { return QString::fromStdString(small.string()); };
+    FieldEdit* a = dlg.edit(Field::InputA);
+    a->moveCursor(QTextCursor::End);
+    replaceThroughContextMenu(dlg, Field::InputA);
+    QCOMPARE(q(dlg.workbench().field(Field::InputA)), QStringLiteral("01ABFF"));
+    QCOMPARE(a->toPlainText(), QStringLiteral("01ABFF"));
+
+    // SHA-512 of 01 ab ff, from `openssl dgst -sha512`, as the item's
+    // "%02x " run.
+    const QString openssl = QStringLiteral("d5607bcc694c23f7ca055ec6689b30070c7a98fc9dcc82e52c6570774eaa4f9c"
+                                           "fd56eb50a0dd1a56184bcb93f093b821561d7ecd510933c79bcfa761fd77f9cc");
+    QString expected = QStringLiteral("sha512 digest:\r\n");
+    for (qsizetype i = 0; i < openssl.size(); i += 2)
+        expected += openssl.mid(i, 2) + QChar(u' ');
+    expected += QStringLiteral("\r\n");
+    dlg.startCalcButton()->click();
+    QVERIFY(q(dlg.workbench().field(Field::Result)).contains(expected));
+
+    QVERIFY(a->document()->isUndoAvailable());
+    a->undo();
+    QCOMPARE(a->toPlainText(), example);
+    QCOMPARE(q(dlg.workbench().field(Field::InputA)), example);
+    std::filesystem::remove(small);
 }
 
 int main(int argc, char** argv)

@@ -147,7 +147,9 @@ TEST(Cli, ExampleWritesEveryItemsValues)
                              : c == '\r' ? std::string("\\r")
                              : c == '\\' ? std::string("\\\\")
                                          : std::string(1, c);
-                const std::string needle = "\"" + test::u8(fieldName(w.field)) + "\": \"" + value + "\"";
+                std::string needle = "\"";
+                needle += test::u8(fieldName(w.field));
+                needle += "\": \"" + value + "\"";
                 EXPECT_NE(r.out.find(needle), std::string::npos) << item.alias << ": " << needle;
                 ++checked;
             }

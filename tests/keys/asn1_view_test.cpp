@@ -64,8 +64,11 @@ TEST(Asn1View, EveryInputFormGivesTheSameTree)
     runTool("openssl req -in " + dir.file("r.pem") + " -outform DER -out " + dir.file("r.der"));
     const auto der = test::readBinaryFile(dir.file("r.der"));
     std::string colons;
-    for (std::size_t i = 0; i < der.size(); ++i)
-        colons += (i ? ":" : "") + test::hexOf(&der[i], 1);
+    for (std::size_t i = 0; i < der.size(); ++i) {
+        if (i != 0)
+            colons += ':';
+        colons += test::hexOf(&der[i], 1);
+    }
 
     test::Bench b;
     const std::string reference = tree(view(b, test::hexOf(der)));

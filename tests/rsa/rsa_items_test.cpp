@@ -120,10 +120,12 @@ Bytes printedPadding(const std::string& output, std::size_t total)
 
 Bytes type1Block(const Bytes& msg, std::size_t k)
 {
-    Bytes b{0x00, 0x01};
-    b.insert(b.end(), k - msg.size() - 3, 0xFF);
-    b.push_back(0x00);
-    b.insert(b.end(), msg.begin(), msg.end());
+    // 00 01 FF .. FF 00 msg, k bytes, written in place.
+    Bytes b(k, 0xFF);
+    b[0] = 0x00;
+    b[1] = 0x01;
+    b[k - msg.size() - 1] = 0x00;
+    std::copy(msg.begin(), msg.end(), b.end() - static_cast<std::ptrdiff_t>(msg.size()));
     return b;
 }
 

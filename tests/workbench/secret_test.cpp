@@ -24,6 +24,18 @@ bool allZero(const void* p, std::size_t n)
     return std::all_of(b, b + n, [](unsigned char c) { return c == 0; });
 }
 
+// The bytes as the memory holds them once the object in it is gone: read
+// through volatile, since the compiler takes the storage of an ended object
+// to be indeterminate and may neither keep nor check a plain read of it.
+bool storageIsZero(const void* p, std::size_t n)
+{
+    const auto* b = static_cast<const volatile unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        if (b[i] != 0)
+            return false;
+    return true;
+}
+
 TEST(Secret, MadeZeroAndWipedOnRequest)
 {
     platform::Secret<RoundKeys> keys;
@@ -49,13 +61,13 @@ TEST(Secret, StorageIsZeroAfterDestruction)
     std::fill(std::begin(keys->rk), std::end(keys->rk), 0xdeadbeefu);
     keys->tail[2] = 0x77;
     std::destroy_at(keys);
-    EXPECT_TRUE(allZero(storage, sizeof storage));
+    EXPECT_TRUE(storageIsZero(storage, sizeof storage));
 
     alignas(platform::SecretArray<32>) unsigned char arrayStorage[sizeof(platform::SecretArray<32>)];
     auto* d = new (arrayStorage) platform::SecretArray<32>();
     d->fill(0x11);
     std::destroy_at(d);
-    EXPECT_TRUE(allZero(arrayStorage, sizeof arrayStorage));
+    EXPECT_TRUE(storageIsZero(arrayStorage, sizeof arrayStorage));
 }
 
 TEST(Secret, CopiesAndMovesKeepTheValue)

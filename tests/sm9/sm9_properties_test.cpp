@@ -84,7 +84,11 @@ TEST(Sm9RoundTrip, SignVerifyEncryptDecryptEncapsulateExchange)
         Sm9EncUserKey deB;
         ASSERT_EQ(sm9ExtractEncKey(sys.ke, idB, kSm9HidEncrypt, deB), Sm9Status::Ok);
         std::vector<std::uint8_t> c, back;
-        ASSERT_EQ(sm9Encrypt(sys.enc, idB, message, randomScalar(), Sm9Cipher::Stream, c), Sm9Status::Ok);
+        // A one-byte K1 is all zero once in 256 draws of r: the caller draws again.
+        Sm9Status encrypted = Sm9Status::RandomRejected;
+        for (int tries = 0; tries < 8 && encrypted == Sm9Status::RandomRejected; ++tries)
+            encrypted = sm9Encrypt(sys.enc, idB, message, randomScalar(), Sm9Cipher::Stream, c);
+        ASSERT_EQ(encrypted, Sm9Status::Ok);
         EXPECT_EQ(c.size(), 64 + 32 + message.size());
         ASSERT_EQ(sm9Decrypt(idB, deB, c, Sm9Cipher::Stream, back), Sm9Status::Ok);
         EXPECT_EQ(back, message);
@@ -319,7 +323,8 @@ TEST(Sm9Refusals, G2PointsOutsideTheSubgroupOrOffTheTwist)
     Sm9G1Bytes cap;
     ASSERT_EQ(sm9Encapsulate(sys.enc, id, randomScalar(), 16, k, cap), Sm9Status::Ok);
     EXPECT_EQ(sm9Decapsulate(id, bad, cap, 16, k), Sm9Status::InvalidG2Point);
-    const std::uint8_t msg[] = {7};
+    // 16 bytes: with one, K1 is one byte and all zero (draw another r) once in 256 runs.
+    const std::uint8_t msg[16] = {7};
     ASSERT_EQ(sm9Encrypt(sys.enc, id, msg, randomScalar(), Sm9Cipher::Stream, c), Sm9Status::Ok);
     EXPECT_EQ(sm9Decrypt(id, bad, c, Sm9Cipher::Stream, m), Sm9Status::InvalidG2Point);
     Sm9G1Bytes r;

@@ -28,4 +28,7 @@ fi
 # ones land in a folder of the run, not in the tree.
 mkdir -p fuzz-cwd
 cd fuzz-cwd
-"$root/build-fuzz/fuzz/korvex_workbench_fuzz" "${args[@]}" "$root/fuzz-corpus-run" "$seeds" "$root/fuzz/regressions"
+# The item harness's own inputs are the files directly in fuzz/regressions/
+# (the folders below it belong to the parser targets, scripts/fuzz-ci.sh).
+find "$root/fuzz/regressions" -maxdepth 1 -type f -exec cp {} "$seeds/" \;
+"$root/build-fuzz/fuzz/korvex_workbench_fuzz" "${args[@]}" "$root/fuzz-corpus-run" "$seeds"

@@ -11,6 +11,11 @@
 # The last lines give the runs and runs per second of every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# clang with libFuzzer and the sanitizer runtimes (clang, libclang-rt-14-dev).
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is missing: bash scripts/setup.sh installs it" >&2
+  exit 1
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct Input {
     std::string target;
     fs::path file;
 };
+
+void PrintTo(const Input& in, std::ostream* os)
+{
+    *os << in.file;
+}
 
 std::vector<Input> inputs()
 {

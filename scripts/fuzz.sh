@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 jobs=${2:-1}
 
+# clang with libFuzzer and the sanitizer runtimes (clang, libclang-rt-14-dev).
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is missing: bash scripts/setup.sh installs it" >&2
+  exit 1
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

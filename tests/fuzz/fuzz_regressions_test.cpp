@@ -2,7 +2,8 @@
 // fuzz/regressions/<target>/, run again through the target's entry function
 // in the ordinary build: a parser that regresses fails here, without
 // clang, libFuzzer or the sanitizers. (The files directly in
-// fuzz/regressions/ are the item harness's own inputs.)
+// fuzz/regressions/ are the item harness's own inputs.) A file named
+// pending-* is a fault not fixed yet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,11 @@ class ParserRegression : public testing::TestWithParam<Input> {};
 TEST_P(ParserRegression, RunsThroughItsTarget)
 {
     const Input& in = GetParam();
+    // An input whose fault is being fixed on another branch: the bounded
+    // fuzz run still replays it; here it waits until the fix is in and the
+    // file loses its prefix.
+    if (in.file.filename().string().rfind("pending-", 0) == 0)
+        GTEST_SKIP() << "fault not fixed yet: " << in.file;
     std::ifstream f(in.file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     ASSERT_LE(bytes.size(), kParserMaxLen) << in.file;

@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 jobs=${2:-1}
 
+# clang with libFuzzer and the sanitizer runtimes (clang, libclang-rt-14-dev).
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is missing: bash scripts/setup.sh installs it" >&2
+  exit 1
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
@@ -28,4 +33,7 @@ fi
 # ones land in a folder of the run, not in the tree.
 mkdir -p fuzz-cwd
 cd fuzz-cwd
-"$root/build-fuzz/fuzz/korvex_workbench_fuzz" "${args[@]}" "$root/fuzz-corpus-run" "$seeds" "$root/fuzz/regressions"
+# The item harness's own inputs are the files directly in fuzz/regressions/
+# (the folders below it belong to the parser targets, scripts/fuzz-ci.sh).
+find "$root/fuzz/regressions" -maxdepth 1 -type f -exec cp {} "$seeds/" \;
+"$root/build-fuzz/fuzz/korvex_workbench_fuzz" "${args[@]}" "$root/fuzz-corpus-run" "$seeds"

@@ -470,6 +470,13 @@ std::vector<std::uint8_t> oidFromText(std::string_view dotted)
         arcs.emplace_back(piece);
         i = dot + 1;
     }
+    // The bounds of oidShownAsText: an arc of 40 decimal digits is below
+    // 2^133, 19 octets of base 128; longer text would cost its square.
+    if (arcs.size() > kMaxOidArcs)
+        return {};
+    for (const std::string& arc : arcs)
+        if (arc.size() > 40)
+            return {};
     if (arcs.size() < 2 || arcs[0].size() != 1 || arcs[0][0] > '2' ||
         (arcs[0][0] < '2' && (arcs[1].size() > 2 || std::stoi(arcs[1]) > 39)))
         return {};

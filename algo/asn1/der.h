@@ -147,7 +147,8 @@ bool oidShownAsText(std::span<const std::uint8_t> contents);
 // Whether the contents are the encoding of a dotted text, compared byte for
 // byte (X.690 8.19 gives each OID one encoding), never through the text.
 bool oidIs(std::span<const std::uint8_t> contents, std::string_view dotted);
-// Contents for a dotted text; empty for a malformed text.
+// Contents for a dotted text; empty for a malformed text or one beyond the
+// bounds of oidShownAsText (more arcs, an arc of more than 40 digits).
 std::vector<std::uint8_t> oidFromText(std::string_view dotted);
 
 // UTCTime or GeneralizedTime contents in their DER form (Z, seconds present)

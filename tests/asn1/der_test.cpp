@@ -481,6 +481,17 @@ TEST(Der, OidsComparedByBytesAndLongOnesHaveNoText)
     EXPECT_TRUE(oidShownAsText(uuid));
     uuid.insert(uuid.begin(), 0xff);
     EXPECT_FALSE(oidShownAsText(uuid));
+
+    // Text is read within the same bounds, so every OID read from text has
+    // one: 64 arcs and 40-digit arcs, and not one more.
+    std::string dotted = "1.2";
+    for (std::size_t i = 2; i < kMaxOidArcs; ++i)
+        dotted += ".7";
+    EXPECT_EQ(oidToText(oidFromText(dotted)), dotted);
+    EXPECT_TRUE(oidFromText(dotted + ".7").empty());
+    const std::string arc40(40, '9');
+    EXPECT_EQ(oidToText(oidFromText("2.25." + arc40)), "2.25." + arc40);
+    EXPECT_TRUE(oidFromText("2.25.1" + arc40).empty());
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// Writes the seed corpora of the parser targets, one folder per target:
+//   make_parser_seeds DIR TESTDATA
+// from the fixtures the tests use: the PEM keys and the malformed DER of
+// tests/data (TESTDATA), the published keys and signatures of the vector
+// files, the keys and certificate of the items' examples, images of every
+// format as the writer gives them and ELF files of both classes and byte
+// orders. Each seed carries the first byte its target reads as its choice
+// (parser_entries.cpp).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "algo/asn1/der.h"
+#include "algo/asn1/pem.h"
+#include "algo/image/image.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
+#include "algo/keys/der_input.h"
+#include "algo/keys/key_codec.h"
+#include "items/keys/keys_examples.h"
+#include "platform/codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using korvex::platform::utf16ToUtf8;
+
+fs::path g_out;
+
+void seed(const char* target, const std::string& name, std::uint8_t choice, std::string_view body,
+          bool withChoice = true)
+{
+    fs::create_directories(g_out / target);
+    std::ofstream out(g_out / target / name, std::ios::binary);
+    if (withChoice)
+        out.put(static_cast<char>(choice));
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+}
+
+std::string str(const Bytes& b)
+{
+    return {b.begin(), b.end()};
+}
+
+Bytes fromHex(std::string_view hex)
+{
+    Bytes out;
+    auto v = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(v(hex[i]) << 4 | v(hex[i + 1])));
+    return out;
+}
+
+std::string hex(const Bytes& b)
+{
+    std::string s;
+    char two[3];
+    for (const std::uint8_t x : b) {
+        std::snprintf(two, sizeof two, "%02x", x);
+        s += two;
+    }
+    return s;
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The values of every "key = value" line of a vector file with this key.
+std::vector<std::string> values(const fs::path& file, const std::string& key)
+{
+    std::vector<std::string> out;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(key + " = ", 0) == 0)
+            out.push_back(line.substr(key.size() + 3));
+        else if (line == key + " =")
+            out.emplace_back();
+    }
+    return out;
+}
+
+// A key text as seeds for der, pem and keys; its DER when it is PEM.
+Bytes keySeeds(const std::string& name, const std::string& text)
+{
+    seed("pem", name, 0, text, false);
+    seed("keys", name + "-text", 2, text);
+    korvex::asn1::PemBlock block;
+    if (korvex::asn1::parsePem(text, block) != korvex::asn1::PemFault::None)
+        return {};
+    seed("der", name, 0, str(block.der), false);
+    seed("keys", name + "-der", 0, str(block.der));
+    korvex::keys::KeyForm form;
+    if (korvex::keys::formOfPemLabel(block.label, form))
+        seed("keys", name + "-as", 1, std::string(1, static_cast<char>(form)) + str(block.der));
+    return block.der;
+}
+
+// Both ELF classes and byte orders: a PT_NOTE and a PT_LOAD whose physical
+// address differs from its virtual one.
+std::string elfFile(bool is64, bool little)
+{
+    std::string f(is64 ? 64 : 52, '\0');
+    auto put = [&](std::size_t at, std::uint64_t v, int n) {
+        if (f.size() < at + static_cast<std::size_t>(n))
+            f.resize(at + static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            f[at + static_cast<std::size_t>(little ? i : n - 1 - i)] = static_cast<char>(v >> (8 * i));
+    };
+    f[0] = 0x7f, f[1] = 'E', f[2] = 'L', f[3] = 'F', f[4] = is64 ? 2 : 1, f[5] = little ? 1 : 2, f[6] = 1;
+    const std::size_t phoff = is64 ? 64 : 52, phent = is64 ? 56 : 32, dataAt = phoff + 2 * phent;
+    if (is64)
+        put(24, 0x08000199, 8), put(32, phoff, 8), put(54, phent, 2), put(56, 2, 2);
+    else
+        put(24, 0x08000199, 4), put(28, phoff, 4), put(42, phent, 2), put(44, 2, 2);
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t p = phoff + static_cast<std::size_t>(i) * phent;
+        put(p, i == 0 ? 4 : 1, 4);
+        if (is64)
+            put(p + 8, dataAt, 8), put(p + 16, 0x20000000, 8), put(p + 24, 0x08000000, 8), put(p + 32, 4, 8),
+                put(p + 40, 16, 8);
+        else
+            put(p + 4, dataAt, 4), put(p + 8, 0x20000000, 4), put(p + 12, 0x08000000, 4), put(p + 16, 4, 4),
+                put(p + 20, 16, 4);
+    }
+    f.resize(dataAt);
+    return f + "\xde\xad\xbe\xef";
+}
+
+void imageSeeds()
+{
+    using namespace korvex::image;
+    Image img;
+    Bytes low(300), high(40);
+    for (std::size_t i = 0; i < low.size(); ++i)
+        low[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < high.size(); ++i)
+        high[i] = static_cast<std::uint8_t>(0xa5 ^ i);
+    img.put(0x0800fff0, low.data(), low.size());
+    img.put(0x08020000, high.data(), high.size());
+    const std::vector<Piece> pieces = selectPieces(img, {});
+    for (const Format f : {Format::IntelHex, Format::SRecord, Format::TiTxt, Format::Binary}) {
+        StringSink sink;
+        WriteOptions options;
+        options.format = f;
+        options.entry = 0x08000199;
+        options.header = "korvex";
+        if (!writeImage(sink, pieces, options).empty())
+            continue;
+        seed("image", "written-" + std::string(formatKey(f)), 0, sink.text);
+        // The format forced as well as found.
+        const std::uint8_t forced = f == Format::IntelHex ? 1 : f == Format::SRecord ? 2 : f == Format::TiTxt ? 3 : 5;
+        seed("image", "forced-" + std::string(formatKey(f)), forced, sink.text);
+    }
+    // Records as the tests write them by hand: extended addresses, an entry,
+    // a blank line, lower case, S-record counts, TI-TXT's "q".
+    seed("image", "hex-records", 0,
+         ":020000040800F2\r\n:0400000001020304F2\r\n:0400040005060708DE\r\n\r\n:02010000AABB98\r\n"
+         ":0400000508000123CB\r\n:00000001FF\r\n");
+    seed("image", "hex-segment", 0, ":020000021000EC\n:0400000001020304F2\n:0400000300001000E9\n:00000001FF\n");
+    seed("image", "srec", 0,
+         "S00600004844521B\r\nS1130000285F245F2212226A000424290008237C2A\r\nS5030001FB\r\nS9030000FC\r\n");
+    seed("image", "titxt", 0, "@F000\r\n31 40 00 03\r\n B2 40\r\n@FFFE\r\n00 F0\r\nq\r\n");
+    for (const bool is64 : {false, true})
+        for (const bool little : {false, true})
+            seed("image", std::string("elf") + (is64 ? "64" : "32") + (little ? "le" : "be"), little ? 0 : 4,
+                 elfFile(is64, little));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_parser_seeds DIR TESTDATA\n");
+        return 2;
+    }
+    g_out = argv[1];
+    const fs::path data = argv[2];
+
+    imageSeeds();
+
+    // Keys and certificates.
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().extension() == ".pem")
+            keySeeds(entry.path().stem().string(), readFile(entry.path()));
+    keySeeds("sm2-certificate", utf16ToUtf8(korvex::kSm2ExampleCertificatePem));
+    keySeeds("sm2-key", utf16ToUtf8(korvex::kSm2ExampleKeyPem));
+    const Bytes rsaDer = keySeeds("rsa-key", utf16ToUtf8(korvex::kRsaExampleKeyPem));
+    keySeeds("rsa-public", utf16ToUtf8(korvex::kRsaExamplePublicKeyPem));
+    seed("keys", "sm2-key-base64", 2,
+         utf16ToUtf8(korvex::kSm2ExampleKeyPem).substr(29, 64 * 3 + 4));  // the base64 of the PEM alone
+    korvex::keys::Key rsa;
+    korvex::keys::KeyForm form;
+    std::string error;
+    if (korvex::keys::readDerKey(rsaDer, rsa, form, error)) {
+        const auto line = [](const char* name, const Bytes& v) { return std::string(name) + " = " + hex(v) + "\r\n"; };
+        seed("keys", "rsa-components", 3,
+             line("n", rsa.rsa.n) + line("e", rsa.rsa.e) + line("d", rsa.rsa.d.bytes()) + line("p", rsa.rsa.p.bytes()) +
+                 line("q", rsa.rsa.q.bytes()) + line("dP", rsa.rsa.dp.bytes()) + line("dQ", rsa.rsa.dq.bytes()) +
+                 line("qInv", rsa.rsa.qinv.bytes()));
+        seed("keys", "rsa-components-public", 3, line("n", rsa.rsa.n) + line("e", rsa.rsa.e));
+    }
+    // Malformed DER, one seed per fault.
+    int i = 0;
+    for (const std::string& der : values(data / "asn1_malformed_der.txt", "der"))
+        seed("der", "malformed-" + std::to_string(i++), 0, str(fromHex(der)), false);
+    seed("pem", "oid", 0, "1.2.156.10197.1.301", false);
+    seed("pem", "oid-uuid", 0, "2.25.329800735698586629295641978511506172918", false);
+
+    // Signatures: DER SEQUENCE { r, s } and r||s, hex and as field text.
+    const std::vector<std::string> r = values(data / "ecdsa_p256_rfc6979.txt", "r"),
+                                   s = values(data / "ecdsa_p256_rfc6979.txt", "s");
+    for (std::size_t k = 0; k < r.size() && k < s.size() && k < 2; ++k) {
+        const Bytes raw = fromHex(r[k] + s[k]);
+        const Bytes der = korvex::asn1::derSequence(
+            {korvex::asn1::derUnsignedInteger(fromHex(r[k])), korvex::asn1::derUnsignedInteger(fromHex(s[k]))});
+        seed("signatures", "ecdsa-der-" + std::to_string(k), 0, str(der));
+        seed("signatures", "ecdsa-raw-" + std::to_string(k), 0, str(raw));
+        seed("signatures", "ecdsa-base64-" + std::to_string(k), 4, korvex::asn1::writePem("SIGNATURE", der));
+    }
+    const std::string sm2Sig = utf16ToUtf8(korvex::kSm2ExampleSignatureDer);
+    seed("signatures", "sm2-der", 1, str(fromHex(sm2Sig)));
+    seed("signatures", "sm2-der-text", 5, sm2Sig);
+    korvex::keys::Key sm2;
+    korvex::asn1::PemBlock block;
+    if (korvex::asn1::parsePem(utf16ToUtf8(korvex::kSm2ExampleKeyPem), block) == korvex::asn1::PemFault::None &&
+        korvex::keys::readDerKey(block.der, sm2, form, error)) {
+        seed("signatures", "sm2-public-point", 3, str(sm2.pub));
+        seed("signatures", "sm2-public-spki", 3, str(korvex::keys::writeSpki(sm2)));
+        const Bytes x(sm2.pub.begin() + 1, sm2.pub.begin() + 33), y(sm2.pub.begin() + 33, sm2.pub.end());
+        const Bytes c3(32, 0x5a), c2 = fromHex("656e6372797074696f6e207374616e64617264");
+        seed("signatures", "sm2-ciphertext-der", 2,
+             str(korvex::asn1::derSequence({korvex::asn1::derUnsignedInteger(x), korvex::asn1::derUnsignedInteger(y),
+                                            korvex::asn1::derOctetString(c3), korvex::asn1::derOctetString(c2)})));
+        Bytes c1c3c2 = sm2.pub;
+        c1c3c2.insert(c1c3c2.end(), c3.begin(), c3.end());
+        c1c3c2.insert(c1c3c2.end(), c2.begin(), c2.end());
+        seed("signatures", "sm2-ciphertext-raw", 2, str(c1c3c2));
+    }
+    return 0;
+}

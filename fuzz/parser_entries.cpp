@@ -1,0 +1,311 @@
+#include "fuzz/parser_entries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "algo/asn1/der.h"
+#include "algo/asn1/oid_names.h"
+#include "algo/asn1/pem.h"
+#include "algo/image/image.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
+#include "algo/keys/der_input.h"
+#include "algo/keys/key_codec.h"
+#include "items/keys/keys_examples.h"
+#include "items/keys/keys_items.h"
+#include "platform/codepage.h"
+#include "text/hex_text.h"
+#include "workbench/workbench.h"
+
+namespace korvex::fuzz {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Span = std::span<const std::uint8_t>;
+
+// A property the parser promises and broke: abort, so that the fuzzer keeps
+// the input and the replay test fails on it.
+void require(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "parser property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::string_view asText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// --- image -----------------------------------------------------------------
+//
+// Byte 0: bits 0-2 the format (0 and 6-7: found from the content, 1 Intel
+// HEX, 2 S-record, 3 TI-TXT, 4 ELF, 5 binary), bit 3 a binary base near the
+// top of the address space, bit 4 a progress callback that cancels after a
+// few calls. The rest is the file.
+
+void fuzzImage(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0];
+    ++data, --size;
+    constexpr image::Format kFormats[8] = {image::Format::Unknown, image::Format::IntelHex, image::Format::SRecord,
+                                           image::Format::TiTxt,   image::Format::Elf,      image::Format::Binary,
+                                           image::Format::Unknown, image::Format::Unknown};
+    image::ReadOptions options;
+    options.format = kFormats[choice & 7];
+    options.binaryBase = choice & 8 ? ~std::uint64_t{0} - 0xff : 0x08000000;
+    int calls = 0;
+    if (choice & 16)
+        options.progress = [&calls](std::uint64_t done, std::uint64_t total) {
+            require(done <= total, "image progress beyond the file size");
+            return ++calls < 3;
+        };
+    (void)image::detectFormat(data, std::min<std::size_t>(size, 64));
+    const image::ReadResult r = image::readImageBytes(data, size, options);
+    require(r.diagnostics.size() <= image::kMaxDiagnostics, "image diagnostics beyond the limit");
+    require(r.errors + r.notes >= r.diagnostics.size(), "image diagnostics not counted");
+    if (r.status != image::ReadResult::Status::Ok)
+        return;
+    // Segments sorted, apart, within 2^64, and their bytes readable.
+    std::uint64_t total = 0, previousEnd = 0;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < r.image.segmentCount(); ++i) {
+        const image::Segment s = r.image.segment(i);
+        require(s.size > 0 && s.start + s.size - 1 >= s.start, "image segment empty or past 2^64");
+        require(i == 0 || s.start > previousEnd, "image segments touching or out of order");
+        previousEnd = s.start + s.size - 1;
+        sum += s.data[0] + s.data[s.size - 1];
+        total += s.size;
+    }
+    require(total == r.image.dataBytes() && total <= image::kMaxDataBytes, "image data bytes miscounted");
+    (void)sum;
+    if (!r.usable() || r.image.empty() || r.image.highest() >= image::kAddressSpace32)
+        return;
+    // What was read, written as Intel HEX and read again, is the same image.
+    image::StringSink hex;
+    const std::vector<image::Piece> pieces = image::selectPieces(r.image, {});
+    image::WriteOptions write;
+    write.format = image::Format::IntelHex;
+    if (!image::writeImage(hex, pieces, write).empty())
+        return;
+    image::ReadOptions reread;
+    reread.format = image::Format::IntelHex;
+    const image::ReadResult again = image::readImageText(hex.text, reread);
+    require(again.usable() && again.image.segmentCount() == r.image.segmentCount(), "image changed by Intel HEX");
+    for (std::size_t i = 0; i < r.image.segmentCount(); ++i) {
+        const image::Segment a = r.image.segment(i), b = again.image.segment(i);
+        require(a.start == b.start && a.size == b.size && std::equal(a.data, a.data + a.size, b.data),
+                "image bytes changed by Intel HEX");
+    }
+}
+
+// --- der -------------------------------------------------------------------
+//
+// The whole input is one DER file (a key, a certificate). Every node of the
+// tree is looked at as the ASN.1 view does: its tag name, and an OID's,
+// time's or INTEGER's value.
+
+void visitDer(Span der, const asn1::Node& root)
+{
+    std::vector<const asn1::Node*> open{&root};
+    while (!open.empty()) {
+        const asn1::Node& n = *open.back();
+        open.pop_back();
+        require(n.headerLength >= 2 && n.end() >= n.offset && n.end() <= der.size(), "DER node outside the buffer");
+        require(n.depth <= asn1::kMaxDerDepth + 1, "DER node deeper than the limit");
+        (void)asn1::tagName(n);
+        const Span value = asn1::contents(der, n);
+        if (n.isUniversal(asn1::tag::ObjectIdentifier)) {
+            const std::string dotted = asn1::oidToText(value);
+            // Past the text bounds an OID is shown as hex, never as text.
+            require(dotted.empty() != asn1::oidShownAsText(value), "OID text and its bounds disagree");
+            if (!dotted.empty()) {
+                (void)asn1::oidName(dotted);
+                require(asn1::oidFromText(dotted) == Bytes(value.begin(), value.end()), "OID text does not read back");
+            }
+        } else if (n.isUniversal(asn1::tag::UtcTime) || n.isUniversal(asn1::tag::GeneralizedTime)) {
+            (void)asn1::derTimeText(n.tagNumber, value);
+        } else if (n.isUniversal(asn1::tag::Integer)) {
+            Bytes magnitude;
+            if (asn1::integerMagnitude(value, magnitude))
+                require(magnitude.size() <= value.size(), "INTEGER magnitude longer than its contents");
+        }
+        for (const asn1::Node& c : n.children) {
+            require(c.offset >= n.valueOffset() && c.end() <= n.end(), "DER child outside its parent");
+            open.push_back(&c);
+        }
+        for (const asn1::Node& c : n.encapsulated)
+            open.push_back(&c);
+    }
+}
+
+void fuzzDer(const std::uint8_t* data, std::size_t size)
+{
+    const Span der(data, size);
+    asn1::Node root;
+    asn1::DerError error;
+    if (asn1::parseDer(der, root, error)) {
+        require(root.offset == 0 && root.end() == size, "DER root does not fill the input");
+        visitDer(der, root);
+    } else {
+        require(!asn1::derFaultText(error.fault).empty() && error.offset <= size, "DER fault without text or place");
+    }
+    std::size_t end = 0;
+    asn1::Node prefix;
+    if (asn1::parseDerPrefix(der, prefix, error, end, {.openEncapsulated = false})) {
+        require(end == prefix.end() && end <= size, "DER prefix end misplaced");
+        visitDer(der, prefix);
+    }
+}
+
+// --- pem -------------------------------------------------------------------
+//
+// The whole input is text as a field or file holds it: PEM armour, base64,
+// a dotted OID.
+
+void fuzzPem(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text = asText(data, size);
+    (void)asn1::looksLikePem(text);
+    asn1::PemBlock block;
+    const asn1::PemFault fault = asn1::parsePem(text, block);
+    require(!asn1::pemFaultText(fault).empty() || fault == asn1::PemFault::None, "PEM fault without text");
+    if (fault == asn1::PemFault::None) {
+        require(!block.der.empty(), "PEM block without data");
+        // Armour written again reads back to the same bytes.
+        const std::string armour = asn1::writePem("FUZZ", block.der);
+        asn1::PemBlock again;
+        require(asn1::parsePem(armour, again) == asn1::PemFault::None && again.der == block.der,
+                "PEM written does not read back");
+    }
+    Bytes decoded;
+    if (asn1::decodeBase64Strict(text, decoded))
+        require(decoded.size() <= size / 4 * 3, "base64 decoded longer than its text");
+    const Bytes oid = asn1::oidFromText(text);
+    if (!oid.empty())
+        require(!asn1::oidToText(oid).empty(), "OID from text has no text");
+}
+
+// --- keys ------------------------------------------------------------------
+//
+// Byte 0 % 4: 0 the rest is a DER key of any form, 1 a DER key of the form
+// byte 1 names, 2 the text of a key field (PEM of any label, DER as hex or
+// base64), 3 RSA components ("n = ..." lines). A key read is completed and
+// checked as the key items do, then written as SubjectPublicKeyInfo and read
+// again.
+
+void fuzzKeys(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0] % 4;
+    ++data, --size;
+    keys::Key key;
+    keys::KeyForm form = keys::KeyForm::Pkcs8;
+    std::string error;
+    bool read = false;
+    switch (choice) {
+    case 0:
+        read = keys::readDerKey(Span(data, size), key, form, error);
+        break;
+    case 1: {
+        if (size == 0)
+            return;
+        constexpr keys::KeyForm kForms[5] = {keys::KeyForm::Pkcs8, keys::KeyForm::Spki, keys::KeyForm::Sec1,
+                                             keys::KeyForm::Pkcs1Private, keys::KeyForm::Pkcs1Public};
+        form = kForms[data[0] % 5];
+        read = keys::readDerKeyAs(form, Span(data + 1, size - 1), key, error);
+        break;
+    }
+    case 2: {
+        keys::DerInput input;
+        if (!keys::readDerInput(platform::utf8ToUtf16(asText(data, size)), input, error, "InputA"))
+            return;
+        if (input.source == keys::DerInput::Source::Pem || input.source == keys::DerInput::Source::FilePem)
+            read = keys::formOfPemLabel(input.label, form) && keys::readDerKeyAs(form, input.der, key, error);
+        else
+            read = keys::readDerKey(input.der, key, form, error);
+        break;
+    }
+    default:
+        read = keys::readRsaComponents(platform::utf8ToUtf16(asText(data, size)), key, error) && error.empty();
+        break;
+    }
+    if (!read)
+        return;
+    bool checked = false;
+    if (!keys::completeAndCheck(key, checked, error) || !key.hasPublic)
+        return;
+    const Bytes spki = keys::writeSpki(key);
+    keys::Key again;
+    keys::KeyForm againForm = keys::KeyForm::Pkcs8;
+    require(keys::readDerKey(spki, again, againForm, error) && againForm == keys::KeyForm::Spki &&
+                again.type == key.type,
+            "public key written does not read back");
+}
+
+// --- signatures ------------------------------------------------------------
+//
+// The signature and value readers of the items, through their fields. Byte
+// 0: bits 0-1 the reader (0 the ECDSA_P256 signature to verify, over the
+// RFC 6979 key and message; 1, 2, 3 "SM2格式转换" signature, ciphertext and
+// public key), bit 2 the rest given as the field's text (else as bytes the
+// field holds in hex).
+
+class QuietHost : public WorkbenchHost {
+public:
+    void messageBox(std::u16string_view) override {}
+};
+
+void fuzzSignatures(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0];
+    ++data, --size;
+    const std::u16string value = choice & 4 ? platform::utf8ToUtf16(asText(data, size)) : hexRun(data, size, "%02x");
+    QuietHost host;
+    Workbench wb(&host);
+    if ((choice & 3) == 0) {
+        wb.setField(Field::InputA, kRfc6979SampleMessage);
+        wb.setField(Field::InputB, kRfc6979P256PrivateKey);
+        wb.setField(Field::InputC, u"3");
+        wb.setField(Field::InputD, value);
+        (void)calcEcdsaP256(wb);
+    } else {
+        wb.setField(Field::InputA, value);
+        wb.setField(Field::InputB, std::u16string(1, static_cast<char16_t>(u'0' + (choice & 3))));
+        (void)calcSm2Format(wb);
+    }
+}
+
+constexpr ParserTarget kTargets[] = {
+    {"image", fuzzImage, 1, false},
+    {"der", fuzzDer, 0, true},
+    {"pem", fuzzPem, 0, false},
+    {"keys", fuzzKeys, 1, true},
+    {"signatures", fuzzSignatures, 1, true},
+};
+
+}  // namespace
+
+std::span<const ParserTarget> parserTargets()
+{
+    return kTargets;
+}
+
+const ParserTarget* findParserTarget(std::string_view name)
+{
+    for (const ParserTarget& t : kTargets)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+}  // namespace korvex::fuzz

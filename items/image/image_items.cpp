@@ -47,8 +47,10 @@ public:
     explicit Report(Workbench* wb) : wb_(wb) {}
     Outcome refuse(std::u16string_view text)
     {
-        if (wb_)
+        if (wb_) {
+            wb_->noteRefusal(text);
             wb_->appendResult(line(text));
+        }
         return Outcome::Failed;
     }
     void add(std::u16string_view text) { out_ += line(text); }
@@ -187,8 +189,11 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
         std::u16string out;
         std::size_t shown = 0;
         for (const Diagnostic& d : r.diagnostics)
-            if (d.error && shown++ < kMaxShownDiagnostics)
-                out += line(in.shown + u": " + u16(d.text));
+            if (d.error && shown++ < kMaxShownDiagnostics) {
+                const std::u16string text = in.shown + u": " + u16(d.text);
+                wb.noteRefusal(text);  // the first fault is the reason
+                out += line(text);
+            }
         out += line(in.shown +
                     formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors, r.errors == 1 ? "" : "s"));
         wb.appendResult(out);
@@ -433,8 +438,11 @@ Outcome calcImageInfo(Workbench& wb)
                     mapBar(img.lowest(), img.highest(), s.start, s.end() - 1) + formatAscii(" %" PRIu64, s.size));
         }
     }
-    for (const Diagnostic& d : r.diagnostics)
+    for (const Diagnostic& d : r.diagnostics) {
         rep.add(u16(d.error ? "error: " : "note: ") + u16(d.text));
+        if (d.error)
+            wb.noteRefusal(in->shown + u": " + u16(d.text));
+    }
     if (r.diagnostics.size() < r.errors + r.notes)
         rep.add(formatAscii("... and %" PRIu64 " more", r.errors + r.notes - r.diagnostics.size()));
     if (r.errors)
@@ -950,6 +958,7 @@ Outcome calcImageMerge(Workbench& wb)
         for (std::size_t k = 0; k < overlaps.size() && k < kMaxListedRanges; ++k)
             text += line(u"overlap: " + overlaps[k]);
         text += line(u"overlapping inputs: nothing written (InputG last lets later inputs win)");
+        wb.noteRefusal(u"overlap: " + overlaps[0]);
         wb.appendResult(text);
         return Outcome::Failed;
     }

@@ -29,8 +29,7 @@ class Parser {
 public:
     Parser(std::span<const std::uint8_t> data, const DerLimits& limits, DerError& error)
         : d_(data), limits_(limits), error_(error)
-    {
-    }
+    {}
 
     // The element starting at pos, which must end at or before limit.
     bool element(std::size_t pos, std::size_t limit, int depth, Node& n)
@@ -156,8 +155,8 @@ private:
         case tag::Enumerated:
             if (n.length == 0)
                 return fail(DerFault::BadInteger, n.offset);
-            if (n.length >= 2 && ((d_[v] == 0x00 && (d_[v + 1] & 0x80) == 0) ||
-                                  (d_[v] == 0xff && (d_[v + 1] & 0x80) != 0)))
+            if (n.length >= 2 &&
+                ((d_[v] == 0x00 && (d_[v + 1] & 0x80) == 0) || (d_[v] == 0xff && (d_[v + 1] & 0x80) != 0)))
                 return fail(DerFault::BadInteger, n.offset);
             break;
         case tag::BitString: {
@@ -275,27 +274,48 @@ int number(std::span<const std::uint8_t> s, std::size_t at, std::size_t count)
 std::string_view derFaultText(DerFault fault)
 {
     switch (fault) {
-    case DerFault::None: return "no fault";
-    case DerFault::Empty: return "no data";
-    case DerFault::TooLarge: return "too large";
-    case DerFault::TruncatedHeader: return "data ends inside tag or length";
-    case DerFault::TagNumberNonMinimal: return "tag number not in its shortest form";
-    case DerFault::TagNumberTooLarge: return "tag number above 32 bits";
-    case DerFault::IndefiniteLength: return "indefinite length (BER, not DER)";
-    case DerFault::ReservedLength: return "reserved length octet 0xff";
-    case DerFault::LengthNonMinimal: return "length not in its shortest form";
-    case DerFault::LengthTooLarge: return "length of more than 8 octets";
-    case DerFault::LengthBeyondData: return "length runs past the end of the data";
-    case DerFault::TrailingBytes: return "trailing bytes after the outermost element";
-    case DerFault::TooDeep: return "nesting too deep";
-    case DerFault::EndOfContents: return "end-of-contents tag (BER, not DER)";
-    case DerFault::ConstructedPrimitive: return "constructed form of a primitive type";
-    case DerFault::PrimitiveConstructed: return "SEQUENCE or SET in primitive form";
-    case DerFault::BadBoolean: return "BOOLEAN not one octet 00 or ff";
-    case DerFault::BadNull: return "NULL with contents";
-    case DerFault::BadInteger: return "INTEGER empty or not in its shortest form";
-    case DerFault::BadBitString: return "BIT STRING with a bad unused-bits octet";
-    case DerFault::BadObjectIdentifier: return "malformed OBJECT IDENTIFIER";
+    case DerFault::None:
+        return "no fault";
+    case DerFault::Empty:
+        return "no data";
+    case DerFault::TooLarge:
+        return "too large";
+    case DerFault::TruncatedHeader:
+        return "data ends inside tag or length";
+    case DerFault::TagNumberNonMinimal:
+        return "tag number not in its shortest form";
+    case DerFault::TagNumberTooLarge:
+        return "tag number above 32 bits";
+    case DerFault::IndefiniteLength:
+        return "indefinite length (BER, not DER)";
+    case DerFault::ReservedLength:
+        return "reserved length octet 0xff";
+    case DerFault::LengthNonMinimal:
+        return "length not in its shortest form";
+    case DerFault::LengthTooLarge:
+        return "length of more than 8 octets";
+    case DerFault::LengthBeyondData:
+        return "length runs past the end of the data";
+    case DerFault::TrailingBytes:
+        return "trailing bytes after the outermost element";
+    case DerFault::TooDeep:
+        return "nesting too deep";
+    case DerFault::EndOfContents:
+        return "end-of-contents tag (BER, not DER)";
+    case DerFault::ConstructedPrimitive:
+        return "constructed form of a primitive type";
+    case DerFault::PrimitiveConstructed:
+        return "SEQUENCE or SET in primitive form";
+    case DerFault::BadBoolean:
+        return "BOOLEAN not one octet 00 or ff";
+    case DerFault::BadNull:
+        return "NULL with contents";
+    case DerFault::BadInteger:
+        return "INTEGER empty or not in its shortest form";
+    case DerFault::BadBitString:
+        return "BIT STRING with a bad unused-bits octet";
+    case DerFault::BadObjectIdentifier:
+        return "malformed OBJECT IDENTIFIER";
     }
     return "unknown fault";
 }
@@ -334,12 +354,37 @@ bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, co
 
 std::string tagName(const Node& n)
 {
-    static const char* const kUniversal[31] = {
-        "EOC", "BOOLEAN", "INTEGER", "BIT STRING", "OCTET STRING", "NULL", "OBJECT IDENTIFIER",
-        "ObjectDescriptor", "EXTERNAL", "REAL", "ENUMERATED", "EMBEDDED PDV", "UTF8String", "RELATIVE-OID",
-        "TIME", nullptr, "SEQUENCE", "SET", "NumericString", "PrintableString", "T61String", "VideotexString",
-        "IA5String", "UTCTime", "GeneralizedTime", "GraphicString", "VisibleString", "GeneralString",
-        "UniversalString", "CHARACTER STRING", "BMPString"};
+    static const char* const kUniversal[31] = {"EOC",
+                                               "BOOLEAN",
+                                               "INTEGER",
+                                               "BIT STRING",
+                                               "OCTET STRING",
+                                               "NULL",
+                                               "OBJECT IDENTIFIER",
+                                               "ObjectDescriptor",
+                                               "EXTERNAL",
+                                               "REAL",
+                                               "ENUMERATED",
+                                               "EMBEDDED PDV",
+                                               "UTF8String",
+                                               "RELATIVE-OID",
+                                               "TIME",
+                                               nullptr,
+                                               "SEQUENCE",
+                                               "SET",
+                                               "NumericString",
+                                               "PrintableString",
+                                               "T61String",
+                                               "VideotexString",
+                                               "IA5String",
+                                               "UTCTime",
+                                               "GeneralizedTime",
+                                               "GraphicString",
+                                               "VisibleString",
+                                               "GeneralString",
+                                               "UniversalString",
+                                               "CHARACTER STRING",
+                                               "BMPString"};
     char buf[48];
     switch (n.tagClass) {
     case TagClass::Universal:
@@ -347,9 +392,15 @@ std::string tagName(const Node& n)
             return kUniversal[n.tagNumber];
         std::snprintf(buf, sizeof buf, "[UNIVERSAL %u]", n.tagNumber);
         break;
-    case TagClass::Application: std::snprintf(buf, sizeof buf, "[APPLICATION %u]", n.tagNumber); break;
-    case TagClass::ContextSpecific: std::snprintf(buf, sizeof buf, "[%u]", n.tagNumber); break;
-    case TagClass::Private: std::snprintf(buf, sizeof buf, "[PRIVATE %u]", n.tagNumber); break;
+    case TagClass::Application:
+        std::snprintf(buf, sizeof buf, "[APPLICATION %u]", n.tagNumber);
+        break;
+    case TagClass::ContextSpecific:
+        std::snprintf(buf, sizeof buf, "[%u]", n.tagNumber);
+        break;
+    case TagClass::Private:
+        std::snprintf(buf, sizeof buf, "[PRIVATE %u]", n.tagNumber);
+        break;
     }
     return buf;
 }
@@ -497,14 +548,21 @@ std::vector<std::uint8_t> derTlv(std::uint8_t identifier, std::span<const std::u
 
 std::vector<std::uint8_t> derUnsignedInteger(std::span<const std::uint8_t> magnitude)
 {
+    // Written straight into a block of its final size: the magnitude may be
+    // a private exponent or prime, and no other copy of it may be freed.
     std::size_t skip = 0;
     while (skip < magnitude.size() && magnitude[skip] == 0)
         ++skip;
-    std::vector<std::uint8_t> body;
-    if (skip == magnitude.size() || (magnitude[skip] & 0x80) != 0)
-        body.push_back(0);
-    body.insert(body.end(), magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end());
-    return derTlv(0x02, body);
+    const bool pad = skip == magnitude.size() || (magnitude[skip] & 0x80) != 0;
+    const std::size_t length = magnitude.size() - skip + (pad ? 1 : 0);
+    std::vector<std::uint8_t> out;
+    out.reserve(length + 10);
+    out.push_back(0x02);
+    appendLength(out, length);
+    if (pad)
+        out.push_back(0);
+    out.insert(out.end(), magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end());
+    return out;
 }
 
 std::vector<std::uint8_t> derSmallInteger(unsigned value)

@@ -29,8 +29,7 @@ class Parser {
 public:
     Parser(std::span<const std::uint8_t> data, const DerLimits& limits, DerError& error)
         : d_(data), limits_(limits), error_(error)
-    {
-    }
+    {}
 
     // The element starting at pos, which must end at or before limit. `keep`:
     // its children (and what it encapsulates) go into the tree while there
@@ -174,8 +173,8 @@ private:
         case tag::Enumerated:
             if (n.length == 0)
                 return fail(DerFault::BadInteger, n.offset);
-            if (n.length >= 2 && ((d_[v] == 0x00 && (d_[v + 1] & 0x80) == 0) ||
-                                  (d_[v] == 0xff && (d_[v + 1] & 0x80) != 0)))
+            if (n.length >= 2 &&
+                ((d_[v] == 0x00 && (d_[v + 1] & 0x80) == 0) || (d_[v] == 0xff && (d_[v + 1] & 0x80) != 0)))
                 return fail(DerFault::BadInteger, n.offset);
             break;
         case tag::BitString: {
@@ -383,12 +382,37 @@ bool parseDer(std::span<const std::uint8_t> der, Node& root, DerError& error, co
 
 std::string tagName(const Node& n)
 {
-    static const char* const kUniversal[31] = {
-        "EOC", "BOOLEAN", "INTEGER", "BIT STRING", "OCTET STRING", "NULL", "OBJECT IDENTIFIER",
-        "ObjectDescriptor", "EXTERNAL", "REAL", "ENUMERATED", "EMBEDDED PDV", "UTF8String", "RELATIVE-OID",
-        "TIME", nullptr, "SEQUENCE", "SET", "NumericString", "PrintableString", "T61String", "VideotexString",
-        "IA5String", "UTCTime", "GeneralizedTime", "GraphicString", "VisibleString", "GeneralString",
-        "UniversalString", "CHARACTER STRING", "BMPString"};
+    static const char* const kUniversal[31] = {"EOC",
+                                               "BOOLEAN",
+                                               "INTEGER",
+                                               "BIT STRING",
+                                               "OCTET STRING",
+                                               "NULL",
+                                               "OBJECT IDENTIFIER",
+                                               "ObjectDescriptor",
+                                               "EXTERNAL",
+                                               "REAL",
+                                               "ENUMERATED",
+                                               "EMBEDDED PDV",
+                                               "UTF8String",
+                                               "RELATIVE-OID",
+                                               "TIME",
+                                               nullptr,
+                                               "SEQUENCE",
+                                               "SET",
+                                               "NumericString",
+                                               "PrintableString",
+                                               "T61String",
+                                               "VideotexString",
+                                               "IA5String",
+                                               "UTCTime",
+                                               "GeneralizedTime",
+                                               "GraphicString",
+                                               "VisibleString",
+                                               "GeneralString",
+                                               "UniversalString",
+                                               "CHARACTER STRING",
+                                               "BMPString"};
     char buf[48];
     switch (n.tagClass) {
     case TagClass::Universal:
@@ -396,9 +420,15 @@ std::string tagName(const Node& n)
             return kUniversal[n.tagNumber];
         std::snprintf(buf, sizeof buf, "[UNIVERSAL %u]", n.tagNumber);
         break;
-    case TagClass::Application: std::snprintf(buf, sizeof buf, "[APPLICATION %u]", n.tagNumber); break;
-    case TagClass::ContextSpecific: std::snprintf(buf, sizeof buf, "[%u]", n.tagNumber); break;
-    case TagClass::Private: std::snprintf(buf, sizeof buf, "[PRIVATE %u]", n.tagNumber); break;
+    case TagClass::Application:
+        std::snprintf(buf, sizeof buf, "[APPLICATION %u]", n.tagNumber);
+        break;
+    case TagClass::ContextSpecific:
+        std::snprintf(buf, sizeof buf, "[%u]", n.tagNumber);
+        break;
+    case TagClass::Private:
+        std::snprintf(buf, sizeof buf, "[PRIVATE %u]", n.tagNumber);
+        break;
     }
     return buf;
 }
@@ -566,14 +596,21 @@ std::vector<std::uint8_t> derTlv(std::uint8_t identifier, std::span<const std::u
 
 std::vector<std::uint8_t> derUnsignedInteger(std::span<const std::uint8_t> magnitude)
 {
+    // Written straight into a block of its final size: the magnitude may be
+    // a private exponent or prime, and no other copy of it may be freed.
     std::size_t skip = 0;
     while (skip < magnitude.size() && magnitude[skip] == 0)
         ++skip;
-    std::vector<std::uint8_t> body;
-    if (skip == magnitude.size() || (magnitude[skip] & 0x80) != 0)
-        body.push_back(0);
-    body.insert(body.end(), magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end());
-    return derTlv(0x02, body);
+    const bool pad = skip == magnitude.size() || (magnitude[skip] & 0x80) != 0;
+    const std::size_t length = magnitude.size() - skip + (pad ? 1 : 0);
+    std::vector<std::uint8_t> out;
+    out.reserve(length + 10);
+    out.push_back(0x02);
+    appendLength(out, length);
+    if (pad)
+        out.push_back(0);
+    out.insert(out.end(), magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end());
+    return out;
 }
 
 std::vector<std::uint8_t> derSmallInteger(unsigned value)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "algo/codec/base64.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex::asn1 {
 namespace {
@@ -35,8 +36,7 @@ int base64Value(char c)
 
 // The label of a "-----BEGIN x-----" / "-----END x-----" line starting at
 // `at`; `next` is where the line ends. False when the line is not one.
-bool armourLine(std::string_view text, std::size_t at, std::string_view prefix, std::string& label,
-                std::size_t& next)
+bool armourLine(std::string_view text, std::size_t at, std::string_view prefix, std::string& label, std::size_t& next)
 {
     if (text.substr(at, prefix.size()) != prefix)
         return false;
@@ -55,12 +55,18 @@ bool armourLine(std::string_view text, std::size_t at, std::string_view prefix, 
 std::string_view pemFaultText(PemFault fault)
 {
     switch (fault) {
-    case PemFault::None: return "no fault";
-    case PemFault::NoBegin: return "no -----BEGIN line";
-    case PemFault::NoEnd: return "no -----END line";
-    case PemFault::LabelMismatch: return "END label differs from BEGIN label";
-    case PemFault::BadBase64: return "bad base64 between BEGIN and END";
-    case PemFault::Empty: return "no data between BEGIN and END";
+    case PemFault::None:
+        return "no fault";
+    case PemFault::NoBegin:
+        return "no -----BEGIN line";
+    case PemFault::NoEnd:
+        return "no -----END line";
+    case PemFault::LabelMismatch:
+        return "END label differs from BEGIN label";
+    case PemFault::BadBase64:
+        return "bad base64 between BEGIN and END";
+    case PemFault::Empty:
+        return "no data between BEGIN and END";
     }
     return "unknown fault";
 }
@@ -160,19 +166,28 @@ PemFault parsePem(std::string_view text, PemBlock& block)
 
 std::string writePem(std::string_view label, std::span<const std::uint8_t> der, std::string_view lineEnd)
 {
-    std::string out = std::string(kBegin) + std::string(label) + std::string(kDashes) + std::string(lineEnd);
+    // The text is sized once and the base64 wiped: the DER may be a private
+    // key, and a string that grew would give back blocks holding its start.
+    const std::size_t b64Size = 4 * ((der.size() + 2) / 3);
+    const std::size_t lines = (b64Size + 63) / 64;
+    std::string out;
+    out.reserve(kBegin.size() + kEnd.size() + 2 * (label.size() + kDashes.size()) + b64Size +
+                (lines + 2) * lineEnd.size());
+    out.append(kBegin).append(label).append(kDashes).append(lineEnd);
     if (!der.empty()) {
         std::int32_t length = 0;
         const auto n = static_cast<std::int32_t>(der.size());
-        std::vector<std::uint8_t> b64(4 * ((der.size() + 2) / 3) + 1);
+        std::vector<std::uint8_t> b64(b64Size + 1);
         length = static_cast<std::int32_t>(b64.size());
         base64Encode(der.data(), n, b64.data(), length);
         for (std::int32_t i = 0; i < length; i += 64) {
-            out.append(reinterpret_cast<const char*>(b64.data()) + i, static_cast<std::size_t>(std::min(64, length - i)));
+            out.append(reinterpret_cast<const char*>(b64.data()) + i,
+                       static_cast<std::size_t>(std::min(64, length - i)));
             out += lineEnd;
         }
+        platform::secureWipe(b64.data(), b64.size());
     }
-    out += std::string(kEnd) + std::string(label) + std::string(kDashes) + std::string(lineEnd);
+    out.append(kEnd).append(label).append(kDashes).append(lineEnd);
     return out;
 }
 

@@ -408,12 +408,26 @@ Bytes algorithmId(const Key& key)
 {
     switch (key.type) {
     case KeyType::Sm2:
-    case KeyType::P256: return asn1::derSequence({asn1::derOid(asn1::oid::EcPublicKey), ecOid(key.type)});
-    case KeyType::Ed25519: return asn1::derSequence({asn1::derOid(asn1::oid::Ed25519)});
-    case KeyType::Rsa: return asn1::derSequence({asn1::derOid(asn1::oid::RsaEncryption), asn1::derNull()});
-    case KeyType::None: break;
+    case KeyType::P256:
+        return asn1::derSequence({asn1::derOid(asn1::oid::EcPublicKey), ecOid(key.type)});
+    case KeyType::Ed25519:
+        return asn1::derSequence({asn1::derOid(asn1::oid::Ed25519)});
+    case KeyType::Rsa:
+        return asn1::derSequence({asn1::derOid(asn1::oid::RsaEncryption), asn1::derNull()});
+    case KeyType::None:
+        break;
     }
     return {};
+}
+
+// DER that holds a private key, copied into the wiping type; the source is
+// wiped before its block goes back.
+platform::SecretBytes secretOf(Bytes&& der)
+{
+    platform::SecretBytes s(der.size());
+    std::copy(der.begin(), der.end(), s.begin());
+    platform::secureWipe(der.data(), der.size());
+    return s;
 }
 
 // SEC 1 ECPrivateKey; `withCurve` adds [0] (the standalone form does, the
@@ -449,11 +463,16 @@ void SecretBytes::wipe()
 std::string_view keyTypeName(KeyType type)
 {
     switch (type) {
-    case KeyType::Sm2: return "SM2";
-    case KeyType::P256: return "P-256";
-    case KeyType::Ed25519: return "Ed25519";
-    case KeyType::Rsa: return "RSA";
-    case KeyType::None: break;
+    case KeyType::Sm2:
+        return "SM2";
+    case KeyType::P256:
+        return "P-256";
+    case KeyType::Ed25519:
+        return "Ed25519";
+    case KeyType::Rsa:
+        return "RSA";
+    case KeyType::None:
+        break;
     }
     return "none";
 }
@@ -470,11 +489,16 @@ std::string_view curveOid(KeyType type)
 std::string_view keyFormName(KeyForm form)
 {
     switch (form) {
-    case KeyForm::Pkcs8: return "PKCS#8";
-    case KeyForm::Spki: return "SubjectPublicKeyInfo";
-    case KeyForm::Sec1: return "SEC1";
-    case KeyForm::Pkcs1Private: return "PKCS#1";
-    case KeyForm::Pkcs1Public: return "PKCS#1";
+    case KeyForm::Pkcs8:
+        return "PKCS#8";
+    case KeyForm::Spki:
+        return "SubjectPublicKeyInfo";
+    case KeyForm::Sec1:
+        return "SEC1";
+    case KeyForm::Pkcs1Private:
+        return "PKCS#1";
+    case KeyForm::Pkcs1Public:
+        return "PKCS#1";
     }
     return "";
 }
@@ -507,11 +531,16 @@ bool readDerKeyAs(KeyForm form, std::span<const std::uint8_t> der, Key& key, std
     if (!root.isUniversal(asn1::tag::Sequence))
         return r.fail("a key starts with a SEQUENCE");
     switch (form) {
-    case KeyForm::Pkcs8: return r.pkcs8(root, key);
-    case KeyForm::Spki: return r.spki(root, key);
-    case KeyForm::Sec1: return r.sec1(root, KeyType::None, key);
-    case KeyForm::Pkcs1Private: return r.pkcs1Private(root, key);
-    case KeyForm::Pkcs1Public: return r.pkcs1Public(root, key);
+    case KeyForm::Pkcs8:
+        return r.pkcs8(root, key);
+    case KeyForm::Spki:
+        return r.spki(root, key);
+    case KeyForm::Sec1:
+        return r.sec1(root, KeyType::None, key);
+    case KeyForm::Pkcs1Private:
+        return r.pkcs1Private(root, key);
+    case KeyForm::Pkcs1Public:
+        return r.pkcs1Public(root, key);
     }
     return false;
 }
@@ -579,8 +608,8 @@ bool derivePublic(KeyType type, std::span<const std::uint8_t> priv, std::vector<
     if (EC_POINT_mul(g.get(), p.get(), k.get(), nullptr, nullptr, ctx.get()) != 1)
         return false;
     pub.assign(2 * kEcSize + 1, 0);
-    return EC_POINT_point2oct(g.get(), p.get(), POINT_CONVERSION_UNCOMPRESSED, pub.data(), pub.size(),
-                              ctx.get()) == pub.size();
+    return EC_POINT_point2oct(g.get(), p.get(), POINT_CONVERSION_UNCOMPRESSED, pub.data(), pub.size(), ctx.get()) ==
+           pub.size();
 }
 
 bool ecPointOnCurve(KeyType type, std::span<const std::uint8_t> uncompressed)
@@ -880,31 +909,28 @@ bool rsaFromComponents(Key& key, std::string& error)
     return true;
 }
 
-std::vector<std::uint8_t> writeSec1(const Key& key)
+platform::SecretBytes writeSec1(const Key& key)
 {
     if (!isEc(key.type) || !key.hasPrivate)
         return {};
-    return sec1(key, true);
+    return secretOf(sec1(key, true));
 }
 
-std::vector<std::uint8_t> writePkcs8(const Key& key)
+platform::SecretBytes writePkcs8(const Key& key)
 {
     if (!key.hasPrivate)
         return {};
-    Bytes inner;
+    platform::SecretBytes inner;
     if (isEc(key.type))
-        inner = sec1(key, false);
+        inner = secretOf(sec1(key, false));
     else if (key.type == KeyType::Ed25519)
-        inner = asn1::derOctetString(key.priv.span());
+        inner = secretOf(asn1::derOctetString(key.priv.span()));
     else if (key.type == KeyType::Rsa)
         inner = writePkcs1Private(key);
     else
         return {};
-    Bytes wrapped = asn1::derOctetString(inner);
-    Bytes out = asn1::derSequence({asn1::derSmallInteger(0), algorithmId(key), wrapped});
-    platform::secureWipe(inner.data(), inner.size());
-    platform::secureWipe(wrapped.data(), wrapped.size());
-    return out;
+    return secretOf(
+        asn1::derSequence({asn1::derSmallInteger(0), algorithmId(key), secretOf(asn1::derOctetString(inner))}));
 }
 
 std::vector<std::uint8_t> writeSpki(const Key& key)
@@ -915,24 +941,22 @@ std::vector<std::uint8_t> writeSpki(const Key& key)
     return asn1::derSequence({algorithmId(key), asn1::derBitString(bits)});
 }
 
-std::vector<std::uint8_t> writePkcs1Private(const Key& key)
+platform::SecretBytes writePkcs1Private(const Key& key)
 {
     if (key.type != KeyType::Rsa || !key.hasPrivate)
         return {};
     const RsaParts& r = key.rsa;
-    Bytes parts[] = {asn1::derSmallInteger(0),       asn1::derUnsignedInteger(r.n),
-                     asn1::derUnsignedInteger(r.e),  asn1::derUnsignedInteger(r.d.span()),
-                     asn1::derUnsignedInteger(r.p.span()),  asn1::derUnsignedInteger(r.q.span()),
-                     asn1::derUnsignedInteger(r.dp.span()), asn1::derUnsignedInteger(r.dq.span()),
-                     asn1::derUnsignedInteger(r.qinv.span())};
-    Bytes body;
-    for (auto& p : parts) {
-        body.insert(body.end(), p.begin(), p.end());
-        platform::secureWipe(p.data(), p.size());
-    }
-    Bytes out = asn1::derTlv(0x30, body);
-    platform::secureWipe(body.data(), body.size());
-    return out;
+    const platform::SecretBytes parts[] = {secretOf(asn1::derSmallInteger(0)),
+                                           secretOf(asn1::derUnsignedInteger(r.n)),
+                                           secretOf(asn1::derUnsignedInteger(r.e)),
+                                           secretOf(asn1::derUnsignedInteger(r.d.span())),
+                                           secretOf(asn1::derUnsignedInteger(r.p.span())),
+                                           secretOf(asn1::derUnsignedInteger(r.q.span())),
+                                           secretOf(asn1::derUnsignedInteger(r.dp.span())),
+                                           secretOf(asn1::derUnsignedInteger(r.dq.span())),
+                                           secretOf(asn1::derUnsignedInteger(r.qinv.span()))};
+    return secretOf(
+        asn1::derSequence({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7], parts[8]}));
 }
 
 std::vector<std::uint8_t> writePkcs1Public(const Key& key)

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/secret.h"
+
 namespace korvex::keys {
 
 // Bytes that held key material; zeroed when they go.
@@ -123,10 +125,11 @@ bool rsaFromComponents(Key& key, std::string& error);
 
 // --- writers -----------------------------------------------------------------
 
-std::vector<std::uint8_t> writeSec1(const Key& key);       // EC only
-std::vector<std::uint8_t> writePkcs8(const Key& key);      // private keys
+// The private forms hold the key: they come in the wiping type.
+platform::SecretBytes writeSec1(const Key& key);   // EC only
+platform::SecretBytes writePkcs8(const Key& key);  // private keys
 std::vector<std::uint8_t> writeSpki(const Key& key);
-std::vector<std::uint8_t> writePkcs1Private(const Key& key);  // RSA only
-std::vector<std::uint8_t> writePkcs1Public(const Key& key);   // RSA only
+platform::SecretBytes writePkcs1Private(const Key& key);     // RSA only
+std::vector<std::uint8_t> writePkcs1Public(const Key& key);  // RSA only
 
 }  // namespace korvex::keys

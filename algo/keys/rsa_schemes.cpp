@@ -1,11 +1,14 @@
 #include "algo/keys/rsa_schemes.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -200,6 +203,50 @@ std::size_t bitLength(std::span<const std::uint8_t> m)
 
 // --- the engine --------------------------------------------------------------
 
+namespace {
+
+// A magnitude as the unsigned native-endian integer an OSSL_PARAM carries,
+// in the wiping type.
+platform::SecretBytes nativeOf(std::span<const std::uint8_t> magnitude)
+{
+    platform::SecretBytes out(magnitude.begin(), magnitude.end());
+    if constexpr (std::endian::native == std::endian::little)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// libcrypto's key made from the values themselves. Its DER decoder would
+// read the key through buffers it frees without clearing; the values go in
+// through our own wiped buffers instead, and libcrypto clears its copies of
+// d, p and q when the key is freed (RSA_free).
+PkeyPtr privateKeyOf(const Key& key)
+{
+    const RsaParts& r = key.rsa;
+    const platform::SecretBytes n = nativeOf(r.n), e = nativeOf(r.e), d = nativeOf(r.d.span()),
+                                p = nativeOf(r.p.span()), q = nativeOf(r.q.span()), dp = nativeOf(r.dp.span()),
+                                dq = nativeOf(r.dq.span()), qinv = nativeOf(r.qinv.span());
+    const auto bn = [](const char* name, const platform::SecretBytes& v) {
+        return OSSL_PARAM_construct_BN(name, const_cast<unsigned char*>(v.data()), v.size());
+    };
+    OSSL_PARAM params[] = {bn(OSSL_PKEY_PARAM_RSA_N, n),
+                           bn(OSSL_PKEY_PARAM_RSA_E, e),
+                           bn(OSSL_PKEY_PARAM_RSA_D, d),
+                           bn(OSSL_PKEY_PARAM_RSA_FACTOR1, p),
+                           bn(OSSL_PKEY_PARAM_RSA_FACTOR2, q),
+                           bn(OSSL_PKEY_PARAM_RSA_EXPONENT1, dp),
+                           bn(OSSL_PKEY_PARAM_RSA_EXPONENT2, dq),
+                           bn(OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv),
+                           OSSL_PARAM_construct_end()};
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    EVP_PKEY* pkey = nullptr;
+    if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+        EVP_PKEY_fromdata(ctx.get(), &pkey, EVP_PKEY_KEYPAIR, params) != 1)
+        return nullptr;
+    return PkeyPtr(pkey);
+}
+
+}  // namespace
+
 struct RsaEngine::State {
     BnPtr n, e;
     BnCtxPtr ctx{BN_CTX_new()};
@@ -230,9 +277,7 @@ bool RsaEngine::load(const Key& key, std::string& error)
         return false;
     }
     if (key.hasPrivate) {
-        platform::SecretBytes der = secretOf(writePkcs8(key));
-        const unsigned char* p = der.data();
-        s_->priv.reset(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
+        s_->priv = privateKeyOf(key);
         if (!s_->priv) {
             error = "RSA private key not usable";
             return false;
@@ -484,6 +529,19 @@ struct KeygenWatch {
     bool stopped = false;
 };
 
+// One value of a libcrypto key as its minimal big-endian magnitude.
+template <typename Out>
+bool readParam(const EVP_PKEY* pkey, const char* name, Out& out)
+{
+    BIGNUM* raw = nullptr;
+    if (EVP_PKEY_get_bn_param(pkey, name, &raw) != 1)
+        return false;
+    const std::unique_ptr<BIGNUM, Deleter<BN_clear_free>> bn(raw);
+    out.assign(static_cast<std::size_t>(BN_num_bytes(bn.get())), 0);
+    BN_bn2bin(bn.get(), out.data());
+    return true;
+}
+
 int keygenCallback(EVP_PKEY_CTX* ctx)
 {
     auto* watch = static_cast<KeygenWatch*>(EVP_PKEY_CTX_get_app_data(ctx));
@@ -513,20 +571,27 @@ bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::func
         return false;
     }
     PkeyPtr pkey(raw);
-    unsigned char* der = nullptr;
-    const int len = i2d_PrivateKey(pkey.get(), &der);
-    if (len <= 0) {
-        error = "RSA key generation failed";
-        return false;
+    // The values are taken one by one (libcrypto clears the buffers it
+    // passes them through); its DER encoder would leave copies in blocks it
+    // frees without clearing.
+    key = Key{};
+    key.type = KeyType::Rsa;
+    RsaParts& r = key.rsa;
+    bool ok = readParam(pkey.get(), OSSL_PKEY_PARAM_RSA_N, r.n) && readParam(pkey.get(), OSSL_PKEY_PARAM_RSA_E, r.e);
+    for (const auto& [name, part] :
+         {std::pair{OSSL_PKEY_PARAM_RSA_D, &r.d}, std::pair{OSSL_PKEY_PARAM_RSA_FACTOR1, &r.p},
+          std::pair{OSSL_PKEY_PARAM_RSA_FACTOR2, &r.q}, std::pair{OSSL_PKEY_PARAM_RSA_EXPONENT1, &r.dp},
+          std::pair{OSSL_PKEY_PARAM_RSA_EXPONENT2, &r.dq}, std::pair{OSSL_PKEY_PARAM_RSA_COEFFICIENT1, &r.qinv}}) {
+        platform::SecretBytes v;
+        ok = ok && readParam(pkey.get(), name, v);
+        part->assign(v);
     }
-    platform::SecretBytes bytes(der, der + len);
-    OPENSSL_clear_free(der, static_cast<std::size_t>(len));
-    KeyForm form{};
-    if (!readDerKey(bytes, key, form, error) || key.type != KeyType::Rsa || !key.hasPrivate) {
-        error = "RSA key generation failed";
-        return false;
-    }
+    key.hasPublic = key.hasPrivate = true;
     bool checked = false;
+    if (!ok) {
+        error = "RSA key generation failed";
+        return false;
+    }
     return completeAndCheck(key, checked, error);
 }
 

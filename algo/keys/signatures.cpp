@@ -69,11 +69,9 @@ PkeyPtr ed25519FromValues(const Key& key)
 PkeyPtr fromDer(const Key& key)
 {
     if (key.hasPrivate) {
-        std::vector<std::uint8_t> der = writePkcs8(key);
+        const platform::SecretBytes der = writePkcs8(key);
         const unsigned char* p = der.data();
-        PkeyPtr k(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
-        platform::secureWipe(der.data(), der.size());
-        return k;
+        return PkeyPtr(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size())));
     }
     const std::vector<std::uint8_t> der = writeSpki(key);
     const unsigned char* p = der.data();

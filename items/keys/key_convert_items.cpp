@@ -4,12 +4,12 @@
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
-#include "platform/codepage.h"
-#include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "items/keys/keys_items.h"
+#include "platform/codepage.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -135,8 +135,8 @@ Outcome calcKeyConvert(Workbench& wb)
         }
         keys::KeyForm form = keys::KeyForm::Pkcs8;
         bool ok = false;
-        const bool isPem = input.source == keys::DerInput::Source::Pem ||
-                           input.source == keys::DerInput::Source::FilePem;
+        const bool isPem =
+            input.source == keys::DerInput::Source::Pem || input.source == keys::DerInput::Source::FilePem;
         if (isPem) {
             if (!keys::formOfPemLabel(input.label, form)) {
                 wb.appendResult(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
@@ -158,8 +158,8 @@ Outcome calcKeyConvert(Workbench& wb)
                 const std::u16string c = trim(wb.field(Field::InputC));
                 if (!c.empty()) {
                     if (!keys::parseLooseHex(c, raw.b) || !rawPublic(rawType, raw.b, key.pub, error)) {
-                        wb.appendResult(u"InputC: " +
-                                        widenLatin1(error.empty() ? "not a hex public key" : error) + u"\r\n");
+                        wb.appendResult(u"InputC: " + widenLatin1(error.empty() ? "not a hex public key" : error) +
+                                        u"\r\n");
                         return Outcome::Failed;
                     }
                     key.hasPublic = true;
@@ -221,9 +221,9 @@ Outcome calcKeyConvert(Workbench& wb)
             line(o, u"dP = ", r.dp.bytes());
             line(o, u"dQ = ", r.dq.bytes());
             line(o, u"qInv = ", r.qinv.bytes());
-            WipedBytes p1{keys::writePkcs1Private(key)}, p8{keys::writePkcs8(key)};
-            pemBlock(o, u"PKCS#1 RSA PRIVATE KEY DER = ", "RSA PRIVATE KEY", p1.b);
-            pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", p8.b);
+            const platform::SecretBytes p1 = keys::writePkcs1Private(key), p8 = keys::writePkcs8(key);
+            pemBlock(o, u"PKCS#1 RSA PRIVATE KEY DER = ", "RSA PRIVATE KEY", p1);
+            pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", p8);
         }
         pemBlock(o, u"PKCS#1 RSA PUBLIC KEY DER = ", "RSA PUBLIC KEY", keys::writePkcs1Public(key));
         pemBlock(o, u"SPKI PUBLIC KEY DER = ", "PUBLIC KEY", keys::writeSpki(key));
@@ -242,11 +242,9 @@ Outcome calcKeyConvert(Workbench& wb)
         }
         if (key.hasPrivate) {
             if (key.type != KeyType::Ed25519) {
-                WipedBytes sec1{keys::writeSec1(key)};
-                pemBlock(o, u"SEC1 EC PRIVATE KEY DER = ", "EC PRIVATE KEY", sec1.b);
+                pemBlock(o, u"SEC1 EC PRIVATE KEY DER = ", "EC PRIVATE KEY", keys::writeSec1(key));
             }
-            WipedBytes p8{keys::writePkcs8(key)};
-            pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", p8.b);
+            pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", keys::writePkcs8(key));
         }
         pemBlock(o, u"SPKI PUBLIC KEY DER = ", "PUBLIC KEY", keys::writeSpki(key));
     }

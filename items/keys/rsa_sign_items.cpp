@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/codepage.h"
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/rsa_schemes.h"
 #include "items/keys/keys_items.h"
 #include "items/keys/message_file.h"
+#include "platform/codepage.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
 #include "text/hex_text.h"
@@ -157,7 +157,6 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
 
 }  // namespace
 
-
 namespace {
 
 // mHash: the digest of InputA's hex data, or of the file it names (read in
@@ -300,19 +299,17 @@ Outcome calcRsaKeygen(Workbench& wb)
         wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
         return Outcome::Failed;
     }
-    platform::SecretBytes p8;
-    {
-        Bytes der = keys::writePkcs8(key);
-        p8 = platform::SecretBytes(der.begin(), der.end());
-        platform::secureWipe(der.data(), der.size());
-    }
-    std::string privPem = asn1::writePem("PRIVATE KEY", p8, "\r\n");
-    WipedText out;
-    out.text = u"RSA密钥对 " + formatAscii("%zu bits, e = 65537\r\n", keys::bitLength(key.rsa.n)) +
-               hexLine(u"n = ", key.rsa.n) + latin(privPem) +
-               latin(asn1::writePem("PUBLIC KEY", keys::writeSpki(key), "\r\n"));
+    // The private key's PEM goes into a text that wipes every block it
+    // gives back as it grows.
+    std::string privPem = asn1::writePem("PRIVATE KEY", keys::writePkcs8(key), "\r\n");
+    platform::SecretText out = u"RSA密钥对 ";
+    out += formatAscii("%zu bits, e = 65537\r\n", keys::bitLength(key.rsa.n));
+    out += hexLine(u"n = ", key.rsa.n);
+    for (const unsigned char c : privPem)
+        out.push_back(static_cast<char16_t>(c));
     platform::secureWipe(privPem.data(), privPem.size());
-    wb.appendResult(out.text);
+    out += latin(asn1::writePem("PUBLIC KEY", keys::writeSpki(key), "\r\n"));
+    wb.appendResult(out);
     return Outcome::Ok;
 }
 

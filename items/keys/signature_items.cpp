@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/codepage.h"
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
-#include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/signatures.h"
 #include "items/keys/keys_items.h"
 #include "items/keys/message_file.h"
+#include "platform/codepage.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -27,11 +27,6 @@ std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> 
 {
     return std::u16string(label) + hexRun(v.data(), v.size(), "%02x") + u"\r\n";
 }
-
-struct WipedBytes {
-    Bytes b;
-    ~WipedBytes() { platform::secureWipe(b.data(), b.size()); }
-};
 
 // The message: InputA's hex data, or the SHA-256 of the file it names
 // (read in chunks, any size). `fromFile` tells which.
@@ -52,7 +47,8 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
     if (!digestMessageFile(wb, keys::RsaHash::Sha256, message, total))
         return false;
     fromFile = true;
-    note = formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total)) + hexLine(u"SHA-256(file) = ", message);
+    note = formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total)) +
+           hexLine(u"SHA-256(file) = ", message);
     return true;
 }
 
@@ -160,12 +156,13 @@ Outcome keygen(Workbench& wb, KeyType type)
         wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
         return Outcome::Failed;
     }
-    WipedBytes p8{keys::writePkcs8(key)};
+    const platform::SecretBytes p8 = keys::writePkcs8(key);
     const Bytes spki = keys::writeSpki(key);
-    std::string privPem = asn1::writePem("PRIVATE KEY", p8.b, "\r\n");
+    std::string privPem = asn1::writePem("PRIVATE KEY", p8, "\r\n");
     std::u16string out = widenLatin1(keys::keyTypeName(type)) + u"密钥对，私钥放入inputB，公钥放入inputE\r\n" +
                          hexLine(type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ", key.priv.span()) +
-                         publicLines(key) + widenLatin1(privPem) + widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
+                         publicLines(key) + widenLatin1(privPem) +
+                         widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
     platform::secureWipe(privPem.data(), privPem.size());
     std::u16string dHex = hexRun(key.priv.bytes().data(), key.priv.size(), "%02x");
     wb.appendResult(out);
@@ -211,8 +208,8 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
         wb.appendResult(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
         return false;
     } else {
-        wb.appendResult(formatAscii("signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n",
-                                    in.size()));
+        wb.appendResult(
+            formatAscii("signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n", in.size()));
         return false;
     }
     if (!keys::ecPrivateInRange(KeyType::P256, r)) {
@@ -257,7 +254,8 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
                 return Outcome::Failed;
         } else {
             if (!keys::parseLooseHex(wb.field(Field::InputD), edSig) || edSig.size() != 64) {
-                wb.appendResult(formatAscii("Ed25519 signature must be 64 bytes R||S, got %zu bytes\r\n", edSig.size()));
+                wb.appendResult(
+                    formatAscii("Ed25519 signature must be 64 bytes R||S, got %zu bytes\r\n", edSig.size()));
                 return Outcome::Failed;
             }
         }
@@ -294,7 +292,11 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
                 wb.appendResult(u"ECDSA signing failed\r\n");
                 return Outcome::Failed;
             }
-            const Bytes rs = [&] { Bytes v = r; v.insert(v.end(), s.begin(), s.end()); return v; }();
+            const Bytes rs = [&] {
+                Bytes v = r;
+                v.insert(v.end(), s.begin(), s.end());
+                return v;
+            }();
             out += hexLine(u"r = ", r) + hexLine(u"s = ", s) + hexLine(u"r||s = ", rs) + hexLine(u"DER = ", der) +
                    publicLines(key) + u"签名r||s放入inputD\r\n";
             wb.appendResult(out);

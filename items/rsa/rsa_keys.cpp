@@ -70,14 +70,18 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
     const std::uint8_t* body = kt.bytes.data();
 
     wb.clearResult();
-    std::u16string section = isPublic ? u"parse public pem format,result\r\n" : u"parse private pem format,result\r\n";
+    // The sections show the key's text and DER: each is built in a text
+    // that wipes every block it gives back.
+    platform::SecretText section =
+        isPublic ? u"parse public pem format,result\r\n" : u"parse private pem format,result\r\n";
     section += formatAscii("after del header and ends,del 0x0A. bytes = %d\r\n", j);
-    section += formatCharRun(body, j);
+    for (std::int32_t i = 0; i < j; ++i)
+        section.push_back(static_cast<char16_t>(body[i]));
     section += u"\r\n";
     wb.appendResult(section);
 
     section = formatAscii("change ascii to hex, bytes = %d\r\n", j);
-    section += hexRun(body, static_cast<std::size_t>(j), "%02X ");
+    appendHexRun(section, body, static_cast<std::size_t>(j), "%02X ");
     section += u"\r\n";
     wb.appendResult(section);
 
@@ -89,7 +93,7 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
     const std::int32_t d = kt.derLength;
     section = isPublic ? formatAscii("base64 decode, bytes = %d\r\n", d)
                        : formatAscii("base64 decode, bytes = %d, hex:\r\n", d);
-    section += hexRun(kt.der.data(), static_cast<std::size_t>(d), "%02X ");
+    appendHexRun(section, kt.der.data(), static_cast<std::size_t>(d), "%02X ");
     section += u"\r\n";
     wb.appendResult(section);
 
@@ -383,9 +387,9 @@ bool parsePrivateKeyText(Workbench& wb)
         else if (e == 2)
             store.privateExponentLength = stored;
 
-        std::u16string section = formatAscii(el.dataHeader, static_cast<int>(length));
+        platform::SecretText section(formatAscii(el.dataHeader, static_cast<int>(length)));
         if (length > 0)
-            section += hexRun(der.p + start, static_cast<std::size_t>(length), "%02X ");
+            appendHexRun(section, der.p + start, static_cast<std::size_t>(length), "%02X ");
         section += u"\r\n\r\n";
         wb.appendResult(section);
         pos = start + length;

@@ -80,9 +80,9 @@ void watch(void* p)
     tInHook = false;
 }
 
-std::string hexText(const std::vector<std::uint8_t>& v, bool spaced)
+std::string hexText(const std::vector<std::uint8_t>& v, bool spaced, bool upper)
 {
-    static const char kDigits[] = "0123456789abcdef";
+    const char* const kDigits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string s;
     for (const std::uint8_t b : v) {
         s.push_back(kDigits[b >> 4]);
@@ -126,14 +126,18 @@ void addNeedle(const std::string& name, const std::vector<std::uint8_t>& bytes)
     gNeedles.push_back({name, bytes});
 }
 
-void addSecret(const std::string& name, const std::vector<std::uint8_t>& secret)
+void addSecret(const std::string& name, const std::vector<std::uint8_t>& secret, bool upperCaseToo)
 {
     addNeedle(name + " bytes", secret);
-    for (const bool spaced : {false, true}) {
-        const std::string hex = hexText(secret, spaced);
-        const std::string form = spaced ? " \"%02x \" hex" : " \"%02x\" hex";
-        addNeedle(name + form + " ASCII", ascii(hex));
-        addNeedle(name + form + " UTF-16", utf16(hex));
+    for (const bool upper : {false, true}) {
+        if (upper && !upperCaseToo)
+            break;
+        for (const bool spaced : {false, true}) {
+            const std::string hex = hexText(secret, spaced, upper);
+            const std::string form = std::string(" \"%02") + (upper ? "X" : "x") + (spaced ? " \"" : "\"") + " hex";
+            addNeedle(name + form + " ASCII", ascii(hex));
+            addNeedle(name + form + " UTF-16", utf16(hex));
+        }
     }
 }
 

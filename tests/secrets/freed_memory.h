@@ -22,8 +22,9 @@ void reset();
 // for the report ("d raw", "d hex UTF-16", ...).
 void addNeedle(const std::string& name, const std::vector<std::uint8_t>& bytes);
 // Every form of `secret` that a block could hold: its bytes and its hex
-// ("%02x" and "%02x " runs) as ASCII and as UTF-16.
-void addSecret(const std::string& name, const std::vector<std::uint8_t>& secret);
+// ("%02x" and "%02x " runs) as ASCII and as UTF-16; with `upperCaseToo`
+// also the "%02X" and "%02X " runs, for items that write those.
+void addSecret(const std::string& name, const std::vector<std::uint8_t>& secret, bool upperCaseToo = false);
 
 // Starts and stops the watch. `keepLog` also copies every freed block to
 // the log, for a search once the secret is known.

@@ -21,6 +21,7 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@
 #include <vector>
 
 #include "items/keys/keys_items.h"
+#include "items/rsa/examples.h"
+#include "items/rsa/rsa_items.h"
 #include "items/sm2/sm2_items.h"
 #include "secrets/freed_memory.h"
 #include "support/openssl_command.h"
@@ -76,6 +79,18 @@ std::string pkcs8Pem(EVP_PKEY* key)
     return pem;
 }
 
+// PKCS#1 "RSA PRIVATE KEY", the form the RSA_1024 items read.
+std::string pkcs1Pem(EVP_PKEY* key)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    EXPECT_EQ(PEM_write_bio_PrivateKey_traditional(bio, key, nullptr, nullptr, 0, nullptr, nullptr), 1);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<std::size_t>(n));
+    BIO_free(bio);
+    return pem;
+}
+
 Bytes pkcs8Der(EVP_PKEY* key)
 {
     BIO* bio = BIO_new(BIO_s_mem());
@@ -87,13 +102,37 @@ Bytes pkcs8Der(EVP_PKEY* key)
     return der;
 }
 
+// What an RSA key must not leave behind: d and its two primes.
+std::vector<std::pair<std::string, Bytes>> rsaSecrets(EVP_PKEY* key)
+{
+    return {{"d", bnParam(key, OSSL_PKEY_PARAM_RSA_D)},
+            {"p", bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR1)},
+            {"q", bnParam(key, OSSL_PKEY_PARAM_RSA_FACTOR2)}};
+}
+
+// OpenSSL's encryption of `message` under the public half of `key`.
+Bytes opensslEncrypt(EVP_PKEY* key, const Bytes& message, bool oaep)
+{
+    test::OwnedPkeyCtx ctx(EVP_PKEY_CTX_new(key, nullptr));
+    Bytes out(static_cast<std::size_t>(EVP_PKEY_get_size(key)));
+    std::size_t n = out.size();
+    const bool ok = ctx != nullptr && EVP_PKEY_encrypt_init(ctx.get()) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(ctx.get(), oaep ? RSA_PKCS1_OAEP_PADDING : RSA_PKCS1_PADDING) == 1 &&
+                    (!oaep || (EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()) == 1 &&
+                               EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()) == 1)) &&
+                    EVP_PKEY_encrypt(ctx.get(), out.data(), &n, message.data(), message.size()) == 1;
+    EXPECT_TRUE(ok) << "OpenSSL refused to encrypt";
+    out.resize(ok ? n : 0);
+    return out;
+}
+
 // A fresh key from OpenSSL with what the items are given and what must not
 // be left behind.
 struct FreshKey {
-    explicit FreshKey(const char* type, const char* curve = nullptr)
+    explicit FreshKey(const char* type, const char* curve = nullptr, std::size_t rsaBits = 2048)
     {
         if (std::string(type) == "RSA")
-            pkey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<std::size_t>(2048)));
+            pkey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", rsaBits));
         else if (curve != nullptr)
             pkey.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, type, curve));
         else
@@ -105,9 +144,8 @@ struct FreshKey {
         der = pkcs8Der(pkey.get());
         const std::string t = type;
         if (t == "RSA") {
-            secrets = {{"d", bnParam(pkey.get(), OSSL_PKEY_PARAM_RSA_D)},
-                       {"p", bnParam(pkey.get(), OSSL_PKEY_PARAM_RSA_FACTOR1)},
-                       {"q", bnParam(pkey.get(), OSSL_PKEY_PARAM_RSA_FACTOR2)}};
+            pkcs1 = pkcs1Pem(pkey.get());
+            secrets = rsaSecrets(pkey.get());
         } else if (t == "ED25519") {
             Bytes seed(32);
             std::size_t n = seed.size();
@@ -128,6 +166,7 @@ struct FreshKey {
 
     test::OwnedPkey pkey;
     std::string pem;
+    std::string pkcs1;  // RSA only
     Bytes der;
     Bytes pub;  // EC: 04 || x || y
     std::vector<std::pair<std::string, Bytes>> secrets;
@@ -187,8 +226,6 @@ void PrintTo(const KeyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// RSA keys (key-convert, rsa-sign) are not here yet: the big-number engine
-// and the RSA output still free unwiped copies of d, p and q.
 const KeyCase kKeyCases[] = {
     {"KeyConvertP256Pem", "EC", "P-256", calcKeyConvert,
      [](const FreshKey& k, const std::string&) {
@@ -227,6 +264,34 @@ const KeyCase kKeyCases[] = {
      [](const FreshKey& k, const std::string&) {
          return Fields{{Field::InputA, u"616263"}, {Field::InputB, test::u16(k.pem)}, {Field::InputC, u"2"}};
      }},
+    {"KeyConvertRsaPem", "RSA", nullptr, calcKeyConvert,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, test::u16(k.pem)}};
+     }},
+    {"KeyConvertRsaDerFile", "RSA", nullptr, calcKeyConvert,
+     [](const FreshKey& k, const std::string& file) {
+         test::writeBinaryFile(file, k.der);
+         return Fields{{Field::InputA, test::u16(file)}};
+     }},
+    {"RsaSignPkcs1v15Pem", "RSA", nullptr, calcRsaSign,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, u"616263"},
+                       {Field::InputB, test::u16(k.pem)},
+                       {Field::InputC, u"1"},
+                       {Field::InputD, u"SHA-256"}};
+     }},
+    {"RsaSignPssPem", "RSA", nullptr, calcRsaSign,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, u"616263"},
+                       {Field::InputB, test::u16(k.pem)},
+                       {Field::InputC, u"2"},
+                       {Field::InputD, u"SHA-256"}};
+     }},
+    {"RsaOaepDecryptPem", "RSA", nullptr, calcRsaOaep,
+     [](const FreshKey& k, const std::string&) {
+         const Bytes c = opensslEncrypt(k.pkey.get(), {0x31, 0x32, 0x33, 0x34}, true);
+         return Fields{{Field::InputB, test::u16(k.pem)}, {Field::InputC, u"2"}, {Field::InputE, upperHex(c)}};
+     }},
 };
 
 class FreedKeySecrets : public FreedSecrets, public ::testing::WithParamInterface<KeyCase> {};
@@ -245,6 +310,64 @@ TEST_P(FreedKeySecrets, NoFreedBlockHoldsTheKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, FreedKeySecrets, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- RSA_1024 --------------------------------------------------------------
+
+// The RSA_1024 items read a PKCS#1 PEM key in InputC and trace its DER and
+// every number in "%02X " runs, so the watch also looks for the upper-case
+// forms here (the fields hold base64, never hex). The example key the items
+// come with, and a fresh one of the same form.
+struct Rsa1024Case {
+    const char* name;
+    ItemFunction item;
+    bool exampleKey;
+};
+
+void PrintTo(const Rsa1024Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Rsa1024Case kRsa1024Cases[] = {
+    {"PrivateEncryptExampleKey", calcRsaPrivateEncrypt, true},
+    {"PrivateDecryptExampleKey", calcRsaPrivateDecrypt, true},
+    {"PrivateEncryptFreshKey", calcRsaPrivateEncrypt, false},
+    {"PrivateDecryptFreshKey", calcRsaPrivateDecrypt, false},
+};
+
+class FreedRsa1024Secrets : public FreedSecrets, public ::testing::WithParamInterface<Rsa1024Case> {};
+
+TEST_P(FreedRsa1024Secrets, NoFreedBlockHoldsTheKey)
+{
+    const Rsa1024Case& c = GetParam();
+    const bool decrypt = c.item == calcRsaPrivateDecrypt;
+    std::u16string keyText, input = u"31323334";
+    test::OwnedPkey pkey;
+    if (c.exampleKey) {
+        keyText = kRsaExamplePrivateKey;
+        pkey = test::opensslPrivateKeyFromPem(test::u8(keyText));
+        if (decrypt)
+            input = kRsaExampleCipherQ;
+    } else {
+        FreshKey fresh("RSA", nullptr, 1024);
+        keyText = test::u16(fresh.pkcs1);
+        if (decrypt)
+            input =
+                test::u16(test::opensslBase64Encode(opensslEncrypt(fresh.pkey.get(), {0x31, 0x32, 0x33, 0x34}, false)));
+        pkey = std::move(fresh.pkey);
+    }
+    ASSERT_NE(pkey, nullptr);
+    for (const auto& [name, bytes] : rsaSecrets(pkey.get()))
+        test::freed::addSecret(name, bytes, true);
+    ASSERT_EQ(run(c.item, {{Field::InputA, input}, {Field::InputC, keyText}}), Outcome::Ok) << test::u8(b.result());
+    if (decrypt) {
+        EXPECT_NE(test::u8(b.result()).find("31 32 33 34 \r\n"), std::string::npos) << test::u8(b.result());
+    }
+    expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, FreedRsa1024Secrets, ::testing::ValuesIn(kRsa1024Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SM2 -------------------------------------------------------------------
@@ -297,6 +420,25 @@ TEST_F(FreedSecrets, Sm2KeyPairLeavesNoKey)
     const Bytes d = test::bytesFromHex(test::u8(b.get(Field::InputB)));
     ASSERT_FALSE(d.empty());
     test::freed::addSecret("d", d);
+    EXPECT_GT(test::freed::blocksSeen(), 0u);
+    for (const std::string& hit : test::freed::searchLog())
+        ADD_FAILURE() << hit;
+}
+
+// The key is made by the item: every block freed during the run is kept and
+// searched once the private key PEM in Result gives d, p and q.
+TEST_F(FreedSecrets, RsaKeyGenerationLeavesNoKey)
+{
+    ASSERT_EQ(run(calcRsaKeygen, {{Field::InputA, u"2048"}}, true), Outcome::Ok) << test::u8(b.result());
+    ASSERT_FALSE(test::freed::logOverflowed());
+    const std::string result = test::u8(b.result());
+    const std::string end = "-----END PRIVATE KEY-----";
+    const std::size_t from = result.find("-----BEGIN PRIVATE KEY-----"), to = result.find(end);
+    ASSERT_NE(from, std::string::npos) << result;
+    ASSERT_NE(to, std::string::npos) << result;
+    const test::OwnedPkey pkey = test::opensslPrivateKeyFromPem(result.substr(from, to + end.size() - from));
+    ASSERT_NE(pkey, nullptr) << result;
+    watchFor(rsaSecrets(pkey.get()));
     EXPECT_GT(test::freed::blocksSeen(), 0u);
     for (const std::string& hit : test::freed::searchLog())
         ADD_FAILURE() << hit;

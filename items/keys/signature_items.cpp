@@ -159,17 +159,23 @@ Outcome keygen(Workbench& wb, KeyType type)
     const platform::SecretBytes p8 = keys::writePkcs8(key);
     const Bytes spki = keys::writeSpki(key);
     std::string privPem = asn1::writePem("PRIVATE KEY", p8, "\r\n");
-    std::u16string out = widenLatin1(keys::keyTypeName(type)) + u"密钥对，私钥放入inputB，公钥放入inputE\r\n" +
-                         hexLine(type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ", key.priv.span()) +
-                         publicLines(key) + widenLatin1(privPem) +
-                         widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
+    // Built by appending into wiping memory: every block the text passes
+    // through holds the private key.
+    platform::SecretText out;
+    out += widenLatin1(keys::keyTypeName(type));
+    out += u"密钥对，私钥放入inputB，公钥放入inputE\r\n";
+    out += type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ";
+    appendHexRun(out, key.priv.bytes().data(), key.priv.size(), "%02x");
+    out += u"\r\n";
+    out += publicLines(key);
+    for (const char c : privPem)
+        out.push_back(static_cast<unsigned char>(c));
+    out += widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
     platform::secureWipe(privPem.data(), privPem.size());
-    std::u16string dHex = hexRun(key.priv.bytes().data(), key.priv.size(), "%02x");
-    wb.appendResult(out);
-    wb.setField(Field::InputB, dHex);
+    const platform::SecretText dHex = secretHexRun(key.priv.bytes().data(), key.priv.size(), "%02x");
+    wb.appendResult(std::u16string_view(out));
+    wb.setField(Field::InputB, std::u16string_view(dHex));
     wb.setField(Field::InputE, hexRun(key.pub.data(), key.pub.size(), "%02x"));
-    platform::secureWipe(out.data(), out.size() * sizeof(char16_t));
-    platform::secureWipe(dHex.data(), dHex.size() * sizeof(char16_t));
     return Outcome::Ok;
 }
 

@@ -446,3 +446,34 @@ TEST_F(FreedSecrets, RsaKeyGenerationLeavesNoKey)
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// ECDSA P-256 and Ed25519 key pairs: the key is made by the item, so every
+// block freed during the run is kept and searched once InputB shows it, for
+// d (or the seed) and for the first line of the private key's PEM in UTF-16.
+TEST_F(FreedSecrets, EcdsaAndEd25519KeyPairsLeaveNoKey)
+{
+    for (ItemFunction item : {calcEcdsaP256, calcEd25519}) {
+        test::freed::reset();
+        ASSERT_EQ(run(item, {{Field::InputC, u"1"}}, true), Outcome::Ok) << test::u8(b.result());
+        ASSERT_FALSE(test::freed::logOverflowed());
+        const Bytes d = test::bytesFromHex(test::u8(b.get(Field::InputB)));
+        ASSERT_FALSE(d.empty());
+        test::freed::addSecret("d", d);
+        const std::u16string result = b.result();
+        const std::size_t pem = result.find(u"-----BEGIN PRIVATE KEY-----\r\n");
+        ASSERT_NE(pem, std::u16string::npos);
+        const std::size_t body = pem + 29;
+        const std::u16string firstLine = result.substr(body, result.find(u"\r\n", body) - body);
+        Bytes utf16(reinterpret_cast<const std::uint8_t*>(firstLine.data()),
+                    reinterpret_cast<const std::uint8_t*>(firstLine.data() + firstLine.size()));
+        test::freed::addSecret("private key PEM line", utf16);
+        for (const std::string& hit : test::freed::searchLog())
+            ADD_FAILURE() << hit;
+    }
+}
+
+}  // namespace
+}  // namespace korvex

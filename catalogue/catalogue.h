@@ -93,6 +93,7 @@ enum class RunResult {
     NoOp,      // the name matched an entry without an operation
     Ok,        // the item ran and did its work
     Failed,    // the item ran and refused its input or a check failed
+    Trouble,   // a comparing item could not judge its inputs (unreadable, faulty)
 };
 RunResult runItem(Workbench& wb, std::u16string_view itemName);
 

@@ -37,7 +37,15 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName)
         // only the net under them for what no item can check for (memory or
         // the system's random source running out).
         try {
-            return entry.run(wb) == Outcome::Ok ? RunResult::Ok : RunResult::Failed;
+            switch (entry.run(wb)) {
+            case Outcome::Ok:
+                return RunResult::Ok;
+            case Outcome::Trouble:
+                return RunResult::Trouble;
+            case Outcome::Failed:
+                break;
+            }
+            return RunResult::Failed;
         } catch (const std::bad_alloc&) {
             wb.appendResult(u"out of memory, calculation stopped\r\n");
         } catch (...) {

@@ -418,12 +418,12 @@ int renderOutcome(const CliRequest& request, const CliOutcome& outcome, std::str
             jsonString(out, outcome.messages[i]);
         }
         out += "], \"outcome\": ";
-        out += ok ? "\"ok\"" : "\"failed\"";
+        out += ok ? "\"ok\"" : outcome.run == RunResult::Trouble ? "\"trouble\"" : "\"failed\"";
         out += "}\n";
     } else {
         out += platform::utf16ToUtf8(outcome.fields[static_cast<std::size_t>(Field::Result)]);
     }
-    return ok ? 0 : 1;
+    return ok ? 0 : outcome.run == RunResult::Trouble ? 2 : 1;
 }
 
 // The command line run; output and error text are gathered, not written.

@@ -166,8 +166,10 @@ private:
 
 // What an item reports back besides its text: whether it did its work, or
 // refused its input / found a check failing (the text says which). Front
-// ends may ignore it; korvex-cli turns it into its exit status.
-enum class Outcome { Ok, Failed };
+// ends may ignore it; korvex-cli turns it into its exit status. Items that
+// compare, as cmp and diff do, tell a negative answer (Failed) from an input
+// they could not judge (Trouble: unreadable or faulty), so a script can too.
+enum class Outcome { Ok, Failed, Trouble };
 
 // The type of every item operation.
 using ItemFunction = Outcome (*)(Workbench&);

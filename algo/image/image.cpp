@@ -155,6 +155,25 @@ AddOutcome ImageBuilder::add(std::uint64_t address, const std::uint8_t* data, st
         out.kind = AddOutcome::AddressOverflow;
         return out;
     }
+    // In address order, past every run: a new run (or the last one grown)
+    // with nothing to look up.
+    if (inOrder_ && (runs_.empty() || address >= runs_.back().start + runs_.back().size)) {
+        if (bytes_ + n > kMaxDataBytes) {
+            out.kind = AddOutcome::TooMuchData;
+            return out;
+        }
+        if (runs_.empty() || runs_.back().start + runs_.back().size != address ||
+            runs_.back().offset + runs_.back().size != arena_.size() || runs_.back().source != source)
+            runs_.push_back(Run{address, arena_.size(), 0, source});
+        arena_.insert(arena_.end(), data, data + n);
+        runs_.back().size += n;
+        bytes_ += n;
+        cur_ = runs_.size() - 1;
+        curLimit_ = UINT64_MAX;
+        return out;
+    }
+    if (inOrder_)
+        buildIndex();
     // The common case: the next record of the run being read.
     if (cur_ != SIZE_MAX) {
         Run& r = runs_[cur_];
@@ -243,9 +262,34 @@ AddOutcome ImageBuilder::add(std::uint64_t address, const std::uint8_t* data, st
     return out;
 }
 
+void ImageBuilder::buildIndex()
+{
+    for (std::size_t k = 0; k < runs_.size(); ++k)
+        index_.emplace_hint(index_.end(), runs_[k].start, k);
+    inOrder_ = false;
+}
+
 Image ImageBuilder::finish()
 {
     Image img;
+    if (inOrder_) {
+        // runs_ is in address order and its bytes lie in the arena in that
+        // order: the runs are the segments (joined where they touch).
+        img.segs_.reserve(runs_.size());
+        for (const Run& r : runs_) {
+            if (!img.segs_.empty() && img.segs_.back().start + img.segs_.back().size == r.start &&
+                img.segs_.back().offset + img.segs_.back().size == r.offset)
+                img.segs_.back().size += r.size;
+            else
+                img.segs_.push_back({r.start, r.offset, r.size});
+        }
+        img.store_ = std::move(arena_);
+        std::vector<Run>().swap(runs_);
+        arena_ = {};
+        cur_ = SIZE_MAX;
+        bytes_ = 0;
+        return img;
+    }
     std::vector<const Run*> order;
     order.reserve(index_.size());
     for (const auto& [start, idx] : index_)
@@ -275,8 +319,9 @@ Image ImageBuilder::finish()
         }
         std::vector<std::uint8_t>().swap(arena_);
     }
-    runs_.clear();
+    std::vector<Run>().swap(runs_);
     index_.clear();
+    inOrder_ = true;
     cur_ = SIZE_MAX;
     bytes_ = 0;
     return img;

@@ -108,10 +108,16 @@ private:
         int source;
     };
     void place(std::uint64_t address, const std::uint8_t* data, std::size_t n, int source);
+    // Leaves the in-order form: every run entered in index_.
+    void buildIndex();
 
     std::vector<std::uint8_t> arena_;
     std::vector<Run> runs_;
-    std::map<std::uint64_t, std::size_t> index_;  // run start -> runs_ index
+    // While every run starts past the end of the one before (records in
+    // address order, however sparse), runs_ is its own index and index_
+    // stays empty: a million one-byte segments then cost no map nodes.
+    bool inOrder_ = true;
+    std::map<std::uint64_t, std::size_t> index_;  // run start -> runs_ index, once out of order
     std::size_t cur_ = SIZE_MAX;                  // the run the last bytes went to
     std::uint64_t curLimit_ = 0;                  // start of the run after it
     std::uint64_t bytes_ = 0;

@@ -21,7 +21,8 @@ namespace {
 
 using namespace image;
 
-// At most this many ranges of each kind are listed by image-diff.
+// At most this many ranges of each kind are listed by image-diff, and
+// segments, gaps and map lines by image-info (the totals stay exact).
 constexpr std::size_t kMaxListedRanges = 100;
 // At most this many diagnostics of a refused file are shown.
 constexpr std::size_t kMaxShownDiagnostics = 20;
@@ -54,6 +55,12 @@ public:
         return Outcome::Failed;
     }
     void add(std::u16string_view text) { out_ += line(text); }
+    // Under a list cut short: how many lines were left out (none: nothing).
+    void addMore(std::uint64_t notListed)
+    {
+        if (notListed)
+            add(u"  \u2026" + formatAscii(" and %" PRIu64 " more", notListed));
+    }
     void flush()
     {
         if (wb_ && !out_.empty())
@@ -406,19 +413,23 @@ Outcome calcImageInfo(Workbench& wb)
     rep.add(formatAscii("segments: %zu", img.segmentCount()));
     if (!img.empty()) {
         rep.add(formatAscii("  %-*s  %-*s  %-10s  %-10s  %s", w, "start", w, "end", "length", "", "CRC-32"));
-        for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+        const std::size_t listed = std::min(img.segmentCount(), kMaxListedRanges);
+        for (std::size_t i = 0; i < listed; ++i) {
             const Segment s = img.segment(i);
             const std::uint64_t c = engine.compute(s.data, static_cast<std::size_t>(s.size));
             rep.add(u"  " + hexAddress(s.start, digits) + u"  " + hexAddress(s.end() - 1, digits) +
                     formatAscii("  %-10" PRIu64 "  0x%-8" PRIX64 "  0x%08" PRIX64, s.size, s.size, c));
         }
+        rep.addMore(img.segmentCount() - listed);
         if (img.segmentCount() > 1) {
-            rep.add(formatAscii("gaps: %zu", img.segmentCount() - 1));
-            for (std::size_t i = 1; i < img.segmentCount(); ++i) {
+            const std::size_t gaps = img.segmentCount() - 1;
+            rep.add(formatAscii("gaps: %zu", gaps));
+            for (std::size_t i = 1; i <= std::min(gaps, kMaxListedRanges); ++i) {
                 const std::uint64_t first = img.segment(i - 1).end(), last = img.segment(i).start - 1;
                 rep.add(u"  " + hexAddress(first, digits) + u"  " + hexAddress(last, digits) +
                         formatAscii("  %-10" PRIu64 "  0x%" PRIX64, last - first + 1, last - first + 1));
             }
+            rep.addMore(gaps - std::min(gaps, kMaxListedRanges));
         }
         rep.add(u"data: " + sizeText(img.dataBytes()));
         rep.add(u"lowest: " + hexAddress(img.lowest(), digits) + u", highest: " + hexAddress(img.highest(), digits));
@@ -432,11 +443,13 @@ Outcome calcImageInfo(Workbench& wb)
     }
     if (!img.empty()) {
         rep.add(u"map:");
-        for (std::size_t i = 0; i < img.segmentCount(); ++i) {
+        const std::size_t listed = std::min(img.segmentCount(), kMaxListedRanges);
+        for (std::size_t i = 0; i < listed; ++i) {
             const Segment s = img.segment(i);
             rep.add(u"  " + hexAddress(s.start, digits) + u" " +
                     mapBar(img.lowest(), img.highest(), s.start, s.end() - 1) + formatAscii(" %" PRIu64, s.size));
         }
+        rep.addMore(img.segmentCount() - listed);
     }
     for (const Diagnostic& d : r.diagnostics) {
         rep.add(u16(d.error ? "error: " : "note: ") + u16(d.text));
@@ -824,25 +837,31 @@ private:
 
 Outcome calcImageDiff(Workbench& wb)
 {
+    // As cmp and diff: 1 says the images differ, so an input that cannot be
+    // compared (a path, field or file at fault) is trouble, never a difference.
     Report rep(&wb);
+    auto trouble = [&rep](std::u16string_view text) {
+        rep.refuse(text);
+        return Outcome::Trouble;
+    };
     std::u16string why;
     const auto a = readPath(wb, Field::InputA, why);
     if (!a)
-        return rep.refuse(why);
+        return trouble(why);
     const auto b = readPath(wb, Field::InputB, why);
     if (!b)
-        return rep.refuse(why);
+        return trouble(why);
     auto selected =
         readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
     if (!selected)
-        return Outcome::Failed;
+        return Outcome::Trouble;
     Selection sel = std::move(*selected);
     const auto ra = readInput(wb, *a, Format::Unknown, rep);
     if (!ra)
-        return Outcome::Failed;
+        return Outcome::Trouble;
     const auto rb = readInput(wb, *b, Format::Unknown, rep);
     if (!rb)
-        return Outcome::Failed;
+        return Outcome::Trouble;
     // With a fill and no range, both are filled over the span of the two.
     if (sel.fill && !sel.keep && !(ra->image.empty() && rb->image.empty())) {
         const Image& x = ra->image;

@@ -99,5 +99,45 @@ TEST(CliFiles, FileChecksumByAlias)
     std::filesystem::remove(path);
 }
 
+// image-diff answers as cmp does: 0 equal, 1 different, 2 when an input
+// cannot be compared, with the reason as the one stderr line.
+TEST(CliFiles, ImageDiffExitStatusTellsDifferenceFromTrouble)
+{
+    const std::string a = writeFile("diff-a.bin", "ABCD");
+    const std::string b = writeFile("diff-b.bin", "ABCE");
+    const std::string bad = writeFile("diff-bad.hex", ":0400000001020304F3\n:00000001FF\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--A", a, "--B", a}, 0, ""},
+        {{"--A", a, "--B", b}, 1, "korvex-cli: image-diff: images differ: 1 range differ, 0 only in A, 0 only in B\n"},
+        {{"--A", a, "--B", bad},
+         2,
+         "korvex-cli: image-diff: " + bad + ": line 1: bad checksum: 0xF3 in the record, 0xF2 expected\n"},
+        {{"--A", a, "--B", a + ".missing"}, 2, ""},
+        {{"--A", a, "--B", b, "--C", "0x10-"},
+         2,
+         "korvex-cli: image-diff: InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"image-diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliFileRun r = cli(args);
+        EXPECT_EQ(r.status, c.status) << c.args[3] << "\n" << r.out;
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.err, c.err);
+        } else if (c.status == 2) {
+            EXPECT_NE(r.err.find("korvex-cli: image-diff: "), std::string::npos) << r.err;
+        }
+    }
+    // --json names the outcome as the exit status does.
+    const CliFileRun j = cli({"--json", "image-diff", "--A", a, "--B", bad});
+    EXPECT_EQ(j.status, 2);
+    EXPECT_NE(j.out.find("\"outcome\": \"trouble\"}"), std::string::npos) << j.out;
+}
+
 }  // namespace
 }  // namespace korvex

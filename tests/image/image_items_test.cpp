@@ -99,6 +99,40 @@ TEST_F(ImageItems, InfoListsSegmentsGapsEntryAndMap)
     EXPECT_EQ(spans[1].last(), 0x08000101u);
 }
 
+TEST_F(ImageItems, InfoListsAHundredOfEachAndMapsThemAll)
+{
+    // 250 one-byte segments two bytes apart: 250 segments, 249 gaps.
+    std::string hex;
+    for (unsigned i = 0; i < 250; ++i) {
+        const unsigned a = 2 * i, sum = 1 + (a >> 8) + (a & 0xff) + (i & 0xff);
+        char rec[32];
+        std::snprintf(rec, sizeof rec, ":01%04X00%02X%02X\n", a, i & 0xff, (0x100 - (sum & 0xff)) & 0xff);
+        hex += rec;
+    }
+    writeFile(path("many.hex"), hex + ":00000001FF\n");
+    ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("many.hex")}}), Outcome::Ok) << result();
+    const std::string r = result();
+    // Each list is cut after its hundredth line; the totals are all of them.
+    EXPECT_NE(r.find("segments: 250\r\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("  0x000000C6  0x000000C6  1           0x1         0x06B9DF6F\r\n  \u2026 and 150 more\r\n"
+                     "gaps: 249\r\n"),
+              std::string::npos)
+        << r;
+    EXPECT_NE(
+        r.find("  0x000000C7  0x000000C7  1           0x1\r\n  \u2026 and 149 more\r\ndata: 250 bytes (0xFA)\r\n"),
+        std::string::npos)
+        << r;
+    EXPECT_NE(r.find("  0x000000C6 |...................#............................| 1\r\n  \u2026 and 150 more\r\n"),
+              std::string::npos)
+        << r;
+    EXPECT_EQ(r.find("  0x000000C8  0x000000C8"), std::string::npos) << "the 101st segment is not listed";
+    EXPECT_NE(r.find("data: 250 bytes (0xFA)\r\nlowest: 0x00000000, highest: 0x000001F2\r\n"), std::string::npos) << r;
+    // The window's picture keeps every segment.
+    ASSERT_EQ(b.host.maps.size(), 1u);
+    EXPECT_EQ(b.host.maps[0].spans.size(), 250u);
+    EXPECT_EQ(b.host.maps[0].spans.back().start, 0x1F2u);
+}
+
 TEST_F(ImageItems, OnlyImageInfoThatReadItsFileMakesAMap)
 {
     writeFile(path("a.hex"), kSmallHex);
@@ -297,6 +331,27 @@ TEST_F(ImageItems, DiffListsDifferingRangesAndOnlyOneSide)
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageDiff, {{Field::InputD, "0xFF"}}), Outcome::Failed);
     EXPECT_NE(result().find("images differ: 2 ranges differ, 0 only in A, 0 only in B\r\n"), std::string::npos) << result();
+}
+
+TEST_F(ImageItems, DiffTellsAnInputItCannotJudgeFromADifference)
+{
+    writeFile(path("a.hex"), kSmallHex);
+    writeFile(path("bad.hex"), ":0400000001020304F3\n:00000001FF\n");
+    const struct {
+        std::string a, b, range;
+    } cases[] = {
+        {path("a.hex"), path("bad.hex"), ""},         {path("bad.hex"), path("a.hex"), ""},
+        {path("a.hex"), path("missing.hex"), ""},     {path("a.hex"), "", ""},
+        {path("a.hex"), path("a.hex"), "0x100-0x10"},
+    };
+    for (const auto& c : cases) {
+        b.set(Field::Result, u"");
+        EXPECT_EQ(run(calcImageDiff, {{Field::InputA, c.a}, {Field::InputB, c.b}, {Field::InputC, c.range}}),
+                  Outcome::Trouble)
+            << c.a << " " << c.b << " " << c.range << "\n"
+            << result();
+    }
+    EXPECT_EQ(result(), "InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000\r\n");
 }
 
 TEST_F(ImageItems, DiffListsAHundredRangesAndCountsTheRest)

@@ -261,6 +261,36 @@ TEST(ImageRead, RecordsInAnyOrderGiveTheSameImage)
     EXPECT_EQ(a.image.segment(1).start, 0x100u);
 }
 
+// The builder keeps no index while records come in address order; one that
+// goes back turns it on. Either way the same segments and overlaps come out.
+TEST(ImageRead, BuilderInOrderThenBackGivesTheSameSegments)
+{
+    const std::uint8_t d[] = {1, 2, 3, 4};
+    ImageBuilder b;
+    EXPECT_EQ(b.add(0x10, d, 2).kind, AddOutcome::Added);
+    EXPECT_EQ(b.add(0x12, d + 2, 2).kind, AddOutcome::Added);  // grows the run
+    EXPECT_EQ(b.add(0x20, d, 1, 1).kind, AddOutcome::Added);
+    EXPECT_EQ(b.add(0x21, d, 1, 2).kind, AddOutcome::Added);              // touches, another source
+    EXPECT_EQ(b.add(0x12, d + 2, 2).kind, AddOutcome::IdenticalOverlap);  // back: the index is built
+    const AddOutcome differ = b.add(0x11, d, 1);
+    EXPECT_EQ(differ.kind, AddOutcome::DifferingOverlap);
+    EXPECT_EQ(differ.differsAt, 0x11u);
+    EXPECT_EQ(b.add(0x0, d, 2).kind, AddOutcome::Added);
+    EXPECT_EQ(b.add(0x30, d, 1).kind, AddOutcome::Added);
+    const Image img = b.finish();
+    ASSERT_EQ(img.segmentCount(), 4u);
+    const std::uint64_t starts[] = {0x0, 0x10, 0x20, 0x30}, sizes[] = {2, 4, 2, 1};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(img.segment(i).start, starts[i]);
+        EXPECT_EQ(img.segment(i).size, sizes[i]);
+    }
+    EXPECT_EQ(bytesOf(img, 1), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(bytesOf(img, 2), std::string("\x01\x01", 2));
+    // A builder is empty after finish and starts in order again.
+    EXPECT_EQ(b.add(0x5, d, 1).kind, AddOutcome::Added);
+    EXPECT_EQ(b.finish().segment(0).start, 0x5u);
+}
+
 TEST(ImageRead, FourGibibyteSpanWithLittleData)
 {
     // Two bytes at 0 and two at the very top of the 32-bit space.

@@ -9,6 +9,7 @@
 #include "algo/crc/crc_catalogue.h"
 #include "algo/image/image.h"
 #include "algo/image/image_checksum.h"
+#include "algo/image/image_edit.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
 #include "platform/codepage.h"
@@ -82,9 +83,9 @@ struct InputPath {
 
 // A path as typed or pasted: surrounding blanks and one pair of double
 // quotes are not part of it; "path@0x08004000" gives a binary's address.
-std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
+std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16string& why)
 {
-    std::u16string_view text = trimBlanks(wb.field(f));
+    std::u16string_view text = trimBlanks(typed);
     InputPath p;
     const std::size_t at = text.rfind(u'@');
     if (at != std::u16string_view::npos && at > 0) {
@@ -106,6 +107,26 @@ std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& 
     }
     p.path = *named;
     return p;
+}
+
+std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
+{
+    return readPath(wb.field(f), f, why);
+}
+
+// The lines of a field that takes one path a line (blank lines skipped).
+std::vector<std::u16string_view> pathLines(const Workbench& wb, Field f)
+{
+    std::vector<std::u16string_view> out;
+    std::u16string_view text = wb.field(f);
+    while (!text.empty()) {
+        const std::size_t nl = text.find(u'\n');
+        std::u16string_view one = text.substr(0, nl);
+        text.remove_prefix(nl == std::u16string_view::npos ? text.size() : nl + 1);
+        if (!trimBlanks(one).empty())
+            out.push_back(one);
+    }
+    return out;
 }
 
 std::uint64_t fileSizeOf(const Workbench& wb, Field f)
@@ -481,6 +502,86 @@ std::uint64_t imageInfoWorkSize(const Workbench& wb)
 
 // --- 镜像转换 ------------------------------------------------------------------
 
+namespace {
+
+// The ranges kept and the fills of an output, as srec_cat's -crop and -fill
+// take them: several ranges, several fills each over its own ranges.
+struct Shaping {
+    std::optional<std::vector<Range>> keep;
+    std::vector<FillRule> fills;
+};
+
+std::optional<Shaping> readShaping(const Workbench& wb, Field range, Field fill, Report& rep)
+{
+    Shaping sh;
+    if (const std::string t = fieldUtf8(wb, range); !t.empty()) {
+        sh.keep = parseRangeList(t);
+        if (!sh.keep) {
+            rep.refuse(std::u16string(fieldName(range)) +
+                       u": address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, "
+                       u"several separated by commas");
+            return std::nullopt;
+        }
+    }
+    if (const std::string t = fieldUtf8(wb, fill); !t.empty()) {
+        auto rules = parseFillRules(t);
+        if (!rules) {
+            rep.refuse(std::u16string(fieldName(fill)) +
+                       u": fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, "
+                       u"like 0xFF 0x08000000-0x0800FFFF; 0x00 0x08020000+0x100");
+            return std::nullopt;
+        }
+        sh.fills = std::move(*rules);
+    }
+    return sh;
+}
+
+// The image's pieces with the ranged fills laid in and cut to the kept
+// ranges; `fillAll` the byte for every other gap (a fill without ranges, or
+// 0xFF for a binary output), which the caller lays over its span. nullopt
+// after refusing an output too large.
+std::optional<std::vector<Piece>> shapedPieces(const Image& img, const Shaping& sh, bool binary,
+                                               std::optional<std::uint8_t>& fillAll, Report& rep)
+{
+    std::vector<Piece> pieces = selectPieces(img, Selection{});
+    fillAll.reset();
+    for (const FillRule& rule : sh.fills) {
+        if (rule.ranges.empty())
+            fillAll = rule.byte;
+        else if (fillTooLarge(pieces = fillGaps(pieces, rule.ranges, rule.byte), rep))
+            return std::nullopt;
+    }
+    if (!fillAll && binary)
+        fillAll = 0xff;
+    if (sh.keep)
+        pieces = cropPieces(pieces, *sh.keep);
+    return pieces;
+}
+
+// The span a fill without ranges covers: the kept ranges, else from the
+// first to the last byte of the pieces.
+std::vector<Range> fillSpan(const std::vector<Piece>& pieces, const Shaping& sh)
+{
+    if (sh.keep)
+        return *sh.keep;
+    if (pieces.empty())
+        return {};
+    return {{pieces.front().start, pieces.back().start + (pieces.back().size - 1)}};
+}
+
+std::u16string outputLine(std::u16string_view head, const InputPath& out, Format f, const std::vector<Piece>& pieces)
+{
+    std::u16string o = std::u16string(head) + out.shown + u": " + u16(formatName(f));
+    if (!pieces.empty())
+        o += u", " + sizeText(piecesBytes(pieces)) + u" of data, " +
+             rangeText(pieces.front().start, pieces.back().start + pieces.back().size - 1);
+    else
+        o += u", no data";
+    return o;
+}
+
+}  // namespace
+
 Outcome calcImageConvert(Workbench& wb)
 {
     Report rep(&wb);
@@ -499,13 +600,9 @@ Outcome calcImageConvert(Workbench& wb)
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(
             u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
-    auto selected =
-        readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
-    if (!selected)
+    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+    if (!shaping)
         return Outcome::Failed;
-    Selection sel = std::move(*selected);
-    if (*outFormat == Format::Binary && !sel.fill)
-        sel.fill = 0xff;
     std::int64_t offset = 0;
     if (!trimBlanks(wb.field(Field::InputF)).empty()) {
         const auto v = parseSigned(fieldUtf8(wb, Field::InputF));
@@ -531,7 +628,13 @@ Outcome calcImageConvert(Workbench& wb)
     const auto r = readInput(wb, *in, *inFormat, rep);
     if (!r)
         return Outcome::Failed;
-    std::vector<Piece> pieces = selectPieces(r->image, sel);
+    std::optional<std::uint8_t> fillAll;
+    auto shaped = shapedPieces(r->image, *shaping, *outFormat == Format::Binary, fillAll, rep);
+    if (!shaped)
+        return Outcome::Failed;
+    std::vector<Piece> pieces = std::move(*shaped);
+    if (fillAll)
+        pieces = fillGaps(pieces, fillSpan(pieces, *shaping), *fillAll);
     if (fillTooLarge(pieces, rep))
         return Outcome::Failed;
     if (!shifted(pieces, offset))
@@ -545,13 +648,7 @@ Outcome calcImageConvert(Workbench& wb)
         return Outcome::Failed;
 
     rep.add(u"input: " + summary(in->shown, *r));
-    std::u16string o = u"output: " + out->shown + u": " + u16(formatName(*outFormat));
-    if (!pieces.empty())
-        o += u", " + sizeText(piecesBytes(pieces)) + u" of data, " +
-             rangeText(pieces.front().start, pieces.back().start + pieces.back().size - 1);
-    else
-        o += u", no data";
-    rep.add(o);
+    rep.add(outputLine(u"output: ", *out, *outFormat, pieces));
     rep.add(u"Save OK");
     rep.flush();
     return Outcome::Ok;
@@ -914,10 +1011,17 @@ Outcome calcImageMerge(Workbench& wb)
     Report rep(&wb);
     std::u16string why;
     std::vector<InputPath> ins;
-    for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD}) {
+    for (Field f : {Field::InputA, Field::InputB, Field::InputC}) {
         if (trimBlanks(wb.field(f)).empty())
             continue;
         const auto p = readPath(wb, f, why);
+        if (!p)
+            return rep.refuse(why);
+        ins.push_back(*p);
+    }
+    // InputD takes one path a line, so korvex-cli can merge any number.
+    for (std::u16string_view typed : pathLines(wb, Field::InputD)) {
+        const auto p = readPath(typed, Field::InputD, why);
         if (!p)
             return rep.refuse(why);
         ins.push_back(*p);
@@ -953,7 +1057,7 @@ Outcome calcImageMerge(Workbench& wb)
         images.push_back(std::move(*r));
     }
     // Overlaps between every pair, before anything is joined.
-    std::vector<std::u16string> overlaps;
+    std::vector<std::u16string> overlaps, identical;
     for (std::size_t x = 0; x < images.size(); ++x)
         for (std::size_t y = x + 1; y < images.size(); ++y) {
             const Image& a = images[x].image;
@@ -963,9 +1067,14 @@ Outcome calcImageMerge(Workbench& wb)
                 const Segment sa = a.segment(i), sb = b.segment(j);
                 const std::uint64_t first = std::max(sa.start, sb.start);
                 const std::uint64_t end = std::min(sa.end(), sb.end());
-                if (first < end)
-                    overlaps.push_back(rangeText(first, end - 1) + u" in both " + ins[x].shown + u" and " +
-                                       ins[y].shown);
+                if (first < end) {
+                    // The same bytes in both are no conflict (srec_cat warns
+                    // and goes on): noted, and merged once.
+                    const bool same = std::memcmp(sa.data + (first - sa.start), sb.data + (first - sb.start),
+                                                  static_cast<std::size_t>(end - first)) == 0;
+                    (same ? identical : overlaps)
+                        .push_back(rangeText(first, end - 1) + u" in both " + ins[x].shown + u" and " + ins[y].shown);
+                }
                 if (sa.end() < sb.end())
                     ++i;
                 else
@@ -1017,6 +1126,8 @@ Outcome calcImageMerge(Workbench& wb)
         return Outcome::Failed;
     for (std::size_t k = 0; k < ins.size(); ++k)
         rep.add(formatAscii("input %zu: ", k + 1) + summary(ins[k].shown, images[k]));
+    for (std::size_t k = 0; k < identical.size() && k < kMaxListedRanges; ++k)
+        rep.add(u"overlap with the same bytes (accepted): " + identical[k]);
     for (std::size_t k = 0; k < overlaps.size() && k < kMaxListedRanges; ++k)
         rep.add(u"overlap, the later input wins: " + overlaps[k]);
     rep.add(u"output: " + out->shown + u": " + u16(formatName(*outFormat)) +
@@ -1029,10 +1140,201 @@ Outcome calcImageMerge(Workbench& wb)
 
 std::uint64_t imageMergeWorkSize(const Workbench& wb)
 {
-    std::uint64_t n = 0;
-    for (Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD})
-        n += fileSizeOf(wb, f);
+    std::uint64_t n = fileSizeOf(wb, Field::InputA) + fileSizeOf(wb, Field::InputB) + fileSizeOf(wb, Field::InputC);
+    for (std::u16string_view typed : pathLines(wb, Field::InputD)) {
+        std::u16string why;
+        std::error_code ec;
+        if (const auto p = readPath(typed, Field::InputD, why)) {
+            const std::uintmax_t size = std::filesystem::file_size(p->path, ec);
+            n += ec ? 0 : size;
+        }
+    }
     return n;
+}
+
+// --- 镜像字节交换 ------------------------------------------------------------
+
+namespace {
+
+// An output path and its format (the field, else the path's extension);
+// nullopt after refusing either.
+std::optional<std::pair<InputPath, Format>> readOutput(const Workbench& wb, Field path, Field format, Report& rep)
+{
+    std::u16string why;
+    auto out = readPath(wb, path, why);
+    if (!out) {
+        rep.refuse(why);
+        return std::nullopt;
+    }
+    const std::u16string name(fieldName(format));
+    auto f = readFormat(wb, format);
+    if (!f || *f == Format::Elf) {
+        rep.refuse(name + u": output format must be hex, srec, titxt, bin or c");
+        return std::nullopt;
+    }
+    if (*f == Format::Unknown)
+        f = formatFromExtension(out->path);
+    if (*f == Format::Unknown || *f == Format::Elf) {
+        rep.refuse(name + u": give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+        return std::nullopt;
+    }
+    return std::pair<InputPath, Format>{std::move(*out), *f};
+}
+
+WriteOptions writeOptionsFor(const Image& img, Format f, const InputPath& out)
+{
+    WriteOptions wo;
+    wo.format = f;
+    wo.entry = img.entry;
+    wo.header = img.header;
+    wo.arrayName = arrayNameFor(out.path);
+    return wo;
+}
+
+}  // namespace
+
+Outcome calcImageByteSwap(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    const auto in = readPath(wb, Field::InputA, why);
+    if (!in)
+        return rep.refuse(why);
+    const auto out = readOutput(wb, Field::InputB, Field::InputC, rep);
+    if (!out)
+        return Outcome::Failed;
+    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+    if (!shaping)
+        return Outcome::Failed;
+    // The word in bytes, as srec_cat's -byte-swap takes it, or in bits.
+    const auto given = parseUnsigned(fieldUtf8(wb, Field::InputF));
+    const unsigned width = !given         ? 0
+                           : *given == 16 ? 2
+                           : *given == 32 ? 4
+                           : *given == 64 ? 8
+                                          : static_cast<unsigned>(*given);
+    if (!given || (width != 2 && width != 4 && width != 8))
+        return rep.refuse(u"InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)");
+    if (outputIsAnInput(out->first, {&*in}, Field::InputB, rep))
+        return Outcome::Failed;
+
+    const auto r = readInput(wb, *in, Format::Unknown, rep);
+    if (!r)
+        return Outcome::Failed;
+    const std::optional<Image> swapped = byteSwapped(r->image, width);
+    std::optional<std::uint8_t> fillAll;
+    auto shaped = shapedPieces(*swapped, *shaping, out->second == Format::Binary, fillAll, rep);
+    if (!shaped)
+        return Outcome::Failed;
+    std::vector<Piece> pieces = std::move(*shaped);
+    if (fillAll)
+        pieces = fillGaps(pieces, fillSpan(pieces, *shaping), *fillAll);
+    if (fillTooLarge(pieces, rep))
+        return Outcome::Failed;
+    if (!writeOutput(out->first, pieces, writeOptionsFor(*swapped, out->second, out->first), rep))
+        return Outcome::Failed;
+    rep.add(u"input: " + summary(in->shown, *r));
+    rep.add(formatAscii("byte swap: the bytes of each %u-byte (%u-bit) word reversed", width, 8 * width));
+    rep.add(outputLine(u"output: ", out->first, out->second, pieces));
+    rep.add(u"Save OK");
+    rep.flush();
+    return Outcome::Ok;
+}
+
+// --- 镜像拆分 ------------------------------------------------------------------
+
+namespace {
+
+// More parts than this are refused: a part size far too small for the image.
+constexpr std::size_t kMaxParts = 1024;
+
+}  // namespace
+
+Outcome calcImageSplit(Workbench& wb)
+{
+    Report rep(&wb);
+    std::u16string why;
+    const auto in = readPath(wb, Field::InputA, why);
+    if (!in)
+        return rep.refuse(why);
+    const auto out = readOutput(wb, Field::InputB, Field::InputC, rep);
+    if (!out)
+        return Outcome::Failed;
+    // The part's number takes the place of the one %d in the name.
+    const std::u16string& pattern = out->first.shown;
+    const std::size_t mark = pattern.find(u"%d");
+    if (mark == std::u16string::npos || pattern.find(u'%', mark + 2) != std::u16string::npos ||
+        pattern.find(u'%') != mark)
+        return rep.refuse(u"InputB: the output name needs one %d where the part's number goes, like bank_%d.bin");
+    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+    if (!shaping)
+        return Outcome::Failed;
+    const auto size = parseUnsigned(fieldUtf8(wb, Field::InputF));
+    if (!size || *size == 0)
+        return rep.refuse(u"InputF: part size must be a number above 0, like 0x10000 or 65536");
+
+    const auto r = readInput(wb, *in, Format::Unknown, rep);
+    if (!r)
+        return Outcome::Failed;
+    std::optional<std::uint8_t> fillAll;
+    const auto shaped = shapedPieces(r->image, *shaping, out->second == Format::Binary, fillAll, rep);
+    if (!shaped)
+        return Outcome::Failed;
+    // Parts are counted from the first kept address, else the lowest.
+    const std::uint64_t start = shaping->keep     ? shaping->keep->front().first
+                                : shaped->empty() ? 0
+                                                  : shaped->front().start;
+    const auto parts = cutIntoParts(*shaped, start, *size, kMaxParts);
+    if (!parts)
+        return rep.refuse(
+            formatAscii("InputF: the image would make more than %zu parts with data: give a larger size", kMaxParts));
+    if (parts->empty())
+        return rep.refuse(u"the image holds no data to split");
+
+    // Every name is checked before the first part is written.
+    std::vector<InputPath> names;
+    for (const Part& part : *parts) {
+        const std::u16string name =
+            pattern.substr(0, mark) + u16(std::to_string(part.number)) + pattern.substr(mark + 2);
+        auto p = readPath(name, Field::InputB, why);
+        if (!p)
+            return rep.refuse(why);
+        if (outputIsAnInput(*p, {&*in}, Field::InputB, rep))
+            return Outcome::Failed;
+        names.push_back(std::move(*p));
+    }
+    std::vector<std::u16string> lines;
+    for (std::size_t k = 0; k < parts->size(); ++k) {
+        const Part& part = (*parts)[k];
+        std::vector<Piece> pieces = part.pieces;
+        // Filled, a part covers what it keeps of the kept ranges; without
+        // them it begins at its own first address (a bank's start, where
+        // the file is flashed) and ends at its last byte of data.
+        if (fillAll) {
+            std::vector<Range> span;
+            if (shaping->keep) {
+                for (const Range& k : *shaping->keep)
+                    if (k.first <= part.range.last && k.last >= part.range.first)
+                        span.push_back({std::max(k.first, part.range.first), std::min(k.last, part.range.last)});
+            } else {
+                span.push_back({part.range.first, pieces.back().start + (pieces.back().size - 1)});
+            }
+            pieces = fillGaps(pieces, span, *fillAll);
+        }
+        if (fillTooLarge(pieces, rep))
+            return Outcome::Failed;
+        if (!writeOutput(names[k], pieces, writeOptionsFor(r->image, out->second, names[k]), rep))
+            return Outcome::Failed;
+        lines.push_back(outputLine(formatAscii("part %" PRIu64 ": ", part.number), names[k], out->second, pieces));
+    }
+    rep.add(u"input: " + summary(in->shown, *r));
+    rep.add(u"parts of " + sizeText(*size) + u" from " + hexAddress(start) +
+            formatAscii(": %zu with data", parts->size()));
+    for (const std::u16string& l : lines)
+        rep.add(l);
+    rep.add(u"Save OK");
+    rep.flush();
+    return Outcome::Ok;
 }
 
 }  // namespace korvex

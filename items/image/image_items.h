@@ -24,9 +24,17 @@ Outcome calcImageConvert(Workbench& wb);
 Outcome calcImageChecksum(Workbench& wb);
 // InputA and InputB the two images, InputC range, InputD fill byte.
 Outcome calcImageDiff(Workbench& wb);
-// InputA..InputD inputs, InputE output path, InputF output format, InputG
-// "last" to let later inputs win overlaps.
+// InputA..InputD inputs (InputD one path a line, any number), InputE output
+// path, InputF output format, InputG "last" to let later inputs win overlaps.
 Outcome calcImageMerge(Workbench& wb);
+
+// InputA input, InputB output path, InputC output format (empty: from the
+// extension), InputD ranges to keep, InputE fills, InputF word size (2, 4
+// or 8 bytes).
+Outcome calcImageByteSwap(Workbench& wb);
+// InputA input, InputB output name with %d for the part's number, InputC
+// output format, InputD ranges to keep, InputE fills, InputF part size.
+Outcome calcImageSplit(Workbench& wb);
 
 // The bytes of the files a run would read (what a front end weighs to run
 // the item away from its window's thread).

@@ -558,15 +558,25 @@ std::optional<std::vector<Piece>> shapedPieces(const Image& img, const Shaping& 
     return pieces;
 }
 
-// The span a fill without ranges covers: the kept ranges, else from the
-// first to the last byte of the pieces.
-std::vector<Range> fillSpan(const std::vector<Piece>& pieces, const Shaping& sh)
+// The first to the last byte of the pieces.
+std::vector<Range> spanOf(const std::vector<Piece>& pieces)
 {
-    if (sh.keep)
-        return *sh.keep;
     if (pieces.empty())
         return {};
     return {{pieces.front().start, pieces.back().start + (pieces.back().size - 1)}};
+}
+
+// A fill without ranges covers the kept ranges, else the pieces' span; a
+// binary has no gaps at all, so between kept ranges it is filled too.
+std::vector<Piece> filledAll(std::vector<Piece> pieces, const Shaping& sh, std::optional<std::uint8_t> fillAll,
+                             bool binary)
+{
+    if (!fillAll)
+        return pieces;
+    pieces = fillGaps(pieces, sh.keep ? *sh.keep : spanOf(pieces), *fillAll);
+    if (binary)
+        pieces = fillGaps(pieces, spanOf(pieces), *fillAll);
+    return pieces;
 }
 
 std::u16string outputLine(std::u16string_view head, const InputPath& out, Format f, const std::vector<Piece>& pieces)
@@ -632,9 +642,7 @@ Outcome calcImageConvert(Workbench& wb)
     auto shaped = shapedPieces(r->image, *shaping, *outFormat == Format::Binary, fillAll, rep);
     if (!shaped)
         return Outcome::Failed;
-    std::vector<Piece> pieces = std::move(*shaped);
-    if (fillAll)
-        pieces = fillGaps(pieces, fillSpan(pieces, *shaping), *fillAll);
+    std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, *outFormat == Format::Binary);
     if (fillTooLarge(pieces, rep))
         return Outcome::Failed;
     if (!shifted(pieces, offset))
@@ -1226,9 +1234,7 @@ Outcome calcImageByteSwap(Workbench& wb)
     auto shaped = shapedPieces(*swapped, *shaping, out->second == Format::Binary, fillAll, rep);
     if (!shaped)
         return Outcome::Failed;
-    std::vector<Piece> pieces = std::move(*shaped);
-    if (fillAll)
-        pieces = fillGaps(pieces, fillSpan(pieces, *shaping), *fillAll);
+    const std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, out->second == Format::Binary);
     if (fillTooLarge(pieces, rep))
         return Outcome::Failed;
     if (!writeOutput(out->first, pieces, writeOptionsFor(*swapped, out->second, out->first), rep))
@@ -1320,6 +1326,8 @@ Outcome calcImageSplit(Workbench& wb)
                 span.push_back({part.range.first, pieces.back().start + (pieces.back().size - 1)});
             }
             pieces = fillGaps(pieces, span, *fillAll);
+            if (out->second == Format::Binary)
+                pieces = fillGaps(pieces, spanOf(pieces), *fillAll);
         }
         if (fillTooLarge(pieces, rep))
             return Outcome::Failed;

@@ -399,5 +399,211 @@ TEST_F(ImageItems, MergeBootloaderAndApplicationBinary)
     EXPECT_EQ(image::readImageFile(path("p.hex")).image.byteAt(0x08000002), 0xEE);
 }
 
+TEST_F(ImageItems, MergeAnyNumberOfInputsAndIdenticalOverlapsWithANote)
+{
+    writeFile(path("boot.hex"), kSmallHex);
+    writeFile(path("a.bin"), "AA");
+    writeFile(path("b.bin"), "BB");
+    writeFile(path("c.bin"), "CC");
+    writeFile(path("same.bin"), "\x03\x04");  // the bytes boot.hex holds at 0x08000002
+    // InputD: one path a line, CR LF or LF, blank lines skipped.
+    const std::string more =
+        path("b.bin") + "@0x08002000\r\n\r\n" + path("c.bin") + "@0x08003000\n" + path("same.bin") + "@0x08000002\n";
+    ASSERT_EQ(run(calcImageMerge, {{Field::InputA, path("boot.hex")},
+                                   {Field::InputB, path("a.bin") + "@0x08001000"},
+                                   {Field::InputC, ""},
+                                   {Field::InputD, more},
+                                   {Field::InputE, path("all.hex")},
+                                   {Field::InputF, ""},
+                                   {Field::InputG, ""}}),
+              Outcome::Ok)
+        << result();
+    EXPECT_EQ(result(), "input 1: " + path("boot.hex") +
+                            ": Intel HEX, 2 segments, 10 data bytes\r\n"
+                            "input 2: " +
+                            path("a.bin") +
+                            ": binary, 1 segment, 2 data bytes\r\n"
+                            "input 3: " +
+                            path("b.bin") +
+                            ": binary, 1 segment, 2 data bytes\r\n"
+                            "input 4: " +
+                            path("c.bin") +
+                            ": binary, 1 segment, 2 data bytes\r\n"
+                            "input 5: " +
+                            path("same.bin") +
+                            ": binary, 1 segment, 2 data bytes\r\n"
+                            "overlap with the same bytes (accepted): 0x08000002-0x08000003 in both " +
+                            path("boot.hex") + " and " + path("same.bin") +
+                            "\r\n"
+                            "output: " +
+                            path("all.hex") +
+                            ": Intel HEX, 5 segments, 16 bytes (0x10) of data\r\n"
+                            "Save OK\r\n");
+    const image::ReadResult r = image::readImageFile(path("all.hex"));
+    ASSERT_TRUE(r.usable());
+    EXPECT_EQ(r.image.byteAt(0x08003001), 'C');
+    EXPECT_EQ(r.image.byteAt(0x08000002), 0x03);
+    // The window's work size counts every line's file.
+    EXPECT_EQ(imageMergeWorkSize(b.wb), 110u + 2 + 2 + 2 + 2);
+    // A differing byte is still refused, naming both inputs.
+    writeFile(path("same.bin"), "\x03\x05");
+    b.set(Field::Result, u"");
+    ASSERT_EQ(run(calcImageMerge, {}), Outcome::Failed);
+    EXPECT_EQ(result(), "overlap: 0x08000002-0x08000003 in both " + path("boot.hex") + " and " + path("same.bin") +
+                            "\r\noverlapping inputs: nothing written (InputG last lets later inputs win)\r\n");
+    // A bad line of InputD is named as InputD's.
+    b.set(Field::Result, u"");
+    ASSERT_EQ(run(calcImageMerge, {{Field::InputD, path("b.bin") + "\n\"\"\n"}}), Outcome::Failed);
+    EXPECT_EQ(result(), "InputD: no file path\r\n");
+}
+
+TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
+{
+    writeFile(path("a.hex"), kSmallHex);
+    // 0x08000002..3 and 0x08000100, gaps of the second range filled 0xEE.
+    ASSERT_EQ(run(calcImageConvert, {{Field::InputA, path("a.hex")},
+                                     {Field::InputB, path("a.bin")},
+                                     {Field::InputD, "0x08000002+2, 0x08000100-0x08000103"},
+                                     {Field::InputE, "0xEE 0x08000100-0x08000103"}}),
+              Outcome::Ok)
+        << result();
+    // The binary's other gap gets the default 0xFF.
+    EXPECT_EQ(readFile(path("a.bin")), std::string("\x03\x04") + std::string(0xFC, '\xff') + "\xAA\xBB\xEE\xEE");
+    EXPECT_NE(
+        result().find("output: " + path("a.bin") + ": binary, 258 bytes (0x102) of data, 0x08000002-0x08000103\r\n"),
+        std::string::npos)
+        << result();
+    const struct {
+        const char* range;
+        const char* fill;
+        const char* line;
+    } refused[] = {
+        {"0x10-0x20, 0x30", "",
+         "InputD: address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by "
+         "commas\r\n"},
+        {"", "0x100",
+         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+        {"", "0xFF; 0x00 0x0-0xF",
+         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+    };
+    for (const auto& c : refused) {
+        b.set(Field::Result, u"");
+        EXPECT_EQ(run(calcImageConvert, {{Field::InputD, c.range}, {Field::InputE, c.fill}}), Outcome::Failed);
+        EXPECT_EQ(result(), c.line);
+    }
+}
+
+TEST_F(ImageItems, ByteSwapMovesEachByteWithinItsWord)
+{
+    writeFile(path("w.bin"), "\x01\x02\x03\x04\x05\x06");
+    ASSERT_EQ(run(calcImageByteSwap, {{Field::InputA, path("w.bin") + "@0x1001"},
+                                      {Field::InputB, path("w.hex")},
+                                      {Field::InputC, ""},
+                                      {Field::InputD, ""},
+                                      {Field::InputE, ""},
+                                      {Field::InputF, "4"}}),
+              Outcome::Ok)
+        << result();
+    EXPECT_EQ(result(), "input: " + path("w.bin") +
+                            ": binary, 1 segment, 6 data bytes\r\n"
+                            "byte swap: the bytes of each 4-byte (32-bit) word reversed\r\n"
+                            "output: " +
+                            path("w.hex") +
+                            ": Intel HEX, 6 bytes (0x6) of data, 0x00001000-0x00001007\r\n"
+                            "Save OK\r\n");
+    // 0x1001..0x1003 go to 0x1002..0x1000, 0x1004..0x1006 to 0x1007..0x1005.
+    const image::ReadResult r = image::readImageFile(path("w.hex"));
+    ASSERT_TRUE(r.usable());
+    ASSERT_EQ(r.image.segmentCount(), 2u);
+    EXPECT_EQ(r.image.segment(0).start, 0x1000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.image.segment(0).data), 3), "\x03\x02\x01");
+    EXPECT_EQ(r.image.segment(1).start, 0x1005u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.image.segment(1).data), 3), "\x06\x05\x04");
+    // 64 bits is 8 bytes: all six in one word, 0x1001 and 0x1006 trade places.
+    b.set(Field::Result, u"");
+    ASSERT_EQ(run(calcImageByteSwap, {{Field::InputB, path("s.bin")}, {Field::InputF, "64"}}), Outcome::Ok);
+    EXPECT_EQ(readFile(path("s.bin")), "\x06\x05\x04\x03\x02\x01");
+    for (const char* width : {"", "3", "1", "0x10000000000000002"}) {
+        b.set(Field::Result, u"");
+        EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, width}}), Outcome::Failed);
+        EXPECT_EQ(result(), "InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)\r\n");
+    }
+}
+
+TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
+{
+    writeFile(path("a.hex"), kSmallHex);
+    ASSERT_EQ(run(calcImageSplit, {{Field::InputA, path("a.hex")},
+                                   {Field::InputB, path("bank_%d.bin")},
+                                   {Field::InputC, ""},
+                                   {Field::InputD, ""},
+                                   {Field::InputE, ""},
+                                   {Field::InputF, "0x80"}}),
+              Outcome::Ok)
+        << result();
+    EXPECT_EQ(result(), "input: " + path("a.hex") +
+                            ": Intel HEX, 2 segments, 10 data bytes\r\n"
+                            "parts of 128 bytes (0x80) from 0x08000000: 2 with data\r\n"
+                            "part 0: " +
+                            path("bank_0.bin") +
+                            ": binary, 8 bytes (0x8) of data, 0x08000000-0x08000007\r\n"
+                            "part 2: " +
+                            path("bank_2.bin") +
+                            ": binary, 2 bytes (0x2) of data, 0x08000100-0x08000101\r\n"
+                            "Save OK\r\n");
+    EXPECT_EQ(readFile(path("bank_0.bin")), "\x01\x02\x03\x04\x05\x06\x07\x08");
+    EXPECT_EQ(readFile(path("bank_2.bin")), "\xAA\xBB");
+    EXPECT_FALSE(std::filesystem::exists(path("bank_1.bin")));
+    // Kept from 0x08000004 and filled: a part covers its share of the range
+    // (the second, 0x08000104-0x08000203, holds no data and is not written).
+    b.set(Field::Result, u"");
+    ASSERT_EQ(run(calcImageSplit, {{Field::InputB, path("p%d.hex")},
+                                   {Field::InputD, "0x08000004-0x080001FF"},
+                                   {Field::InputE, "0x00"},
+                                   {Field::InputF, "0x100"}}),
+              Outcome::Ok)
+        << result();
+    EXPECT_NE(result().find("parts of 256 bytes (0x100) from 0x08000004: 1 with data\r\n"
+                            "part 0: " +
+                            path("p0.hex") +
+                            ": Intel HEX, 256 bytes (0x100) of data, 0x08000004-0x08000103\r\n"
+                            "Save OK\r\n"),
+              std::string::npos)
+        << result();
+    EXPECT_FALSE(std::filesystem::exists(path("p1.hex")));
+    const image::ReadResult p0 = image::readImageFile(path("p0.hex"));
+    EXPECT_EQ(p0.image.byteAt(0x08000100), 0xAA);
+    EXPECT_EQ(p0.image.byteAt(0x08000010), 0x00);
+    EXPECT_EQ(p0.image.entry, 0x08000123u);
+
+    writeFile(path("big.bin"), std::string(1025, 'x'));
+    const struct {
+        std::string in, name, size, line;
+    } refused[] = {
+        {path("a.hex"), path("bank.bin"), "0x80",
+         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
+        {path("a.hex"), path("bank_%d_%d.bin"), "0x80",
+         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
+        {path("a.hex"), path("bank_%d.bin"), "0",
+         "InputF: part size must be a number above 0, like 0x10000 or 65536\r\n"},
+        {path("big.bin"), path("bank_%d.bin"), "1",
+         "InputF: the image would make more than 1024 parts with data: give a larger size\r\n"},
+        {path("a.hex"), path("bank_%d.elf"), "0x80",
+         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
+    };
+    for (const auto& c : refused) {
+        b.set(Field::Result, u"");
+        EXPECT_EQ(run(calcImageSplit, {{Field::InputA, c.in},
+                                       {Field::InputB, c.name},
+                                       {Field::InputD, ""},
+                                       {Field::InputE, ""},
+                                       {Field::InputF, c.size}}),
+                  Outcome::Failed);
+        EXPECT_EQ(result(), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace korvex

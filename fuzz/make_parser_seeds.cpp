@@ -189,6 +189,11 @@ int main(int argc, char** argv)
     const fs::path data = argv[2];
 
     imageSeeds();
+    // Crop ranges and fills as image-convert's InputD and InputE take them.
+    seed("image_edit", "crop-and-fill", 0x21,
+         "0x0-0x1FF, 0x08000000+0x10 0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF|0xFF 0x0-0xFFF; 0x00 0x08000000+0x100");
+    seed("image_edit", "fill-alone", 0x42, "|0xA5");
+    seed("image_edit", "whole-space", 0x03, "0x0-0xFFFFFFFFFFFFFFFF|0xFF 0x0-0xFFFFFFFFFFFFFFFF");
 
     // Keys and certificates.
     for (const auto& entry : fs::directory_iterator(data))

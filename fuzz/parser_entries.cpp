@@ -10,6 +10,7 @@
 #include "algo/asn1/oid_names.h"
 #include "algo/asn1/pem.h"
 #include "algo/image/image.h"
+#include "algo/image/image_edit.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
 #include "algo/keys/der_input.h"
@@ -103,6 +104,92 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
         require(a.start == b.start && a.size == b.size && std::equal(a.data, a.data + a.size, b.data),
                 "image bytes changed by Intel HEX");
     }
+}
+
+// --- image_edit ------------------------------------------------------------
+//
+// Byte 0: bits 0-1 the byte swap's word (2, 4, 8 bytes, or 3: refused), bits
+// 2-7 the part size's exponent. The rest is field text: the ranges kept
+// (image-convert's InputD) up to the first '|', then the fills (InputE).
+// Both are applied to a small sparse image as the items apply them.
+
+bool sortedApart(const std::vector<image::Piece>& pieces, bool allowWhole)
+{
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].size == 0 && !(allowWhole && pieces[i].data == nullptr))
+            return false;
+        const std::uint64_t last = pieces[i].start + (pieces[i].size - 1);
+        if (pieces[i].size != 0 && last < pieces[i].start)
+            return false;
+        if (i > 0 && pieces[i].start <= pieces[i - 1].start + (pieces[i - 1].size - 1))
+            return false;
+    }
+    return true;
+}
+
+void fuzzImageEdit(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0];
+    const std::string_view text = asText(data + 1, size - 1);
+    const std::size_t bar = text.find('|');
+    const std::string_view keepText = text.substr(0, bar);
+    const std::string_view fillText = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
+
+    image::ImageBuilder b;
+    const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::uint64_t at :
+         {std::uint64_t{0x3}, std::uint64_t{0x100}, std::uint64_t{0x08000001}, ~std::uint64_t{0} - 8})
+        b.add(at, bytes, sizeof bytes);
+    const image::Image img = b.finish();
+    std::vector<image::Piece> pieces = image::selectPieces(img, {});
+
+    const auto keep = image::parseRangeList(keepText);
+    if (keep) {
+        require(!keep->empty(), "range list empty");
+        for (std::size_t i = 0; i < keep->size(); ++i) {
+            require((*keep)[i].first <= (*keep)[i].last, "range list item reversed");
+            require(i == 0 || ((*keep)[i - 1].last < UINT64_MAX && (*keep)[i].first > (*keep)[i - 1].last + 1),
+                    "range list not sorted, joined and apart");
+        }
+    }
+    if (const auto rules = image::parseFillRules(fillText)) {
+        require(!rules->empty(), "fill rules empty");
+        for (const image::FillRule& rule : *rules) {
+            pieces = image::fillGaps(pieces, rule.ranges, rule.byte);
+            require(sortedApart(pieces, true), "fill pieces overlapping or out of order");
+        }
+    }
+    if (keep) {
+        const std::uint64_t before = pieces.size();
+        pieces = image::cropPieces(pieces, *keep);
+        require(sortedApart(pieces, true), "cropped pieces overlapping or out of order");
+        require(pieces.size() <= before + keep->size(), "crop made more pieces than it can");
+        for (const image::Piece& p : pieces) {
+            bool inside = false;
+            for (const image::Range& r : *keep)
+                inside = inside || (p.start >= r.first && p.start + (p.size - 1) <= r.last);
+            require(inside, "cropped piece outside every range");
+        }
+    }
+    const auto parts = image::cutIntoParts(pieces, pieces.empty() ? 0 : pieces.front().start,
+                                           std::uint64_t{1} << ((choice >> 2) & 63), 64);
+    if (parts) {
+        std::uint64_t inParts = 0;
+        for (const image::Part& part : *parts)
+            for (const image::Piece& p : part.pieces) {
+                require(p.start >= part.range.first && p.start + (p.size - 1) <= part.range.last,
+                        "part piece outside its part");
+                inParts += p.size;
+            }
+        (void)inParts;
+    }
+    constexpr unsigned kWidths[4] = {2, 4, 8, 3};
+    const auto swapped = image::byteSwapped(img, kWidths[choice & 3]);
+    require(swapped.has_value() == ((choice & 3) != 3), "byte swap width");
+    if (swapped)
+        require(swapped->dataBytes() == img.dataBytes(), "byte swap changed the data bytes");
 }
 
 // --- der -------------------------------------------------------------------
@@ -286,11 +373,9 @@ void fuzzSignatures(const std::uint8_t* data, std::size_t size)
 }
 
 constexpr ParserTarget kTargets[] = {
-    {"image", fuzzImage, 1, false},
-    {"der", fuzzDer, 0, true},
-    {"pem", fuzzPem, 0, false},
-    {"keys", fuzzKeys, 1, true},
-    {"signatures", fuzzSignatures, 1, true},
+    {"image", fuzzImage, 1, false}, {"image_edit", fuzzImageEdit, 1, false},
+    {"der", fuzzDer, 0, true},      {"pem", fuzzPem, 0, false},
+    {"keys", fuzzKeys, 1, true},    {"signatures", fuzzSignatures, 1, true},
 };
 
 }  // namespace

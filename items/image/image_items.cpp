@@ -306,12 +306,20 @@ std::string arrayNameFor(const std::filesystem::path& p)
 // The largest output a fill may make: what the image itself may hold.
 bool fillTooLarge(const std::vector<Piece>& pieces, Report& rep)
 {
-    const std::uint64_t n = piecesBytes(pieces);
-    if (n <= kMaxDataBytes)
+    // Disjoint pieces hold at most 2^64 bytes; the sum wraps to 0 only
+    // there, as does a fill of the whole address space (a piece of size 0).
+    std::uint64_t n = 0;
+    bool whole = false;
+    for (const Piece& p : pieces) {
+        whole = whole || p.size == 0 || n + p.size < n;
+        n += p.size;
+    }
+    if (!whole && n <= kMaxDataBytes)
         return false;
-    rep.refuse(formatAscii("the output would hold %" PRIu64 " bytes with its gaps filled, more than %" PRIu64
+    const std::string held = whole ? std::string("18446744073709551616") : std::to_string(n);
+    rep.refuse(formatAscii("the output would hold %s bytes with its gaps filled, more than %" PRIu64
                            " MiB: give a smaller address range",
-                           n, kMaxDataBytes >> 20));
+                           held.c_str(), kMaxDataBytes >> 20));
     return true;
 }
 

@@ -484,6 +484,13 @@ TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
         {"", "0x100",
          "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
          "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+        // Filled, the whole address space is 2^64 bytes: refused, not written for ever.
+        {"0x0-0xFFFFFFFFFFFFFFFF", "0xFF",
+         "the output would hold 18446744073709551616 bytes with its gaps filled, more than 256 MiB: give a smaller "
+         "address range\r\n"},
+        {"0x08000000-0xFFFFFFFFFFFFFFFF", "0xFF",
+         "the output would hold 18446744073575333888 bytes with its gaps filled, more than 256 MiB: give a smaller "
+         "address range\r\n"},
         {"", "0xFF; 0x00 0x0-0xF",
          "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
          "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},

@@ -51,34 +51,35 @@ inline const FieldSpec kTraceSwitch{.zh = u"列出步骤", .en = "trace", .optio
                                     .optional = true};
 inline const FieldSpec kAad{.zh = u"附加数据", .en = "AAD", .option = "aad", .kind = FieldKind::Hex,
                             .ruleZh = u"hex，可空", .ruleEn = "hex, may be empty", .optional = true};
-// The AEAD rows (GCM and CCM over AES and SM4, NIST SP 800-38C/D).
+// The GCM and CCM rows of AES and SM4: one data box for both directions, the
+// IV (GCM) or nonce (CCM), the tag length when encrypting and the tag
+// received when decrypting (NIST SP 800-38D, SP 800-38C).
 inline const FieldSpec kAeadData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                                  .ruleZh = u"hex，加密时为明文，解密时为密文，0~20000字节",
                                  .ruleEn = "hex, the plaintext to encrypt or the ciphertext to decrypt, "
                                            "0 to 20000 bytes",
                                  .optional = true};
 inline const FieldSpec kGcmIv{.zh = u"IV", .en = "IV", .option = "iv", .kind = FieldKind::Hex,
-                              .ruleZh = u"hex，至少1字节，一般12字节", .ruleEn = "hex, at least 1 byte, usually 12"};
+                              .ruleZh = u"hex，至少1字节，一般12字节", .ruleEn = "hex, at least 1 byte, 12 the usual"};
 inline const FieldSpec kCcmNonce{.zh = u"nonce", .en = "nonce", .option = "nonce", .kind = FieldKind::Hex,
                                  .ruleZh = u"hex，7~13字节", .ruleEn = "hex, 7 to 13 bytes"};
-inline const FieldSpec kGcmTagLength{.zh = u"tag长度", .en = "tag length", .option = "tag-length",
+inline const FieldSpec kGcmTagLength{.zh = u"标签长度", .en = "tag length", .option = "tag-length",
                                      .kind = FieldKind::Number, .ruleZh = u"加密时tag字节数4~16，空为16",
                                      .ruleEn = "tag length in bytes when encrypting, 4 to 16, empty for 16",
                                      .optional = true, .whenEmpty = u"16"};
-inline const FieldSpec kCcmTagLength{.zh = u"tag长度", .en = "tag length", .option = "tag-length",
+inline const FieldSpec kCcmTagLength{.zh = u"标签长度", .en = "tag length", .option = "tag-length",
                                      .kind = FieldKind::Number,
                                      .ruleZh = u"加密时tag字节数4、6、8、10、12、14或16，空为16",
                                      .ruleEn = "tag length in bytes when encrypting, 4, 6, 8, 10, 12, 14 or 16, "
                                                "empty for 16",
                                      .optional = true, .whenEmpty = u"16"};
 inline const FieldSpec kGcmTag{.zh = u"标签", .en = "tag", .option = "tag", .kind = FieldKind::Hex,
-                               .ruleZh = u"解密时收到的hex tag，4~16字节，加密不用",
-                               .ruleEn = "the tag received, as hex, when decrypting, 4 to 16 bytes; "
-                                         "not used to encrypt",
+                               .ruleZh = u"解密时收到的tag，hex，4~16字节，加密时不用",
+                               .ruleEn = "the tag received, hex, 4 to 16 bytes, when decrypting; not used to encrypt",
                                .optional = true};
 inline const FieldSpec kCcmTag{.zh = u"标签", .en = "tag", .option = "tag", .kind = FieldKind::Hex,
-                               .ruleZh = u"解密时收到的hex tag，4、6、8、10、12、14或16字节，加密不用",
-                               .ruleEn = "the tag received, as hex, when decrypting, 4, 6, 8, 10, 12, 14 or 16 bytes; "
+                               .ruleZh = u"解密时收到的tag，hex，4、6、8、10、12、14或16字节，加密时不用",
+                               .ruleEn = "the tag received, hex, 4, 6, 8, 10, 12, 14 or 16 bytes, when decrypting; "
                                          "not used to encrypt",
                                .optional = true};
 

@@ -84,15 +84,16 @@ std::string letterOption(Field f)
 // "hex, 16, 24 or 32 bytes; 1 ECB, 2 CBC, 3 CTR; empty: 16"
 std::string ruleText(const FieldSpec& spec)
 {
-    std::string s(spec.ruleEn);
+    // A choice is its values and what each means.
+    std::string s;
     if (!spec.choices.empty()) {
-        std::string values;
         for (const FieldChoice& c : spec.choices)
-            values += (values.empty() ? "" : ", ") + (c.value.empty() ? std::string("empty") : utf8(c.value)) + " " +
-                      std::string(c.en);
-        s += (s.empty() ? "" : "; ") + values;
+            s += (s.empty() ? "" : ", ") + (c.value.empty() ? std::string("empty") : utf8(c.value)) + " " +
+                 std::string(c.en);
+    } else {
+        s = spec.ruleEn;
     }
-    if (!spec.whenEmpty.empty())
+    if (!spec.whenEmpty.empty() && s.find("empty") == std::string::npos)
         s += (s.empty() ? "" : "; ") + std::string("empty: ") + utf8(spec.whenEmpty);
     return s;
 }
@@ -114,7 +115,8 @@ std::string itemHelpText(const CatalogueItem& item)
         if (spec.optional)
             kind += ", optional";
         const std::string head = "  " + letterOption(use.field) + ", --" + std::string(spec.option);
-        const std::string names = utf8(spec.zh) + " " + std::string(spec.en) + " (" + kind + ")";
+        const std::string zh = utf8(spec.zh);
+        const std::string names = (zh == spec.en ? zh : zh + " " + std::string(spec.en)) + " (" + kind + ")";
         if (use.read()) {
             reads += head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') + names + "\n";
             if (const std::string rule = ruleText(spec); !rule.empty())

@@ -227,8 +227,10 @@ TEST(Cli, FieldsByTheirDeclaredNames)
         const CliRun help = cli(args);
         EXPECT_EQ(help.status, 0);
         EXPECT_TRUE(help.out.starts_with("korvex-cli aes128: AES128\n")) << help.out;
-        EXPECT_NE(help.out.find("  --B, --key              密钥 key (secret hex)\n"), std::string::npos) << help.out;
-        EXPECT_NE(help.out.find("1 ECB, 2 CBC, 3 CTR"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  --B, --key            密钥 key (secret hex)\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  --C, --mode           模式 mode (choice)\n                        1 ECB, 2 CBC, 3 CTR\n"),
+                  std::string::npos)
+            << help.out;
     }
     const CliRun crc = cli({"crc16", "--help"});
     EXPECT_NE(crc.out.find("Fields it writes besides Result:\n  InputE"), std::string::npos) << crc.out;

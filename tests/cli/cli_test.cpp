@@ -197,6 +197,46 @@ TEST(Cli, UsageErrorsExitTwo)
     EXPECT_NE(help.out.find("--A-file"), std::string::npos);
 }
 
+// Fields by the names their rows declare, beside the letters; ITEM --help
+// lists them.
+TEST(Cli, FieldsByTheirDeclaredNames)
+{
+    const std::vector<std::string> byLetter = {"aes128", "--A", "A1A2A3A4A5A6A7A83132333435363738", "--B",
+                                               "7C0E5A92D4B16F38E2907A5C13D8B46F", "--C", "2", "--D",
+                                               "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const std::vector<std::string> byName = {"aes128", "--data", "A1A2A3A4A5A6A7A83132333435363738", "--key",
+                                             "7C0E5A92D4B16F38E2907A5C13D8B46F", "--mode", "2", "--iv",
+                                             "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const CliRun letters = cli(byLetter);
+    ASSERT_EQ(letters.status, 0) << letters.err;
+    const CliRun names = cli(byName);
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(names.out, letters.out);
+    // before the item too, and as files
+    const CliRun before = cli({"--key", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--data", "A1A2A3A4A5A6A7A83132333435363738",
+                               "--mode", "1", "aes128"});
+    EXPECT_EQ(before.status, 0) << before.err;
+
+    const CliRun unknown = cli({"aes128", "--polynomial", "0x1021"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "korvex-cli: aes128 has no field --polynomial (its fields: --data, --key, --mode, --iv) "
+                           "(try aes128 --help)\n");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"aes128", "--help"},
+                                                  std::vector<std::string>{"--help", "aes128"}}) {
+        const CliRun help = cli(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("korvex-cli aes128: AES128\n")) << help.out;
+        EXPECT_NE(help.out.find("  --B, --key            密钥 key (secret hex)\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  --C, --mode           模式 mode (choice)\n                        1 ECB, 2 CBC, 3 CTR\n"),
+                  std::string::npos)
+            << help.out;
+    }
+    const CliRun crc = cli({"crc16", "--help"});
+    EXPECT_NE(crc.out.find("Fields it writes besides Result:\n  InputE"), std::string::npos) << crc.out;
+    EXPECT_EQ(cli({"no-such-item", "--help"}).status, 2);
+}
+
 // The value of one field in --json output (the hex fields hold no escapes).
 std::string jsonField(const std::string& json, const std::string& name)
 {

@@ -153,9 +153,26 @@ std::u16string sizeText(std::uint64_t n)
     return formatAscii("%" PRIu64 " bytes (0x%" PRIX64 ")", n, n);
 }
 
-std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
+// How a raw binary is given, for a file whose content shows no format;
+// `formatField` is the item's input format field, if it has one.
+std::u16string binaryHint(const std::u16string& shown, std::optional<Field> formatField)
+{
+    const std::u16string address = u"given an address (" + shown + u"@0x08000000)";
+    if (!formatField)
+        return u"; a raw binary is read as binary when named .bin or " + address;
+    return u"; a raw binary is read as binary when named .bin, " + address + u" or the format bin in " +
+           std::u16string(fieldName(*formatField));
+}
+
+std::u16string readFailure(const std::u16string& shown, const ReadResult& r,
+                           std::optional<Field> formatField = std::nullopt)
 {
     switch (r.status) {
+    case ReadResult::Status::Empty:
+        return shown + u": " + u16(r.reason);
+    case ReadResult::Status::Unrecognised:
+        return shown + u": not Intel HEX, S-record, TI-TXT or ELF (" + u16(r.reason) + u")" +
+               binaryHint(shown, formatField);
     case ReadResult::Status::OpenFailed:
         // A refused file gets the line every item gives it; a read that
         // failed midway says where.
@@ -172,17 +189,35 @@ std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
     return u"";
 }
 
+// The format an input is read as: raw binary only when the user says so
+// (an address, the format field, a .bin name); otherwise what was given, or
+// Unknown to find it from the content.
+Format inputFormat(const InputPath& in, Format given)
+{
+    if (in.base && (given == Format::Unknown || given == Format::Binary))
+        return Format::Binary;
+    if (given != Format::Unknown)
+        return given;
+    std::string ext = in.path.extension().string();
+    for (char& c : ext)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return ext == ".bin" ? Format::Binary : Format::Unknown;
+}
+
 // Reads one input; on any fault appends its lines (the path, each
-// diagnostic, and that nothing was used) and returns nullopt.
-std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep)
+// diagnostic, and that nothing was used) and returns nullopt. `formatField`
+// names the item's input format field in the line of a file whose format is
+// not found.
+std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep,
+                                    std::optional<Field> formatField = std::nullopt)
 {
     ReadOptions o;
-    o.format = in.base ? Format::Binary : forced;
+    o.format = inputFormat(in, forced);
     o.binaryBase = in.base.value_or(0);
     o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
     ReadResult r = readImageFile(in.path, o);
     if (r.status != ReadResult::Status::Ok) {
-        rep.refuse(readFailure(in.shown, r));
+        rep.refuse(readFailure(in.shown, r, formatField));
         return std::nullopt;
     }
     if (r.errors != 0) {
@@ -200,6 +235,15 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
         return std::nullopt;
     }
     return r;
+}
+
+// Convert, stamp and merge make nothing of an image without data.
+bool refusedForNoData(const InputPath& in, const ReadResult& r, Report& rep)
+{
+    if (!r.image.empty())
+        return false;
+    rep.refuse(in.shown + u": the image holds no data");
+    return true;
 }
 
 std::u16string summary(const std::u16string& shown, const ReadResult& r)
@@ -333,6 +377,30 @@ std::u16string mapBar(std::uint64_t lo, std::uint64_t hi, std::uint64_t first, s
     return u"|" + bar + u"|";
 }
 
+// The ELF sections the image came from, by name, at their load addresses;
+// a section the program runs elsewhere says where.
+void addSections(Report& rep, const ReadResult& r, int digits)
+{
+    int nameWidth = 4;
+    for (const ElfSection& s : r.sections)
+        nameWidth = std::max(nameWidth, std::min(static_cast<int>(s.name.size()), 24));
+    const int w = digits + 2;
+    rep.add(formatAscii("sections: %" PRIu64, r.recordCounts[1]));
+    rep.add(formatAscii("  %-*s  %-*s  %-*s  length", nameWidth, "name", w, "start", w, "end"));
+    for (const ElfSection& s : r.sections) {
+        std::u16string l =
+            u"  " + u16(s.name) +
+            std::u16string(static_cast<std::size_t>(std::max(0, nameWidth - static_cast<int>(s.name.size()))), u' ') +
+            u"  " + hexAddress(s.address, digits) + u"  " + hexAddress(s.address + s.size - 1, digits) +
+            formatAscii("  %-10" PRIu64 "  0x%" PRIX64, s.size, s.size);
+        if (s.runAddress != s.address)
+            l += u", runs at " + hexAddress(s.runAddress, digits);
+        rep.add(l);
+    }
+    if (r.sections.size() < r.recordCounts[1])
+        rep.add(u"\u2026 and " + formatAscii("%" PRIu64, r.recordCounts[1] - r.sections.size()) + u" more");
+}
+
 }  // namespace
 
 Outcome calcImageInfo(Workbench& wb)
@@ -353,12 +421,12 @@ Outcome calcImageInfo(Workbench& wb)
             in->base = base;
     }
     ReadOptions o;
-    o.format = in->base && (*format == Format::Unknown || *format == Format::Binary) ? Format::Binary : *format;
+    o.format = inputFormat(*in, *format);
     o.binaryBase = in->base.value_or(0);
     o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
     const ReadResult r = readImageFile(in->path, o);
     if (r.status != ReadResult::Status::Ok)
-        return rep.refuse(readFailure(in->shown, r));
+        return rep.refuse(readFailure(in->shown, r, Field::InputB));
 
     const Image& img = r.image;
     const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
@@ -393,6 +461,7 @@ Outcome calcImageInfo(Workbench& wb)
         break;
     case Format::Elf:
         count("PT_LOAD", r.recordCounts[0]);
+        count("sections", r.recordCounts[1]);
         break;
     default:
         break;
@@ -404,6 +473,8 @@ Outcome calcImageInfo(Workbench& wb)
     const crc::Engine engine(crc32->model);
     const int w = digits + 2;
     rep.add(formatAscii("segments: %zu", img.segmentCount()));
+    if (img.empty())
+        rep.add(u"no data");
     if (!img.empty()) {
         rep.add(formatAscii("  %-*s  %-*s  %-10s  %-10s  %s", w, "start", w, "end", "length", "", "CRC-32"));
         for (std::size_t i = 0; i < img.segmentCount(); ++i) {
@@ -420,6 +491,8 @@ Outcome calcImageInfo(Workbench& wb)
                         formatAscii("  %-10" PRIu64 "  0x%" PRIX64, last - first + 1, last - first + 1));
             }
         }
+        if (r.format == Format::Elf && r.recordCounts[1] > 0)
+            addSections(rep, r, digits);
         rep.add(u"data: " + sizeText(img.dataBytes()));
         rep.add(u"lowest: " + hexAddress(img.lowest(), digits) + u", highest: " + hexAddress(img.highest(), digits));
     }
@@ -515,8 +588,8 @@ Outcome calcImageConvert(Workbench& wb)
     if (outputIsAnInput(*out, {&*in}, Field::InputB, rep))
         return Outcome::Failed;
 
-    const auto r = readInput(wb, *in, *inFormat, rep);
-    if (!r)
+    const auto r = readInput(wb, *in, *inFormat, rep, Field::InputH);
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     std::vector<Piece> pieces = selectPieces(r->image, sel);
     if (fillTooLarge(pieces, rep))
@@ -620,7 +693,7 @@ Outcome calcImageChecksum(Workbench& wb)
         return Outcome::Failed;
 
     auto r = readInput(wb, *in, Format::Unknown, rep);
-    if (!r)
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     Image& img = r->image;
     if (!sel.keep) {
@@ -929,7 +1002,7 @@ Outcome calcImageMerge(Workbench& wb)
     std::vector<ReadResult> images;
     for (const InputPath& p : ins) {
         auto r = readInput(wb, p, Format::Unknown, rep);
-        if (!r)
+        if (!r || refusedForNoData(p, *r, rep))
             return Outcome::Failed;
         images.push_back(std::move(*r));
     }

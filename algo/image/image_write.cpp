@@ -405,8 +405,8 @@ std::string OutputFile::open(const std::filesystem::path& target)
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec))
         return "a folder, not a file";
-    if (const int error = file_.open(target); error != 0)
-        return std::generic_category().message(error);
+    if (const std::error_code error = file_.open(target))
+        return error.message();
     open_ = true;
     buffer_.reserve(kBatch);
     return "";

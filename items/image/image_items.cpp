@@ -683,8 +683,8 @@ Outcome calcImageChecksum(Workbench& wb)
     }
     const auto asked = readOutputFormatField(wb, Field::InputH);
     if (!asked || asked->format == Format::Elf)
-        return rep.refuse(
-            u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's name, else as the input)");
+        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's name, "
+                          u"else as the input)");
     std::optional<Format> outFormat = asked->format;
     if (out) {
         outFormat = outputFormatFor(*asked, Field::InputH, *out, rep);

@@ -245,17 +245,16 @@ std::error_code ReplacingFile::open(const std::filesystem::path& target)
             return ReplaceRefusal::Socket;
         if (S_ISBLK(st.st_mode))
             return ReplaceRefusal::BlockDevice;
-        // A FIFO is opened without waiting: with no reader the open fails
-        // at once (ENXIO) instead of blocking the run forever.
+        // Opened without waiting: a FIFO with no reader fails at once
+        // (ENXIO) instead of blocking the run forever, as a serial port
+        // would wait for its carrier; the writes then wait as usual.
         const bool fifo = S_ISFIFO(st.st_mode);
-        fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+        fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0)
             return fifo && errno == ENXIO ? make_error_code(ReplaceRefusal::FifoWithoutReader) : fromErrno(errno);
-        if (fifo) {
-            const int flags = ::fcntl(fd_, F_GETFL);
-            if (flags >= 0)
-                ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-        }
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
         pipe_ = fifo;
         mode_ = Mode::InPlace;
         return {};
@@ -407,20 +406,64 @@ ReplacingFile::Outcome ReplacingFile::commitUnnamed()
 #endif
         return e;
     };
+    // Where the link is refused (/proc hidden from the process, a policy
+    // on links), the bytes are copied to a named temporary instead.
+    auto copy = [&]() {
+        int out = -1;
+        for (unsigned attempt = 0; attempt < 16 && out < 0; ++attempt) {
+            temp_ = temporaryName(target_, attempt);
+            out = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (out < 0 && errno != EEXIST)
+                break;
+        }
+        if (out < 0)
+            return errno;
+        struct stat mode {};
+        if (::fstat(fd_, &mode) == 0)
+            ::fchmod(out, mode.st_mode & 0777);
+        int e = 0;
+        char buffer[1 << 16];
+        for (off_t at = 0; e == 0;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                e = n < 0 ? errno : 0;
+                break;
+            }
+            for (ssize_t done = 0; done < n && e == 0;) {
+                const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+                if (w > 0)
+                    done += w;
+                else if (w < 0 && errno != EINTR)
+                    e = errno;
+            }
+            at += n;
+        }
+        if (e == 0 && ::fsync(out) != 0)
+            e = errno;
+        if (::close(out) != 0 && e == 0)
+            e = errno;
+        if (e != 0)
+            removeQuietly(temp_);
+        return e;
+    };
     struct stat st {};
     int e = ::lstat(target_.c_str(), &st) == 0 ? EEXIST : link(target_);
     if (e == 0)
         return {};
-    if (e != EEXIST)
-        return {Stage::Rename, std::error_code(e, std::generic_category())};
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        temp_ = temporaryName(target_, attempt);
-        e = link(temp_);
-        if (e != EEXIST)
-            break;
+    if (e == EEXIST) {
+        for (unsigned attempt = 0; attempt < 16; ++attempt) {
+            temp_ = temporaryName(target_, attempt);
+            e = link(temp_);
+            if (e != EEXIST)
+                break;
+        }
     }
     if (e != 0)
-        return {Stage::Rename, std::error_code(e, std::generic_category())};
+        e = copy();
+    if (e != 0)
+        return {Stage::Write, std::error_code(e, std::generic_category())};
     std::error_code ec;
     std::filesystem::rename(temp_, target_, ec);
     if (ec) {

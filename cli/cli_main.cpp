@@ -45,6 +45,7 @@ struct CliRequest {
     CliOptionKind action = CliOptionKind::Example;
     bool example = false;
     bool json = false;
+    bool quiet = false;  // nothing printed but a failure's one stderr line
     std::string item;
     std::optional<std::filesystem::path> binDir;
     std::vector<FieldSource> fields;  // in command-line order
@@ -132,6 +133,9 @@ Parsed parseCommandLine(int argc, const char* const* argv)
         case CliOptionKind::Json:
             r.json = true;
             break;
+        case CliOptionKind::Quiet:
+            r.quiet = true;
+            break;
         case CliOptionKind::BinDir:
             if (value.empty())
                 return fail("--bin-dir needs a folder");
@@ -152,6 +156,8 @@ Parsed parseCommandLine(int argc, const char* const* argv)
     }
     if (!haveItem && r.action != CliOptionKind::Help)
         return fail("no ITEM given");
+    if (r.quiet && r.json)
+        return fail("--quiet prints nothing, --json prints everything: give one of them");
     return p;
 }
 
@@ -326,7 +332,7 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
     }
 
     CliHost host;
-    host.showProgress = io.errIsTerminal;
+    host.showProgress = io.errIsTerminal && !request.quiet;
     Workbench wb(&host);
     if (request.example)
         applyGuidance(wb, entry->name);
@@ -445,13 +451,16 @@ std::string refusal(const CliOutcome& outcome)
 int renderOutcome(const CliRequest& request, const CliOutcome& outcome, std::string& out, std::string& err)
 {
     const bool ok = outcome.run == RunResult::Ok;
-    for (const std::u16string& m : outcome.messages)
-        err += "message: " + oneLine(m) + "\n";
+    if (!request.quiet)
+        for (const std::u16string& m : outcome.messages)
+            err += "message: " + oneLine(m) + "\n";
     if (outcome.run == RunResult::NoOp || outcome.run == RunResult::NotFound)
         err += "korvex-cli: " + shown(request.item) + " has no operation; nothing was calculated\n";
     else if (!ok)
         err += "korvex-cli: " + std::string(outcome.item->alias) + ": " + refusal(outcome) + "\n";
-    if (request.json) {
+    if (request.quiet) {
+        // The exit status is the answer; a failure has its line above.
+    } else if (request.json) {
         out += '{';
         bool first = true;
         for (Field f : kAllFields) {

@@ -33,6 +33,10 @@ constexpr std::array kOptions = {
               "print one JSON object with all nine fields, the\n"
               "message-box texts and the outcome (\"ok\" or \"failed\")\n"
               "instead of Result alone\n"},
+    CliOption{CliOptionKind::Quiet, "--quiet", "", CliFields::None, "-q",
+              "print nothing when the item succeeds: the exit status\n"
+              "says it (as in a Makefile). A failure still prints its\n"
+              "one line on stderr, and nothing on stdout\n"},
     CliOption{CliOptionKind::List, "--list", "", CliFields::None, "",
               "list the categories and their items with aliases; an\n"
               "item whose example runs on its own is marked \"example\"\n"},

@@ -73,17 +73,30 @@ struct InputPath {
     std::optional<std::uint64_t> base;  // path@address: a raw binary there
 };
 
+enum class PathUse { Input, Output };
+
 // A path as typed or pasted: surrounding blanks and one pair of double
-// quotes are not part of it; "path@0x08004000" gives a binary's address.
-std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
+// quotes are not part of it; "path@0x08004000" gives an input binary's
+// address. An existing file of the exact name is that file, "@" and all; an
+// output takes no address.
+std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why, PathUse use = PathUse::Input)
 {
     std::u16string_view text = trimBlanks(wb.field(f));
     InputPath p;
     const std::size_t at = text.rfind(u'@');
     if (at != std::u16string_view::npos && at > 0) {
         if (const auto base = parseUnsigned(platform::utf16ToUtf8(text.substr(at + 1)))) {
-            p.base = base;
-            text = trimBlanks(text.substr(0, at));
+            const auto whole = platform::pathFromText(unquotedPath(text));
+            std::error_code ec;
+            if (!whole || !std::filesystem::exists(std::filesystem::symlink_status(*whole, ec))) {
+                if (use == PathUse::Output) {
+                    why = std::u16string(fieldName(f)) + u": " + std::u16string(text) +
+                          u": an address is for input files only; put a file name with @ in double quotes";
+                    return std::nullopt;
+                }
+                p.base = base;
+                text = trimBlanks(text.substr(0, at));
+            }
         }
     }
     text = unquotedPath(text);
@@ -136,6 +149,62 @@ Format formatFromExtension(const std::filesystem::path& p)
         ext == "s28" || ext == "s37")
         return Format::SRecord;
     return formatFromKey(ext);
+}
+
+// What an output format field asks for: the format (Unknown when it leaves
+// it to the name) and the words after it.
+struct OutputFormat {
+    Format format = Format::Unknown;
+    bool lf = false;         // "lf": LF line ends ("crlf", the default, CR LF)
+    bool wideTiTxt = false;  // "wide": TI-TXT addresses past 0xFFFFF
+};
+
+// "hex", "srec lf", "lf", "titxt wide", ...: nullopt for any other word.
+std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
+{
+    OutputFormat o;
+    bool named = false;
+    const std::string text = fieldUtf8(wb, f);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
+            ++j;
+        std::string word = text.substr(i, j - i);
+        i = j;
+        for (char& c : word)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (word.empty())
+            continue;
+        if (word == "lf" || word == "crlf")
+            o.lf = word == "lf";
+        else if (word == "wide")
+            o.wideTiTxt = true;
+        else if (!named && formatFromKey(word) != Format::Unknown) {
+            o.format = formatFromKey(word);
+            named = true;
+        } else
+            return std::nullopt;
+    }
+    return o;
+}
+
+// The output format from the field, else from the output's name; a field
+// and a name that say different formats are refused (a .bin holding HEX
+// text would be flashed as data). Unknown when neither says.
+std::optional<Format> outputFormatFor(const OutputFormat& asked, Field f, const InputPath& out, Report& rep)
+{
+    const Format byName = formatFromExtension(out.path);
+    if (asked.format == Format::Unknown)
+        return byName;
+    if (byName != Format::Unknown && byName != asked.format) {
+        rep.refuse(std::u16string(fieldName(f)) + u": the output format " + u16(formatKey(asked.format)) +
+                   u" and the output's name " + out.shown + u" (" + u16(formatKey(byName)) + u") disagree");
+        return std::nullopt;
+    }
+    return asked.format;
 }
 
 std::u16string hexAddress(std::uint64_t a, int digits = 8)
@@ -548,14 +617,15 @@ Outcome calcImageConvert(Workbench& wb)
     const auto in = readPath(wb, Field::InputA, why);
     if (!in)
         return rep.refuse(why);
-    const auto out = readPath(wb, Field::InputB, why);
+    const auto out = readPath(wb, Field::InputB, why, PathUse::Output);
     if (!out)
         return rep.refuse(why);
-    auto outFormat = readFormat(wb, Field::InputC);
-    if (!outFormat || *outFormat == Format::Elf)
+    const auto asked = readOutputFormatField(wb, Field::InputC);
+    if (!asked || asked->format == Format::Elf)
         return rep.refuse(u"InputC: output format must be hex, srec, titxt, bin or c");
-    if (*outFormat == Format::Unknown)
-        outFormat = formatFromExtension(out->path);
+    const auto outFormat = outputFormatFor(*asked, Field::InputC, *out, rep);
+    if (!outFormat)
+        return Outcome::Failed;
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(
             u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
@@ -575,6 +645,8 @@ Outcome calcImageConvert(Workbench& wb)
     }
     WriteOptions wo;
     wo.format = *outFormat;
+    wo.lf = asked->lf;
+    wo.wideTiTxt = asked->wideTiTxt;
     if (!trimBlanks(wb.field(Field::InputG)).empty()) {
         const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
         if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
@@ -633,7 +705,7 @@ Outcome calcImageChecksum(Workbench& wb)
         return rep.refuse(why);
     std::optional<InputPath> out;
     if (!trimBlanks(wb.field(Field::InputB)).empty()) {
-        out = readPath(wb, Field::InputB, why);
+        out = readPath(wb, Field::InputB, why, PathUse::Output);
         if (!out)
             return rep.refuse(why);
     }
@@ -682,9 +754,19 @@ Outcome calcImageChecksum(Workbench& wb)
                 return rep.refuse(u"InputG: options are le, be, verify and word");
         }
     }
-    const auto outFormat = readFormat(wb, Field::InputH);
-    if (!outFormat || *outFormat == Format::Elf)
-        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: as the input)");
+    const auto asked = readOutputFormatField(wb, Field::InputH);
+    if (!asked || asked->format == Format::Elf)
+        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's name, "
+                          u"else as the input)");
+    std::optional<Format> outFormat = asked->format;
+    if (out) {
+        outFormat = outputFormatFor(*asked, Field::InputH, *out, rep);
+        if (!outFormat)
+            return Outcome::Failed;
+        if (*outFormat == Format::Elf)
+            return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's "
+                              u"name, else as the input)");
+    }
     if (verify && !at)
         return rep.refuse(u"InputF: verify needs the address where the value is stored");
     if (at && !verify && !out)
@@ -775,6 +857,8 @@ Outcome calcImageChecksum(Workbench& wb)
             *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format) : *outFormat;
         if (*outFormat == Format::Unknown && r->format == Format::Binary)
             wo.format = Format::Binary;
+        wo.lf = asked->lf;
+        wo.wideTiTxt = asked->wideTiTxt;
         wo.entry = img.entry;
         wo.header = img.header;
         wo.fill = *sel.fill;
@@ -978,14 +1062,15 @@ Outcome calcImageMerge(Workbench& wb)
     }
     if (ins.empty())
         return rep.refuse(u"InputA: no file path");
-    const auto out = readPath(wb, Field::InputE, why);
+    const auto out = readPath(wb, Field::InputE, why, PathUse::Output);
     if (!out)
         return rep.refuse(why);
-    auto outFormat = readFormat(wb, Field::InputF);
-    if (!outFormat || *outFormat == Format::Elf)
+    const auto asked = readOutputFormatField(wb, Field::InputF);
+    if (!asked || asked->format == Format::Elf)
         return rep.refuse(u"InputF: output format must be hex, srec, titxt, bin or c");
-    if (*outFormat == Format::Unknown)
-        outFormat = formatFromExtension(out->path);
+    const auto outFormat = outputFormatFor(*asked, Field::InputF, *out, rep);
+    if (!outFormat)
+        return Outcome::Failed;
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(
             u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
@@ -1064,6 +1149,8 @@ Outcome calcImageMerge(Workbench& wb)
         return Outcome::Failed;
     WriteOptions wo;
     wo.format = *outFormat;
+    wo.lf = asked->lf;
+    wo.wideTiTxt = asked->wideTiTxt;
     wo.entry = merged.entry;
     wo.header = merged.header;
     wo.arrayName = arrayNameFor(out->path);

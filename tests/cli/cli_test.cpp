@@ -399,6 +399,44 @@ TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
         }
 }
 
+// --quiet, as a build step wants it: nothing on success, every item; a
+// failure is its one stderr line and nothing on stdout.
+TEST_F(CliFolder, QuietPrintsNothingButAFailuresLine)
+{
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            std::vector<std::string> args = {"--example", std::string(item.alias), "--bin-dir", utf8(dir_)};
+            if (!exampleNeeds(item.alias).empty())
+                args.insert(args.end(), {"--H", ""});
+            const CliRun loud = cli(args);
+            args.insert(args.begin(), item.alias.size() % 2 ? "--quiet" : "-q");
+            const CliRun quiet = cli(args);
+            EXPECT_EQ(quiet.status, loud.status) << item.alias;
+            EXPECT_EQ(quiet.out, "") << item.alias;
+            if (quiet.status == 0)
+                EXPECT_EQ(quiet.err, "") << item.alias;
+            else
+                EXPECT_EQ(quiet.err.substr(0, quiet.err.find('\n') + 1), quiet.err) << item.alias;
+        }
+    const std::string out = path("app.hex");
+    const CliRun written =
+        cli({"--quiet", "image-convert", "--A",
+             utf8(fs::path(KORVEX_TEST_DATA_DIR) / ".." / "image" / "firmware" / "app.objcopy.bin") + "@0x08004000",
+             "--B", out});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out + written.err, "");
+    EXPECT_TRUE(fs::is_regular_file(out));
+    const CliRun refused = cli({"-q", "image-convert", "--A", path("missing.hex"), "--B", out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("korvex-cli: image-convert: ", 0), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    const CliRun both = cli({"--quiet", "--json", "crc16"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err,
+              "korvex-cli: --quiet prints nothing, --json prints everything: give one of them (try --help)\n");
+}
+
 #if !defined(_WIN32)
 // What --X-file refuses: anything but a regular file of at most 16 MiB. Each
 // is one line naming the option, the path and the reason, and exit 2 (no

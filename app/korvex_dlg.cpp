@@ -187,7 +187,7 @@ void CKorvexDlg::DoDataExchange()
     };
     auto makeFieldLabel = [&](Field f) {
         const QString name = qstr(fieldName(f));
-        makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
+        labels_[static_cast<int>(f)] = makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
     };
     auto makeList = [this](const QString& name, const FieldPlacement& p) {
         auto* l = new QListWidget(this);
@@ -470,6 +470,45 @@ void CKorvexDlg::listsChanged()
 {
     syncList(menu_, wb_.menuEntries(), wb_.menuSelection());
     syncList(item_, wb_.itemEntries(), wb_.itemSelection());
+    const int row = wb_.itemSelection();
+    showFieldNames(row < 0 || row >= static_cast<int>(wb_.itemEntries().size())
+                       ? nullptr
+                       : findCatalogueItem(wb_.itemEntries()[static_cast<std::size_t>(row)]));
+}
+
+// Each input's label names what the chosen item takes there ("InputB 密钥"),
+// its rule is the tooltip and the empty box's placeholder, and the labels of
+// boxes the item does not use are dimmed. The letters stay: guidance and
+// scripts speak of them.
+void CKorvexDlg::showFieldNames(const CatalogueItem* item)
+{
+    if (item == shownFieldsOf_)
+        return;
+    shownFieldsOf_ = item;
+    for (Field f : kAllFields) {
+        if (f == Field::Result)
+            continue;
+        QLabel* label = labels_[static_cast<int>(f)];
+        FieldEdit* box = edits_[static_cast<int>(f)];
+        const FieldUse* use = nullptr;
+        if (item)
+            for (const FieldUse& u : item->fields)
+                if (u.field == f)
+                    use = &u;
+        QString text = qstr(fieldName(f));
+        QString rule;
+        if (use) {
+            text += QStringLiteral(" ") + qstr(use->spec->zh);
+            rule = qstr(use->spec->ruleZh);
+            if (!use->read())
+                rule = QStringLiteral("结果写在这里");
+        }
+        label->setText(text);
+        label->setToolTip(rule);
+        box->setToolTip(rule);
+        box->setPlaceholderText(rule);
+        label->setEnabled(item == nullptr || use != nullptr);
+    }
 }
 
 void CKorvexDlg::addressMap(const AddressMap& map)

@@ -22,6 +22,7 @@ class QPushButton;
 namespace korvex {
 
 class FieldEdit;
+struct CatalogueItem;
 class FileInput;
 class LongRun;
 class MapWindow;
@@ -114,6 +115,7 @@ public:
     void resultAppended(std::u16string_view text) override;
     void fieldChanged(Field field) override;
     void listsChanged() override;
+    void showFieldNames(const CatalogueItem* item);
     void addressMap(const AddressMap& map) override;
 
 protected:
@@ -152,6 +154,8 @@ private:
     DialogUnits units_;
     QFont mainFont_;
     std::array<FieldEdit*, kFieldCount> edits_{};
+    std::array<QLabel*, kFieldCount> labels_{};
+    const CatalogueItem* shownFieldsOf_ = nullptr;
     QListWidget* menu_ = nullptr;
     QListWidget* item_ = nullptr;
     QPushButton* startCalc_ = nullptr;

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "catalogue/rows.h"
@@ -14,9 +15,16 @@ namespace {
 std::vector<Category> buildCatalogue()
 {
     // Menu order.
-    return {rows::checksAndText(), rows::encodings(), rows::digestsAndCiphers(),
-            rows::chineseCiphers(), rows::donate(),   rows::crcAndFiles(),
-            rows::firmwareImages(), rows::keysAndCertificates()};
+    std::vector<Category> cats = {rows::checksAndText(), rows::encodings(),  rows::digestsAndCiphers(),
+                                  rows::chineseCiphers(), rows::donate(),     rows::crcAndFiles(),
+                                  rows::firmwareImages(), rows::keysAndCertificates()};
+    // The fields a row declares as written are its outputs.
+    for (Category& cat : cats)
+        for (CatalogueItem& item : cat.items)
+            for (const FieldUse& use : item.fields)
+                if (use.written() && std::find(item.outputs.begin(), item.outputs.end(), use.field) == item.outputs.end())
+                    item.outputs.push_back(use.field);
+    return cats;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbench/field_spec.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -44,14 +45,22 @@ struct CatalogueItem {
     std::vector<FieldWrite> examples = {};
     // nullptr: the item is listed and matched by StartCalc, and does nothing.
     ItemFunction run = nullptr;
+    // Every field the item reads or writes, with what it takes
+    // (workbench/field_spec.h); Result is never listed.
+    std::vector<FieldUse> fields = {};
     // Fields other than Result that running the item may write (tables,
     // bit traces, keys, signatures, ciphertexts); it leaves every other one.
+    // The catalogue adds every field `fields` declares as written.
     std::vector<Field> outputs = {};
     // Items that read files: how many bytes a run would go through with the
     // fields as they are. A front end runs such an item away from its
     // window's thread, with progress and Cancel, when that is more than a
     // few megabytes. nullptr: the item is quick whatever its input.
     std::uint64_t (*workSize)(const Workbench&) = nullptr;
+    // The item's output and refusal texts are fixed, byte for byte, by the
+    // toolbox's original definition and pinned by tests: change none of
+    // them. Items added since print in the house style and may improve.
+    bool fixedTexts = false;
 };
 
 struct Category {

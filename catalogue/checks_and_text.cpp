@@ -3,57 +3,125 @@
 #include "items/codec/base64_items.h"
 #include "items/codec/extract_items.h"
 #include "items/crc/crc_items.h"
+#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 
 namespace korvex::rows {
+namespace {
+
+// The byte tools read InputA into a buffer of 15000 bytes (10000 for
+// "hex转义"); an empty or unreadable box gives "return len 0".
+const FieldSpec kData15000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+                           .ruleZh = u"hex，1~15000字节", .ruleEn = "hex, 1 to 15000 bytes"};
+const FieldSpec kData10000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+                           .ruleZh = u"hex，1~10000字节", .ruleEn = "hex, 1 to 10000 bytes"};
+// The strict reader: every character a hex digit or a separator, an even
+// number of digits, at least one byte.
+const FieldSpec kStrictData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+                            .ruleZh = u"hex，至少1字节", .ruleEn = "hex, at least 1 byte"};
+// base64 of 11247 bytes is 14996 letters, the most its 15000-byte buffer holds.
+const FieldSpec kBase64Input{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+                             .ruleZh = u"hex，1~11247字节", .ruleEn = "hex, 1 to 11247 bytes"};
+const FieldSpec kBase64Text{.zh = u"base64", .en = "base64", .option = "base64", .kind = FieldKind::Text,
+                            .ruleZh = u"base64字母，长度为4的倍数，最多13332个，空格换行忽略",
+                            .ruleEn = "base64 letters, a multiple of 4, at most 13332, spaces and line breaks ignored"};
+// Only line breaks, commas, spaces and 0x go; the rest is kept unchecked.
+const FieldSpec kFormattedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
+                              .ruleZh = u"带0x、逗号、空格或换行的hex", .ruleEn = "hex with 0x, commas, spaces or line breaks"};
+const FieldSpec kEscapedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
+                            .ruleZh = u"带\\x的hex，如\\x7d\\x01", .ruleEn = "hex with \\x, as \\x7d\\x01"};
+const FieldSpec kBeijingTime{.zh = u"北京时间", .en = "Beijing time", .option = "time", .kind = FieldKind::Text,
+                             .ruleZh = u"YYYY-MM-DD-HH-MM-SS，14~19个字符",
+                             .ruleEn = "YYYY-MM-DD-HH-MM-SS, 14 to 19 characters"};
+// Code page 936 bytes and their terminator fit 15000 bytes.
+const FieldSpec kGbkText{.zh = u"文本", .en = "text", .option = "text", .kind = FieldKind::Text,
+                         .ruleZh = u"文本，GBK编码后1~14999字节", .ruleEn = "text, 1 to 14999 bytes in GBK"};
+// "hex转义": two find-and-replace pairs; at least one find pattern is given.
+const FieldSpec kFind1{.zh = u"查找1", .en = "find 1", .option = "find-1", .kind = FieldKind::Hex,
+                       .ruleZh = u"要替换的hex，最多1000字节，空则不用", .ruleEn = "hex to replace, up to 1000 bytes, empty for none",
+                       .optional = true};
+const FieldSpec kReplace1{.zh = u"替换1", .en = "replacement 1", .option = "replace-1", .kind = FieldKind::Hex,
+                          .ruleZh = u"查找1换成的hex，最多1000字节，空则删去",
+                          .ruleEn = "hex put for find 1, up to 1000 bytes, empty deletes it", .optional = true};
+const FieldSpec kFind2{.zh = u"查找2", .en = "find 2", .option = "find-2", .kind = FieldKind::Hex,
+                       .ruleZh = u"要替换的hex，最多1000字节，空则不用", .ruleEn = "hex to replace, up to 1000 bytes, empty for none",
+                       .optional = true};
+const FieldSpec kReplace2{.zh = u"替换2", .en = "replacement 2", .option = "replace-2", .kind = FieldKind::Hex,
+                          .ruleZh = u"查找2换成的hex，最多1000字节，空则删去",
+                          .ruleEn = "hex put for find 2, up to 1000 bytes, empty deletes it", .optional = true};
+// Both bit-reverse items trace the bits they read and wrote.
+const FieldSpec kInputBits{.zh = u"输入位", .en = "input bits", .option = "input-bits", .kind = FieldKind::Output};
+const FieldSpec kOutputBits{.zh = u"输出位", .en = "output bits", .option = "output-bits", .kind = FieldKind::Output};
+
+}  // namespace
 
 Category checksAndText()
 {
-    // Both bit-reverse items trace the bits they read and wrote.
-    const std::vector<Field> bitTrace = {Field::InputB, Field::InputC};
+    using fields::kText;
     return {
         .name = u"校验或字符转换",
         .items = {
             {.name = u"提取Hex数据", .alias = "extract-hex",
              .guidance = {u"去掉带格式的hex", u"0x，回车换行，逗号，空格"},
-             .run = calcExtractHex},
+             .run = calcExtractHex, .fields = {in(Field::InputA, kFormattedHex)}, .fixedTexts = true},
             {.name = u"转UTC时间", .alias = "utc-time",
              .guidance = {u"北京时间转UTC", u"注：实际是输入的年月日-8小时得到UTC秒时间", u"inputA", u"YYYY-MM-DD-HH-MM-SS"},
              .examples = {localTime(Field::InputA)},
-             .run = calcUtcTime},
-            {.name = u"累加和计算", .alias = "sum", .run = calcSum},
-            {.name = u"异或计算", .alias = "xor", .run = calcXor},
-            {.name = u"UBlox_check_AB", .alias = "ubx-checksum", .run = calcUbxChecksum},
+             .run = calcUtcTime, .fields = {in(Field::InputA, kBeijingTime)}, .fixedTexts = true},
+            {.name = u"累加和计算", .alias = "sum", .run = calcSum,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"异或计算", .alias = "xor", .run = calcXor,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"UBlox_check_AB", .alias = "ubx-checksum", .run = calcUbxChecksum,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
             {.name = u"hex转义", .alias = "hex-escape",
              .guidance = {u"举例7d 01转7d", u"举例7d 02转7e"},
              .examples = {put(Field::InputB, u"7d 01"), put(Field::InputC, u"7d"), put(Field::InputD, u"7d 02"),
                           put(Field::InputE, u"7e")},
-             .run = calcHexEscape},
-            {.name = u"hex取反", .alias = "hex-invert", .guidance = {u"hex 01 03取反后为FE FC"}, .run = calcHexInvert},
+             .run = calcHexEscape,
+             .fields = {in(Field::InputA, kData10000), in(Field::InputB, kFind1), in(Field::InputC, kReplace1),
+                        in(Field::InputD, kFind2), in(Field::InputE, kReplace2)},
+             .fixedTexts = true},
+            {.name = u"hex取反", .alias = "hex-invert", .guidance = {u"hex 01 03取反后为FE FC"}, .run = calcHexInvert,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
             {.name = u"hex字符串位反向", .alias = "hex-string-bit-reverse", .guidance = {u"hex 8000位反向为0001"},
-             .run = calcHexStringBitReverse, .outputs = bitTrace},
+             .run = calcHexStringBitReverse,
+             .fields = {in(Field::InputA, kData15000), out(Field::InputB, kInputBits), out(Field::InputC, kOutputBits)},
+             .fixedTexts = true},
             {.name = u"hex单字节反向", .alias = "hex-byte-bit-reverse", .guidance = {u"hex 01 03单字节反向80 C0"},
-             .run = calcHexByteBitReverse, .outputs = bitTrace},
-            {.name = u"hex转ascii", .alias = "hex-to-ascii", .run = calcHexToAscii},
-            {.name = u"ascii转hex", .alias = "ascii-to-hex", .run = calcAsciiToHex},
-            {.name = u"hex加空格", .alias = "hex-add-space", .run = calcHexAddSpace},
-            {.name = u"hex去空格", .alias = "hex-remove-space", .run = calcHexRemoveSpace},
-            {.name = u"hex加\\x", .alias = "hex-add-backslash-x", .run = calcHexAddBackslashX},
-            {.name = u"hex去\\x", .alias = "hex-remove-backslash-x", .run = calcHexRemoveBackslashX},
-            {.name = u"字母转大写", .alias = "to-upper", .run = calcToUpper},
-            {.name = u"字母转小写", .alias = "to-lower", .run = calcToLower},
-            {.name = u"hex转bin文件", .alias = "hex-to-bin-file", .run = calcHexToBinFile},
+             .run = calcHexByteBitReverse,
+             .fields = {in(Field::InputA, kData15000), out(Field::InputB, kInputBits), out(Field::InputC, kOutputBits)},
+             .fixedTexts = true},
+            {.name = u"hex转ascii", .alias = "hex-to-ascii", .run = calcHexToAscii,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"ascii转hex", .alias = "ascii-to-hex", .run = calcAsciiToHex,
+             .fields = {in(Field::InputA, kGbkText)}, .fixedTexts = true},
+            {.name = u"hex加空格", .alias = "hex-add-space", .run = calcHexAddSpace,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"hex去空格", .alias = "hex-remove-space", .run = calcHexRemoveSpace,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"hex加\\x", .alias = "hex-add-backslash-x", .run = calcHexAddBackslashX,
+             .fields = {in(Field::InputA, kData15000)}, .fixedTexts = true},
+            {.name = u"hex去\\x", .alias = "hex-remove-backslash-x", .run = calcHexRemoveBackslashX,
+             .fields = {in(Field::InputA, kEscapedHex)}, .fixedTexts = true},
+            {.name = u"字母转大写", .alias = "to-upper", .run = calcToUpper,
+             .fields = {in(Field::InputA, kText)}, .fixedTexts = true},
+            {.name = u"字母转小写", .alias = "to-lower", .run = calcToLower,
+             .fields = {in(Field::InputA, kText)}, .fixedTexts = true},
+            {.name = u"hex转bin文件", .alias = "hex-to-bin-file", .run = calcHexToBinFile,
+             .fields = {in(Field::InputA, kStrictData)}, .fixedTexts = true},
             {.name = u"base64_Cipher", .alias = "base64-cipher",
              .guidance = {u"base 64是把hex转为常用的ASCII字符", u"请在inputA输入hex数据"},
-             .run = calcBase64Cipher},
+             .run = calcBase64Cipher, .fields = {in(Field::InputA, kBase64Input)}, .fixedTexts = true},
             {.name = u"base64_Decipher", .alias = "base64-decipher",
              .guidance = {u"base 64 decipher 是把base64对应的ASCII转为hex", u"请在inputA输入base64后的ascii数据"},
-             .run = calcBase64Decipher},
+             .run = calcBase64Decipher, .fields = {in(Field::InputA, kBase64Text)}, .fixedTexts = true},
             {.name = u"hex转二进制", .alias = "hex-to-bits",
              .guidance = {u"建议逻辑分析仪", u"单片机定时器中断取IO电平，左移到一个字节，存满1个字节后串口发出",
                           u"单片机串口波特率要大于定时采样率"},
-             .run = calcHexToBits},
-            {.name = u"modbus_crc", .alias = "modbus-crc", .run = calcModbusCrc},
+             .run = calcHexToBits, .fields = {in(Field::InputA, kStrictData)}, .fixedTexts = true},
+            {.name = u"modbus_crc", .alias = "modbus-crc", .run = calcModbusCrc,
+             .fields = {in(Field::InputA, kStrictData)}, .fixedTexts = true},
         },
     };
 }

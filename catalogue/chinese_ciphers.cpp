@@ -1,5 +1,6 @@
 // "国密SM": SM2 key pairs, signatures, encryption and key agreement, SM3,
 // SM4 and SM9.
+#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/cipher/aead_items.h"
 #include "items/cipher/sm4_items.h"
@@ -10,6 +11,150 @@
 #include "items/sm9/sm9_items.h"
 
 namespace korvex::rows {
+
+namespace {
+
+using fields::kAad;
+using fields::kAeadData;
+using fields::kBlockData16;
+using fields::kBlockMode;
+using fields::kCcmNonce;
+using fields::kCcmTag;
+using fields::kCcmTagLength;
+using fields::kEncryptOrDecrypt;
+using fields::kGcmIv;
+using fields::kGcmTag;
+using fields::kGcmTagLength;
+using fields::kHexMessage;
+using fields::kIv16;
+using fields::kKey16;
+using fields::kTraceSwitch;
+
+// --- SM2 (GB/T 32918) and SM3 ---------------------------------------------------
+// The SM2 and SM3 rows take a message of whole byte pairs: an odd byte count
+// is refused like an empty one.
+const FieldSpec kEvenMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+                             .ruleZh = u"hex，偶数个字节，不可空", .ruleEn = "hex, an even number of bytes, not empty"};
+const FieldSpec kSm2PlainMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+                                 .ruleZh = u"hex，偶数个字节，2~19904字节",
+                                 .ruleEn = "hex, an even number of bytes, 2 to 19904"};
+const FieldSpec kSm2PrivateKey{.zh = u"私钥", .en = "private key", .option = "private-key",
+                               .kind = FieldKind::SecretHex, .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm2PublicKeyX{.zh = u"公钥x", .en = "public key x", .option = "public-key-x", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm2PublicKeyY{.zh = u"公钥y", .en = "public key y", .option = "public-key-y", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm2UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+                           .ruleZh = u"hex，偶数个字节，2~8190字节", .ruleEn = "hex, an even number of bytes, 2 to 8190"};
+// k of a signature or an encryption: the number is taken as an integer and
+// InputF gets a fresh one after each use.
+const FieldSpec kSm2Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
+                           .ruleZh = u"hex，偶数个字节，值1~n-1，空则由系统生成，用后换新",
+                           .ruleEn = "hex, an even number of bytes, 1 to n-1; empty draws one; renewed after use",
+                           .optional = true};
+const FieldSpec kSm2UnusedRandom{.zh = u"随机数", .en = "random number", .option = "random",
+                                 .kind = FieldKind::SecretHex, .ruleZh = u"不用；填了则须为偶数个字节的hex",
+                                 .ruleEn = "not used; when given, hex of an even number of bytes", .optional = true};
+const FieldSpec kSm2DecryptRandom{.zh = u"随机数", .en = "random number", .option = "random",
+                                  .kind = FieldKind::SecretHex, .ruleZh = u"不用，但须为偶数个字节的hex，不可空",
+                                  .ruleEn = "not used, but hex of an even number of bytes, not empty"};
+const FieldSpec kSm2SignatureR{.zh = u"签名r", .en = "signature r", .option = "signature-r", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm2SignatureS{.zh = u"签名s", .en = "signature s", .option = "signature-s", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm2Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，C1C3C2顺序，C1为64字节x||y不带04",
+                               .ruleEn = "hex, C1 C3 C2 in that order, C1 as x || y (64 bytes) without 04"};
+// Key agreement, GB/T 32918.3: one side per run.
+const FieldSpec kRole{.zh = u"角色", .en = "role", .option = "role", .kind = FieldKind::Choice,
+                      .ruleZh = u"1或2", .ruleEn = "1 or 2",
+                      .choices = {{u"1", u"发起方A", "initiator A"}, {u"2", u"响应方B", "responder B"}}};
+const FieldSpec kSm2PeerPublicKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-public-key",
+                                  .kind = FieldKind::Hex, .ruleZh = u"hex，x||y，64字节",
+                                  .ruleEn = "hex, x || y, 64 bytes"};
+const FieldSpec kSm2PeerUserId{.zh = u"对方用户ID", .en = "peer user ID", .option = "peer-user-id",
+                               .kind = FieldKind::Hex, .ruleZh = u"hex，1~8191字节", .ruleEn = "hex, 1 to 8191 bytes"};
+const FieldSpec kSm2OwnUserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+                              .ruleZh = u"自己的ID，hex，1~8191字节", .ruleEn = "one's own ID, hex, 1 to 8191 bytes"};
+const FieldSpec kSm2ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
+                                   .kind = FieldKind::SecretHex,
+                                   .ruleZh = u"自己的r，hex，32字节，空则由系统生成并留在这里",
+                                   .ruleEn = "one's own r, hex, 32 bytes; empty draws one and keeps it here",
+                                   .optional = true};
+const FieldSpec kSm2PeerValue{.zh = u"对方的值", .en = "peer value", .option = "peer-value", .kind = FieldKind::Hex,
+                              .ruleZh = u"hex，对方的R (64字节)或R||S (96字节)，A第1步为空",
+                              .ruleEn = "hex, the peer's R (64 bytes) or R || S (96 bytes); empty in A's first run",
+                              .optional = true};
+const FieldSpec kSm2KeyLength{.zh = u"密钥长度", .en = "key length", .option = "key-length", .kind = FieldKind::Number,
+                              .ruleZh = u"十进制字节数，1~1024", .ruleEn = "bytes, decimal, 1 to 1024"};
+
+// --- SM9 (GB/T 38635.2) -------------------------------------------------------
+// Scalars are read as integers of 1 to 32 bytes (the standard's values often
+// leave leading zero bytes out).
+const FieldSpec kSm9SignMasterKey{.zh = u"签名主私钥", .en = "signature master key", .option = "sign-master-key",
+                                  .kind = FieldKind::SecretHex,
+                                  .ruleZh = u"ks，hex，1~32字节，值1~N-1，空则随机生成并写回",
+                                  .ruleEn = "ks, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
+                                  .optional = true};
+const FieldSpec kSm9EncMasterKey{.zh = u"加密主私钥", .en = "encryption master key", .option = "enc-master-key",
+                                 .kind = FieldKind::SecretHex,
+                                 .ruleZh = u"ke，hex，1~32字节，值1~N-1，空则随机生成并写回",
+                                 .ruleEn = "ke, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
+                                 .optional = true};
+const FieldSpec kSm9UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+                           .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
+const FieldSpec kSm9RecipientId{.zh = u"接收者ID", .en = "recipient ID", .option = "recipient-id",
+                                .kind = FieldKind::Hex, .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
+const FieldSpec kSm9Message{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+                            .ruleZh = u"hex，1~19888字节", .ruleEn = "hex, 1 to 19888 bytes"};
+const FieldSpec kSm9SignKey{.zh = u"签名私钥", .en = "signature private key", .option = "sign-key",
+                            .kind = FieldKind::SecretHex, .ruleZh = u"dsA，hex，x y，64字节",
+                            .ruleEn = "dsA, hex, x y, 64 bytes"};
+const FieldSpec kSm9SignMasterPublicKey{.zh = u"签名主公钥", .en = "signature master public key", .option = "ppub-s",
+                                        .kind = FieldKind::Hex, .ruleZh = u"Ppub-s，hex，x1 x0 y1 y0，128字节",
+                                        .ruleEn = "Ppub-s, hex, x1 x0 y1 y0, 128 bytes"};
+const FieldSpec kSm9EncMasterPublicKey{.zh = u"加密主公钥", .en = "encryption master public key", .option = "ppub-e",
+                                       .kind = FieldKind::Hex, .ruleZh = u"Ppub-e，hex，x y，64字节",
+                                       .ruleEn = "Ppub-e, hex, x y, 64 bytes"};
+const FieldSpec kSm9Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
+                           .ruleZh = u"r，hex，1~32字节，值1~N-1，空则由系统生成，用后换新",
+                           .ruleEn = "r, hex, 1 to 32 bytes, 1 to N-1; empty draws one; renewed after use",
+                           .optional = true};
+const FieldSpec kSm9SignatureH{.zh = u"签名h", .en = "signature h", .option = "signature-h", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
+const FieldSpec kSm9SignatureS{.zh = u"签名S", .en = "signature S", .option = "signature-s", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，x y，64字节，可带04", .ruleEn = "hex, x y, 64 bytes, 04 before them allowed"};
+const FieldSpec kSm9Cipher{.zh = u"加密方式", .en = "cipher", .option = "cipher", .kind = FieldKind::Choice,
+                           .ruleZh = u"1或2，空为1", .ruleEn = "1 or 2, empty for 1",
+                           .choices = {{u"1", u"SM3-KDF序列密码", "the SM3-KDF stream"},
+                                       {u"2", u"SM4-ECB (PKCS#7填充)", "SM4-ECB with PKCS#7 padding"}},
+                           .optional = true, .whenEmpty = u"1"};
+const FieldSpec kSm9Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
+                               .ruleZh = u"hex，C1C3C2顺序，C1为x y不带04，长于96字节",
+                               .ruleEn = "hex, C1 C3 C2 in that order, C1 as x y without 04, more than 96 bytes"};
+const FieldSpec kSm9EncKey{.zh = u"加密私钥", .en = "encryption private key", .option = "enc-key",
+                           .kind = FieldKind::SecretHex, .ruleZh = u"deB，hex，x1 x0 y1 y0，128字节",
+                           .ruleEn = "deB, hex, x1 x0 y1 y0, 128 bytes"};
+const FieldSpec kSm9ExchangeKey{.zh = u"交换私钥", .en = "exchange private key", .option = "exchange-key",
+                                .kind = FieldKind::SecretHex, .ruleZh = u"本方de (hid 02)，hex，x1 x0 y1 y0，128字节",
+                                .ruleEn = "one's own de (hid 02), hex, x1 x0 y1 y0, 128 bytes"};
+const FieldSpec kSm9IdA{.zh = u"发起方ID", .en = "initiator ID", .option = "id-a", .kind = FieldKind::Hex,
+                        .ruleZh = u"IDA，hex，不可空", .ruleEn = "IDA, hex, not empty"};
+const FieldSpec kSm9IdB{.zh = u"响应方ID", .en = "responder ID", .option = "id-b", .kind = FieldKind::Hex,
+                        .ruleZh = u"IDB，hex，不可空", .ruleEn = "IDB, hex, not empty"};
+const FieldSpec kSm9ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
+                                   .kind = FieldKind::SecretHex,
+                                   .ruleZh = u"本方r，hex，1~32字节，值1~N-1，空则由系统生成",
+                                   .ruleEn = "one's own r, hex, 1 to 32 bytes, 1 to N-1; empty draws one",
+                                   .optional = true};
+const FieldSpec kSm9PeerR{.zh = u"对方R", .en = "peer R", .option = "peer-r", .kind = FieldKind::Hex,
+                          .ruleZh = u"hex，x y，64字节，A第一次为空",
+                          .ruleEn = "hex, x y, 64 bytes; empty in A's first run", .optional = true};
+const FieldSpec kSm9PeerConfirmation{.zh = u"对方确认值", .en = "peer confirmation", .option = "peer-confirmation",
+                                     .kind = FieldKind::Hex, .ruleZh = u"A放SB，B放SA，hex，32字节，可空",
+                                     .ruleEn = "SB for A, SA for B, hex, 32 bytes, may be empty", .optional = true};
+
+}  // namespace
 
 Category chineseCiphers()
 {
@@ -24,7 +169,10 @@ Category chineseCiphers()
                           u"被边缘化的人做着边缘化的计算填充着荒诞的人生", u"私钥放入inputB, hex格式",
                           u"公钥x放入inputC, hex格式", u"公钥y放入inputD, hex格式",
                           u"随机数k放入inputF, hex格式, 给sm2签名和加密使用, 和私钥无关"},
-             .run = calcSm2KeyPair, .outputs = {Field::InputB, Field::InputC, Field::InputD, Field::InputF}},
+             .run = calcSm2KeyPair,
+             .fields = {out(Field::InputB, kSm2PrivateKey), out(Field::InputC, kSm2PublicKeyX),
+                        out(Field::InputD, kSm2PublicKeyY), out(Field::InputF, kSm2Random)},
+             .fixedTexts = true},
             {.name = u"SM2签名", .alias = "sm2-sign",
              .guidance = {u"一般签名，发送者用私钥对信息摘要，之后把信息和摘要发出",
                           u"接收者用公钥对信息进行摘要计算，和收到的摘要比较，相同则证明验证成功",
@@ -32,21 +180,38 @@ Category chineseCiphers()
                           u"inputB私钥，inputC公钥x，inputD公钥y", u"inputE放User ID，inputF放随机数",
                           u"inputG放r, inputH放s"},
              .examples = {put(Field::InputA, kHexExample), put(Field::InputE, u"31323334353637380102030405060708")},
-             .run = calcSm2Sign, .outputs = {Field::InputG, Field::InputH, Field::InputF}},
+             .run = calcSm2Sign,
+             .fields = {in(Field::InputA, kEvenMessage), in(Field::InputB, kSm2PrivateKey),
+                        in(Field::InputC, kSm2PublicKeyX), in(Field::InputD, kSm2PublicKeyY),
+                        in(Field::InputE, kSm2UserId), inOut(Field::InputF, kSm2Random),
+                        out(Field::InputG, kSm2SignatureR), out(Field::InputH, kSm2SignatureS)},
+             .fixedTexts = true},
             {.name = u"SM2验证签名", .alias = "sm2-verify",
              .guidance = {u"SM2验证签名步骤：", u"inputA放消息", u"inputC公钥x，inputD公钥y", u"inputE放User ID",
                           u"inputG放r, inputH放s"},
-             .run = calcSm2Verify},
+             .run = calcSm2Verify,
+             .fields = {in(Field::InputA, kEvenMessage), in(Field::InputC, kSm2PublicKeyX),
+                        in(Field::InputD, kSm2PublicKeyY), in(Field::InputE, kSm2UserId),
+                        in(Field::InputF, kSm2UnusedRandom), in(Field::InputG, kSm2SignatureR),
+                        in(Field::InputH, kSm2SignatureS)},
+             .fixedTexts = true},
             {.name = u"SM2_Encrypt", .alias = "sm2-encrypt",
              .guidance = {u"SM2加密", u"inputA放消息", u"inputB私钥，inputC公钥x，inputD公钥y",
                           u"inputF放随机数k（生成秘钥对后和每次使用后自动换新，不是私钥）",
                           u"把加密后的消息，暂时放在G里面C1C3C2顺序，方便解密时拷贝到InputA，懒人一枚，人懒就要求代码勤快"},
              .examples = {put(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708")},
-             .run = calcSm2Encrypt, .outputs = {Field::InputG, Field::InputF}},
+             .run = calcSm2Encrypt,
+             .fields = {in(Field::InputA, kSm2PlainMessage), in(Field::InputB, kSm2PrivateKey),
+                        in(Field::InputC, kSm2PublicKeyX), in(Field::InputD, kSm2PublicKeyY),
+                        inOut(Field::InputF, kSm2Random), out(Field::InputG, kSm2Ciphertext)},
+             .fixedTexts = true},
             {.name = u"SM2_Decrypt", .alias = "sm2-decrypt",
              .guidance = {u"SM2解密", u"inputA放消息", u"inputB私钥，inputC公钥x，inputD公钥y", u"inputF放随机数"},
              .examples = {copyOf(Field::InputA, Field::InputG)},
-             .run = calcSm2Decrypt},
+             .run = calcSm2Decrypt,
+             .fields = {in(Field::InputA, kSm2Ciphertext), in(Field::InputB, kSm2PrivateKey),
+                        in(Field::InputF, kSm2DecryptRandom)},
+             .fixedTexts = true},
             {.name = u"SM2_key_agreement", .alias = "sm2-key-agreement",
              .guidance = {u"SM2密钥协商，GB/T 32918.3，每次算一方，两个窗口(或两台电脑拷贝hex)就能做完",
                           u"inputA放角色，1是发起方A，2是响应方B",
@@ -67,9 +232,14 @@ Category chineseCiphers()
                           put(Field::InputD, kSm2ExampleIdB), put(Field::InputE, kSm2ExampleIdA),
                           put(Field::InputF, kSm2ExampleRandomA), put(Field::InputG, kSm2ExampleRBSB),
                           put(Field::InputH, u"16")},
-             .run = calcSm2KeyAgreement, .outputs = {Field::InputF}},
+             .run = calcSm2KeyAgreement,
+             .fields = {in(Field::InputA, kRole), in(Field::InputB, kSm2PrivateKey),
+                        in(Field::InputC, kSm2PeerPublicKey), in(Field::InputD, kSm2PeerUserId),
+                        in(Field::InputE, kSm2OwnUserId), inOut(Field::InputF, kSm2ExchangeRandom),
+                        in(Field::InputG, kSm2PeerValue), in(Field::InputH, kSm2KeyLength)},
+             .fixedTexts = true},
             {.name = u"SM3", .alias = "sm3", .guidance = {u"inputA放消息"}, .examples = {put(Field::InputA, kHexExample)},
-             .run = calcSm3},
+             .run = calcSm3, .fields = {in(Field::InputA, kEvenMessage)}, .fixedTexts = true},
             {.name = u"SM4", .alias = "sm4",
              .guidance = {u"sm4,key = 128 bits, 16 Bytes, block = 128 bits, 32轮, GB/T 32907-2016",
                           u"InputA输入hex数据,需要16字节的倍数，一次同时给出加密和解密结果", u"InputB输入hex秘钥，16字节",
@@ -78,14 +248,17 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kSm4AnnexAKeyAndPlaintext), put(Field::InputB, kSm4AnnexAKeyAndPlaintext),
                           put(Field::InputC, u"1"), put(Field::InputD, u"FEDCBA98765432100123456789ABCDEF"),
                           put(Field::InputE, u"")},
-             .run = calcSm4},
+             .run = calcSm4,
+             .fields = {in(Field::InputA, kBlockData16), in(Field::InputB, kKey16), in(Field::InputC, kBlockMode),
+                        in(Field::InputD, kIv16), in(Field::InputE, kTraceSwitch)}},
             {.name = u"SM4_CMAC", .alias = "sm4-cmac",
              .guidance = {u"SM4-CMAC，NIST SP 800-38B的CMAC用SM4分组，MAC 16字节",
                           u"InputA输入hex消息，长度任意，可空", u"InputB输入hex秘钥，16字节",
                           u"InputE输入1时列出L、子密钥K1、K2和与之异或后的最后一块"},
              .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
                           put(Field::InputE, u"")},
-             .run = calcSm4Cmac},
+             .run = calcSm4Cmac,
+             .fields = {in(Field::InputA, kHexMessage), in(Field::InputB, kKey16), in(Field::InputE, kTraceSwitch)}},
             {.name = u"SM4_GCM", .alias = "sm4-gcm",
              .guidance = {u"SM4-GCM，NIST SP 800-38D，例子为RFC 8998附录A.1",
                           u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节", u"InputB输入hex秘钥，16字节",
@@ -96,7 +269,10 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
                           put(Field::InputC, u"1"), put(Field::InputD, kRfc8998Iv), put(Field::InputE, u""),
                           put(Field::InputF, kRfc8998Aad), put(Field::InputG, u"16"), put(Field::InputH, u"")},
-             .run = calcSm4Gcm},
+             .run = calcSm4Gcm,
+             .fields = {in(Field::InputA, kAeadData), in(Field::InputB, kKey16), in(Field::InputC, kEncryptOrDecrypt),
+                        in(Field::InputD, kGcmIv), in(Field::InputE, kTraceSwitch), in(Field::InputF, kAad),
+                        in(Field::InputG, kGcmTagLength), in(Field::InputH, kGcmTag)}},
             {.name = u"SM4_CCM", .alias = "sm4-ccm",
              .guidance = {u"SM4-CCM，NIST SP 800-38C，例子为RFC 8998附录A.2",
                           u"InputA输入hex数据，加密时为明文，解密时为密文，0~20000字节", u"InputB输入hex秘钥，16字节",
@@ -107,7 +283,10 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kRfc8998Plaintext), put(Field::InputB, kRfc8998Key),
                           put(Field::InputC, u"1"), put(Field::InputD, kRfc8998Iv), put(Field::InputE, u""),
                           put(Field::InputF, kRfc8998Aad), put(Field::InputG, u"16"), put(Field::InputH, u"")},
-             .run = calcSm4Ccm},
+             .run = calcSm4Ccm,
+             .fields = {in(Field::InputA, kAeadData), in(Field::InputB, kKey16), in(Field::InputC, kEncryptOrDecrypt),
+                        in(Field::InputD, kCcmNonce), in(Field::InputE, kTraceSwitch), in(Field::InputF, kAad),
+                        in(Field::InputG, kCcmTagLength), in(Field::InputH, kCcmTag)}},
             {.name = u"SM9", .alias = "sm9",
              .guidance = {u"SM9标识密码：用户的公钥就是他的标识(ID)，私钥由密钥中心用主私钥生成",
                           u"inputB放签名主私钥ks，inputC放加密主私钥ke，空着则随机生成并写回",
@@ -116,7 +295,9 @@ Category chineseCiphers()
                           u"G1点为x y，G2点为x1 x0 y1 y0，均不带04；例子为GB/T 38635.2附录A和C的主私钥"},
              .examples = {put(Field::InputB, kSm9AnnexAMasterKey), put(Field::InputC, kSm9AnnexCMasterKey),
                           put(Field::InputE, kSm9ExampleIdAlice)},
-             .run = calcSm9KeyGen, .outputs = {Field::InputB, Field::InputC}},
+             .run = calcSm9KeyGen,
+             .fields = {inOut(Field::InputB, kSm9SignMasterKey), inOut(Field::InputC, kSm9EncMasterKey),
+                        in(Field::InputE, kSm9UserId)}},
             {.name = u"SM9签名", .alias = "sm9-sign",
              .guidance = {u"SM9签名，例子为GB/T 38635.2附录A，按StartCalc即得附录的h和S", u"inputA放消息",
                           u"inputB放签名私钥dsA (x y，64字节)，inputC放签名主公钥Ppub-s (x1 x0 y1 y0，128字节)",
@@ -124,14 +305,21 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kSm9AnnexAMessage), put(Field::InputB, kSm9AnnexADsA),
                           put(Field::InputC, kSm9AnnexAPpubS), put(Field::InputE, kSm9ExampleIdAlice),
                           put(Field::InputF, kSm9AnnexARandom)},
-             .run = calcSm9Sign, .outputs = {Field::InputF, Field::InputG, Field::InputH}},
+             .run = calcSm9Sign,
+             .fields = {in(Field::InputA, kSm9Message), in(Field::InputB, kSm9SignKey),
+                        in(Field::InputC, kSm9SignMasterPublicKey), in(Field::InputE, kSm9UserId),
+                        inOut(Field::InputF, kSm9Random), out(Field::InputG, kSm9SignatureH),
+                        out(Field::InputH, kSm9SignatureS)}},
             {.name = u"SM9验证签名", .alias = "sm9-verify",
              .guidance = {u"SM9验证签名步骤：", u"inputA放消息", u"inputC放签名主公钥Ppub-s", u"inputE放User ID",
                           u"inputG放h, inputH放S"},
              .examples = {put(Field::InputA, kSm9AnnexAMessage), put(Field::InputC, kSm9AnnexAPpubS),
                           put(Field::InputE, kSm9ExampleIdAlice), put(Field::InputG, kSm9AnnexAH),
                           put(Field::InputH, kSm9AnnexAS)},
-             .run = calcSm9Verify},
+             .run = calcSm9Verify,
+             .fields = {in(Field::InputA, kSm9Message), in(Field::InputC, kSm9SignMasterPublicKey),
+                        in(Field::InputE, kSm9UserId), in(Field::InputG, kSm9SignatureH),
+                        in(Field::InputH, kSm9SignatureS)}},
             {.name = u"SM9_Encrypt", .alias = "sm9-encrypt",
              .guidance = {u"SM9加密，例子为GB/T 38635.2附录D", u"inputA放消息，空消息不加密",
                           u"inputC放加密主公钥Ppub-e (x y，64字节)", u"inputD放1为SM3-KDF序列密码，2为SM4-ECB (PKCS#7填充)",
@@ -139,13 +327,18 @@ Category chineseCiphers()
              .examples = {put(Field::InputA, kSm9AnnexDMessage), put(Field::InputC, kSm9AnnexDPpubE),
                           put(Field::InputD, u"1"), put(Field::InputE, kSm9ExampleIdBob),
                           put(Field::InputF, kSm9AnnexDRandom)},
-             .run = calcSm9Encrypt, .outputs = {Field::InputF, Field::InputG}},
+             .run = calcSm9Encrypt,
+             .fields = {in(Field::InputA, kSm9Message), in(Field::InputC, kSm9EncMasterPublicKey),
+                        in(Field::InputD, kSm9Cipher), in(Field::InputE, kSm9RecipientId),
+                        inOut(Field::InputF, kSm9Random), out(Field::InputG, kSm9Ciphertext)}},
             {.name = u"SM9_Decrypt", .alias = "sm9-decrypt",
              .guidance = {u"SM9解密", u"inputA放密文C1C3C2", u"inputB放加密私钥deB (x1 x0 y1 y0，128字节)",
                           u"inputD放1为SM3-KDF序列密码，2为SM4-ECB", u"inputE放接收者ID"},
              .examples = {put(Field::InputA, kSm9AnnexDCiphertext), put(Field::InputB, kSm9AnnexDDeB),
                           put(Field::InputD, u"1"), put(Field::InputE, kSm9ExampleIdBob)},
-             .run = calcSm9Decrypt},
+             .run = calcSm9Decrypt,
+             .fields = {in(Field::InputA, kSm9Ciphertext), in(Field::InputB, kSm9EncKey), in(Field::InputD, kSm9Cipher),
+                        in(Field::InputE, kSm9RecipientId)}},
             {.name = u"SM9_key_exchange", .alias = "sm9-key-exchange",
              .guidance = {u"SM9密钥交换，每次计算一方，例子为GB/T 38635.2附录B的响应方B",
                           u"inputD放1为发起方A，2为响应方B", u"inputB放本方交换私钥de (hid 02)，inputC放加密主公钥Ppub-e",
@@ -156,7 +349,11 @@ Category chineseCiphers()
                           put(Field::InputC, kSm9AnnexBPpubE), put(Field::InputD, u"2"),
                           put(Field::InputE, kSm9ExampleIdAlice), put(Field::InputF, kSm9AnnexBRandomB),
                           put(Field::InputG, kSm9ExampleIdBob), put(Field::InputH, kSm9AnnexBSA)},
-             .run = calcSm9KeyExchange, .outputs = {Field::InputF}},
+             .run = calcSm9KeyExchange,
+             .fields = {in(Field::InputA, kSm9PeerR), in(Field::InputB, kSm9ExchangeKey),
+                        in(Field::InputC, kSm9EncMasterPublicKey), in(Field::InputD, kRole),
+                        in(Field::InputE, kSm9IdA), inOut(Field::InputF, kSm9ExchangeRandom),
+                        in(Field::InputG, kSm9IdB), in(Field::InputH, kSm9PeerConfirmation)}},
         },
     };
 }

@@ -33,6 +33,7 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName)
         if (!entry.run)
             return RunResult::NoOp;
         wb.forgetRefusal();
+        wb.forgetFieldReads();
         // Items report failures as text lines and their outcome; this is
         // only the net under them for what no item can check for (memory or
         // the system's random source running out).

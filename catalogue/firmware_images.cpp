@@ -23,7 +23,8 @@ Category firmwareImages()
             {.name = u"镜像转换", .alias = "image-convert",
              .guidance = {u"镜像转换：hex、srec、titxt、elf、bin互相转换，也可以输出C数组",
                           u"InputA输入文件路径，InputB输出文件路径（先写临时文件，同步后改名）",
-                          u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名",
+                          u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名，与扩展名不符时拒绝；"
+                          u"加lf则行尾为LF（默认CR LF）；titxt地址超过0xFFFFF时写titxt wide",
                           u"InputD保留的地址范围，如0x08000000-0x0803FFFF或0x08000000+0x40000，可以有多个，用逗号隔开，空则全部",
                           u"InputE空隙填充字节，如0xFF；后面可跟要填充的范围，如0xFF 0x08000000-0x0800FFFF，"
                           u"多组用分号隔开；bin输出总是填充，默认0xFF",
@@ -44,7 +45,8 @@ Category firmwareImages()
                           u"InputE空隙填充字节，默认0xFF；InputF存放校验值的地址，空则只计算",
                           u"InputG选项：le或be为字节序，默认le；verify校验已存的值，不符为mismatch；"
                           u"word按32位小端字读入，同单片机的CRC单元",
-                          u"InputH输出格式，空则同输入；写出时范围内的空隙也按填充字节写出",
+                          u"InputH输出格式，空则按输出文件的扩展名，扩展名不能说明时同输入；加lf则行尾为LF；"
+                          u"写出时范围内的空隙也按填充字节写出",
                           u"举例：本程序自己的CRC-32"},
              .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"CRC-32"),
                           put(Field::InputD, u""), put(Field::InputE, u"0xFF"), put(Field::InputF, u""),
@@ -63,7 +65,7 @@ Category firmwareImages()
              .guidance = {u"镜像合并：多个镜像合并为一个，如bootloader和应用程序",
                           u"InputA～InputD输入文件路径，bin文件写成 路径@地址，如app.bin@0x08004000",
                           u"InputD可以每行一个路径，输入个数不限",
-                          u"InputE输出文件路径，InputF输出格式，空则按扩展名",
+                          u"InputE输出文件路径，InputF输出格式，空则按扩展名；加lf则行尾为LF",
                           u"地址重叠且内容不同时拒绝并给出两个来源，内容相同时照常合并并注明；InputG输入last则后面的覆盖前面的",
                           u"举例：本程序自己写为当前目录的korvex_merged.hex"},
              .examples = {executablePath(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u""),

@@ -76,7 +76,63 @@ std::string joined(const Category& cat, Each each)
     return s;
 }
 
+std::string letterOption(Field f)
+{
+    return "--" + utf8(fieldName(f)).substr(5);  // "InputB" -> "--B"
+}
+
+// "hex, 16, 24 or 32 bytes; 1 ECB, 2 CBC, 3 CTR; empty: 16"
+std::string ruleText(const FieldSpec& spec)
+{
+    // A choice is its values and what each means.
+    std::string s;
+    if (!spec.choices.empty()) {
+        for (const FieldChoice& c : spec.choices)
+            s += (s.empty() ? "" : ", ") + (c.value.empty() ? std::string("empty") : utf8(c.value)) + " " +
+                 std::string(c.en);
+    } else {
+        s = spec.ruleEn;
+    }
+    if (!spec.whenEmpty.empty() && s.find("empty") == std::string::npos)
+        s += (s.empty() ? "" : "; ") + std::string("empty: ") + utf8(spec.whenEmpty);
+    return s;
+}
+
 }  // namespace
+
+std::string itemHelpText(const CatalogueItem& item)
+{
+    std::string s = "korvex-cli " + std::string(item.alias) + ": " + utf8(item.name) + "\n";
+    for (std::u16string_view line : item.guidance)
+        if (!line.empty())
+            s += "  " + utf8(line) + "\n";
+    if (!item.run)
+        return s + "\nThis item has no operation: nothing is calculated.\n";
+    std::string reads, writes;
+    for (const FieldUse& use : item.fields) {
+        const FieldSpec& spec = *use.spec;
+        std::string kind(fieldKindName(spec.kind));
+        if (spec.optional)
+            kind += ", optional";
+        const std::string head = "  " + letterOption(use.field) + ", --" + std::string(spec.option);
+        const std::string zh = utf8(spec.zh);
+        const std::string names = (zh == spec.en ? zh : zh + " " + std::string(spec.en)) + " (" + kind + ")";
+        if (use.read()) {
+            reads += head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') + names + "\n";
+            if (const std::string rule = ruleText(spec); !rule.empty())
+                reads += std::string(24, ' ') + rule + "\n";
+        }
+        if (use.written())
+            writes += "  " + utf8(fieldName(use.field)) + "  " + utf8(spec.zh) + " " + std::string(spec.en) + "\n";
+    }
+    s += "\nFields it reads (each also as --X-file PATH and --X-bin PATH, e.g. --" +
+         std::string(item.fields.empty() ? "data" : item.fields.front().spec->option) + "-file):\n";
+    s += reads.empty() ? std::string("  none\n") : reads;
+    if (!writes.empty())
+        s += "\nFields it writes besides Result:\n" + writes;
+    s += "\nkorvex-cli --example " + std::string(item.alias) + " runs it on its example values.\n";
+    return s;
+}
 
 std::string docsList(DocsList list)
 {
@@ -90,6 +146,17 @@ std::string docsList(DocsList list)
         for (const Category& cat : catalogue())
             for (const CatalogueItem& item : cat.items)
                 spaced(s, item.alias);
+        return s;
+    case DocsList::CompletionFields:
+        for (const Category& cat : catalogue())
+            for (const CatalogueItem& item : cat.items) {
+                std::string options;
+                for (const FieldUse& use : item.fields)
+                    for (std::string_view suffix : {"", "-file", "-bin"})
+                        spaced(options, "--" + std::string(use.spec->option) + std::string(suffix));
+                if (!options.empty())
+                    s += "            " + std::string(item.alias) + ") fields=\"" + options + "\" ;;\n";
+            }
         return s;
     default:
         break;
@@ -105,9 +172,14 @@ std::string docsList(DocsList list)
             break;
         case DocsList::ManItemsWithAliases:
             s += ".TP\n.B " + roff(name) + "\n";
-            for (const CatalogueItem& item : cat.items)
+            for (const CatalogueItem& item : cat.items) {
+                std::string fields;
+                for (const FieldUse& use : item.fields)
+                    fields += (fields.empty() ? " \u2014 " : ", ") + letterOption(use.field) + " " +
+                              std::string(use.spec->option);
                 s += roff(utf8(item.name)) + " \\fB" + roff(item.alias) + "\\fR" +
-                     (item.run && exampleNeeds(item.alias).empty() ? " (example)" : "") + "\n.br\n";
+                     (item.run && exampleNeeds(item.alias).empty() ? " (example)" : "") + roff(fields) + "\n.br\n";
+            }
             break;
         case DocsList::MetainfoItems:
             s += "      <li>" + xml(name) + ": " +

@@ -13,6 +13,7 @@ namespace korvex {
 enum class DocsList {
     CompletionOptions,    // every option word, space-separated
     CompletionAliases,    // every item alias, space-separated
+    CompletionFields,     // bash case lines: each alias and its field options
     ManItems,             // roff: one .TP per category, its item names
     ManItemsWithAliases,  // roff: as ManItems, each name with its alias
     MetainfoItems,        // AppStream <li> lines, one per category
@@ -20,6 +21,13 @@ enum class DocsList {
 };
 
 std::string docsList(DocsList list);
+
+struct CatalogueItem;
+
+// `korvex-cli ITEM --help`: the item, its guidance, and each field it
+// declares with its letter, option, kind, rule and default, and the fields it
+// writes.
+std::string itemHelpText(const CatalogueItem& item);
 
 // README.md's item list sits between these lines.
 inline constexpr std::string_view kReadmeItemsBegin =

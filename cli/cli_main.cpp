@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "cli/cli_docs.h"
 #include "cli/cli_examples.h"
 #include "cli/cli_options.h"
 #include "korvex_version.h"
@@ -34,6 +35,8 @@ struct FieldSource {
     CliOptionKind kind;  // FieldText, FieldFile or FieldBin
     std::string word;    // "--A-file", as given
     std::string value;   // the text, or the path ("-": standard input)
+    std::string name;    // "--key-file": "key", the field's declared option,
+                         // found in the item's row once the item is known
 };
 
 struct CliRequest {
@@ -42,6 +45,7 @@ struct CliRequest {
     CliOptionKind action = CliOptionKind::Example;
     bool example = false;
     bool json = false;
+    bool quiet = false;  // nothing printed but a failure's one stderr line
     std::string item;
     std::optional<std::filesystem::path> binDir;
     std::vector<FieldSource> fields;  // in command-line order
@@ -64,16 +68,41 @@ Parsed parseCommandLine(int argc, const char* const* argv)
     CliRequest& r = p.request;
     bool haveItem = false;
     bool stdinRead = false;
+    bool helpAsked = false;
     auto fail = [&](std::string message) {
-        p.usageError = std::move(message);
+        if (!helpAsked)
+            p.usageError = std::move(message);
         return p;
     };
+    for (int i = 1; i < argc; ++i)
+        if (const auto m = findCliOption(argv[i]); m && m->option->kind == CliOptionKind::Help)
+            helpAsked = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const std::optional<CliOptionMatch> match = findCliOption(arg);
         if (!match) {
-            if (arg.starts_with("--"))
-                return fail("unknown option " + shown(arg));
+            if (arg.starts_with("--") && arg.size() > 2) {
+                // A field by its declared name (--key, --key-file, --key-bin):
+                // which field it is, the item's row says.
+                FieldSource named{Field::Result, CliOptionKind::FieldText, std::string(arg), {}, std::string(arg.substr(2))};
+                for (const auto& [suffix, kind] : {std::pair{std::string_view("-file"), CliOptionKind::FieldFile},
+                                                   std::pair{std::string_view("-bin"), CliOptionKind::FieldBin}})
+                    if (named.name.size() > suffix.size() && named.name.ends_with(suffix)) {
+                        named.name.resize(named.name.size() - suffix.size());
+                        named.kind = kind;
+                        break;
+                    }
+                if (i + 1 >= argc)
+                    return fail("missing value after " + shown(arg));
+                named.value = argv[++i];
+                if (named.kind == CliOptionKind::FieldFile && named.value == "-") {
+                    if (stdinRead)
+                        return fail("standard input can be read by one --X-file - only");
+                    stdinRead = true;
+                }
+                r.fields.push_back(std::move(named));
+                continue;
+            }
             if (haveItem)
                 return fail("more than one ITEM given");
             r.item = std::string(arg);
@@ -89,6 +118,9 @@ Parsed parseCommandLine(int argc, const char* const* argv)
         }
         switch (option.kind) {
         case CliOptionKind::Help:
+            // With an ITEM anywhere on the line: that item's fields.
+            r.action = option.kind;
+            break;
         case CliOptionKind::List:
         case CliOptionKind::Aliases:
         case CliOptionKind::Version:
@@ -100,6 +132,9 @@ Parsed parseCommandLine(int argc, const char* const* argv)
             break;
         case CliOptionKind::Json:
             r.json = true;
+            break;
+        case CliOptionKind::Quiet:
+            r.quiet = true;
             break;
         case CliOptionKind::BinDir:
             if (value.empty())
@@ -115,12 +150,14 @@ Parsed parseCommandLine(int argc, const char* const* argv)
             [[fallthrough]];
         case CliOptionKind::FieldText:
         case CliOptionKind::FieldBin:
-            r.fields.push_back({match->field, option.kind, std::string(arg), std::move(value)});
+            r.fields.push_back({match->field, option.kind, std::string(arg), std::move(value), {}});
             break;
         }
     }
-    if (!haveItem)
+    if (!haveItem && r.action != CliOptionKind::Help)
         return fail("no ITEM given");
+    if (r.quiet && r.json)
+        return fail("--quiet prints nothing, --json prints everything: give one of them");
     return p;
 }
 
@@ -261,10 +298,30 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
             return std::nullopt;
         }
     }
+    // Fields given by their declared names are the row's.
+    std::vector<FieldSource> sources = request.fields;
+    for (FieldSource& source : sources) {
+        if (source.name.empty())
+            continue;
+        const FieldUse* use = nullptr;
+        for (const FieldUse& u : entry->fields)
+            if (u.spec->option == source.name)
+                use = &u;
+        if (!use) {
+            std::string names;
+            for (const FieldUse& u : entry->fields)
+                names += (names.empty() ? "" : ", ") + std::string("--") + std::string(u.spec->option);
+            stop.line = "korvex-cli: " + std::string(entry->alias) + " has no field " + shown(source.word) +
+                        (names.empty() ? std::string() : " (its fields: " + names + ")") + " (try " +
+                        std::string(entry->alias) + " --help)";
+            return std::nullopt;
+        }
+        source.field = use->field;
+    }
     // Text options first, then files, each in command-line order.
     std::vector<std::pair<Field, std::u16string>> sets;
     for (const CliOptionKind kind : {CliOptionKind::FieldText, CliOptionKind::FieldFile}) {
-        for (const FieldSource& source : request.fields) {
+        for (const FieldSource& source : sources) {
             if ((source.kind == CliOptionKind::FieldText) != (kind == CliOptionKind::FieldText))
                 continue;
             std::optional<std::u16string> text = fieldText(source, io, stop);
@@ -275,7 +332,7 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
     }
 
     CliHost host;
-    host.showProgress = io.errIsTerminal;
+    host.showProgress = io.errIsTerminal && !request.quiet;
     Workbench wb(&host);
     if (request.example)
         applyGuidance(wb, entry->name);
@@ -394,13 +451,16 @@ std::string refusal(const CliOutcome& outcome)
 int renderOutcome(const CliRequest& request, const CliOutcome& outcome, std::string& out, std::string& err)
 {
     const bool ok = outcome.run == RunResult::Ok;
-    for (const std::u16string& m : outcome.messages)
-        err += "message: " + oneLine(m) + "\n";
+    if (!request.quiet)
+        for (const std::u16string& m : outcome.messages)
+            err += "message: " + oneLine(m) + "\n";
     if (outcome.run == RunResult::NoOp || outcome.run == RunResult::NotFound)
         err += "korvex-cli: " + shown(request.item) + " has no operation; nothing was calculated\n";
     else if (!ok)
         err += "korvex-cli: " + std::string(outcome.item->alias) + ": " + refusal(outcome) + "\n";
-    if (request.json) {
+    if (request.quiet) {
+        // The exit status is the answer; a failure has its line above.
+    } else if (request.json) {
         out += '{';
         bool first = true;
         for (Field f : kAllFields) {
@@ -435,6 +495,17 @@ int runCli(int argc, const char* const* argv, const CliIo& io, std::string& out,
         return 2;
     }
     const CliRequest& request = parsed.request;
+    if (request.action == CliOptionKind::Help && !request.item.empty()) {
+        const CatalogueItem* entry = findCatalogueItem(platform::utf8ToUtf16(request.item));
+        if (!entry)
+            entry = findCatalogueItemByAlias(request.item);
+        if (!entry) {
+            err += "korvex-cli: unknown item " + shown(request.item) + " (try --help)\n";
+            return 2;
+        }
+        out += itemHelpText(*entry);
+        return 0;
+    }
     if (request.action != CliOptionKind::Example)
         return renderInfo(request.action, out);
     CliStop stop;

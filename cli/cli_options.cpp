@@ -31,8 +31,12 @@ constexpr std::array kOptions = {
               "~/.local/share/korvex), created when missing\n"},
     CliOption{CliOptionKind::Json, "--json", "", CliFields::None, "",
               "print one JSON object with all nine fields, the\n"
-              "message-box texts and the outcome (\"ok\" or \"failed\")\n"
-              "instead of Result alone\n"},
+              "message-box texts and the outcome (\"ok\", \"failed\", or\n"
+              "\"trouble\" when image-diff exits 2) instead of Result alone\n"},
+    CliOption{CliOptionKind::Quiet, "--quiet", "", CliFields::None, "-q",
+              "print nothing when the item succeeds: the exit status\n"
+              "says it (as in a Makefile). A failure still prints its\n"
+              "one line on stderr, and nothing on stdout\n"},
     CliOption{CliOptionKind::List, "--list", "", CliFields::None, "",
               "list the categories and their items with aliases; an\n"
               "item whose example runs on its own is marked \"example\"\n"},

@@ -20,6 +20,7 @@ enum class CliOptionKind {
     FieldBin,   // --A-bin PATH ... --H-bin PATH
     BinDir,     // --bin-dir DIR
     Json,       // --json
+    Quiet,      // --quiet, -q
     List,       // --list
     Aliases,    // --aliases
     Version,    // --version

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     const std::pair<std::string_view, DocsList> lists[] = {
         {"completion-options", DocsList::CompletionOptions},
         {"completion-aliases", DocsList::CompletionAliases},
+        {"completion-fields", DocsList::CompletionFields},
         {"man-items", DocsList::ManItems},
         {"man-items-aliases", DocsList::ManItemsWithAliases},
         {"metainfo-items", DocsList::MetainfoItems},
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: korvex-docs completion-options|completion-aliases|man-items|man-items-aliases|"
+    std::fprintf(stderr, "usage: korvex-docs completion-options|completion-aliases|completion-fields|man-items|man-items-aliases|"
                          "metainfo-items|readme-items\n       korvex-docs readme README.md\n");
     return 2;
 }

@@ -3,9 +3,9 @@
 // from the fixtures the tests use: the PEM keys and the malformed DER of
 // tests/data (TESTDATA), the published keys and signatures of the vector
 // files, the keys and certificate of the items' examples, images of every
-// format as the writer gives them and ELF files of both classes and byte
-// orders. Each seed carries the first byte its target reads as its choice
-// (parser_entries.cpp).
+// format as the writer gives them, the firmware of tests/image/firmware and
+// ELF files of both classes and byte orders. Each seed carries the first byte
+// its target reads as its choice (parser_entries.cpp).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +177,35 @@ void imageSeeds()
                  elfFile(is64, little));
 }
 
+// The firmware the image tests read (ELF with section headers, a
+// relocatable object, objcopy's HEX and S-records), found and forced, and
+// HEX text as editors save it: UTF-8 and UTF-16 with a byte order mark, a
+// comment line before the records.
+void firmwareSeeds(const fs::path& firmware)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(firmware, ec)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".elf" && ext != ".o" && ext != ".hex" && ext != ".srec")
+            continue;
+        const std::string body = readFile(entry.path());
+        const std::string name = "firmware-" + entry.path().filename().string();
+        seed("image", name, 0, body);
+        if (ext == ".elf" || ext == ".o")
+            seed("image", name + "-forced", 4, body);
+    }
+    const std::string hex = ":020000040800F2\r\n:0400000001020304F2\r\n:02000800AABB91\r\n:00000001FF\r\n";
+    std::string le = "\xff\xfe", be = "\xfe\xff";
+    for (char c : hex) {
+        le += c, le += '\0';
+        be += '\0', be += c;
+    }
+    seed("image", "hex-utf16le", 0, le);
+    seed("image", "hex-utf16be", 0, be);
+    seed("image", "hex-utf8-bom", 0, "\xef\xbb\xbf" + hex);
+    seed("image", "hex-comment", 0, "# app 1.2\r\n" + hex);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -189,6 +218,7 @@ int main(int argc, char** argv)
     const fs::path data = argv[2];
 
     imageSeeds();
+    firmwareSeeds(data.parent_path() / "image" / "firmware");
     // Crop ranges and fills as image-convert's InputD and InputE take them.
     seed("image_edit", "crop-and-fill", 0x21,
          "0x0-0x1FF, 0x08000000+0x10 0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF|0xFF 0x0-0xFFF; 0x00 0x08000000+0x100");

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,7 +84,15 @@ public:
     WorkbenchHost* host() const { return host_; }
 
     // --- fields -------------------------------------------------------------
-    const std::u16string& field(Field f) const { return fields_[static_cast<int>(f)]; }
+    const std::u16string& field(Field f) const
+    {
+        fieldsRead_.fetch_or(1u << static_cast<int>(f), std::memory_order_relaxed);
+        return fields_[static_cast<int>(f)];
+    }
+    // Which fields were read since the last forgetFieldReads (bit i: field
+    // i), so a test can hold each item to the fields its row declares.
+    unsigned fieldsRead() const { return fieldsRead_.load(std::memory_order_relaxed); }
+    void forgetFieldReads() { fieldsRead_.store(0, std::memory_order_relaxed); }
     // Replaces the whole text of a field.
     void setField(Field f, std::u16string_view text);
     // Empties Result directly (not through the output channel).
@@ -157,6 +166,9 @@ private:
     WorkbenchHost* host_ = nullptr;
     std::array<std::u16string, kFieldCount> fields_;
     std::u16string refusal_;
+    // Atomic: a front end may read fields on its own thread while an item
+    // runs on another.
+    mutable std::atomic<unsigned> fieldsRead_ = 0;
     std::vector<std::u16string> menu_;
     std::vector<std::u16string> items_;
     int menuSel_ = -1;

@@ -9,8 +9,8 @@ namespace korvex::bytes {
 FileWriteResult replaceFileContents(const std::filesystem::path& target, const std::uint8_t* data, std::size_t n)
 {
     platform::ReplacingFile file;
-    if (const int error = file.open(target); error != 0)
-        return {FileWriteStatus::CreateFailed, std::error_code(error, std::generic_category())};
+    if (const std::error_code error = file.open(target))
+        return {FileWriteStatus::CreateFailed, error};
     file.write(data, n);
     const platform::ReplacingFile::Outcome done = file.commit();
     switch (done.failed) {

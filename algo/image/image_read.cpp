@@ -1,5 +1,6 @@
 #include "algo/image/image_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -13,6 +14,13 @@
 #include "platform/read_file.h"
 
 namespace korvex::image {
+namespace {
+#if defined(__MINGW32__)
+std::string printf8(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
+std::string printf8(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
+}  // namespace
 
 std::string_view formatKey(Format f)
 {
@@ -77,24 +85,185 @@ Format formatFromKey(std::string_view key)
     return Format::Unknown;
 }
 
+namespace {
+
+enum class Encoding { Bytes, Utf8Bom, Utf16Le, Utf16Be };
+
+Encoding encodingOf(const std::uint8_t* head, std::size_t n)
+{
+    if (n >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf)
+        return Encoding::Utf8Bom;  // an editor's byte order mark
+    if (n >= 2 && head[0] == 0xff && head[1] == 0xfe)
+        return Encoding::Utf16Le;  // what Windows editors save as "Unicode"
+    if (n >= 2 && head[0] == 0xfe && head[1] == 0xff)
+        return Encoding::Utf16Be;
+    return Encoding::Bytes;
+}
+
+std::size_t bomLength(Encoding e)
+{
+    return e == Encoding::Utf8Bom ? 3 : e == Encoding::Bytes ? 0 : 2;
+}
+
+// One UTF-16 code unit as the text readers see it: ASCII as itself, any
+// other unit as its UTF-8 bytes (which no reader takes, so the line is
+// refused showing them).
+void appendUnit(std::string& out, unsigned u)
+{
+    if (u < 0x80) {
+        out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (u >> 6)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xe0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (u & 0x3f)));
+    }
+}
+
+// The text of the file's start with its byte order mark set aside.
+std::string headText(const std::uint8_t* head, std::size_t n)
+{
+    const Encoding e = encodingOf(head, n);
+    const std::size_t skip = bomLength(e);
+    if (e == Encoding::Bytes || e == Encoding::Utf8Bom)
+        return std::string(reinterpret_cast<const char*>(head) + skip, n - skip);
+    std::string out;
+    for (std::size_t i = skip; i + 1 < n; i += 2)
+        appendUnit(out, e == Encoding::Utf16Le ? head[i] | (head[i + 1] << 8) : (head[i] << 8) | head[i + 1]);
+    return out;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A line a person could have typed: printable ASCII and tabs.
+bool isTextLine(std::string_view l)
+{
+    for (char c : l)
+        if (!(c == '\t' || c == '\r' || (c >= 0x20 && c < 0x7f)))
+            return false;
+    return true;
+}
+
+// A line of TI-TXT data: byte pairs of hex digits between blanks.
+bool isTiTxtData(std::string_view l)
+{
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < l.size();) {
+        if (isBlank(l[i])) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= l.size() || !isHexDigit(l[i]) || !isHexDigit(l[i + 1]) || (i + 2 < l.size() && !isBlank(l[i + 2])))
+            return false;
+        ++pairs;
+        i += 2;
+    }
+    return pairs > 0;
+}
+
+// The format a record line starts, if any.
+Format recordFormat(std::string_view l)
+{
+    if (l.empty())
+        return Format::Unknown;
+    if (l[0] == ':')
+        return Format::IntelHex;
+    if ((l[0] == 'S' || l[0] == 's') && l.size() > 1 && l[1] >= '0' && l[1] <= '9')
+        return Format::SRecord;
+    if (l[0] == '@')
+        return Format::TiTxt;
+    return Format::Unknown;
+}
+
+std::string_view withoutLeadingBlanks(std::string_view l)
+{
+    while (!l.empty() && isBlank(l.front()))
+        l.remove_prefix(1);
+    return l;
+}
+
+}  // namespace
+
 Format detectFormat(const std::uint8_t* head, std::size_t n)
 {
     if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
         return Format::Elf;
-    std::size_t i = 0;
-    if (n >= 3 && head[0] == 0xef && head[1] == 0xbb && head[2] == 0xbf)
-        i = 3;  // a UTF-8 byte order mark from an editor
-    while (i < n && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
-        ++i;
-    if (i >= n)
-        return Format::Binary;
-    if (head[i] == ':')
-        return Format::IntelHex;
-    if (head[i] == 'S' && i + 1 < n && head[i + 1] >= '0' && head[i + 1] <= '9')
-        return Format::SRecord;
-    if (head[i] == '@')
-        return Format::TiTxt;
-    return Format::Binary;
+    const std::string text = headText(head, n);
+    std::string_view rest = text;
+    bool first = true, tiTxtData = false;
+    // The first line that is not blank decides; lines of text before the
+    // first record (a comment an editor or script put there) let the record
+    // lines after them decide, and the reader then refuses those lines.
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find('\n');
+        std::string_view l = withoutLeadingBlanks(rest.substr(0, nl));
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (l.empty())
+            continue;
+        if (const Format f = recordFormat(l); f != Format::Unknown)
+            return f == Format::TiTxt || !tiTxtData ? f : Format::Unknown;
+        if (first && isTiTxtData(l))
+            tiTxtData = true;  // TI-TXT if an @address follows
+        else if (!isTextLine(l))
+            return Format::Unknown;
+        first = false;
+    }
+    return Format::Unknown;
+}
+
+std::string describeHead(const std::uint8_t* head, std::size_t n)
+{
+    if (n == 0)
+        return "empty file";
+    const std::string text = headText(head, n);
+    if (std::all_of(text.begin(), text.end(), isBlank))
+        return n < kDetectHead ? std::string("blank file: no records")
+                               : printf8("starts with more than %zu blank bytes", n - 1);
+    struct Magic {
+        const char* bytes;
+        std::size_t n;
+        const char* what;
+    };
+    static const Magic kMagic[] = {
+        {"\x1f\x8b", 2, "gzip"},
+        {"PK\x03\x04", 4, "zip"},
+        {"\xfd"
+         "7zXZ",
+         5, "xz"},
+        {"BZh", 3, "bzip2"},
+        {"\x28\xb5\x2f\xfd", 4, "zstd"},
+        {"7z\xbc\xaf", 4, "7-Zip"},
+        {"\x89PNG", 4, "PNG"},
+        {"%PDF", 4, "PDF"},
+    };
+    auto bytes = [&](std::size_t k) {
+        std::string s = "starts with bytes";
+        for (std::size_t i = 0; i < k && i < n; ++i)
+            s += printf8(" %02x", head[i]);
+        return s;
+    };
+    for (const Magic& m : kMagic)
+        if (n >= m.n && std::memcmp(head, m.bytes, m.n) == 0)
+            return bytes(m.n) + ": " + m.what + "?";
+    std::string_view l = withoutLeadingBlanks(text);
+    l = l.substr(0, l.find('\n'));
+    while (!l.empty() && isBlank(l.back()))
+        l.remove_suffix(1);
+    if (!l.empty() && isTextLine(l)) {
+        constexpr std::size_t kShown = 24;
+        return "starts with text \"" + std::string(l.substr(0, kShown)) + (l.size() > kShown ? "...\"" : "\"");
+    }
+    return bytes(4);
 }
 
 namespace {
@@ -696,17 +865,59 @@ bool progressSays(const ReadOptions& o, std::uint64_t done, std::uint64_t total)
     return !o.progress || o.progress(done, total);
 }
 
-void readText(Source& src, Reader& reader, ReadResult& res, const ReadOptions& o)
+// UTF-16 text into the bytes the readers take, chunk by chunk (a code unit
+// may span two chunks).
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool big) : big_(big) {}
+    std::string_view decode(const std::uint8_t* p, std::size_t n)
+    {
+        out_.clear();
+        std::size_t i = 0;
+        if (pending_ >= 0 && n > 0) {
+            unit(static_cast<std::uint8_t>(pending_), p[0]);
+            pending_ = -1;
+            i = 1;
+        }
+        for (; i + 1 < n; i += 2)
+            unit(p[i], p[i + 1]);
+        if (i < n)
+            pending_ = p[i];
+        return out_;
+    }
+    // A last byte without its pair is shown as such to the reader.
+    std::string_view finish()
+    {
+        out_.clear();
+        if (pending_ >= 0)
+            out_.push_back(static_cast<char>(0xff));
+        pending_ = -1;
+        return out_;
+    }
+
+private:
+    void unit(std::uint8_t a, std::uint8_t b) { appendUnit(out_, big_ ? (a << 8) | b : a | (b << 8)); }
+    bool big_;
+    int pending_ = -1;
+    std::string out_;
+};
+
+void readText(Source& src, Reader& reader, ReadResult& res, const ReadOptions& o, Encoding encoding)
 {
     LineSplitter split(reader);
-    if (auto* mem = dynamic_cast<MemorySource*>(&src)) {
-        split.feed(reinterpret_cast<const char*>(mem->data()), static_cast<std::size_t>(mem->size()));
+    const std::uint64_t skip = std::min<std::uint64_t>(bomLength(encoding), src.size());
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    Utf16Decoder decoder(encoding == Encoding::Utf16Be);
+    auto* mem = dynamic_cast<MemorySource*>(&src);
+    if (mem && !utf16) {
+        split.feed(reinterpret_cast<const char*>(mem->data() + skip), static_cast<std::size_t>(mem->size() - skip));
     } else {
-        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[kReadChunk]);
-        std::uint64_t offset = 0;
+        const std::size_t chunk = mem ? std::size_t{1} << 16 : kReadChunk;
+        std::unique_ptr<std::uint8_t[]> buf(new std::uint8_t[chunk]);
+        std::uint64_t offset = skip;
         while (offset < src.size() && !reader.stopped()) {
             int err = 0;
-            const long long r = src.readAt(offset, buf.get(), kReadChunk, err);
+            const long long r = src.readAt(offset, buf.get(), chunk, err);
             if (r < 0) {
                 res.status = ReadResult::Status::OpenFailed;
                 res.reason = printf8("read error at byte %" PRIu64 ": ", offset) + std::generic_category().message(err);
@@ -714,12 +925,21 @@ void readText(Source& src, Reader& reader, ReadResult& res, const ReadOptions& o
             }
             if (r == 0)
                 break;
-            split.feed(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(r));
+            if (utf16) {
+                const std::string_view t = decoder.decode(buf.get(), static_cast<std::size_t>(r));
+                split.feed(t.data(), t.size());
+            } else {
+                split.feed(reinterpret_cast<const char*>(buf.get()), static_cast<std::size_t>(r));
+            }
             offset += static_cast<std::uint64_t>(r);
             if (!progressSays(o, offset, src.size())) {
                 res.status = ReadResult::Status::Cancelled;
                 return;
             }
+        }
+        if (utf16 && !reader.stopped()) {
+            const std::string_view t = decoder.finish();
+            split.feed(t.data(), t.size());
         }
     }
     split.finish();
@@ -779,89 +999,363 @@ std::uint64_t field(const std::uint8_t* p, int n, bool little)
     return v;
 }
 
-// ELF (System V ABI): the file bytes of each PT_LOAD program header are
-// loaded at its physical address; the rest of a segment (p_memsz beyond
-// p_filesz) is zeroed at run time and holds nothing to program.
+struct ProgramHeader {
+    std::uint32_t type = 0;
+    std::uint64_t offset = 0, vaddr = 0, paddr = 0, filesz = 0, memsz = 0;
+};
+
+constexpr std::uint32_t kPtLoad = 1;
+constexpr std::uint32_t kPtTls = 7;
+constexpr std::uint32_t kShtNull = 0;
+constexpr std::uint32_t kShtStrtab = 3;
+constexpr std::uint32_t kShtNobits = 8;
+constexpr std::uint64_t kShfAlloc = 0x2;
+constexpr std::uint64_t kShfTls = 0x400;
+
+// A section name as shown: printable ASCII kept, anything else '?', long
+// names cut.
+std::string shownName(std::string_view n)
+{
+    constexpr std::size_t kMax = 64;
+    std::string s;
+    for (std::size_t i = 0; i < n.size() && i < kMax; ++i)
+        s.push_back(n[i] >= 0x20 && n[i] < 0x7f ? n[i] : '?');
+    if (n.size() > kMax)
+        s += "...";
+    return s;
+}
+
+class ElfReader {
+public:
+    ElfReader(Source& src, ReadResult& res, const ReadOptions& o) : src_(src), res_(res), o_(o), r_(res, 0) {}
+
+    // ELF (System V ABI, generic ABI 4.1). What a programmer gets is what
+    // the linker put in sections: every allocated section with contents
+    // (SHF_ALLOC, not SHT_NOBITS, not empty) at its load address. Bytes of a
+    // PT_LOAD segment outside them (the ELF and program headers of a file
+    // linked with large pages, alignment padding) are not the program's and
+    // stay gaps. Only a file without section headers is read by segments.
+    void run()
+    {
+        if (!header())
+            return;
+        if (type_ == 1) {  // ET_REL
+            r_.error(0, "ELF header: a relocatable object (ET_REL): its sections have no addresses yet; link it first");
+            return;
+        }
+        if (!programHeaders())
+            return;
+        res_.image.entry = entry_;
+        if (shoff_ == 0 && shnum_ == 0)
+            segments();
+        else
+            sections();
+        if (!r_.stopped() && res_.status == ReadResult::Status::Ok) {
+            std::optional<std::uint64_t> e = res_.image.entry;
+            res_.image = r_.builder().finish();
+            res_.image.entry = e;
+        }
+    }
+
+private:
+    std::uint64_t get(const std::uint8_t* p, int n) const { return field(p, n, little_); }
+
+    bool header()
+    {
+        std::uint8_t h[64] = {};
+        int err = 0;
+        const long long got = src_.readAt(0, h, sizeof h, err);
+        if (got < 16 || h[0] != 0x7f || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') {
+            r_.error(0, "ELF header: not an ELF file");
+            return false;
+        }
+        is64_ = h[4] == 2;
+        little_ = h[5] == 1;
+        if ((h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2)) {
+            r_.error(0, printf8("ELF header: unknown class %u or byte order %u", h[4], h[5]));
+            return false;
+        }
+        if (got < (is64_ ? 64 : 52)) {
+            r_.error(0, "ELF header: the file ends inside the header");
+            return false;
+        }
+        type_ = static_cast<unsigned>(get(h + 16, 2));
+        entry_ = is64_ ? get(h + 24, 8) : get(h + 24, 4);
+        phoff_ = is64_ ? get(h + 32, 8) : get(h + 28, 4);
+        shoff_ = is64_ ? get(h + 40, 8) : get(h + 32, 4);
+        phentsize_ = static_cast<unsigned>(get(h + (is64_ ? 54 : 42), 2));
+        phnum_ = static_cast<unsigned>(get(h + (is64_ ? 56 : 44), 2));
+        shentsize_ = static_cast<unsigned>(get(h + (is64_ ? 58 : 46), 2));
+        shnum_ = get(h + (is64_ ? 60 : 48), 2);
+        shstrndx_ = get(h + (is64_ ? 62 : 50), 2);
+        limit_ = is64_ ? UINT64_MAX : kAddressSpace32;
+        return true;
+    }
+
+    bool programHeaders()
+    {
+        const unsigned need = is64_ ? 56 : 32;
+        if (phnum_ == 0xffff) {
+            r_.error(0, "ELF header: more than 65534 program headers");
+            return false;
+        }
+        if (phnum_ > 0 && phentsize_ < need) {
+            r_.error(0, printf8("ELF header: program header size %u, at least %u expected", phentsize_, need));
+            return false;
+        }
+        ph_.reserve(phnum_);
+        for (unsigned i = 0; i < phnum_; ++i) {
+            const std::uint64_t at = phoff_ + std::uint64_t{i} * phentsize_;
+            std::uint8_t p[56] = {};
+            int err = 0;
+            if (phoff_ > src_.size() || at + need > src_.size() || src_.readAt(at, p, need, err) != need) {
+                r_.error(0, printf8("ELF program header %u: beyond the end of the file", i));
+                return false;
+            }
+            ProgramHeader h;
+            h.type = static_cast<std::uint32_t>(get(p, 4));
+            h.offset = is64_ ? get(p + 8, 8) : get(p + 4, 4);
+            h.vaddr = is64_ ? get(p + 16, 8) : get(p + 8, 4);
+            h.paddr = is64_ ? get(p + 24, 8) : get(p + 12, 4);
+            h.filesz = is64_ ? get(p + 32, 8) : get(p + 16, 4);
+            h.memsz = is64_ ? get(p + 40, 8) : get(p + 20, 4);
+            ph_.push_back(h);
+        }
+        return true;
+    }
+
+    // Bytes of the file put at `address`; what goes wrong with them (an
+    // overlap) is told as `what`'s.
+    bool load(std::uint64_t offset, std::uint64_t n, std::uint64_t address, const std::string& what)
+    {
+        if (n > kMaxDataBytes || r_.builder().dataBytes() + n > kMaxDataBytes) {
+            res_.status = ReadResult::Status::TooMuchData;
+            return false;
+        }
+        if (offset > src_.size() || n > src_.size() - offset) {
+            r_.error(0, what + printf8(": its %" PRIu64 " bytes at file offset 0x%" PRIX64 " pass the end of the file",
+                                       n, offset));
+            return true;
+        }
+        if (address >= limit_ || n > limit_ - address) {
+            r_.error(0, what + printf8(": address overflow: %" PRIu64 " bytes at 0x%" PRIX64, n, address));
+            return true;
+        }
+        const std::size_t before = res_.diagnostics.size();
+        if (!copyBytes(src_, offset, n, address, r_, res_, o_, done_, limit_))
+            return false;
+        for (std::size_t k = before; k < res_.diagnostics.size(); ++k)
+            res_.diagnostics[k].text = what + ": " + res_.diagnostics[k].text;
+        return true;
+    }
+
+    // The file bytes of each PT_LOAD program header at its physical address;
+    // the rest of a segment (p_memsz beyond p_filesz) is zeroed at run time
+    // and holds nothing to program.
+    void segments()
+    {
+        for (unsigned i = 0; i < ph_.size() && !r_.stopped(); ++i) {
+            const ProgramHeader& h = ph_[i];
+            if (h.type != kPtLoad || h.filesz == 0)
+                continue;
+            ++res_.recordCounts[0];
+            if (!load(h.offset, h.filesz, h.paddr, printf8("ELF program header %u", i)))
+                return;
+        }
+    }
+
+    // The load address of an allocated section with contents, as the GNU
+    // tools give it: within the segment whose file bytes and addresses hold
+    // it, at the segment's physical address plus the section's place in the
+    // segment's file bytes (a segment may pack sections of several run
+    // addresses one after the other); else, and when every p_paddr is 0 (some
+    // linkers leave them so), its own address.
+    std::uint64_t loadAddress(std::uint64_t flags, std::uint64_t addr, std::uint64_t offset, std::uint64_t size) const
+    {
+        bool anyPaddr = false;
+        for (const ProgramHeader& h : ph_)
+            anyPaddr |= h.paddr != 0;
+        if (!anyPaddr)
+            return addr;
+        const std::uint32_t want = (flags & kShfTls) ? kPtTls : kPtLoad;
+        for (const ProgramHeader& h : ph_) {
+            if (h.type != want || offset < h.offset || addr < h.vaddr)
+                continue;
+            const std::uint64_t inFile = offset - h.offset, inMemory = addr - h.vaddr;
+            if (inFile <= h.filesz && size <= h.filesz - inFile && inMemory <= h.memsz && size <= h.memsz - inMemory)
+                return h.paddr + inFile;
+        }
+        return addr;
+    }
+
+    struct SectionHeader {
+        std::uint64_t name = 0, type = 0, flags = 0, addr = 0, offset = 0, size = 0, link = 0;
+    };
+
+    bool sectionHeader(std::uint64_t i, SectionHeader& s)
+    {
+        const unsigned need = is64_ ? 64 : 40;
+        // The table is read in blocks: a file may have many thousands. An
+        // entry larger than a block is read alone (only its first bytes mean
+        // anything).
+        const std::uint64_t perBlock = std::max<std::uint64_t>(1, sizeof block_ / shentsize_);
+        const std::uint64_t first = i / perBlock * perBlock;
+        if (!blockValid_ || first != blockFirst_) {
+            const std::uint64_t n =
+                perBlock == 1 ? need : std::min<std::uint64_t>(perBlock, count_ - first) * shentsize_;
+            int err = 0;
+            if (src_.readAt(shoff_ + first * shentsize_, block_, static_cast<std::size_t>(n), err) !=
+                static_cast<long long>(n)) {
+                res_.status = ReadResult::Status::OpenFailed;
+                res_.reason = printf8("read error at byte %" PRIu64, shoff_ + first * shentsize_);
+                return false;
+            }
+            blockFirst_ = first;
+            blockValid_ = true;
+        }
+        const std::uint8_t* p = block_ + (i - first) * shentsize_;
+        s.name = get(p, 4);
+        s.type = get(p + 4, 4);
+        s.flags = is64_ ? get(p + 8, 8) : get(p + 8, 4);
+        s.addr = is64_ ? get(p + 16, 8) : get(p + 12, 4);
+        s.offset = is64_ ? get(p + 24, 8) : get(p + 16, 4);
+        s.size = is64_ ? get(p + 32, 8) : get(p + 20, 4);
+        s.link = is64_ ? get(p + 40, 4) : get(p + 24, 4);
+        return true;
+    }
+
+    // Faults of the section header table refuse the file: its sections
+    // cannot be trusted, and its segments hold bytes no section does.
+    void sections()
+    {
+        const unsigned need = is64_ ? 64 : 40;
+        if (shoff_ == 0) {
+            r_.error(0, printf8("ELF header: %" PRIu64 " section headers at file offset 0", shnum_));
+            return;
+        }
+        if (shentsize_ < need) {
+            r_.error(0, printf8("ELF header: section header size %u, at least %u expected", shentsize_, need));
+            return;
+        }
+        if (shoff_ > src_.size() || src_.size() - shoff_ < shentsize_) {
+            r_.error(0, printf8("ELF header: the section headers at file offset 0x%" PRIX64 " pass the end of the file",
+                                shoff_));
+            return;
+        }
+        count_ = 1;
+        SectionHeader zero;
+        if (!sectionHeader(0, zero))
+            return;
+        // More than 0xff00 sections: the count and the name table's index
+        // are kept in section 0 (generic ABI, "Extended Section Indexes").
+        count_ = shnum_ != 0 ? shnum_ : zero.size;
+        if (shstrndx_ == 0xffff)
+            shstrndx_ = zero.link;
+        blockValid_ = false;
+        if (count_ == 0) {
+            r_.error(0, "ELF header: section headers without a count");
+            return;
+        }
+        if (count_ > (src_.size() - shoff_) / shentsize_) {
+            r_.error(0, printf8("ELF header: %" PRIu64 " section headers of %u bytes at file offset 0x%" PRIX64
+                                " pass the end of the file",
+                                count_, shentsize_, shoff_));
+            return;
+        }
+        std::string names;
+        bool haveNames = false;
+        if (shstrndx_ != 0) {
+            if (shstrndx_ >= count_) {
+                r_.error(0, printf8("ELF header: section name table %" PRIu64 ", but the file has %" PRIu64 " sections",
+                                    shstrndx_, count_));
+                return;
+            }
+            SectionHeader t;
+            if (!sectionHeader(shstrndx_, t))
+                return;
+            if (t.type != kShtStrtab) {
+                r_.error(0, printf8("ELF section %" PRIu64 ": the section name table is of type %" PRIu64
+                                    ", not SHT_STRTAB",
+                                    shstrndx_, t.type));
+                return;
+            }
+            if (t.offset > src_.size() || t.size > src_.size() - t.offset || t.size > kMaxDataBytes) {
+                r_.error(0, printf8("ELF section %" PRIu64 ": the section name table's %" PRIu64
+                                    " bytes at file offset 0x%" PRIX64 " pass the end of the file",
+                                    shstrndx_, t.size, t.offset));
+                return;
+            }
+            names.resize(static_cast<std::size_t>(t.size));
+            int err = 0;
+            if (t.size > 0 && src_.readAt(t.offset, reinterpret_cast<std::uint8_t*>(names.data()), names.size(), err) !=
+                                  static_cast<long long>(names.size())) {
+                res_.status = ReadResult::Status::OpenFailed;
+                res_.reason = printf8("read error at byte %" PRIu64, t.offset);
+                return;
+            }
+            haveNames = true;
+        }
+        for (std::uint64_t i = 1; i < count_ && !r_.stopped(); ++i) {
+            SectionHeader s;
+            if (!sectionHeader(i, s))
+                return;
+            std::string name;
+            if (haveNames) {
+                if (s.name >= names.size()) {
+                    r_.error(0, printf8("ELF section %" PRIu64 ": name at 0x%" PRIX64
+                                        " outside the section name table of %zu bytes",
+                                        i, s.name, names.size()));
+                    continue;
+                }
+                const std::size_t from = static_cast<std::size_t>(s.name);
+                const std::size_t end = names.find('\0', from);
+                if (end == std::string::npos) {
+                    r_.error(
+                        0, printf8("ELF section %" PRIu64 ": its name runs past the end of the section name table", i));
+                    continue;
+                }
+                name = shownName(std::string_view(names).substr(from, end - from));
+            }
+            const std::string what = printf8("ELF section %" PRIu64, i) + (name.empty() ? "" : " (" + name + ")");
+            const bool contents = s.type != kShtNull && s.type != kShtNobits && s.size > 0;
+            if (contents && (s.offset > src_.size() || s.size > src_.size() - s.offset)) {
+                r_.error(0,
+                         what + printf8(": its %" PRIu64 " bytes at file offset 0x%" PRIX64 " pass the end of the file",
+                                        s.size, s.offset));
+                continue;
+            }
+            if (!contents || !(s.flags & kShfAlloc))
+                continue;
+            const std::uint64_t lma = loadAddress(s.flags, s.addr, s.offset, s.size);
+            ++res_.recordCounts[1];
+            if (res_.sections.size() < kMaxListedSections)
+                res_.sections.push_back({name, lma, s.addr, s.size});
+            if (!load(s.offset, s.size, lma, what))
+                return;
+        }
+        for (const ProgramHeader& h : ph_)
+            if (h.type == kPtLoad && h.filesz > 0)
+                ++res_.recordCounts[0];
+    }
+
+    Source& src_;
+    ReadResult& res_;
+    const ReadOptions& o_;
+    NoLines r_;
+    bool is64_ = false, little_ = true;
+    unsigned type_ = 0, phentsize_ = 0, phnum_ = 0, shentsize_ = 0;
+    std::uint64_t entry_ = 0, phoff_ = 0, shoff_ = 0, shnum_ = 0, shstrndx_ = 0, limit_ = 0;
+    std::uint64_t count_ = 0;
+    std::vector<ProgramHeader> ph_;
+    std::uint64_t done_ = 0;  // bytes copied, for the progress
+    std::uint8_t block_[16384];
+    std::uint64_t blockFirst_ = 0;
+    bool blockValid_ = false;
+};
+
 void readElf(Source& src, ReadResult& res, const ReadOptions& o)
 {
-    NoLines r(res, 0);
-    std::uint8_t h[64] = {};
-    int err = 0;
-    const long long got = src.readAt(0, h, sizeof h, err);
-    if (got < 16 || h[0] != 0x7f || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') {
-        r.error(0, "ELF header: not an ELF file");
-        return;
-    }
-    const bool is64 = h[4] == 2;
-    const bool little = h[5] == 1;
-    if ((h[4] != 1 && h[4] != 2) || (h[5] != 1 && h[5] != 2)) {
-        r.error(0, printf8("ELF header: unknown class %u or byte order %u", h[4], h[5]));
-        return;
-    }
-    if (got < (is64 ? 64 : 52)) {
-        r.error(0, "ELF header: the file ends inside the header");
-        return;
-    }
-    const std::uint64_t entry = is64 ? field(h + 24, 8, little) : field(h + 24, 4, little);
-    const std::uint64_t phoff = is64 ? field(h + 32, 8, little) : field(h + 28, 4, little);
-    const unsigned phentsize = static_cast<unsigned>(field(h + (is64 ? 54 : 42), 2, little));
-    const unsigned phnum = static_cast<unsigned>(field(h + (is64 ? 56 : 44), 2, little));
-    const unsigned need = is64 ? 56 : 32;
-    if (phnum == 0xffff) {
-        r.error(0, "ELF header: more than 65534 program headers");
-        return;
-    }
-    if (phnum > 0 && phentsize < need) {
-        r.error(0, printf8("ELF header: program header size %u, at least %u expected", phentsize, need));
-        return;
-    }
-    res.image.entry = entry;
-    const std::uint64_t limit = is64 ? UINT64_MAX : kAddressSpace32;
-    std::uint64_t done = 0;
-    for (unsigned i = 0; i < phnum && !r.stopped(); ++i) {
-        const std::uint64_t at = phoff + std::uint64_t{i} * phentsize;
-        std::uint8_t ph[56] = {};
-        if (phoff > src.size() || at + need > src.size() || src.readAt(at, ph, need, err) != need) {
-            r.error(0, printf8("ELF program header %u: beyond the end of the file", i));
-            return;
-        }
-        if (field(ph, 4, little) != 1)  // PT_LOAD
-            continue;
-        const std::uint64_t offset = is64 ? field(ph + 8, 8, little) : field(ph + 4, 4, little);
-        const std::uint64_t paddr = is64 ? field(ph + 24, 8, little) : field(ph + 12, 4, little);
-        const std::uint64_t filesz = is64 ? field(ph + 32, 8, little) : field(ph + 16, 4, little);
-        if (filesz == 0)
-            continue;
-        ++res.recordCounts[0];
-        if (filesz > kMaxDataBytes || r.builder().dataBytes() + filesz > kMaxDataBytes) {
-            res.status = ReadResult::Status::TooMuchData;
-            return;
-        }
-        if (offset > src.size() || filesz > src.size() - offset) {
-            r.error(0, printf8("ELF program header %u: its %" PRIu64 " bytes at file offset 0x%" PRIX64
-                               " pass the end of the file",
-                               i, filesz, offset));
-            continue;
-        }
-        if (paddr >= limit || filesz > limit - paddr) {
-            r.error(0, printf8("ELF program header %u: address overflow: %" PRIu64 " bytes at 0x%" PRIX64, i, filesz,
-                               paddr));
-            continue;
-        }
-        // Errors of the bytes themselves (overlaps) name the program header.
-        const std::uint64_t before = res.errors;
-        if (!copyBytes(src, offset, filesz, paddr, r, res, o, done, limit))
-            return;
-        if (res.errors != before || res.notes != 0)
-            for (Diagnostic& d : res.diagnostics)
-                if (d.text.rfind("ELF", 0) != 0)
-                    d.text = printf8("ELF program header %u: ", i) + d.text;
-    }
-    if (!r.stopped() && res.status == ReadResult::Status::Ok) {
-        std::optional<std::uint64_t> e = res.image.entry;
-        res.image = r.builder().finish();
-        res.image.entry = e;
-    }
+    ElfReader(src, res, o).run();
 }
 
 ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, const ReadOptions& o)
@@ -869,6 +1363,15 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
     ReadResult res;
     res.fileSize = src.size();
     res.format = o.format == Format::Unknown ? detectFormat(head, headLen) : o.format;
+    if (o.format == Format::Unknown && res.format == Format::Unknown) {
+        // Refused, never read as raw binary: a text file that is not quite
+        // one of the formats, a compressed one, random bytes.
+        res.reason = describeHead(head, headLen);
+        const std::string text = headText(head, headLen);
+        const bool blank = std::all_of(text.begin(), text.end(), isBlank) && headLen < kDetectHead;
+        res.status = blank ? ReadResult::Status::Empty : ReadResult::Status::Unrecognised;
+        return res;
+    }
     switch (res.format) {
     case Format::Binary:
     case Format::CArray:  // written only; read as bytes
@@ -890,7 +1393,7 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
             r = std::make_unique<SRecReader>(res, expected);
         else
             r = std::make_unique<TiTxtReader>(res, expected);
-        readText(src, *r, res, o);
+        readText(src, *r, res, o, encodingOf(head, headLen));
         if (res.status == ReadResult::Status::Ok) {
             std::optional<std::uint64_t> entry = res.image.entry;
             std::string header = std::move(res.image.header);
@@ -913,7 +1416,7 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
 ReadResult readImageBytes(const std::uint8_t* data, std::size_t n, const ReadOptions& options)
 {
     MemorySource src(data, n);
-    return readFrom(src, data, std::min<std::size_t>(n, 64), options);
+    return readFrom(src, data, std::min<std::size_t>(n, kDetectHead), options);
 }
 
 ReadResult readImageFile(const std::filesystem::path& path, const ReadOptions& options)
@@ -928,7 +1431,7 @@ ReadResult readImageFile(const std::filesystem::path& path, const ReadOptions& o
         return r;
     }
     FileSource src(std::move(file));
-    std::uint8_t head[64];
+    std::uint8_t head[kDetectHead];
     int err = 0;
     const long long h = src.readAt(0, head, sizeof head, err);
     if (h < 0) {

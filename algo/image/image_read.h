@@ -1,7 +1,10 @@
 // Reading firmware image files: Intel HEX (record types 00-05), Motorola
-// S-record (S0-S9), TI-TXT, ELF (32/64-bit, either byte order; the file bytes
-// of each PT_LOAD segment at its physical address) and raw binary at a base
-// address. The format is found from the content unless one is given.
+// S-record (S0-S9), TI-TXT, ELF (32/64-bit, either byte order; the allocated
+// sections with contents at their load addresses, or the file bytes of each
+// PT_LOAD segment when the file has no section headers) and raw binary at a
+// base address. The format is found from the content unless one is given;
+// content that shows none is refused, never taken as raw binary. Text may
+// start with a UTF-8 byte order mark or be UTF-16 with one.
 //
 // A text file is read in large chunks and parsed line by line; nothing but
 // the data bytes is kept. Every fault is a one-line diagnostic with its line
@@ -30,9 +33,15 @@ std::string_view formatName(Format f);
 // "txt", "binary"); Unknown for anything else.
 Format formatFromKey(std::string_view key);
 
-// The format the first bytes of a file show; Binary when no text format or
-// ELF header is recognised.
+// The format the first bytes of a file show (a UTF-8 or UTF-16 byte order
+// mark set aside); Unknown when no text format or ELF header is recognised.
+// Binary is never found: raw bytes are read as such only when asked.
 Format detectFormat(const std::uint8_t* head, std::size_t n);
+// What the first bytes show when detectFormat finds nothing: "starts with
+// bytes 1f 8b: gzip?", "starts with text \"...\"", "empty file".
+std::string describeHead(const std::uint8_t* head, std::size_t n);
+// Bytes of a file's start that detection looks at.
+inline constexpr std::size_t kDetectHead = 4096;
 
 struct Diagnostic {
     std::uint64_t line = 0;  // 1-based; 0: not tied to a line
@@ -42,6 +51,15 @@ struct Diagnostic {
 
 // Only this many diagnostics are kept; the rest are counted.
 inline constexpr std::size_t kMaxDiagnostics = 200;
+
+// An ELF section that gave image bytes.
+struct ElfSection {
+    std::string name;              // from the section name table, shown as read ("" when it has none)
+    std::uint64_t address = 0;     // load address (LMA): where its bytes are in the image
+    std::uint64_t runAddress = 0;  // sh_addr (VMA): where the program uses them
+    std::uint64_t size = 0;
+};
+inline constexpr std::size_t kMaxListedSections = 100;
 
 struct ReadOptions {
     Format format = Format::Unknown;  // Unknown: detect
@@ -56,8 +74,10 @@ struct ReadResult {
         OpenFailed,   // `reason` says why (no such file, a folder, ...)
         TooMuchData,  // more than kMaxDataBytes: refused whole
         Cancelled,
+        Empty,         // no bytes, or only blanks: `reason` says which
+        Unrecognised,  // no format found: `reason` says what the file starts with
     } status = Status::Ok;
-    std::string reason;  // OpenFailed
+    std::string reason;  // OpenFailed, Empty, Unrecognised
     // OpenFailed because the file was refused (None: it opened, a read failed).
     platform::OpenRefusal refusal = platform::OpenRefusal::None;
     int error = 0;  // errno of the refusal
@@ -67,8 +87,11 @@ struct ReadResult {
     std::uint64_t lines = 0;
     // Records by type: Intel HEX 00..05 at [0..5]; S-record S0..S9 at [0..9];
     // TI-TXT address blocks at [0] and data lines at [1]; ELF PT_LOAD
-    // segments with file bytes at [0].
+    // segments with file bytes at [0], sections read at [1].
     std::uint64_t recordCounts[10] = {};
+    // ELF: the sections read, in file order (the first kMaxListedSections;
+    // recordCounts[1] counts them all).
+    std::vector<ElfSection> sections;
     std::vector<Diagnostic> diagnostics;
     std::uint64_t errors = 0;  // all of them, also those past kMaxDiagnostics
     std::uint64_t notes = 0;

@@ -13,6 +13,8 @@ namespace {
 constexpr char kDigits[] = "0123456789ABCDEF";
 constexpr char kLowerDigits[] = "0123456789abcdef";
 constexpr std::size_t kBatch = std::size_t{1} << 20;
+// MSP430 (and MSP430X) tools read TI-TXT addresses of 16 and 20 bits.
+constexpr std::uint64_t kTiTxtAddressSpace = std::uint64_t{1} << 20;
 
 // Upper-case hex digit pairs of every byte.
 struct HexPairs {
@@ -65,6 +67,7 @@ public:
         return ok_;
     }
     bool ok() const { return ok_; }
+    bool lf = false;  // lines end in LF alone
 
 private:
     Sink& sink_;
@@ -81,7 +84,7 @@ std::string addressTooHigh(std::uint64_t address, const char* format)
 }
 
 // One record: a leading text (":" or "S3"), then bytes as upper-case hex
-// pairs, then CR LF, written straight into the output batch.
+// pairs, then CR LF (or LF), written straight into the output batch.
 class RecordLine {
 public:
     explicit RecordLine(Out& out) : out_(out) {}
@@ -103,7 +106,8 @@ public:
     }
     void end()
     {
-        *p_++ = '\r';
+        if (!out_.lf)
+            *p_++ = '\r';
         *p_++ = '\n';
         out_.advance(static_cast<std::size_t>(p_ - start_));
     }
@@ -177,7 +181,7 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
         rec.byte(static_cast<std::uint8_t>(-sum));
         rec.end();
     }
-    out.put(":00000001FF\r\n", 13);
+    out.put(out.lf ? ":00000001FF\n" : ":00000001FF\r\n", out.lf ? 12 : 13);
     return "";
 }
 
@@ -259,11 +263,20 @@ std::string writeTiTxt(Out& out, const std::vector<Piece>& pieces, const WriteOp
 {
     if (!pieces.empty() && pieces.back().start + pieces.back().size > kAddressSpace32)
         return addressTooHigh(pieces.back().start + pieces.back().size - 1, "TI-TXT");
+    if (!o.wideTiTxt && !pieces.empty() && pieces.back().start + pieces.back().size > kTiTxtAddressSpace) {
+        char b[160];
+        std::snprintf(b, sizeof b,
+                      "address 0x%" PRIX64 " is beyond the 20-bit addresses MSP430 tools read from TI-TXT "
+                      "(titxt wide writes it)",
+                      pieces.back().start + pieces.back().size - 1);
+        return b;
+    }
     const std::size_t per = perRecord(o, 16);
+    const char* eol = o.lf ? "\n" : "\r\n";
     std::string line;
     forEachBlock(pieces, [&](const std::vector<Piece>& block) {
         char at[32];
-        const int n = std::snprintf(at, sizeof at, "@%04" PRIX64 "\r\n", block.front().start);
+        const int n = std::snprintf(at, sizeof at, "@%04" PRIX64 "%s", block.front().start, eol);
         out.put(at, static_cast<std::size_t>(n));
         std::size_t column = 0;
         forEachChunk(block, [&](std::uint64_t, const std::uint8_t* p, std::size_t k) {
@@ -273,7 +286,7 @@ std::string writeTiTxt(Out& out, const std::vector<Piece>& pieces, const WriteOp
                 line += kDigits[p[i] >> 4];
                 line += kDigits[p[i] & 15];
                 if (++column == per) {
-                    line += "\r\n";
+                    line += eol;
                     out.put(line);
                     line.clear();
                     column = 0;
@@ -282,12 +295,12 @@ std::string writeTiTxt(Out& out, const std::vector<Piece>& pieces, const WriteOp
             return out.ok();
         });
         if (column) {
-            line += "\r\n";
+            line += eol;
             out.put(line);
             line.clear();
         }
     });
-    out.put("q\r\n", 3);
+    out.put(o.lf ? "q\n" : "q\r\n", o.lf ? 2 : 3);
     return "";
 }
 
@@ -323,6 +336,7 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
 {
     const std::size_t per = perRecord(o, 16);
     const std::string name = cName(o.arrayName);
+    const char* eol = o.lf ? "\n" : "\r\n";
     std::size_t blocks = 0;
     std::uint64_t total = 0;
     forEachBlock(pieces, [&](const std::vector<Piece>& b) {
@@ -330,8 +344,8 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
         total += piecesBytes(b);
     });
     char text[256];
-    int n = std::snprintf(text, sizeof text, "/* %" PRIu64 " bytes in %zu block%s */\r\n#include <stdint.h>\r\n", total,
-                          blocks, blocks == 1 ? "" : "s");
+    int n = std::snprintf(text, sizeof text, "/* %" PRIu64 " bytes in %zu block%s */%s#include <stdint.h>%s", total,
+                          blocks, blocks == 1 ? "" : "s", eol, eol);
     out.put(text, static_cast<std::size_t>(n));
     std::size_t index = 0;
     std::string line;
@@ -340,9 +354,9 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
         const std::string arrayName = blocks == 1 ? name : name + "_" + std::to_string(index);
         ++index;
         n = std::snprintf(text, sizeof text,
-                          "\r\n/* address 0x%08" PRIX64 ", length %" PRIu64 " (0x%" PRIX64 ") bytes */\r\n"
-                          "const uint8_t %.100s[] = {\r\n",
-                          block.front().start, size, size, arrayName.c_str());
+                          "%s/* address 0x%08" PRIX64 ", length %" PRIu64 " (0x%" PRIX64 ") bytes */%s"
+                          "const uint8_t %.100s[] = {%s",
+                          eol, block.front().start, size, size, eol, arrayName.c_str(), eol);
         out.put(text, static_cast<std::size_t>(n));
         std::uint64_t written = 0;
         std::size_t column = 0;
@@ -355,7 +369,7 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
                 if (written < size)
                     line += ',';
                 if (++column == per || written == size) {
-                    line += "\r\n";
+                    line += eol;
                     out.put(line);
                     line.clear();
                     column = 0;
@@ -363,7 +377,7 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
             }
             return out.ok();
         });
-        out.put("};\r\n", 4);
+        out.put(o.lf ? "};\n" : "};\r\n", o.lf ? 3 : 4);
     });
     return "";
 }
@@ -382,6 +396,7 @@ std::size_t maxBytesPerRecord(Format f)
 std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const WriteOptions& options)
 {
     Out out(sink);
+    out.lf = options.lf;
     std::string failure;
     switch (options.format) {
     case Format::IntelHex: failure = writeHex(out, pieces, options); break;
@@ -405,8 +420,8 @@ std::string OutputFile::open(const std::filesystem::path& target)
     std::error_code ec;
     if (std::filesystem::is_directory(target, ec))
         return "a folder, not a file";
-    if (const int error = file_.open(target); error != 0)
-        return std::generic_category().message(error);
+    if (const std::error_code error = file_.open(target))
+        return error.message();
     open_ = true;
     buffer_.reserve(kBatch);
     return "";

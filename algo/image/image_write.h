@@ -41,6 +41,10 @@ struct WriteOptions {
     std::string header;                  // S-record S0 text
     std::string arrayName = "image";     // C array
     std::uint8_t fill = 0xff;            // binary: between pieces that do not touch
+    bool lf = false;                     // text lines end in LF instead of CR LF
+    // TI-TXT past 0xFFFFF: MSP430 tools read 16- and 20-bit addresses, so a
+    // wider one is refused unless asked for.
+    bool wideTiTxt = false;
 };
 
 // The largest bytesPerRecord each format takes (Intel HEX 255, S-record

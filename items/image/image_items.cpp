@@ -60,7 +60,7 @@ public:
     void addMore(std::uint64_t notListed)
     {
         if (notListed)
-            add(u"  \u2026" + formatAscii(" and %" PRIu64 " more", notListed));
+            add(u"\u2026" + formatAscii(" and %" PRIu64 " more", notListed));
     }
     void flush()
     {
@@ -81,17 +81,31 @@ struct InputPath {
     std::optional<std::uint64_t> base;  // path@address: a raw binary there
 };
 
+enum class PathUse { Input, Output };
+
 // A path as typed or pasted: surrounding blanks and one pair of double
-// quotes are not part of it; "path@0x08004000" gives a binary's address.
-std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16string& why)
+// quotes are not part of it; "path@0x08004000" gives an input binary's
+// address. An existing file of the exact name is that file, "@" and all; an
+// output takes no address.
+std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16string& why,
+                                  PathUse use = PathUse::Input)
 {
     std::u16string_view text = trimBlanks(typed);
     InputPath p;
     const std::size_t at = text.rfind(u'@');
     if (at != std::u16string_view::npos && at > 0) {
         if (const auto base = parseUnsigned(platform::utf16ToUtf8(text.substr(at + 1)))) {
-            p.base = base;
-            text = trimBlanks(text.substr(0, at));
+            const auto whole = platform::pathFromText(unquotedPath(text));
+            std::error_code ec;
+            if (!whole || !std::filesystem::exists(std::filesystem::symlink_status(*whole, ec))) {
+                if (use == PathUse::Output) {
+                    why = std::u16string(fieldName(f)) + u": " + std::u16string(text) +
+                          u": an address is for input files only; put a file name with @ in double quotes";
+                    return std::nullopt;
+                }
+                p.base = base;
+                text = trimBlanks(text.substr(0, at));
+            }
         }
     }
     text = unquotedPath(text);
@@ -109,9 +123,9 @@ std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16st
     return p;
 }
 
-std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why)
+std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why, PathUse use = PathUse::Input)
 {
-    return readPath(wb.field(f), f, why);
+    return readPath(wb.field(f), f, why, use);
 }
 
 // The lines of a field that takes one path a line (blank lines skipped).
@@ -166,6 +180,62 @@ Format formatFromExtension(const std::filesystem::path& p)
     return formatFromKey(ext);
 }
 
+// What an output format field asks for: the format (Unknown when it leaves
+// it to the name) and the words after it.
+struct OutputFormat {
+    Format format = Format::Unknown;
+    bool lf = false;         // "lf": LF line ends ("crlf", the default, CR LF)
+    bool wideTiTxt = false;  // "wide": TI-TXT addresses past 0xFFFFF
+};
+
+// "hex", "srec lf", "lf", "titxt wide", ...: nullopt for any other word.
+std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
+{
+    OutputFormat o;
+    bool named = false;
+    const std::string text = fieldUtf8(wb, f);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
+            ++j;
+        std::string word = text.substr(i, j - i);
+        i = j;
+        for (char& c : word)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (word.empty())
+            continue;
+        if (word == "lf" || word == "crlf")
+            o.lf = word == "lf";
+        else if (word == "wide")
+            o.wideTiTxt = true;
+        else if (!named && formatFromKey(word) != Format::Unknown) {
+            o.format = formatFromKey(word);
+            named = true;
+        } else
+            return std::nullopt;
+    }
+    return o;
+}
+
+// The output format from the field, else from the output's name; a field
+// and a name that say different formats are refused (a .bin holding HEX
+// text would be flashed as data). Unknown when neither says.
+std::optional<Format> outputFormatFor(const OutputFormat& asked, Field f, const InputPath& out, Report& rep)
+{
+    const Format byName = formatFromExtension(out.path);
+    if (asked.format == Format::Unknown)
+        return byName;
+    if (byName != Format::Unknown && byName != asked.format) {
+        rep.refuse(std::u16string(fieldName(f)) + u": the output format " + u16(formatKey(asked.format)) +
+                   u" and the output's name " + out.shown + u" (" + u16(formatKey(byName)) + u") disagree");
+        return std::nullopt;
+    }
+    return asked.format;
+}
+
 std::u16string hexAddress(std::uint64_t a, int digits = 8)
 {
     return formatAscii("0x%0*" PRIX64, digits, a);
@@ -181,9 +251,26 @@ std::u16string sizeText(std::uint64_t n)
     return formatAscii("%" PRIu64 " bytes (0x%" PRIX64 ")", n, n);
 }
 
-std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
+// How a raw binary is given, for a file whose content shows no format;
+// `formatField` is the item's input format field, if it has one.
+std::u16string binaryHint(const std::u16string& shown, std::optional<Field> formatField)
+{
+    const std::u16string address = u"given an address (" + shown + u"@0x08000000)";
+    if (!formatField)
+        return u"; a raw binary is read as binary when named .bin or " + address;
+    return u"; a raw binary is read as binary when named .bin, " + address + u" or the format bin in " +
+           std::u16string(fieldName(*formatField));
+}
+
+std::u16string readFailure(const std::u16string& shown, const ReadResult& r,
+                           std::optional<Field> formatField = std::nullopt)
 {
     switch (r.status) {
+    case ReadResult::Status::Empty:
+        return shown + u": " + u16(r.reason);
+    case ReadResult::Status::Unrecognised:
+        return shown + u": not Intel HEX, S-record, TI-TXT or ELF (" + u16(r.reason) + u")" +
+               binaryHint(shown, formatField);
     case ReadResult::Status::OpenFailed:
         // A refused file gets the line every item gives it; a read that
         // failed midway says where.
@@ -200,17 +287,35 @@ std::u16string readFailure(const std::u16string& shown, const ReadResult& r)
     return u"";
 }
 
+// The format an input is read as: raw binary only when the user says so
+// (an address, the format field, a .bin name); otherwise what was given, or
+// Unknown to find it from the content.
+Format inputFormat(const InputPath& in, Format given)
+{
+    if (in.base && (given == Format::Unknown || given == Format::Binary))
+        return Format::Binary;
+    if (given != Format::Unknown)
+        return given;
+    std::string ext = in.path.extension().string();
+    for (char& c : ext)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return ext == ".bin" ? Format::Binary : Format::Unknown;
+}
+
 // Reads one input; on any fault appends its lines (the path, each
-// diagnostic, and that nothing was used) and returns nullopt.
-std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep)
+// diagnostic, and that nothing was used) and returns nullopt. `formatField`
+// names the item's input format field in the line of a file whose format is
+// not found.
+std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep,
+                                    std::optional<Field> formatField = std::nullopt)
 {
     ReadOptions o;
-    o.format = in.base ? Format::Binary : forced;
+    o.format = inputFormat(in, forced);
     o.binaryBase = in.base.value_or(0);
     o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
     ReadResult r = readImageFile(in.path, o);
     if (r.status != ReadResult::Status::Ok) {
-        rep.refuse(readFailure(in.shown, r));
+        rep.refuse(readFailure(in.shown, r, formatField));
         return std::nullopt;
     }
     if (r.errors != 0) {
@@ -228,6 +333,15 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
         return std::nullopt;
     }
     return r;
+}
+
+// Convert, stamp and merge make nothing of an image without data.
+bool refusedForNoData(const InputPath& in, const ReadResult& r, Report& rep)
+{
+    if (!r.image.empty())
+        return false;
+    rep.refuse(in.shown + u": the image holds no data");
+    return true;
 }
 
 std::u16string summary(const std::u16string& shown, const ReadResult& r)
@@ -369,6 +483,30 @@ std::u16string mapBar(std::uint64_t lo, std::uint64_t hi, std::uint64_t first, s
     return u"|" + bar + u"|";
 }
 
+// The ELF sections the image came from, by name, at their load addresses;
+// a section the program runs elsewhere says where.
+void addSections(Report& rep, const ReadResult& r, int digits)
+{
+    int nameWidth = 4;
+    for (const ElfSection& s : r.sections)
+        nameWidth = std::max(nameWidth, std::min(static_cast<int>(s.name.size()), 24));
+    const int w = digits + 2;
+    rep.add(formatAscii("sections: %" PRIu64, r.recordCounts[1]));
+    rep.add(formatAscii("  %-*s  %-*s  %-*s  length", nameWidth, "name", w, "start", w, "end"));
+    for (const ElfSection& s : r.sections) {
+        std::u16string l =
+            u"  " + u16(s.name) +
+            std::u16string(static_cast<std::size_t>(std::max(0, nameWidth - static_cast<int>(s.name.size()))), u' ') +
+            u"  " + hexAddress(s.address, digits) + u"  " + hexAddress(s.address + s.size - 1, digits) +
+            formatAscii("  %-10" PRIu64 "  0x%" PRIX64, s.size, s.size);
+        if (s.runAddress != s.address)
+            l += u", runs at " + hexAddress(s.runAddress, digits);
+        rep.add(l);
+    }
+    if (r.sections.size() < r.recordCounts[1])
+        rep.add(u"\u2026 and " + formatAscii("%" PRIu64, r.recordCounts[1] - r.sections.size()) + u" more");
+}
+
 }  // namespace
 
 Outcome calcImageInfo(Workbench& wb)
@@ -389,12 +527,12 @@ Outcome calcImageInfo(Workbench& wb)
             in->base = base;
     }
     ReadOptions o;
-    o.format = in->base && (*format == Format::Unknown || *format == Format::Binary) ? Format::Binary : *format;
+    o.format = inputFormat(*in, *format);
     o.binaryBase = in->base.value_or(0);
     o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
     const ReadResult r = readImageFile(in->path, o);
     if (r.status != ReadResult::Status::Ok)
-        return rep.refuse(readFailure(in->shown, r));
+        return rep.refuse(readFailure(in->shown, r, Field::InputB));
 
     const Image& img = r.image;
     const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
@@ -429,6 +567,7 @@ Outcome calcImageInfo(Workbench& wb)
         break;
     case Format::Elf:
         count("PT_LOAD", r.recordCounts[0]);
+        count("sections", r.recordCounts[1]);
         break;
     default:
         break;
@@ -440,6 +579,8 @@ Outcome calcImageInfo(Workbench& wb)
     const crc::Engine engine(crc32->model);
     const int w = digits + 2;
     rep.add(formatAscii("segments: %zu", img.segmentCount()));
+    if (img.empty())
+        rep.add(u"no data");
     if (!img.empty()) {
         rep.add(formatAscii("  %-*s  %-*s  %-10s  %-10s  %s", w, "start", w, "end", "length", "", "CRC-32"));
         const std::size_t listed = std::min(img.segmentCount(), kMaxListedRanges);
@@ -460,6 +601,8 @@ Outcome calcImageInfo(Workbench& wb)
             }
             rep.addMore(gaps - std::min(gaps, kMaxListedRanges));
         }
+        if (r.format == Format::Elf && r.recordCounts[1] > 0)
+            addSections(rep, r, digits);
         rep.add(u"data: " + sizeText(img.dataBytes()));
         rep.add(u"lowest: " + hexAddress(img.lowest(), digits) + u", highest: " + hexAddress(img.highest(), digits));
     }
@@ -607,14 +750,15 @@ Outcome calcImageConvert(Workbench& wb)
     const auto in = readPath(wb, Field::InputA, why);
     if (!in)
         return rep.refuse(why);
-    const auto out = readPath(wb, Field::InputB, why);
+    const auto out = readPath(wb, Field::InputB, why, PathUse::Output);
     if (!out)
         return rep.refuse(why);
-    auto outFormat = readFormat(wb, Field::InputC);
-    if (!outFormat || *outFormat == Format::Elf)
+    const auto asked = readOutputFormatField(wb, Field::InputC);
+    if (!asked || asked->format == Format::Elf)
         return rep.refuse(u"InputC: output format must be hex, srec, titxt, bin or c");
-    if (*outFormat == Format::Unknown)
-        outFormat = formatFromExtension(out->path);
+    const auto outFormat = outputFormatFor(*asked, Field::InputC, *out, rep);
+    if (!outFormat)
+        return Outcome::Failed;
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(
             u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
@@ -630,6 +774,8 @@ Outcome calcImageConvert(Workbench& wb)
     }
     WriteOptions wo;
     wo.format = *outFormat;
+    wo.lf = asked->lf;
+    wo.wideTiTxt = asked->wideTiTxt;
     if (!trimBlanks(wb.field(Field::InputG)).empty()) {
         const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
         if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
@@ -643,8 +789,8 @@ Outcome calcImageConvert(Workbench& wb)
     if (outputIsAnInput(*out, {&*in}, Field::InputB, rep))
         return Outcome::Failed;
 
-    const auto r = readInput(wb, *in, *inFormat, rep);
-    if (!r)
+    const auto r = readInput(wb, *in, *inFormat, rep, Field::InputH);
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     std::optional<std::uint8_t> fillAll;
     auto shaped = shapedPieces(r->image, *shaping, *outFormat == Format::Binary, fillAll, rep);
@@ -686,7 +832,7 @@ Outcome calcImageChecksum(Workbench& wb)
         return rep.refuse(why);
     std::optional<InputPath> out;
     if (!trimBlanks(wb.field(Field::InputB)).empty()) {
-        out = readPath(wb, Field::InputB, why);
+        out = readPath(wb, Field::InputB, why, PathUse::Output);
         if (!out)
             return rep.refuse(why);
     }
@@ -735,9 +881,19 @@ Outcome calcImageChecksum(Workbench& wb)
                 return rep.refuse(u"InputG: options are le, be, verify and word");
         }
     }
-    const auto outFormat = readFormat(wb, Field::InputH);
-    if (!outFormat || *outFormat == Format::Elf)
-        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: as the input)");
+    const auto asked = readOutputFormatField(wb, Field::InputH);
+    if (!asked || asked->format == Format::Elf)
+        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's name, "
+                          u"else as the input)");
+    std::optional<Format> outFormat = asked->format;
+    if (out) {
+        outFormat = outputFormatFor(*asked, Field::InputH, *out, rep);
+        if (!outFormat)
+            return Outcome::Failed;
+        if (*outFormat == Format::Elf)
+            return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's "
+                              u"name, else as the input)");
+    }
     if (verify && !at)
         return rep.refuse(u"InputF: verify needs the address where the value is stored");
     if (at && !verify && !out)
@@ -746,7 +902,7 @@ Outcome calcImageChecksum(Workbench& wb)
         return Outcome::Failed;
 
     auto r = readInput(wb, *in, Format::Unknown, rep);
-    if (!r)
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     Image& img = r->image;
     if (!sel.keep) {
@@ -828,6 +984,8 @@ Outcome calcImageChecksum(Workbench& wb)
             *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format) : *outFormat;
         if (*outFormat == Format::Unknown && r->format == Format::Binary)
             wo.format = Format::Binary;
+        wo.lf = asked->lf;
+        wo.wideTiTxt = asked->wideTiTxt;
         wo.entry = img.entry;
         wo.header = img.header;
         wo.fill = *sel.fill;
@@ -1044,14 +1202,15 @@ Outcome calcImageMerge(Workbench& wb)
     }
     if (ins.empty())
         return rep.refuse(u"InputA: no file path");
-    const auto out = readPath(wb, Field::InputE, why);
+    const auto out = readPath(wb, Field::InputE, why, PathUse::Output);
     if (!out)
         return rep.refuse(why);
-    auto outFormat = readFormat(wb, Field::InputF);
-    if (!outFormat || *outFormat == Format::Elf)
+    const auto asked = readOutputFormatField(wb, Field::InputF);
+    if (!asked || asked->format == Format::Elf)
         return rep.refuse(u"InputF: output format must be hex, srec, titxt, bin or c");
-    if (*outFormat == Format::Unknown)
-        outFormat = formatFromExtension(out->path);
+    const auto outFormat = outputFormatFor(*asked, Field::InputF, *out, rep);
+    if (!outFormat)
+        return Outcome::Failed;
     if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
         return rep.refuse(
             u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
@@ -1068,7 +1227,7 @@ Outcome calcImageMerge(Workbench& wb)
     std::vector<ReadResult> images;
     for (const InputPath& p : ins) {
         auto r = readInput(wb, p, Format::Unknown, rep);
-        if (!r)
+        if (!r || refusedForNoData(p, *r, rep))
             return Outcome::Failed;
         images.push_back(std::move(*r));
     }
@@ -1135,6 +1294,8 @@ Outcome calcImageMerge(Workbench& wb)
         return Outcome::Failed;
     WriteOptions wo;
     wo.format = *outFormat;
+    wo.lf = asked->lf;
+    wo.wideTiTxt = asked->wideTiTxt;
     wo.entry = merged.entry;
     wo.header = merged.header;
     wo.arrayName = arrayNameFor(out->path);
@@ -1172,35 +1333,49 @@ std::uint64_t imageMergeWorkSize(const Workbench& wb)
 
 namespace {
 
-// An output path and its format (the field, else the path's extension);
-// nullopt after refusing either.
-std::optional<std::pair<InputPath, Format>> readOutput(const Workbench& wb, Field path, Field format, Report& rep)
+// An output path and its format, as image-convert reads them: the field
+// (with lf or wide after it), else the path's extension; nullopt after
+// refusing either.
+struct Output {
+    InputPath path;
+    Format format = Format::Unknown;
+    OutputFormat asked;
+};
+
+std::optional<Output> readOutput(const Workbench& wb, Field path, Field format, Report& rep)
 {
     std::u16string why;
-    auto out = readPath(wb, path, why);
+    Output o;
+    auto out = readPath(wb, path, why, PathUse::Output);
     if (!out) {
         rep.refuse(why);
         return std::nullopt;
     }
+    o.path = std::move(*out);
     const std::u16string name(fieldName(format));
-    auto f = readFormat(wb, format);
-    if (!f || *f == Format::Elf) {
+    const auto asked = readOutputFormatField(wb, format);
+    if (!asked || asked->format == Format::Elf) {
         rep.refuse(name + u": output format must be hex, srec, titxt, bin or c");
         return std::nullopt;
     }
-    if (*f == Format::Unknown)
-        f = formatFromExtension(out->path);
+    o.asked = *asked;
+    const auto f = outputFormatFor(*asked, format, o.path, rep);
+    if (!f)
+        return std::nullopt;
     if (*f == Format::Unknown || *f == Format::Elf) {
         rep.refuse(name + u": give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
         return std::nullopt;
     }
-    return std::pair<InputPath, Format>{std::move(*out), *f};
+    o.format = *f;
+    return o;
 }
 
-WriteOptions writeOptionsFor(const Image& img, Format f, const InputPath& out)
+WriteOptions writeOptionsFor(const Image& img, const Output& o, const InputPath& out)
 {
     WriteOptions wo;
-    wo.format = f;
+    wo.format = o.format;
+    wo.lf = o.asked.lf;
+    wo.wideTiTxt = o.asked.wideTiTxt;
     wo.entry = img.entry;
     wo.header = img.header;
     wo.arrayName = arrayNameFor(out.path);
@@ -1231,25 +1406,25 @@ Outcome calcImageByteSwap(Workbench& wb)
                                           : static_cast<unsigned>(*given);
     if (!given || (width != 2 && width != 4 && width != 8))
         return rep.refuse(u"InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)");
-    if (outputIsAnInput(out->first, {&*in}, Field::InputB, rep))
+    if (outputIsAnInput(out->path, {&*in}, Field::InputB, rep))
         return Outcome::Failed;
 
     const auto r = readInput(wb, *in, Format::Unknown, rep);
-    if (!r)
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     const std::optional<Image> swapped = byteSwapped(r->image, width);
     std::optional<std::uint8_t> fillAll;
-    auto shaped = shapedPieces(*swapped, *shaping, out->second == Format::Binary, fillAll, rep);
+    auto shaped = shapedPieces(*swapped, *shaping, out->format == Format::Binary, fillAll, rep);
     if (!shaped)
         return Outcome::Failed;
-    const std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, out->second == Format::Binary);
+    const std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, out->format == Format::Binary);
     if (fillTooLarge(pieces, rep))
         return Outcome::Failed;
-    if (!writeOutput(out->first, pieces, writeOptionsFor(*swapped, out->second, out->first), rep))
+    if (!writeOutput(out->path, pieces, writeOptionsFor(*swapped, *out, out->path), rep))
         return Outcome::Failed;
     rep.add(u"input: " + summary(in->shown, *r));
     rep.add(formatAscii("byte swap: the bytes of each %u-byte (%u-bit) word reversed", width, 8 * width));
-    rep.add(outputLine(u"output: ", out->first, out->second, pieces));
+    rep.add(outputLine(u"output: ", out->path, out->format, pieces));
     rep.add(u"Save OK");
     rep.flush();
     return Outcome::Ok;
@@ -1275,7 +1450,7 @@ Outcome calcImageSplit(Workbench& wb)
     if (!out)
         return Outcome::Failed;
     // The part's number takes the place of the one %d in the name.
-    const std::u16string& pattern = out->first.shown;
+    const std::u16string& pattern = out->path.shown;
     const std::size_t mark = pattern.find(u"%d");
     if (mark == std::u16string::npos || pattern.find(u'%', mark + 2) != std::u16string::npos ||
         pattern.find(u'%') != mark)
@@ -1288,10 +1463,10 @@ Outcome calcImageSplit(Workbench& wb)
         return rep.refuse(u"InputF: part size must be a number above 0, like 0x10000 or 65536");
 
     const auto r = readInput(wb, *in, Format::Unknown, rep);
-    if (!r)
+    if (!r || refusedForNoData(*in, *r, rep))
         return Outcome::Failed;
     std::optional<std::uint8_t> fillAll;
-    const auto shaped = shapedPieces(r->image, *shaping, out->second == Format::Binary, fillAll, rep);
+    const auto shaped = shapedPieces(r->image, *shaping, out->format == Format::Binary, fillAll, rep);
     if (!shaped)
         return Outcome::Failed;
     // Parts are counted from the first kept address, else the lowest.
@@ -1303,14 +1478,14 @@ Outcome calcImageSplit(Workbench& wb)
         return rep.refuse(
             formatAscii("InputF: the image would make more than %zu parts with data: give a larger size", kMaxParts));
     if (parts->empty())
-        return rep.refuse(u"the image holds no data to split");
+        return rep.refuse(u"the kept ranges hold no data to split");
 
     // Every name is checked before the first part is written.
     std::vector<InputPath> names;
     for (const Part& part : *parts) {
         const std::u16string name =
             pattern.substr(0, mark) + u16(std::to_string(part.number)) + pattern.substr(mark + 2);
-        auto p = readPath(name, Field::InputB, why);
+        auto p = readPath(name, Field::InputB, why, PathUse::Output);
         if (!p)
             return rep.refuse(why);
         if (outputIsAnInput(*p, {&*in}, Field::InputB, rep))
@@ -1334,14 +1509,14 @@ Outcome calcImageSplit(Workbench& wb)
                 span.push_back({part.range.first, pieces.back().start + (pieces.back().size - 1)});
             }
             pieces = fillGaps(pieces, span, *fillAll);
-            if (out->second == Format::Binary)
+            if (out->format == Format::Binary)
                 pieces = fillGaps(pieces, spanOf(pieces), *fillAll);
         }
         if (fillTooLarge(pieces, rep))
             return Outcome::Failed;
-        if (!writeOutput(names[k], pieces, writeOptionsFor(r->image, out->second, names[k]), rep))
+        if (!writeOutput(names[k], pieces, writeOptionsFor(r->image, *out, names[k]), rep))
             return Outcome::Failed;
-        lines.push_back(outputLine(formatAscii("part %" PRIu64 ": ", part.number), names[k], out->second, pieces));
+        lines.push_back(outputLine(formatAscii("part %" PRIu64 ": ", part.number), names[k], out->format, pieces));
     }
     rep.add(u"input: " + summary(in->shown, *r));
     rep.add(u"parts of " + sizeText(*size) + u" from " + hexAddress(start) +

@@ -157,6 +157,7 @@ private slots:
     void mainFontChoice();
     void mulDivRounds();
     void choosingCategoryAndItemAppendsGuidanceAndWritesExamples();
+    void labelsNameTheFieldsOfTheChosenItem();
     void findChoosesAsTheListsDo();
     void findMatchesNamesAndAliases_data();
     void findMatchesNamesAndAliases();
@@ -525,6 +526,38 @@ void AppTest::choosingCategoryAndItemAppendsGuidanceAndWritesExamples()
     QCOMPARE(dlg.edit(Field::InputA)->toPlainText(), QStringLiteral("A1A2A3A4"));
     QCOMPARE(dlg.edit(Field::InputB)->toPlainText(), QStringLiteral("0x1021"));
     QCOMPARE(dlg.edit(Field::InputC)->toPlainText(), QStringLiteral("0x0000"));
+}
+
+void AppTest::labelsNameTheFieldsOfTheChosenItem()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto label = [&](const char* name) { return dlg.findChild<QLabel*>(QStringLiteral("label") + QLatin1String(name)); };
+    QCOMPARE(label("InputB")->text(), QStringLiteral("InputB"));
+    select(dlg.menuList(), 2);  // 摘要或密钥计算
+    select(dlg.itemList(), 1);  // crc16
+    QCOMPARE(label("InputA")->text(), QStringLiteral("InputA 数据"));
+    QCOMPARE(label("InputB")->text(), QStringLiteral("InputB 多项式"));
+    QCOMPARE(label("InputE")->text(), QStringLiteral("InputE 查找表"));
+    QVERIFY(label("InputA")->isEnabled());
+    QVERIFY(!label("InputF")->isEnabled());  // not used by crc16
+    QCOMPARE(label("InputA")->toolTip(), QStringLiteral("hex字节"));
+    QCOMPARE(dlg.edit(Field::InputA)->placeholderText(), QStringLiteral("hex字节"));
+    QCOMPARE(dlg.edit(Field::InputE)->placeholderText(), QStringLiteral("结果写在这里"));
+
+    // Every item's labels fit their controls.
+    for (int c = 0; c < dlg.menuList()->count(); ++c) {
+        select(dlg.menuList(), c);
+        for (int i = 0; i < dlg.itemList()->count(); ++i) {
+            select(dlg.itemList(), i);
+            for (QLabel* l : dlg.findChildren<QLabel*>()) {
+                const QFontMetrics m(l->font());
+                QVERIFY2(m.horizontalAdvance(l->text()) <= l->width(),
+                         qPrintable(dlg.itemList()->item(i)->text() + QStringLiteral(": ") + l->text()));
+            }
+        }
+    }
 }
 
 void AppTest::findChoosesAsTheListsDo()

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -240,6 +242,35 @@ TEST_F(BinFileTest, ReplacesExistingFile)
     run(u"AbCd", dir_);
     EXPECT_EQ(b_.result(), saved() + saved());
     EXPECT_EQ(test::hexOf(fileBytes(dir_ / "Bin.bin")), "abcd");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Bin.bin"});
+}
+
+// A Bin.bin that is a FIFO or a device is written into, never replaced by a
+// regular file; a replaced Bin.bin keeps its permission bits.
+TEST_F(BinFileTest, BinBinKeepsItsModeAndAFifoStaysAFifo)
+{
+    run(u"01", dir_);
+    ASSERT_EQ(::chmod((dir_ / "Bin.bin").c_str(), 0600), 0);
+    run(u"0203", dir_);
+    EXPECT_EQ(test::hexOf(fileBytes(dir_ / "Bin.bin")), "0203");
+    EXPECT_EQ(fs::status(dir_ / "Bin.bin").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::remove(dir_ / "Bin.bin");
+    ASSERT_EQ(::mkfifo((dir_ / "Bin.bin").c_str(), 0600), 0);
+    run(u"0405", dir_);
+    EXPECT_EQ(b_.result(),
+              saved() + saved() +
+                  failure("Create file failed!", dir_ / "Bin.bin", "a FIFO with no reader: start the reader first"));
+    const int reader = ::open((dir_ / "Bin.bin").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    run(u"0607", dir_);
+    unsigned char got[4] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);
+    ::close(reader);
+    EXPECT_EQ(got[0], 0x06);
+    EXPECT_EQ(got[1], 0x07);
+    EXPECT_TRUE(fs::is_fifo(dir_ / "Bin.bin"));
     EXPECT_EQ(entries(), std::vector<std::string>{"Bin.bin"});
 }
 

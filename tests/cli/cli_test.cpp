@@ -197,6 +197,46 @@ TEST(Cli, UsageErrorsExitTwo)
     EXPECT_NE(help.out.find("--A-file"), std::string::npos);
 }
 
+// Fields by the names their rows declare, beside the letters; ITEM --help
+// lists them.
+TEST(Cli, FieldsByTheirDeclaredNames)
+{
+    const std::vector<std::string> byLetter = {"aes128", "--A", "A1A2A3A4A5A6A7A83132333435363738", "--B",
+                                               "7C0E5A92D4B16F38E2907A5C13D8B46F", "--C", "2", "--D",
+                                               "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const std::vector<std::string> byName = {"aes128", "--data", "A1A2A3A4A5A6A7A83132333435363738", "--key",
+                                             "7C0E5A92D4B16F38E2907A5C13D8B46F", "--mode", "2", "--iv",
+                                             "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const CliRun letters = cli(byLetter);
+    ASSERT_EQ(letters.status, 0) << letters.err;
+    const CliRun names = cli(byName);
+    EXPECT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(names.out, letters.out);
+    // before the item too, and as files
+    const CliRun before = cli({"--key", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--data", "A1A2A3A4A5A6A7A83132333435363738",
+                               "--mode", "1", "aes128"});
+    EXPECT_EQ(before.status, 0) << before.err;
+
+    const CliRun unknown = cli({"aes128", "--polynomial", "0x1021"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "korvex-cli: aes128 has no field --polynomial (its fields: --data, --key, --mode, --iv) "
+                           "(try aes128 --help)\n");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"aes128", "--help"},
+                                                  std::vector<std::string>{"--help", "aes128"}}) {
+        const CliRun help = cli(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("korvex-cli aes128: AES128\n")) << help.out;
+        EXPECT_NE(help.out.find("  --B, --key            密钥 key (secret hex)\n"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("  --C, --mode           模式 mode (choice)\n                        1 ECB, 2 CBC, 3 CTR\n"),
+                  std::string::npos)
+            << help.out;
+    }
+    const CliRun crc = cli({"crc16", "--help"});
+    EXPECT_NE(crc.out.find("Fields it writes besides Result:\n  InputE"), std::string::npos) << crc.out;
+    EXPECT_EQ(cli({"no-such-item", "--help"}).status, 2);
+}
+
 // The value of one field in --json output (the hex fields hold no escapes).
 std::string jsonField(const std::string& json, const std::string& name)
 {
@@ -357,6 +397,44 @@ TEST_F(CliFolder, ExampleRunsOnItsOwnUnlessListedAsNeedingMore)
             EXPECT_EQ(r.err, "korvex-cli: the example of " + std::string(item.alias) +
                                  " does not run on its own; give " + needs + "\n");
         }
+}
+
+// --quiet, as a build step wants it: nothing on success, every item; a
+// failure is its one stderr line and nothing on stdout.
+TEST_F(CliFolder, QuietPrintsNothingButAFailuresLine)
+{
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items) {
+            std::vector<std::string> args = {"--example", std::string(item.alias), "--bin-dir", utf8(dir_)};
+            if (!exampleNeeds(item.alias).empty())
+                args.insert(args.end(), {"--H", ""});
+            const CliRun loud = cli(args);
+            args.insert(args.begin(), item.alias.size() % 2 ? "--quiet" : "-q");
+            const CliRun quiet = cli(args);
+            EXPECT_EQ(quiet.status, loud.status) << item.alias;
+            EXPECT_EQ(quiet.out, "") << item.alias;
+            if (quiet.status == 0)
+                EXPECT_EQ(quiet.err, "") << item.alias;
+            else
+                EXPECT_EQ(quiet.err.substr(0, quiet.err.find('\n') + 1), quiet.err) << item.alias;
+        }
+    const std::string out = path("app.hex");
+    const CliRun written =
+        cli({"--quiet", "image-convert", "--A",
+             utf8(fs::path(KORVEX_TEST_DATA_DIR) / ".." / "image" / "firmware" / "app.objcopy.bin") + "@0x08004000",
+             "--B", out});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out + written.err, "");
+    EXPECT_TRUE(fs::is_regular_file(out));
+    const CliRun refused = cli({"-q", "image-convert", "--A", path("missing.hex"), "--B", out});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("korvex-cli: image-convert: ", 0), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    const CliRun both = cli({"--quiet", "--json", "crc16"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err,
+              "korvex-cli: --quiet prints nothing, --json prints everything: give one of them (try --help)\n");
 }
 
 #if !defined(_WIN32)

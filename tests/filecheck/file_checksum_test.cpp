@@ -478,7 +478,10 @@ int readWhileSwapped(const std::filesystem::path& dir)
             std::fprintf(stderr, "readRegularFile: %s\n", read.reason.c_str());
             bad = 3;
         }
-        const image::ReadResult img = image::readImageFile(swapped);
+        // Raw bytes: the content shows no image format.
+        image::ReadOptions raw;
+        raw.format = image::Format::Binary;
+        const image::ReadResult img = image::readImageFile(swapped, raw);
         if (img.status == image::ReadResult::Status::Ok ? img.image.dataBytes() != 3
                                                         : img.refusal != platform::OpenRefusal::NotRegular) {
             std::fprintf(stderr, "readImageFile: %s\n", img.reason.c_str());

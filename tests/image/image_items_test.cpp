@@ -114,15 +114,15 @@ TEST_F(ImageItems, InfoListsAHundredOfEachAndMapsThemAll)
     const std::string r = result();
     // Each list is cut after its hundredth line; the totals are all of them.
     EXPECT_NE(r.find("segments: 250\r\n"), std::string::npos) << r;
-    EXPECT_NE(r.find("  0x000000C6  0x000000C6  1           0x1         0x06B9DF6F\r\n  \u2026 and 150 more\r\n"
+    EXPECT_NE(r.find("  0x000000C6  0x000000C6  1           0x1         0x06B9DF6F\r\n\u2026 and 150 more\r\n"
                      "gaps: 249\r\n"),
               std::string::npos)
         << r;
     EXPECT_NE(
-        r.find("  0x000000C7  0x000000C7  1           0x1\r\n  \u2026 and 149 more\r\ndata: 250 bytes (0xFA)\r\n"),
+        r.find("  0x000000C7  0x000000C7  1           0x1\r\n\u2026 and 149 more\r\ndata: 250 bytes (0xFA)\r\n"),
         std::string::npos)
         << r;
-    EXPECT_NE(r.find("  0x000000C6 |...................#............................| 1\r\n  \u2026 and 150 more\r\n"),
+    EXPECT_NE(r.find("  0x000000C6 |...................#............................| 1\r\n\u2026 and 150 more\r\n"),
               std::string::npos)
         << r;
     EXPECT_EQ(r.find("  0x000000C8  0x000000C8"), std::string::npos) << "the 101st segment is not listed";

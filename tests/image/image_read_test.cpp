@@ -111,6 +111,7 @@ TEST(ImageRead, TiTxtBlocks)
 TEST(ImageRead, BinaryAtItsBaseAndDetection)
 {
     ReadOptions o;
+    o.format = Format::Binary;
     o.binaryBase = 0x08004000;
     const ReadResult r = readImageText(std::string("\x00\x01\x02", 3), o);
     ASSERT_TRUE(r.usable());
@@ -118,15 +119,32 @@ TEST(ImageRead, BinaryAtItsBaseAndDetection)
     EXPECT_EQ(r.image.segment(0).start, 0x08004000u);
     EXPECT_EQ(r.image.dataBytes(), 3u);
 
+    // Raw binary is never found from the content: it is read as such only
+    // when asked.
     struct Case {
-        const char* head;
+        std::string head;
         Format format;
     } cases[] = {
-        {":00000001FF", Format::IntelHex}, {"\r\n  S0030000FC", Format::SRecord}, {"@1000\n", Format::TiTxt},
-        {"\x7f" "ELF", Format::Elf},       {"Sx", Format::Binary},                {"", Format::Binary},
+        {":00000001FF", Format::IntelHex},
+        {"\r\n  S0030000FC", Format::SRecord},
+        {"@1000\n", Format::TiTxt},
+        {"\x7f" "ELF", Format::Elf},
+        {"Sx", Format::Unknown},
+        {"", Format::Unknown},
+        {"s1061000010203e3\n", Format::SRecord},
+        {"\xef\xbb\xbf:00000001FF\n", Format::IntelHex},
+        {std::string("\xff\xfe:\0" "0\0", 6), Format::IntelHex},
+        {std::string("\xfe\xff\0S\0" "1", 6), Format::SRecord},
+        // A comment line before the records: the reader refuses that line.
+        {"# built 2027-01-03\n:00000001FF\n", Format::IntelHex},
+        // TI-TXT data before its first @address: the reader refuses it.
+        {"01 02\n@1000\n03\nq\n", Format::TiTxt},
+        {"01 02\n", Format::Unknown},
+        {"\x1f\x8b\x08\x00:", Format::Unknown},
+        {"hello\nworld\n", Format::Unknown},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(detectFormat(reinterpret_cast<const std::uint8_t*>(c.head), std::strlen(c.head)), c.format)
+        EXPECT_EQ(detectFormat(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size()), c.format)
             << c.head;
     // A forced format wins over the content.
     o.format = Format::Binary;

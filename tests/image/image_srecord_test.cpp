@@ -76,6 +76,7 @@ std::string written(const Image& img, Format f, const Selection& sel = {})
     WriteOptions o;
     o.format = f;
     o.entry = img.entry;
+    o.wideTiTxt = true;  // the images span the 32-bit space srec_cat's TI-TXT takes
     EXPECT_EQ(writeImage(sink, selectPieces(img, sel), o), "");
     return sink.text;
 }

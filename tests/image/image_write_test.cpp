@@ -134,6 +134,7 @@ TEST(ImageWrite, EveryTextFormatReadsBackToTheSameImage)
             o.format = f;
             o.bytesPerRecord = per;
             o.entry = entry;
+            o.wideTiTxt = true;
             const ReadResult r = readImageText(written(img, o));
             ASSERT_TRUE(r.usable()) << formatKey(f) << per << (r.diagnostics.empty() ? "" : r.diagnostics[0].text);
             EXPECT_EQ(r.format, f);

@@ -25,6 +25,8 @@ using namespace image;
 // At most this many ranges of each kind are listed by image-diff, and
 // segments, gaps and map lines by image-info (the totals stay exact).
 constexpr std::size_t kMaxListedRanges = 100;
+// The largest address range a checksum goes through, gaps included.
+constexpr std::uint64_t kMaxChecksumRange = std::uint64_t{1} << 32;
 // At most this many diagnostics of a refused file are shown.
 constexpr std::size_t kMaxShownDiagnostics = 20;
 
@@ -911,6 +913,13 @@ Outcome calcImageChecksum(Workbench& wb)
         sel.keep = Range{img.lowest(), img.highest()};
     }
     const Range range = *sel.keep;
+    // Gaps are checked as the fill byte, so the work is the range's size,
+    // not the data's: beyond 4 GiB (the whole of a 32-bit address space) a
+    // run would go on for minutes or for ever.
+    if (range.size() == 0 || range.size() > kMaxChecksumRange)
+        return rep.refuse(u"InputD: the range " + rangeText(range.first, range.last) +
+                          formatAscii(" covers more than %" PRIu64 " GiB; give a smaller address range",
+                                      kMaxChecksumRange >> 30));
     ChecksumValue probe;
     probe.bits = method->kind == ChecksumMethod::Kind::Crc ? method->model.width
                  : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3

@@ -269,6 +269,12 @@ TEST_F(ImageItems, ChecksumValueInsideItsRangeAndOtherRefusals)
         {"CRC-32", "", "", "verify", "InputF: verify needs the address where the value is stored\r\n"},
         {"CRC-32", "", "", "lsb", "InputG: options are le, be, verify and word\r\n"},
         {"CRC-32", "0x08000000+3", "", "word", "a word feed needs a range of whole 32-bit words; this one has 3 bytes\r\n"},
+        // Gaps are checked as the fill byte: a range of the whole 64-bit
+        // space would never end.
+        {"CRC-32", "0x0-0xFFFFFFFFFFFFFFFB", "0xFFFFFFFFFFFFFFFC", "verify",
+         "InputD: the range 0x00000000-0xFFFFFFFFFFFFFFFB covers more than 4 GiB; give a smaller address range\r\n"},
+        {"CRC-32", "0x0+0x100000001", "0x200000000", "verify",
+         "InputD: the range 0x00000000-0x100000000 covers more than 4 GiB; give a smaller address range\r\n"},
     };
     for (const Case& c : cases) {
         b.set(Field::Result, u"");

@@ -222,9 +222,8 @@ platform::SecretBytes nativeOf(std::span<const std::uint8_t> magnitude)
 PkeyPtr privateKeyOf(const Key& key)
 {
     const RsaParts& r = key.rsa;
-    const platform::SecretBytes n = nativeOf(r.n), e = nativeOf(r.e), d = nativeOf(r.d.span()),
-                                p = nativeOf(r.p.span()), q = nativeOf(r.q.span()), dp = nativeOf(r.dp.span()),
-                                dq = nativeOf(r.dq.span()), qinv = nativeOf(r.qinv.span());
+    const platform::SecretBytes n = nativeOf(r.n), e = nativeOf(r.e), d = nativeOf(r.d), p = nativeOf(r.p),
+                                q = nativeOf(r.q), dp = nativeOf(r.dp), dq = nativeOf(r.dq), qinv = nativeOf(r.qinv);
     const auto bn = [](const char* name, const platform::SecretBytes& v) {
         return OSSL_PARAM_construct_BN(name, const_cast<unsigned char*>(v.data()), v.size());
     };
@@ -584,7 +583,7 @@ bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::func
           std::pair{OSSL_PKEY_PARAM_RSA_EXPONENT2, &r.dq}, std::pair{OSSL_PKEY_PARAM_RSA_COEFFICIENT1, &r.qinv}}) {
         platform::SecretBytes v;
         ok = ok && readParam(pkey.get(), name, v);
-        part->assign(v);
+        *part = std::move(v);
     }
     key.hasPublic = key.hasPrivate = true;
     bool checked = false;

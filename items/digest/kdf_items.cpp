@@ -230,7 +230,7 @@ Outcome calcPbkdf2(Workbench& wb)
                              dk.data(), dk.size(), listSteps ? &trace : nullptr,
                              [&wb, unit](std::uint64_t d, std::uint64_t t) { return wb.progress(d * unit, t * unit); });
     if (!done) {
-        wb.appendResult(u"calculation cancelled\r\n");
+        wb.appendResult(kCancelledLine);
         return Outcome::Failed;
     }
     wb.clearResult();

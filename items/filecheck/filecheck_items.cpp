@@ -117,7 +117,7 @@ std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumReq
     case ChecksumStatus::UnknownModel:
         return u"InputD: no CRC model named " + platform::utf8ToUtf16(request.crcModel) + u"\r\n";
     case ChecksumStatus::Cancelled:
-        return u"calculation cancelled\r\n";
+        return std::u16string(kCancelledLine);
     case ChecksumStatus::Ok:
         break;
     }

@@ -289,8 +289,9 @@ Outcome calcRsaKeygen(Workbench& wb)
     };
     Key key;
     std::string error;
-    if (!keys::rsaGenerate(bits, key, error, goOn)) {
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
+    const platform::RunEnd end = keys::rsaGenerate(bits, key, error, goOn);
+    if (end != platform::RunEnd::Done) {
+        wb.appendResult(end == platform::RunEnd::Cancelled ? std::u16string(kCancelledLine) : latin(error) + u"\r\n");
         return Outcome::Failed;
     }
     // The private key's PEM goes into a text that wipes every block it

@@ -34,7 +34,8 @@ Fixture& fixture()
     static Fixture x;
     static const bool made = [] {
         std::string error;
-        if (!korvex::keys::rsaGenerate(2048, x.key, error) || !x.engine.load(x.key, error))
+        if (korvex::keys::rsaGenerate(2048, x.key, error) != korvex::platform::RunEnd::Done ||
+            !x.engine.load(x.key, error))
             return false;
         const Bytes der = korvex::keys::writePkcs8(x.key);
         const unsigned char* p = der.data();

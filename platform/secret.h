@@ -8,7 +8,8 @@
 //
 // Secret<T> is a T (its members, data(), size() and [] are used as they
 // are). T is a trivially copyable record or array, wiped whole, or a
-// std::vector, whose elements are wiped. A vector is sized when it is made:
+// std::vector, whose elements are wiped. A vector is sized when it is made
+// (or given new contents with assign, which wipes the old ones first):
 // growing it would move the bytes and leave the old copy unwiped.
 //
 // Text that holds a secret (a key's hex digits, an output being put
@@ -49,6 +50,9 @@ public:
     using T::T;
     // Zero-filled (value-initialised), never left as stack garbage.
     Secret() : T() {}
+    // Takes over a vector's block as it stands: nothing is copied, so no
+    // unwiped copy is left behind.
+    explicit Secret(T&& value) noexcept requires kIsVector : T(std::move(value)) {}
     Secret(const Secret&) = default;
     Secret(Secret&&) = default;  // a moved vector leaves nothing behind
     Secret& operator=(const Secret& other)
@@ -68,6 +72,15 @@ public:
         return *this;
     }
     ~Secret() { wipe(); }
+
+    // A vector's new contents: the old ones are wiped first, as a larger
+    // value would move to a new block and free the old one as it was.
+    template <typename... Args>
+    void assign(Args&&... args) requires kIsVector
+    {
+        wipe();
+        T::assign(std::forward<Args>(args)...);
+    }
 
     // Zeroes the value now (it stays usable, all zero).
     void wipe() noexcept

@@ -21,11 +21,14 @@
 
 namespace korvex {
 
+// The line an item appends when its long work was asked to stop.
+inline constexpr std::u16string_view kCancelledLine = u"calculation cancelled\r\n";
+
 enum class Field : int { Result, InputA, InputB, InputC, InputD, InputE, InputF, InputG, InputH };
 inline constexpr int kFieldCount = 9;
-inline constexpr std::array<Field, kFieldCount> kAllFields = {
-    Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD,
-    Field::InputE, Field::InputF, Field::InputG, Field::InputH};
+inline constexpr std::array<Field, kFieldCount> kAllFields = {Field::Result, Field::InputA, Field::InputB,
+                                                              Field::InputC, Field::InputD, Field::InputE,
+                                                              Field::InputF, Field::InputG, Field::InputH};
 
 // "Result", "InputA", ... "InputH".
 std::u16string_view fieldName(Field field);
@@ -65,6 +68,7 @@ public:
     // every field as it was and appends one line. Unlike the callbacks
     // above, a front end may run such an item away from its own thread, so
     // this one may be called from another thread than the host's.
+    // The one line: kCancelledLine.
     virtual bool progress(std::uint64_t done, std::uint64_t total)
     {
         (void)done;
@@ -121,10 +125,7 @@ public:
     }
     // Progress of long work through the host; false when the host asks the
     // item to stop. Without a host the work always goes on.
-    bool progress(std::uint64_t done, std::uint64_t total)
-    {
-        return host_ ? host_->progress(done, total) : true;
-    }
+    bool progress(std::uint64_t done, std::uint64_t total) { return host_ ? host_->progress(done, total) : true; }
 
     // --- the reason of a refusal ---------------------------------------------
     // The first reason a run found to refuse its input, as one line without

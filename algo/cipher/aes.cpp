@@ -46,7 +46,8 @@ constexpr std::array<std::uint8_t, 256> makeSbox()
 constexpr std::array<std::uint8_t, 256> makeInverse(const std::array<std::uint8_t, 256>& s)
 {
     std::array<std::uint8_t, 256> inv{};
-    for (int v = 0; v < 256; ++v) inv[s[v]] = static_cast<std::uint8_t>(v);
+    for (int v = 0; v < 256; ++v)
+        inv[s[v]] = static_cast<std::uint8_t>(v);
     return inv;
 }
 
@@ -62,7 +63,8 @@ constexpr std::uint8_t kRcon[11] = {0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x
 
 inline void addRoundKey(std::uint8_t* s, const std::uint8_t* rk)
 {
-    for (int i = 0; i < 16; ++i) s[i] ^= rk[i];
+    for (int i = 0; i < 16; ++i)
+        s[i] ^= rk[i];
 }
 
 // SubBytes and ShiftRows in one pass: row r of the state moves r columns left.
@@ -129,7 +131,8 @@ inline void mixColumn(std::uint8_t* a)
 
 inline void mixColumns(std::uint8_t* s)
 {
-    for (int c = 0; c < 16; c += 4) mixColumn(s + c);
+    for (int c = 0; c < 16; c += 4)
+        mixColumn(s + c);
 }
 
 // InvMixColumns as a pre-multiplication by {04}x^2 + {05} followed by
@@ -172,8 +175,7 @@ void aesExpandKey(const AesParameterSet& params, std::uint8_t* roundKeys, const 
     const int words = 4 * (params.nr + 1);
     std::memcpy(roundKeys, key, static_cast<std::size_t>(4 * nk));
     for (int i = nk; i < words; ++i) {
-        std::uint8_t t[4] = {roundKeys[4 * i - 4], roundKeys[4 * i - 3], roundKeys[4 * i - 2],
-                             roundKeys[4 * i - 1]};
+        std::uint8_t t[4] = {roundKeys[4 * i - 4], roundKeys[4 * i - 3], roundKeys[4 * i - 2], roundKeys[4 * i - 1]};
         if (i % nk == 0) {
             // SubWord(RotWord(temp)) xor Rcon[i/Nk]
             const std::uint8_t first = t[0];
@@ -183,7 +185,8 @@ void aesExpandKey(const AesParameterSet& params, std::uint8_t* roundKeys, const 
             t[3] = kSbox[first];
         } else if (params.aes256 && i % nk == 4) {
             // The extra SubWord is tied to the 256-bit flag, not to Nk > 6.
-            for (auto& b : t) b = kSbox[b];
+            for (auto& b : t)
+                b = kSbox[b];
         }
         for (int j = 0; j < 4; ++j)
             roundKeys[4 * i + j] = static_cast<std::uint8_t>(roundKeys[4 * (i - nk) + j] ^ t[j]);
@@ -232,7 +235,8 @@ struct Forward {
     const std::uint8_t* roundKeys;
     void operator()(const std::uint8_t* in, std::uint8_t* out) const
     {
-        if (in != out) std::memcpy(out, in, 16);
+        if (in != out)
+            std::memcpy(out, in, 16);
         aesEncryptBlock(params, out, roundKeys);
     }
 };
@@ -242,7 +246,8 @@ struct Inverse {
     const std::uint8_t* roundKeys;
     void operator()(const std::uint8_t* in, std::uint8_t* out) const
     {
-        if (in != out) std::memcpy(out, in, 16);
+        if (in != out)
+            std::memcpy(out, in, 16);
         aesDecryptBlock(params, out, roundKeys);
     }
 };
@@ -250,25 +255,23 @@ struct Inverse {
 void encryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
 {
     const auto& k = *static_cast<const AesKey*>(key);
-    Forward{k.params, k.roundKeys}(in, out);
+    Forward{k.params, k.roundKeys.data()}(in, out);
 }
 
 void decryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
 {
     const auto& k = *static_cast<const AesKey*>(key);
-    Inverse{k.params, k.roundKeys}(in, out);
+    Inverse{k.params, k.roundKeys.data()}(in, out);
 }
 
 }  // namespace
 
-void aesEcbEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data,
-                   std::size_t blocks)
+void aesEcbEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data, std::size_t blocks)
 {
     modes::ecb<16>(Forward{params, roundKeys}, data, data, blocks);
 }
 
-void aesEcbDecrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data,
-                   std::size_t blocks)
+void aesEcbDecrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data, std::size_t blocks)
 {
     modes::ecb<16>(Inverse{params, roundKeys}, data, data, blocks);
 }
@@ -293,7 +296,8 @@ void aesCtrIncrement(std::uint8_t* counter)
 bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const std::uint8_t* key,
                  const std::uint8_t* iv)
 {
-    if (length < 16 || length % 16 != 0) return false;
+    if (length < 16 || length % 16 != 0)
+        return false;
     AesParameterSet params;
     aesSetParameters(params, size);
     std::uint8_t roundKeys[kAesMaxRoundKeyBytes];
@@ -303,20 +307,22 @@ bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const
     return true;
 }
 
-AesKey::~AesKey()
-{
-    platform::secureWipe(roundKeys, sizeof roundKeys);
-}
-
 bool aesSetKey(AesKey& k, const std::uint8_t* key, std::size_t keyBytes)
 {
     switch (keyBytes) {
-    case 16: aesSetParameters(k.params, AesKeySize::Aes128); break;
-    case 24: aesSetParameters(k.params, AesKeySize::Aes192); break;
-    case 32: aesSetParameters(k.params, AesKeySize::Aes256); break;
-    default: return false;
+    case 16:
+        aesSetParameters(k.params, AesKeySize::Aes128);
+        break;
+    case 24:
+        aesSetParameters(k.params, AesKeySize::Aes192);
+        break;
+    case 32:
+        aesSetParameters(k.params, AesKeySize::Aes256);
+        break;
+    default:
+        return false;
     }
-    aesExpandKey(k.params, k.roundKeys, key);
+    aesExpandKey(k.params, k.roundKeys.data(), key);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "algo/cipher/block_modes.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -36,8 +37,14 @@ inline AesParameterSet aesParameters(AesKeySize size)
     aesSetParameters(p, size);
     return p;
 }
-inline constexpr int aesKeyBytes(const AesParameterSet& p) { return 4 * p.nk; }
-inline constexpr int aesRoundKeyBytes(const AesParameterSet& p) { return 16 * (p.nr + 1); }
+inline constexpr int aesKeyBytes(const AesParameterSet& p)
+{
+    return 4 * p.nk;
+}
+inline constexpr int aesRoundKeyBytes(const AesParameterSet& p)
+{
+    return 16 * (p.nr + 1);
+}
 
 // FIPS 197, 5.2: fills aesRoundKeys(params) bytes of round keys from a key of
 // 4*Nk bytes. Word i of the schedule is bytes 4i..4i+3 in key byte order.
@@ -74,11 +81,10 @@ bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const
 // BlockCipher (CMAC, GCM, CCM). Wiped when it goes out of scope.
 struct AesKey {
     AesParameterSet params;
-    std::uint8_t roundKeys[kAesMaxRoundKeyBytes] = {};
+    platform::SecretArray<kAesMaxRoundKeyBytes> roundKeys;
     AesKey() = default;
     AesKey(const AesKey&) = delete;
     AesKey& operator=(const AesKey&) = delete;
-    ~AesKey();
 };
 
 // AES-128, -192 or -256 chosen by the key's length (16, 24 or 32 bytes);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "algo/cipher/aead.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -19,19 +20,15 @@ void keep(std::vector<Block16>& list, const std::uint8_t* block)
 class CbcMac {
 public:
     CbcMac(const BlockCipher& cipher, CcmTrace* trace) : cipher_(cipher), trace_(trace) {}
-    ~CbcMac()
-    {
-        platform::secureWipe(y_, sizeof y_);
-        platform::secureWipe(pending_, sizeof pending_);
-    }
     CbcMac(const CbcMac&) = delete;
     CbcMac& operator=(const CbcMac&) = delete;
 
     void block(const std::uint8_t* b)
     {
-        modes::xorBlock<16>(y_, b);
-        cipher_(y_, y_);
-        if (trace_) keep(trace_->chain, y_);
+        modes::xorBlock<16>(y_.data(), b);
+        cipher_(y_.data(), y_.data());
+        if (trace_)
+            keep(trace_->chain, y_.data());
     }
 
     // Bytes of the associated-data stream (length encoding, then A), cut
@@ -40,13 +37,14 @@ public:
     {
         for (std::size_t i = 0; i < length; ++i) {
             pending_[fill_++] = data[i];
-            if (fill_ == 16) flushAad();
+            if (fill_ == 16)
+                flushAad();
         }
     }
     void finishAad()
     {
         if (fill_ != 0) {
-            std::memset(pending_ + fill_, 0, 16 - fill_);
+            std::memset(pending_.data() + fill_, 0, 16 - fill_);
             flushAad();
         }
     }
@@ -54,7 +52,8 @@ public:
     void payload(const std::uint8_t* data, std::size_t length)
     {
         std::size_t off = 0;
-        for (; off + 16 <= length; off += 16) block(data + off);
+        for (; off + 16 <= length; off += 16)
+            block(data + off);
         if (off < length) {
             std::uint8_t last[16] = {};
             std::memcpy(last, data + off, length - off);
@@ -63,28 +62,31 @@ public:
         }
     }
 
-    const std::uint8_t* y() const { return y_; }
+    const std::uint8_t* y() const { return y_.data(); }
 
 private:
     void flushAad()
     {
-        if (trace_) keep(trace_->aadBlocks, pending_);
-        block(pending_);
+        if (trace_)
+            keep(trace_->aadBlocks, pending_.data());
+        block(pending_.data());
         fill_ = 0;
     }
 
     const BlockCipher& cipher_;
     CcmTrace* trace_;
-    std::uint8_t y_[16] = {};
-    std::uint8_t pending_[16] = {};
+    // The chaining value and the data waiting for a block: both wiped
+    // when the MAC goes.
+    platform::SecretArray<16> y_;
+    platform::SecretArray<16> pending_;
     std::size_t fill_ = 0;
 };
 
 // Checks the parameters and computes the tag over the plaintext `payload`;
 // the tag before truncation is MSB_t(Y_r) xor MSB_t(S0), written to `t`.
-CcmStatus tagOf(const BlockCipher& cipher, const std::uint8_t* nonce, std::size_t nonceBytes,
-                const std::uint8_t* aad, std::size_t aadBytes, const std::uint8_t* payload, std::size_t length,
-                std::size_t tagBytes, std::uint8_t* t, CcmTrace* trace)
+CcmStatus tagOf(const BlockCipher& cipher, const std::uint8_t* nonce, std::size_t nonceBytes, const std::uint8_t* aad,
+                std::size_t aadBytes, const std::uint8_t* payload, std::size_t length, std::size_t tagBytes,
+                std::uint8_t* t, CcmTrace* trace)
 {
     const std::size_t q = 15 - nonceBytes;
     CbcMac mac(cipher, trace);
@@ -115,12 +117,14 @@ CcmStatus tagOf(const BlockCipher& cipher, const std::uint8_t* nonce, std::size_
         } else if (a <= 0xffffffffull) {
             enc[0] = 0xff;
             enc[1] = 0xfe;
-            for (int i = 0; i < 4; ++i) enc[2 + i] = static_cast<std::uint8_t>(a >> (24 - 8 * i));
+            for (int i = 0; i < 4; ++i)
+                enc[2 + i] = static_cast<std::uint8_t>(a >> (24 - 8 * i));
             encBytes = 6;
         } else {
             enc[0] = 0xff;
             enc[1] = 0xff;
-            for (int i = 0; i < 8; ++i) enc[2 + i] = static_cast<std::uint8_t>(a >> (56 - 8 * i));
+            for (int i = 0; i < 8; ++i)
+                enc[2 + i] = static_cast<std::uint8_t>(a >> (56 - 8 * i));
             encBytes = 10;
         }
         mac.feedAad(enc, encBytes);
@@ -140,10 +144,13 @@ CcmStatus tagOf(const BlockCipher& cipher, const std::uint8_t* nonce, std::size_
 
 CcmStatus check(std::size_t nonceBytes, std::size_t length, std::size_t tagBytes)
 {
-    if (nonceBytes < kCcmMinNonceBytes || nonceBytes > kCcmMaxNonceBytes) return CcmStatus::BadNonceLength;
-    if (!ccmTagBytesValid(tagBytes)) return CcmStatus::BadTagLength;
+    if (nonceBytes < kCcmMinNonceBytes || nonceBytes > kCcmMaxNonceBytes)
+        return CcmStatus::BadNonceLength;
+    if (!ccmTagBytesValid(tagBytes))
+        return CcmStatus::BadTagLength;
     const std::size_t q = 15 - nonceBytes;
-    if (q < 8 && (static_cast<std::uint64_t>(length) >> (8 * q)) != 0) return CcmStatus::PayloadTooLong;
+    if (q < 8 && (static_cast<std::uint64_t>(length) >> (8 * q)) != 0)
+        return CcmStatus::PayloadTooLong;
     return CcmStatus::Ok;
 }
 
@@ -176,7 +183,8 @@ CcmStatus ccmEncrypt(const BlockCipher& cipher, const std::uint8_t* nonce, std::
                      const std::uint8_t* aad, std::size_t aadBytes, std::uint8_t* data, std::size_t length,
                      std::uint8_t* tag, std::size_t tagBytes, CcmTrace* trace)
 {
-    if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok) return s;
+    if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok)
+        return s;
     std::uint8_t t[16];
     tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t, trace);
     crypt(cipher, nonce, nonceBytes, data, length, trace);
@@ -189,15 +197,18 @@ CcmStatus ccmDecrypt(const BlockCipher& cipher, const std::uint8_t* nonce, std::
                      const std::uint8_t* aad, std::size_t aadBytes, std::uint8_t* data, std::size_t length,
                      const std::uint8_t* tag, std::size_t tagBytes, CcmTrace* trace)
 {
-    if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok) return s;
+    if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok)
+        return s;
     crypt(cipher, nonce, nonceBytes, data, length, trace);
     std::uint8_t t[16];
     tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t, trace);
     const bool match = equalConstantTime(t, tag, tagBytes);
     platform::secureWipe(t, sizeof t);
-    if (match) return CcmStatus::Ok;
+    if (match)
+        return CcmStatus::Ok;
     platform::secureWipe(data, length);
-    if (trace) *trace = CcmTrace{};
+    if (trace)
+        *trace = CcmTrace{};
     return CcmStatus::TagMismatch;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "algo/cipher/aead.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -15,7 +16,8 @@ namespace {
 inline std::uint64_t load64(const std::uint8_t* p)
 {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | p[i];
     return v;
 }
 
@@ -33,8 +35,9 @@ constexpr std::uint16_t kLast4[16] = {0x0000, 0x1c20, 0x3840, 0x2460, 0x7080, 0x
                                       0xe100, 0xfd20, 0xd940, 0xc560, 0x9180, 0x8da0, 0xa9c0, 0xb5e0};
 
 struct Ghash {
-    std::uint64_t hh[16] = {}, hl[16] = {};  // i * H for the 4-bit values i, high and low halves
-    std::uint8_t y[16] = {};                 // the accumulator
+    // Derived from the key, so wiped when the hash goes.
+    platform::Secret<std::array<std::uint64_t, 16>> hh, hl;  // i * H for the 4-bit values i, high and low halves
+    platform::SecretArray<16> y;                             // the accumulator
     GcmTrace* trace = nullptr;
 
     explicit Ghash(const std::uint8_t* h, GcmTrace* t) : trace(t)
@@ -56,12 +59,6 @@ struct Ghash {
                 hl[i + j] = hl[i] ^ hl[j];
             }
         }
-    }
-    ~Ghash()
-    {
-        platform::secureWipe(hh, sizeof hh);
-        platform::secureWipe(hl, sizeof hl);
-        platform::secureWipe(y, sizeof y);
     }
     Ghash(const Ghash&) = delete;
     Ghash& operator=(const Ghash&) = delete;
@@ -87,17 +84,17 @@ struct Ghash {
             zh ^= hh[hi];
             zl ^= hl[hi];
         }
-        store64(y, zh);
-        store64(y + 8, zl);
+        store64(y.data(), zh);
+        store64(y.data() + 8, zl);
     }
 
     void block(const std::uint8_t* b)
     {
-        modes::xorBlock<16>(y, b);
+        modes::xorBlock<16>(y.data(), b);
         multiply();
         if (trace) {
             Block16 kept;
-            std::memcpy(kept.data(), y, 16);
+            std::memcpy(kept.data(), y.data(), 16);
             trace->ghash.push_back(kept);
         }
     }
@@ -106,7 +103,8 @@ struct Ghash {
     void padded(const std::uint8_t* data, std::size_t length)
     {
         std::size_t off = 0;
-        for (; off + 16 <= length; off += 16) block(data + off);
+        for (; off + 16 <= length; off += 16)
+            block(data + off);
         if (off < length) {
             std::uint8_t last[16] = {};
             std::memcpy(last, data + off, length - off);
@@ -127,7 +125,8 @@ struct Ghash {
 inline void increment32(std::uint8_t* counter)
 {
     for (int i = 15; i >= 12; --i) {
-        if (++counter[i] != 0) return;
+        if (++counter[i] != 0)
+            return;
     }
 }
 
@@ -152,14 +151,13 @@ void subkeyAndJ0(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t 
         Ghash g(h, nullptr);
         g.padded(iv, ivBytes);
         g.lengths(0, ivBytes);
-        std::memcpy(j0, g.y, 16);
+        std::memcpy(j0, g.y.data(), 16);
     }
 }
 
 // S = GHASH(A || C || lengths) and the full tag E(K, J0) xor S (steps 5 and 6).
 void fullTag(const BlockCipher& cipher, const std::uint8_t* h, const std::uint8_t* j0, const std::uint8_t* aad,
-             std::size_t aadBytes, const std::uint8_t* ciphertext, std::size_t length, std::uint8_t* t,
-             GcmTrace* trace)
+             std::size_t aadBytes, const std::uint8_t* ciphertext, std::size_t length, std::uint8_t* t, GcmTrace* trace)
 {
     if (trace) {
         std::memcpy(trace->h.data(), h, 16);
@@ -170,10 +168,12 @@ void fullTag(const BlockCipher& cipher, const std::uint8_t* h, const std::uint8_
     g.padded(aad, aadBytes);
     g.padded(ciphertext, length);
     g.lengths(aadBytes, length);
-    std::memcpy(t, g.y, 16);
-    if (trace) std::memcpy(trace->s.data(), t, 16);
+    std::memcpy(t, g.y.data(), 16);
+    if (trace)
+        std::memcpy(trace->s.data(), t, 16);
     gctr(cipher, j0, t, 16);
-    if (trace) std::memcpy(trace->t.data(), t, 16);
+    if (trace)
+        std::memcpy(trace->t.data(), t, 16);
 }
 
 bool usable(std::size_t ivBytes, std::size_t tagBytes)
@@ -187,7 +187,8 @@ bool gcmEncrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
                 std::size_t aadBytes, std::uint8_t* data, std::size_t length, std::uint8_t* tag, std::size_t tagBytes,
                 GcmTrace* trace)
 {
-    if (!usable(ivBytes, tagBytes)) return false;
+    if (!usable(ivBytes, tagBytes))
+        return false;
     std::uint8_t h[16], j0[16], counter[16], t[16];
     subkeyAndJ0(cipher, iv, ivBytes, h, j0);
     std::memcpy(counter, j0, 16);
@@ -204,14 +205,16 @@ bool gcmDecrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
                 std::size_t aadBytes, std::uint8_t* data, std::size_t length, const std::uint8_t* tag,
                 std::size_t tagBytes, GcmTrace* trace)
 {
-    if (!usable(ivBytes, tagBytes)) return false;
+    if (!usable(ivBytes, tagBytes))
+        return false;
     std::uint8_t h[16], j0[16], counter[16], t[16];
     subkeyAndJ0(cipher, iv, ivBytes, h, j0);
     fullTag(cipher, h, j0, aad, aadBytes, data, length, t, trace);
     const bool match = equalConstantTime(t, tag, tagBytes);
     platform::secureWipe(h, sizeof h);
     platform::secureWipe(t, sizeof t);
-    if (!match) return false;
+    if (!match)
+        return false;
     std::memcpy(counter, j0, 16);
     increment32(counter);
     gctr(cipher, counter, data, length);

@@ -7,10 +7,14 @@
 #include <cctype>
 #include <vector>
 
+#include "text/hex_digits.h"
+
 namespace korvex::crc {
 namespace {
 
 // CRC RevEng catalogue, 11 December 2024.
+// One model a line, as the catalogue lists them.
+// clang-format off
 constexpr CatalogueRow kRows[] = {
     {"CRC-3/GSM", 3, "3", "0", false, false, "7", "4", "2", ""},
     {"CRC-3/ROHC", 3, "3", "7", true, true, "0", "6", "0", ""},
@@ -126,13 +130,13 @@ constexpr CatalogueRow kRows[] = {
     {"CRC-64/XZ", 64, "42f0e1eba9ea3693", "ffffffffffffffff", true, true, "ffffffffffffffff", "995dc9bbdf1939fa", "49958c9abd7d353f", "CRC-64/GO-ECMA"},
     {"CRC-82/DARC", 82, "0308c0111011401440411", "000000000000000000000", true, true, "000000000000000000000", "09ea83f625023801fd612", "000000000000000000000", ""},
 };
+// clang-format on
 
 std::uint64_t hexValue(std::string_view text)
 {
     std::uint64_t v = 0;
     for (char c : text) {
-        const int d = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : c - 'A' + 10);
-        v = v << 4 | static_cast<std::uint64_t>(d);
+        v = v << 4 | static_cast<std::uint64_t>(hexDigitValue(static_cast<unsigned char>(c)));
     }
     return v;
 }

@@ -11,6 +11,7 @@
 #include "platform/read_only_file.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_digits.h"
 #include "text/hex_text.h"
 
 namespace korvex::keys {
@@ -33,17 +34,6 @@ std::string narrow(std::u16string_view text)
     return s;
 }
 
-int hexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 bool fromPem(std::string_view text, DerInput& input, std::string& error)
 {
     asn1::PemBlock block;
@@ -54,25 +44,25 @@ bool fromPem(std::string_view text, DerInput& input, std::string& error)
     }
     input.label = block.label;
     input.encrypted = block.encrypted;
-    input.der = std::move(block.der);
+    input.der = platform::SecretBytes(std::move(block.der));
     return true;
 }
 
 }  // namespace
 
-DerInput::~DerInput()
-{
-    platform::secureWipe(der.data(), der.size());
-}
-
 std::string_view sourceName(DerInput::Source source)
 {
     switch (source) {
-    case DerInput::Source::Hex: return "hex";
-    case DerInput::Source::Base64: return "base64";
-    case DerInput::Source::Pem: return "PEM";
-    case DerInput::Source::File: return "file";
-    case DerInput::Source::FilePem: return "PEM file";
+    case DerInput::Source::Hex:
+        return "hex";
+    case DerInput::Source::Base64:
+        return "base64";
+    case DerInput::Source::Pem:
+        return "PEM";
+    case DerInput::Source::File:
+        return "file";
+    case DerInput::Source::FilePem:
+        return "PEM file";
     }
     return "";
 }
@@ -89,7 +79,7 @@ bool parseLooseHex(std::u16string_view text, std::vector<std::uint8_t>& out)
         v.remove_prefix(2);
     int high = -1;
     for (const char16_t c : v) {
-        const int h = hexValue(c);
+        const int h = hexDigitValue(c);
         if (h < 0) {
             if (isWideSpace(c) || c == u':' || c == u',') {
                 if (high >= 0)
@@ -167,8 +157,8 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
         input.source = DerInput::Source::Base64;
         return true;
     }
-    error = (field.empty() ? std::string() : std::string(field) + " is ") +
-            "not hex, base64, PEM or the path of a file";
+    error =
+        (field.empty() ? std::string() : std::string(field) + " is ") + "not hex, base64, PEM or the path of a file";
     return false;
 }
 
@@ -192,35 +182,37 @@ bool readRsaComponents(std::u16string_view text, Key& key, std::string& error)
             continue;
         const std::size_t e = line.find(u'=');
         const std::u16string name = e == std::u16string::npos ? u"" : toLowerAscii(trim(line.substr(0, e)));
-        std::vector<std::uint8_t> v;
+        platform::SecretBytes v;
         if (e == std::u16string::npos || !parseLooseHex(line.substr(e + 1), v)) {
             error = "RSA components: each line is name = hex";
             return true;
         }
-        while (v.size() > 1 && v[0] == 0)
-            v.erase(v.begin());
+        // The leading zeros are skipped, not erased: erasing would shift
+        // the value down and leave its last bytes past the end, unwiped.
+        std::size_t zeros = 0;
+        while (zeros + 1 < v.size() && v[zeros] == 0)
+            ++zeros;
+        const auto from = v.begin() + static_cast<std::ptrdiff_t>(zeros);
         if (name == u"n")
-            key.rsa.n = v;
+            key.rsa.n.assign(from, v.end());
         else if (name == u"e")
-            key.rsa.e = v;
+            key.rsa.e.assign(from, v.end());
         else if (name == u"d")
-            key.rsa.d.assign(v);
+            key.rsa.d.assign(from, v.end());
         else if (name == u"p")
-            key.rsa.p.assign(v);
+            key.rsa.p.assign(from, v.end());
         else if (name == u"q")
-            key.rsa.q.assign(v);
+            key.rsa.q.assign(from, v.end());
         else if (name == u"dp")
-            key.rsa.dp.assign(v);
+            key.rsa.dp.assign(from, v.end());
         else if (name == u"dq")
-            key.rsa.dq.assign(v);
+            key.rsa.dq.assign(from, v.end());
         else if (name == u"qinv")
-            key.rsa.qinv.assign(v);
+            key.rsa.qinv.assign(from, v.end());
         else {
             error = "RSA components: names are n, e, d, p, q, dP, dQ, qInv";
-            platform::secureWipe(v.data(), v.size());
             return true;
         }
-        platform::secureWipe(v.data(), v.size());
     }
     rsaFromComponents(key, error);
     return true;

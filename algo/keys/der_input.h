@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/secret.h"
+
 namespace korvex::keys {
 
 // A file given by path is read only up to this size.
@@ -15,11 +17,10 @@ inline constexpr std::uintmax_t kMaxDerFileSize = 16 * 1024 * 1024;
 struct DerInput {
     enum class Source { Hex, Base64, Pem, File, FilePem };
     Source source = Source::Hex;
-    std::vector<std::uint8_t> der;
-    std::string label;       // PEM only
-    bool encrypted = false;  // PEM with "Proc-Type: 4,ENCRYPTED"
-    std::string path;        // File only, UTF-8
-    ~DerInput();
+    platform::SecretBytes der;  // may be a private key
+    std::string label;          // PEM only
+    bool encrypted = false;     // PEM with "Proc-Type: 4,ENCRYPTED"
+    std::string path;           // File only, UTF-8
 };
 
 // "hex", "base64", "PEM", "file", "PEM file".

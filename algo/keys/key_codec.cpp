@@ -228,12 +228,12 @@ public:
         key.type = KeyType::Rsa;
         key.rsa.n = v[0];
         key.rsa.e = v[1];
-        key.rsa.d.assign(v[2]);
-        key.rsa.p.assign(v[3]);
-        key.rsa.q.assign(v[4]);
-        key.rsa.dp.assign(v[5]);
-        key.rsa.dq.assign(v[6]);
-        key.rsa.qinv.assign(v[7]);
+        key.rsa.d = platform::SecretBytes(std::move(v[2]));
+        key.rsa.p = platform::SecretBytes(std::move(v[3]));
+        key.rsa.q = platform::SecretBytes(std::move(v[4]));
+        key.rsa.dp = platform::SecretBytes(std::move(v[5]));
+        key.rsa.dq = platform::SecretBytes(std::move(v[6]));
+        key.rsa.qinv = platform::SecretBytes(std::move(v[7]));
         for (auto& b : v)
             platform::secureWipe(b.data(), b.size());
         key.hasPrivate = key.hasPublic = true;
@@ -289,8 +289,7 @@ public:
         Bytes d;
         if (!fitTo(body(c[1]), kEcSize, d))
             return fail("EC private key longer than 32 bytes");
-        key.priv.assign(d);
-        platform::secureWipe(d.data(), d.size());
+        key.priv = platform::SecretBytes(std::move(d));
         key.hasPrivate = true;
         if (publicKey != nullptr) {
             Span bits;
@@ -314,11 +313,7 @@ public:
             return false;
         if (!c[2].isUniversal(asn1::tag::OctetString))
             return fail("expected the privateKey OCTET STRING at offset " + std::to_string(c[2].offset));
-        Bytes inner(body(c[2]).begin(), body(c[2]).end());
-        struct Wipe {
-            Bytes& b;
-            ~Wipe() { platform::secureWipe(b.data(), b.size()); }
-        } wipeInner{inner};
+        const platform::SecretBytes inner(body(c[2]).begin(), body(c[2]).end());
         Node in;
         Reader sub(inner, error_);
         if (!sub.parse(in))
@@ -329,7 +324,8 @@ public:
             if (!in.isUniversal(asn1::tag::OctetString) || in.length != kEdSize)
                 return fail("Ed25519 private key must be a 32-byte OCTET STRING");
             key.type = type;
-            key.priv.assign(sub.body(in));
+            const Span seed = sub.body(in);
+            key.priv.assign(seed.begin(), seed.end());
             key.hasPrivate = true;
             ok = true;
         } else if (!in.isUniversal(asn1::tag::Sequence)) {
@@ -437,10 +433,10 @@ Bytes sec1(const Key& key, bool withCurve)
     std::vector<std::uint8_t> body;
     // Room for every part at once: growing would leave d behind in the
     // block given back.
-    body.reserve(64 + key.priv.span().size() + key.pub.size());
+    body.reserve(64 + key.priv.size() + key.pub.size());
     const auto append = [&body](const Bytes& part) { body.insert(body.end(), part.begin(), part.end()); };
     append(asn1::derSmallInteger(1));
-    Bytes d = asn1::derOctetString(key.priv.span());
+    Bytes d = asn1::derOctetString(key.priv);
     append(d);
     platform::secureWipe(d.data(), d.size());
     if (withCurve)
@@ -453,12 +449,6 @@ Bytes sec1(const Key& key, bool withCurve)
 }
 
 }  // namespace
-
-void SecretBytes::wipe()
-{
-    platform::secureWipe(v_.data(), v_.size());
-    v_.clear();
-}
 
 std::string_view keyTypeName(KeyType type)
 {
@@ -788,9 +778,8 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
         if (!key.hasPrivate)
             return true;
         CtxPtr ctx(BN_CTX_new());
-        BnPtr n = bn(key.rsa.n), e = bn(key.rsa.e), d = bn(key.rsa.d.span()), p = bn(key.rsa.p.span()),
-              q = bn(key.rsa.q.span()), dp = bn(key.rsa.dp.span()), dq = bn(key.rsa.dq.span()),
-              qinv = bn(key.rsa.qinv.span());
+        BnPtr n = bn(key.rsa.n), e = bn(key.rsa.e), d = bn(key.rsa.d), p = bn(key.rsa.p), q = bn(key.rsa.q),
+              dp = bn(key.rsa.dp), dq = bn(key.rsa.dq), qinv = bn(key.rsa.qinv);
         BnPtr t = bnNew(), p1 = bnNew(), q1 = bnNew(), ed = bnNew();
         if (!ctx || !n || !e || !d || !p || !q || !dp || !dq || !qinv || !t || !p1 || !q1 || !ed) {
             error = "out of memory";
@@ -843,12 +832,12 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
             return ed25519PublicKeyValid(key.pub, error);
         return true;
     }
-    if (isEc(key.type) && !ecPrivateInRange(key.type, key.priv.span())) {
+    if (isEc(key.type) && !ecPrivateInRange(key.type, key.priv)) {
         error = "private key is 0 or not below the curve order n";
         return false;
     }
     std::vector<std::uint8_t> derived;
-    if (!derivePublic(key.type, key.priv.span(), derived)) {
+    if (!derivePublic(key.type, key.priv, derived)) {
         error = "public key could not be derived";
         return false;
     }
@@ -882,16 +871,15 @@ bool rsaFromComponents(Key& key, std::string& error)
     }
     key.hasPrivate = true;
     CtxPtr ctx(BN_CTX_new());
-    BnPtr d = bn(r.d.span()), p = bn(r.p.span()), q = bn(r.q.span()), t = bnNew(), p1 = bnNew(), q1 = bnNew();
+    BnPtr d = bn(r.d), p = bn(r.p), q = bn(r.q), t = bnNew(), p1 = bnNew(), q1 = bnNew();
     if (!ctx || !d || !p || !q || !t || !p1 || !q1) {
         error = "out of memory";
         return false;
     }
-    const auto put = [&t](SecretBytes& out) {
-        std::vector<std::uint8_t> b(static_cast<std::size_t>(BN_num_bytes(t.get())));
+    const auto put = [&t](platform::SecretBytes& out) {
+        platform::SecretBytes b(static_cast<std::size_t>(BN_num_bytes(t.get())));
         BN_bn2bin(t.get(), b.data());
-        out.assign(b);
-        platform::secureWipe(b.data(), b.size());
+        out = std::move(b);
     };
     BN_sub(p1.get(), p.get(), BN_value_one());
     BN_sub(q1.get(), q.get(), BN_value_one());
@@ -924,7 +912,7 @@ platform::SecretBytes writePkcs8(const Key& key)
     if (isEc(key.type))
         inner = secretOf(sec1(key, false));
     else if (key.type == KeyType::Ed25519)
-        inner = secretOf(asn1::derOctetString(key.priv.span()));
+        inner = secretOf(asn1::derOctetString(key.priv));
     else if (key.type == KeyType::Rsa)
         inner = writePkcs1Private(key);
     else
@@ -946,15 +934,12 @@ platform::SecretBytes writePkcs1Private(const Key& key)
     if (key.type != KeyType::Rsa || !key.hasPrivate)
         return {};
     const RsaParts& r = key.rsa;
-    const platform::SecretBytes parts[] = {secretOf(asn1::derSmallInteger(0)),
-                                           secretOf(asn1::derUnsignedInteger(r.n)),
-                                           secretOf(asn1::derUnsignedInteger(r.e)),
-                                           secretOf(asn1::derUnsignedInteger(r.d.span())),
-                                           secretOf(asn1::derUnsignedInteger(r.p.span())),
-                                           secretOf(asn1::derUnsignedInteger(r.q.span())),
-                                           secretOf(asn1::derUnsignedInteger(r.dp.span())),
-                                           secretOf(asn1::derUnsignedInteger(r.dq.span())),
-                                           secretOf(asn1::derUnsignedInteger(r.qinv.span()))};
+    const platform::SecretBytes parts[] = {
+        secretOf(asn1::derSmallInteger(0)),        secretOf(asn1::derUnsignedInteger(r.n)),
+        secretOf(asn1::derUnsignedInteger(r.e)),   secretOf(asn1::derUnsignedInteger(r.d)),
+        secretOf(asn1::derUnsignedInteger(r.p)),   secretOf(asn1::derUnsignedInteger(r.q)),
+        secretOf(asn1::derUnsignedInteger(r.dp)),  secretOf(asn1::derUnsignedInteger(r.dq)),
+        secretOf(asn1::derUnsignedInteger(r.qinv))};
     return secretOf(
         asn1::derSequence({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7], parts[8]}));
 }

@@ -18,36 +18,6 @@
 
 namespace korvex::keys {
 
-// Bytes that held key material; zeroed when they go.
-class SecretBytes {
-public:
-    SecretBytes() = default;
-    explicit SecretBytes(std::span<const std::uint8_t> b) : v_(b.begin(), b.end()) {}
-    SecretBytes(const SecretBytes& o) : v_(o.v_) {}
-    SecretBytes& operator=(const SecretBytes& o)
-    {
-        if (this != &o) {
-            wipe();
-            v_ = o.v_;
-        }
-        return *this;
-    }
-    ~SecretBytes() { wipe(); }
-    void assign(std::span<const std::uint8_t> b)
-    {
-        wipe();
-        v_.assign(b.begin(), b.end());
-    }
-    void wipe();
-    const std::vector<std::uint8_t>& bytes() const { return v_; }
-    std::span<const std::uint8_t> span() const { return v_; }
-    bool empty() const { return v_.empty(); }
-    std::size_t size() const { return v_.size(); }
-
-private:
-    std::vector<std::uint8_t> v_;
-};
-
 enum class KeyType { None, Sm2, P256, Ed25519, Rsa };
 
 // "SM2", "P-256", "Ed25519", "RSA".
@@ -59,7 +29,7 @@ struct RsaParts {
     // Big-endian magnitudes without leading zeros; the private ones empty
     // for a public key.
     std::vector<std::uint8_t> n, e;
-    SecretBytes d, p, q, dp, dq, qinv;
+    platform::SecretBytes d, p, q, dp, dq, qinv;
 };
 
 struct Key {
@@ -67,7 +37,7 @@ struct Key {
     bool hasPrivate = false;
     bool hasPublic = false;
     // EC: the scalar d, 32 bytes. Ed25519: the 32-byte seed.
-    SecretBytes priv;
+    platform::SecretBytes priv;
     // EC: 04 || x || y (65 bytes). Ed25519: the 32-byte public key.
     std::vector<std::uint8_t> pub;
     RsaParts rsa;

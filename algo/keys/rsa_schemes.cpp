@@ -119,8 +119,8 @@ Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data)
     return out;
 }
 
-bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size, std::string& error,
-                   const std::function<bool(std::uint64_t)>& goOn)
+platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size,
+                               std::string& error, const std::function<bool(std::uint64_t)>& goOn)
 {
     size = 0;
     const std::u8string utf8 = path.u8string();
@@ -129,12 +129,12 @@ bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, 
     if (!file.isOpen()) {
         error =
             platform::utf16ToUtf8(platform::refusalLine(file.refusal(), file.error(), platform::utf8ToUtf16(named)));
-        return false;
+        return platform::RunEnd::Failed;
     }
     MdCtxPtr ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
         error = "cannot read file " + named;
-        return false;
+        return platform::RunEnd::Failed;
     }
     std::vector<unsigned char> buf(kFileChunk);
     bool failed = false;
@@ -154,17 +154,15 @@ bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, 
         if (static_cast<std::size_t>(n) < buf.size())
             break;
     }
-    if (stopped) {
-        error = "cancelled";
-        return false;
-    }
+    if (stopped)
+        return platform::RunEnd::Cancelled;
     out.assign(rsaHashLength(hash), 0);
     unsigned int len = 0;
     if (failed || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1) {
         error = "cannot read file " + named;
-        return false;
+        return platform::RunEnd::Failed;
     }
-    return true;
+    return platform::RunEnd::Done;
 }
 
 Bytes mgf1(RsaHash hash, std::span<const std::uint8_t> seed, std::size_t length)
@@ -222,9 +220,8 @@ platform::SecretBytes nativeOf(std::span<const std::uint8_t> magnitude)
 PkeyPtr privateKeyOf(const Key& key)
 {
     const RsaParts& r = key.rsa;
-    const platform::SecretBytes n = nativeOf(r.n), e = nativeOf(r.e), d = nativeOf(r.d.span()),
-                                p = nativeOf(r.p.span()), q = nativeOf(r.q.span()), dp = nativeOf(r.dp.span()),
-                                dq = nativeOf(r.dq.span()), qinv = nativeOf(r.qinv.span());
+    const platform::SecretBytes n = nativeOf(r.n), e = nativeOf(r.e), d = nativeOf(r.d), p = nativeOf(r.p),
+                                q = nativeOf(r.q), dp = nativeOf(r.dp), dq = nativeOf(r.dq), qinv = nativeOf(r.qinv);
     const auto bn = [](const char* name, const platform::SecretBytes& v) {
         return OSSL_PARAM_construct_BN(name, const_cast<unsigned char*>(v.data()), v.size());
     };
@@ -553,7 +550,8 @@ int keygenCallback(EVP_PKEY_CTX* ctx)
 
 }  // namespace
 
-bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::function<bool(std::uint64_t)>& goOn)
+platform::RunEnd rsaGenerate(std::size_t bits, Key& key, std::string& error,
+                             const std::function<bool(std::uint64_t)>& goOn)
 {
     // libcrypto's prime generation over its generator, which
     // draws on the system's (getrandom); e = 65537 is its default.
@@ -567,8 +565,10 @@ bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::func
     if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), static_cast<int>(bits)) != 1 ||
         EVP_PKEY_generate(ctx.get(), &raw) != 1) {
-        error = watch.stopped ? "cancelled" : "RSA key generation failed";
-        return false;
+        if (watch.stopped)
+            return platform::RunEnd::Cancelled;
+        error = "RSA key generation failed";
+        return platform::RunEnd::Failed;
     }
     PkeyPtr pkey(raw);
     // The values are taken one by one (libcrypto clears the buffers it
@@ -584,15 +584,15 @@ bool rsaGenerate(std::size_t bits, Key& key, std::string& error, const std::func
           std::pair{OSSL_PKEY_PARAM_RSA_EXPONENT2, &r.dq}, std::pair{OSSL_PKEY_PARAM_RSA_COEFFICIENT1, &r.qinv}}) {
         platform::SecretBytes v;
         ok = ok && readParam(pkey.get(), name, v);
-        part->assign(v);
+        *part = std::move(v);
     }
     key.hasPublic = key.hasPrivate = true;
     bool checked = false;
     if (!ok) {
         error = "RSA key generation failed";
-        return false;
+        return platform::RunEnd::Failed;
     }
-    return completeAndCheck(key, checked, error);
+    return completeAndCheck(key, checked, error) ? platform::RunEnd::Done : platform::RunEnd::Failed;
 }
 
 }  // namespace korvex::keys

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "algo/keys/key_codec.h"
+#include "platform/run_end.h"
 #include "platform/secret.h"
 
 namespace korvex::keys {
@@ -30,12 +31,12 @@ std::string_view rsaHashName(RsaHash hash);  // "SHA-256", ...
 std::size_t rsaHashLength(RsaHash hash);     // 32, 48, 64
 
 Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data);
-// The digest of a file read in chunks (any size); false with the reason,
+// The digest of a file read in chunks (any size); Failed with the reason,
 // which names the file in UTF-8.
 // `goOn`, when given, hears the bytes read so far after each chunk; false
-// stops the reading (`error` is "cancelled").
-bool rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size, std::string& error,
-                   const std::function<bool(std::uint64_t)>& goOn = nullptr);
+// stops the reading (Cancelled).
+platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size,
+                               std::string& error, const std::function<bool(std::uint64_t)>& goOn = nullptr);
 // MGF1 of RFC 8017 B.2.1: `length` bytes from `seed`.
 Bytes mgf1(RsaHash hash, std::span<const std::uint8_t> seed, std::size_t length);
 
@@ -122,8 +123,9 @@ bool randomBytes(std::span<std::uint8_t> out);
 
 // A fresh key of `bits` bits with e = 65537 from the system's generator.
 // `goOn`, when given, is asked between prime candidates with a count of
-// them so far; false stops the search (`error` is "cancelled").
-bool rsaGenerate(std::size_t bits, Key& key, std::string& error,
-                 const std::function<bool(std::uint64_t)>& goOn = nullptr);
+// them so far; false stops the search (Cancelled). Failed with the reason
+// in `error`.
+platform::RunEnd rsaGenerate(std::size_t bits, Key& key, std::string& error,
+                             const std::function<bool(std::uint64_t)>& goOn = nullptr);
 
 }  // namespace korvex::keys

@@ -49,7 +49,7 @@ PkeyPtr ed25519FromValues(const Key& key)
         (key.hasPrivate && key.priv.size() != 32))
         return nullptr;
     std::vector<std::uint8_t> pub = key.pub;
-    std::vector<std::uint8_t> seed = key.priv.bytes();
+    platform::SecretBytes seed = key.priv;
     OSSL_PARAM params[3];
     std::size_t n = 0;
     params[n++] = OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, pub.data(), pub.size());
@@ -61,7 +61,6 @@ PkeyPtr ed25519FromValues(const Key& key)
     const bool ok =
         ctx && EVP_PKEY_fromdata_init(ctx.get()) == 1 &&
         EVP_PKEY_fromdata(ctx.get(), &pkey, key.hasPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY, params) == 1;
-    platform::secureWipe(seed.data(), seed.size());
     return ok ? PkeyPtr(pkey) : nullptr;
 }
 
@@ -118,7 +117,7 @@ EcKeyPtr p256Key(const Key& key, bool forSigning)
         if (!key.hasPrivate || key.priv.size() != 32)
             return nullptr;
         std::unique_ptr<BIGNUM, BnClearFree> d(BN_secure_new());
-        if (!d || BN_bin2bn(key.priv.bytes().data(), static_cast<int>(key.priv.size()), d.get()) == nullptr ||
+        if (!d || BN_bin2bn(key.priv.data(), static_cast<int>(key.priv.size()), d.get()) == nullptr ||
             EC_KEY_set_private_key(k.get(), d.get()) != 1)
             return nullptr;
         return k;
@@ -136,9 +135,9 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
     EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
 }
 
-bool generatePrivate(KeyType type, SecretBytes& priv)
+bool generatePrivate(KeyType type, platform::SecretBytes& priv)
 {
-    std::vector<std::uint8_t> d(32);
+    platform::SecretBytes d(32);
     bool ok = false;
     for (int tries = 0; tries < 64 && !ok; ++tries) {
         if (RAND_priv_bytes(d.data(), static_cast<int>(d.size())) != 1)
@@ -146,8 +145,7 @@ bool generatePrivate(KeyType type, SecretBytes& priv)
         ok = type == KeyType::Ed25519 || ecPrivateInRange(type, d);
     }
     if (ok)
-        priv.assign(d);
-    platform::secureWipe(d.data(), d.size());
+        priv = std::move(d);
     return ok;
 }
 

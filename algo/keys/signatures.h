@@ -15,7 +15,7 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32]);
 
 // A fresh private key (d in [1, n-1], or an Ed25519 seed) from the
 // system's generator; false when the generator fails.
-bool generatePrivate(KeyType type, SecretBytes& priv);
+bool generatePrivate(KeyType type, platform::SecretBytes& priv);
 
 // e is the 32-byte digest; the signature is DER SEQUENCE { r, s }.
 bool ecdsaSignDigest(const Key& key, std::span<const std::uint8_t> e, std::vector<std::uint8_t>& der);

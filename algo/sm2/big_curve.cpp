@@ -9,6 +9,7 @@
 #include <openssl/err.h>
 
 #include "platform/secure_wipe.h"
+#include "text/hex_digits.h"
 
 namespace korvex {
 
@@ -74,8 +75,7 @@ void BigCurve::cinstr(Big& x, std::string_view hexText)
     std::string digits;
     digits.reserve(hexText.size());
     for (char c : hexText) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) {
+        if (hexDigitValue(static_cast<unsigned char>(c)) < 0) {
             BN_zero(x.get());
             return;
         }

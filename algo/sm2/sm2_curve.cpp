@@ -4,8 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "text/hex_text.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_digits.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 
@@ -37,15 +38,10 @@ constexpr Sm2CurveBytes kSignatureTables = {
      0xD0, 0xA9, 0x87, 0x7C, 0xC6, 0x2A, 0x47, 0x40, 0x02, 0xDF, 0x32, 0xE5, 0x21, 0x39, 0xF0, 0xA0},
 };
 
+// The curve texts hold hex digits only; anything else would count as 0.
 int hexNibble(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(0, hexDigitValue(static_cast<unsigned char>(c)));
 }
 
 // The minimal big-endian bytes of x as "%02x" pairs (empty for zero).
@@ -119,8 +115,8 @@ bool sm2TakeRandom(BigCurve& arith, const Sm2Trace& trace, const std::uint8_t* r
 {
     Big v;
     arith.bytes_to_big(randomLength, random, v);
-    const int range = (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) +
-                      (BigCurve::mr_compare(v, n) >= 0 ? 10 : 0);
+    const int range =
+        (BigCurve::mr_compare(v, arith.mirvar(1)) <= 0 ? 1 : 0) + (BigCurve::mr_compare(v, n) >= 0 ? 10 : 0);
     std::fill(k, k + kSm2ValueSize, std::uint8_t{0});
     if (range == 0)
         std::memcpy(k, random, static_cast<std::size_t>(std::clamp(randomLength, 0, kSm2ValueSize)));
@@ -139,8 +135,7 @@ void sm2PointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy)
     arith.big_to_bytes(kSm2ValueSize, y, xy + kSm2ValueSize, true);
 }
 
-int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a,
-                       const Big& b)
+int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a, const Big& b)
 {
     Big left;
     Big right;
@@ -183,9 +178,8 @@ int Test_PubKey(BigCurve& arith, const EPoint& point, const Sm2CurveObjects& cur
     return 0;
 }
 
-int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx,
-                     std::int32_t& outPxLength, std::uint8_t* outPy, std::int32_t& outPyLength,
-                     std::uint8_t* outD, std::int32_t& outDLength)
+int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx, std::int32_t& outPxLength,
+                     std::uint8_t* outPy, std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength)
 {
     BigCurve arith;
     Sm2CurveObjects curve;

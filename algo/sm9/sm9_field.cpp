@@ -1,6 +1,7 @@
 #include "algo/sm9/sm9_field.h"
 
 #include "platform/secure_wipe.h"
+#include "text/hex_digits.h"
 
 namespace korvex::sm9 {
 
@@ -39,9 +40,7 @@ Fp fpFromHex(const char* hex)
         ++n;
     // right-align: the constants are written without leading zeros
     for (std::size_t i = 0; i < n / 2; ++i) {
-        auto nibble = [](char c) {
-            return static_cast<std::uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-        };
+        const auto nibble = [](char c) { return hexDigitValue(static_cast<unsigned char>(c)); };
         bytes[32 - n / 2 + i] = static_cast<std::uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
     }
     Fp r;
@@ -103,8 +102,7 @@ Fp12 mul(const Fp12& a, const Fp12& b)
     const Fp4 s12 = mul(add(a.a1, a.a2), add(b.a1, b.a2));
     const Fp4 s01 = mul(add(a.a0, a.a1), add(b.a0, b.a1));
     const Fp4 s02 = mul(add(a.a0, a.a2), add(b.a0, b.a2));
-    return {add(v0, mulV(sub(s12, add(v1, v2)))), add(sub(s01, add(v0, v1)), mulV(v2)),
-            add(sub(s02, add(v0, v2)), v1)};
+    return {add(v0, mulV(sub(s12, add(v1, v2)))), add(sub(s01, add(v0, v1)), mulV(v2)), add(sub(s02, add(v0, v2)), v1)};
 }
 
 // Chung-Hasan SQR3: s0 = a0^2, s1 = 2 a1 a2, s2 = (a0 - a1 + a2)^2,

@@ -1,5 +1,7 @@
 #include "algo/sm9/sm9_pairing.h"
 
+#include "text/hex_digits.h"
+
 namespace korvex::sm9 {
 
 namespace {
@@ -25,8 +27,7 @@ struct TwistConstants {
         : gInv2(fpFromHex("B640000002A3A6F0E303AB4FF2EB2052A9F02115CAEF75E70F738991676AF24A")),
           gInv3(fpFromHex("49DB721A269967C4E0A8DEBC0783182F82555233139E9D63EFBD7B54092C756C")),
           g2Inv2(fpFromHex("B640000002A3A6F0E303AB4FF2EB2052A9F02115CAEF75E70F738991676AF249"))
-    {
-    }
+    {}
 };
 
 const TwistConstants& twist()
@@ -179,9 +180,9 @@ Fp12 finalExponentiation(const Fp12& f)
 
     // hard part: m^e, e = l3 p^3 + l2 p^2 + l1 p + l0 with l3 = 1,
     // l2 = 6t^2 + 1, l1 = -36t^3 - 18t^2 - 12t + 1, l0 = -36t^3 - 30t^2 - 18t - 2
-    const Fp12 a = powT(m);   // m^t
-    const Fp12 b = powT(a);   // m^(t^2)
-    const Fp12 c = powT(b);   // m^(t^3)
+    const Fp12 a = powT(m);  // m^t
+    const Fp12 b = powT(a);  // m^(t^2)
+    const Fp12 c = powT(b);  // m^(t^3)
     const Fp12 c36 = powSmall(c, 36);
     const Fp12 y2 = mul(powSmall(b, 6), m);
     const Fp12 y1 = mul(conjugate(mul(mul(c36, powSmall(b, 18)), powSmall(a, 12))), m);
@@ -197,9 +198,7 @@ Fp12 finalExponentiationPlain(const Fp12& f)
     std::uint8_t e[96] = {};
     constexpr std::size_t digits = sizeof kHardExponent - 1;
     for (std::size_t i = 0; i < digits / 2; ++i) {
-        auto nibble = [](char ch) {
-            return static_cast<std::uint8_t>(ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10);
-        };
+        const auto nibble = [](char ch) { return hexDigitValue(static_cast<unsigned char>(ch)); };
         e[sizeof e - digits / 2 + i] =
             static_cast<std::uint8_t>(nibble(kHardExponent[2 * i]) << 4 | nibble(kHardExponent[2 * i + 1]));
     }

@@ -11,36 +11,32 @@
 #include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
 #include "algo/cipher/sm4.h"
-#include "workbench/hex_readers.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
-
 
 enum class Cipher { Aes, Sm4 };
 
 // The parsed fields; key material and data leave with the run.
 struct Fields {
-    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> key = std::vector<std::uint8_t>(kFieldCapacity);
+    platform::SecretBytes data = platform::SecretBytes(kFieldCapacity);  // a plaintext
+    platform::SecretBytes key = platform::SecretBytes(kFieldCapacity);
     std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
     std::vector<std::uint8_t> aad = std::vector<std::uint8_t>(kFieldCapacity);
     std::vector<std::uint8_t> tag = std::vector<std::uint8_t>(kFieldCapacity);
     std::int32_t dataBytes = 0, keyBytes = 0, ivBytes = 0, aadBytes = 0, tagBytes = 0;
     AesKey aes;
     Sm4Key sm4;
-    ~Fields()
-    {
-        platform::secureWipe(key.data(), key.size());
-        platform::secureWipe(data.data(), data.size());
-    }
 };
 
 // Reads the key of InputB and sets up the cipher; false after a refusal line.
 std::optional<BlockCipher> readKey(Workbench& wb, Cipher cipher, Fields& f)
 {
-    if (!hexStringToBytes(wb, Field::InputB, f.key.data(), kFieldCapacity, f.keyBytes)) return std::nullopt;
+    if (!hexStringToBytes(wb, Field::InputB, f.key.data(), kFieldCapacity, f.keyBytes))
+        return std::nullopt;
     if (cipher == Cipher::Sm4) {
         if (f.keyBytes != kSm4KeyBytes) {
             wb.appendResult(u"InputB key len err: SM4 needs 16 bytes\r\n");
@@ -64,7 +60,10 @@ std::u16string blockLine(const char* name, const std::uint8_t* b)
     return line;
 }
 
-std::u16string blockLine(const std::string& name, const Block16& b) { return blockLine(name.c_str(), b.data()); }
+std::u16string blockLine(const std::string& name, const Block16& b)
+{
+    return blockLine(name.c_str(), b.data());
+}
 
 // "X1", "Ctr0", ...: appended, not "X" + std::to_string(n), where GCC 12 at
 // -O3 reports a false -Wrestrict inside the operator+.
@@ -75,7 +74,10 @@ std::u16string blockLine(const char* name, std::size_t n, const Block16& b)
     return blockLine(numbered, b);
 }
 
-std::u16string prefix(Cipher c) { return c == Cipher::Aes ? u"aes" : u"sm4"; }
+std::u16string prefix(Cipher c)
+{
+    return c == Cipher::Aes ? u"aes" : u"sm4";
+}
 
 std::u16string keySizeText(Cipher c, const Fields& f)
 {
@@ -90,7 +92,8 @@ Outcome runCmac(Workbench& wb, Cipher c)
     if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
         return Outcome::Failed;
     const std::optional<BlockCipher> cipher = readKey(wb, c, f);
-    if (!cipher) return Outcome::Failed;
+    if (!cipher)
+        return Outcome::Failed;
     const bool listSteps = wb.field(Field::InputE) == u"1";
 
     std::uint8_t mac[16];
@@ -117,10 +120,12 @@ enum class Aead { Gcm, Ccm };
 // Decimal digits only, 1 to 2 of them; nullopt otherwise.
 std::optional<std::size_t> readSmallNumber(const std::u16string& text)
 {
-    if (text.empty() || text.size() > 2) return std::nullopt;
+    if (text.empty() || text.size() > 2)
+        return std::nullopt;
     std::size_t v = 0;
     for (const char16_t ch : text) {
-        if (ch < u'0' || ch > u'9') return std::nullopt;
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
         v = 10 * v + static_cast<std::size_t>(ch - u'0');
     }
     return v;
@@ -167,8 +172,10 @@ void wipeTraces(GcmTrace& g, CcmTrace& c)
     platform::secureWipe(g.h.data(), g.h.size());
     platform::secureWipe(g.s.data(), g.s.size());
     platform::secureWipe(g.t.data(), g.t.size());
-    for (auto& b : g.ghash) platform::secureWipe(b.data(), b.size());
-    for (auto& b : c.chain) platform::secureWipe(b.data(), b.size());
+    for (auto& b : g.ghash)
+        platform::secureWipe(b.data(), b.size());
+    for (auto& b : c.chain)
+        platform::secureWipe(b.data(), b.size());
 }
 
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
@@ -177,7 +184,8 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
         return Outcome::Failed;
     const std::optional<BlockCipher> cipher = readKey(wb, c, f);
-    if (!cipher) return Outcome::Failed;
+    if (!cipher)
+        return Outcome::Failed;
 
     const std::u16string& direction = wb.field(Field::InputC);
     if (direction != u"1" && direction != u"2") {
@@ -186,7 +194,8 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     }
     const bool encrypt = direction == u"1";
 
-    if (!hexStringToBytes(wb, Field::InputD, f.iv.data(), kFieldCapacity, f.ivBytes)) return Outcome::Failed;
+    if (!hexStringToBytes(wb, Field::InputD, f.iv.data(), kFieldCapacity, f.ivBytes))
+        return Outcome::Failed;
     if (mode == Aead::Gcm && f.ivBytes == 0) {
         wb.appendResult(u"InputD IV len err: at least 1 byte, 12 the usual\r\n");
         return Outcome::Failed;
@@ -260,18 +269,37 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
         wb.appendResult(resultSection(name + u" decrypt:\r\n", data, n));
         wb.appendResult(u"tag ok\r\n");
     }
-    if (listSteps) wb.appendResult(mode == Aead::Gcm ? gcmListing(c, gcmTrace) : ccmListing(c, ccmTrace));
+    if (listSteps)
+        wb.appendResult(mode == Aead::Gcm ? gcmListing(c, gcmTrace) : ccmListing(c, ccmTrace));
     wipeTraces(gcmTrace, ccmTrace);
     return Outcome::Ok;
 }
 
 }  // namespace
 
-Outcome calcAesCmac(Workbench& wb) { return runCmac(wb, Cipher::Aes); }
-Outcome calcAesGcm(Workbench& wb) { return runAead(wb, Cipher::Aes, Aead::Gcm); }
-Outcome calcAesCcm(Workbench& wb) { return runAead(wb, Cipher::Aes, Aead::Ccm); }
-Outcome calcSm4Cmac(Workbench& wb) { return runCmac(wb, Cipher::Sm4); }
-Outcome calcSm4Gcm(Workbench& wb) { return runAead(wb, Cipher::Sm4, Aead::Gcm); }
-Outcome calcSm4Ccm(Workbench& wb) { return runAead(wb, Cipher::Sm4, Aead::Ccm); }
+Outcome calcAesCmac(Workbench& wb)
+{
+    return runCmac(wb, Cipher::Aes);
+}
+Outcome calcAesGcm(Workbench& wb)
+{
+    return runAead(wb, Cipher::Aes, Aead::Gcm);
+}
+Outcome calcAesCcm(Workbench& wb)
+{
+    return runAead(wb, Cipher::Aes, Aead::Ccm);
+}
+Outcome calcSm4Cmac(Workbench& wb)
+{
+    return runCmac(wb, Cipher::Sm4);
+}
+Outcome calcSm4Gcm(Workbench& wb)
+{
+    return runAead(wb, Cipher::Sm4, Aead::Gcm);
+}
+Outcome calcSm4Ccm(Workbench& wb)
+{
+    return runAead(wb, Cipher::Sm4, Aead::Ccm);
+}
 
 }  // namespace korvex

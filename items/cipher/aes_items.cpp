@@ -10,8 +10,9 @@
 
 #include "algo/cipher/aes.h"
 #include "items/cipher/block_item_support.h"
-#include "workbench/hex_readers.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -26,15 +27,18 @@ struct AesItem {
     std::u16string_view headers[3][2];  // [mode][encrypt, decrypt]
 };
 
-constexpr AesItem kAes128 = {16, false,
+constexpr AesItem kAes128 = {16,
+                             false,
                              {{u"aes 128 ecb encript:\r\n", u"aes 128 ecb decript:\r\n"},
                               {u"aes 128 cbc encript:\r\n", u"aes 128 cbc decript:\r\n"},
                               {u"aes 128 ctr encript:\r\n", u"aes 128 ctr decript:\r\n"}}};
-constexpr AesItem kAes192 = {24, true,
+constexpr AesItem kAes192 = {24,
+                             true,
                              {{u"aes 192 ecb encript:\r\n", u"aes 192 ecb decript:\r\n"},
                               {u"aes 192 cbc encript:\r\n", u"aes 192 cbc decript:\r\n"},
                               {u"aes 192 ctr encript:\r\n", u"aes 192 ctr decript:\r\n"}}};
-constexpr AesItem kAes256 = {32, true,
+constexpr AesItem kAes256 = {32,
+                             true,
                              {{u"aes 256 ecb encript:\r\n", u"aes 256 ecb decript:\r\n"},
                               {u"aes 256 cbc encript:\r\n", u"aes 256 cbc decript:\r\n"},
                               {u"aes 256 ctr encript:\r\n", u"aes 256 ctr decript:\r\n"}}};
@@ -43,17 +47,17 @@ constexpr AesItem kAes256 = {32, true,
 struct AesBuffers {
     std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
     std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> keyBytes = std::vector<std::uint8_t>(kFieldCapacity);
+    platform::SecretBytes keyBytes = platform::SecretBytes(kFieldCapacity);
     std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
     AesKey key;
-    ~AesBuffers() { platform::secureWipe(keyBytes.data(), keyBytes.size()); }
 };
 
 Outcome runAes(Workbench& wb, const AesItem& item)
 {
     AesBuffers buf;
     std::int32_t n = 0;
-    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n))
+        return Outcome::Failed;
 
     std::int32_t k = 0;
     hexStringToBytes(wb, Field::InputB, buf.keyBytes.data(), kFieldCapacity, k);
@@ -93,8 +97,17 @@ Outcome runAes(Workbench& wb, const AesItem& item)
 
 }  // namespace
 
-Outcome calcAes128(Workbench& wb) { return runAes(wb, kAes128); }
-Outcome calcAes192(Workbench& wb) { return runAes(wb, kAes192); }
-Outcome calcAes256(Workbench& wb) { return runAes(wb, kAes256); }
+Outcome calcAes128(Workbench& wb)
+{
+    return runAes(wb, kAes128);
+}
+Outcome calcAes192(Workbench& wb)
+{
+    return runAes(wb, kAes192);
+}
+Outcome calcAes256(Workbench& wb)
+{
+    return runAes(wb, kAes256);
+}
 
 }  // namespace korvex

@@ -11,6 +11,7 @@
 #include "algo/crc/crc_codegen.h"
 #include "algo/crc/crc_engine.h"
 #include "algo/crc/crc_search.h"
+#include "text/hex_digits.h"
 #include "text/hex_text.h"
 #include "workbench/hex_readers.h"
 #include "workbench/item_support.h"
@@ -31,12 +32,7 @@ std::string asciiOf(std::u16string_view text)
 
 bool isHexDigit(char16_t c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-int hexDigitValue(char16_t c)
-{
-    return c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10;
+    return hexDigitValue(c) >= 0;
 }
 
 // A number of up to 16 hex digits after removing "0x", "0X" and white space;

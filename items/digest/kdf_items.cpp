@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "workbench/hex_readers.h"
 #include "algo/digest/hmac.h"
 #include "platform/codepage.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -19,9 +20,8 @@ constexpr std::size_t kMaxPbkdf2Bytes = 1024;
 
 // A field's bytes, wiped when the run ends.
 struct Secret {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kFieldCapacity);
+    platform::SecretBytes bytes = platform::SecretBytes(kFieldCapacity);
     std::int32_t length = 0;
-    ~Secret() { platform::secureWipe(bytes.data(), bytes.size()); }
     const std::uint8_t* data() const { return bytes.data(); }
     std::size_t size() const { return static_cast<std::size_t>(length); }
 };
@@ -50,7 +50,8 @@ std::optional<DigestKind> readDigest(Workbench& wb, Field field, const char16_t*
 {
     const std::optional<DigestKind> kind = digestByName(wb.field(field));
     if (!kind)
-        wb.appendResult(std::u16string(fieldName) + u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
+        wb.appendResult(std::u16string(fieldName) +
+                        u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
     return kind;
 }
 
@@ -58,13 +59,16 @@ std::optional<DigestKind> readDigest(Workbench& wb, Field field, const char16_t*
 // no spaces, no leading "+").
 std::optional<std::uint64_t> readCount(const std::u16string& text, std::uint64_t max)
 {
-    if (text.empty() || text.size() > 10) return std::nullopt;
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
     std::uint64_t v = 0;
     for (const char16_t ch : text) {
-        if (ch < u'0' || ch > u'9') return std::nullopt;
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
         v = 10 * v + static_cast<std::uint64_t>(ch - u'0');
     }
-    if (v == 0 || v > max) return std::nullopt;
+    if (v == 0 || v > max)
+        return std::nullopt;
     return v;
 }
 
@@ -72,8 +76,10 @@ std::optional<std::uint64_t> readCount(const std::u16string& text, std::uint64_t
 std::optional<bool> readTextChoice(Workbench& wb)
 {
     const std::u16string& g = wb.field(Field::InputG);
-    if (g == u"1") return true;
-    if (g == u"2") return false;
+    if (g == u"1")
+        return true;
+    if (g == u"2")
+        return false;
     wb.appendResult(u"InputG format err: 1 text, 2 hex\r\n");
     return std::nullopt;
 }
@@ -96,9 +102,11 @@ std::u16string valueLine(const std::u16string& name, const std::uint8_t* data, s
 Outcome calcHmac(Workbench& wb)
 {
     Secret message, key;
-    if (!readHex(wb, Field::InputA, message) || !readHex(wb, Field::InputB, key)) return Outcome::Failed;
+    if (!readHex(wb, Field::InputA, message) || !readHex(wb, Field::InputB, key))
+        return Outcome::Failed;
     const std::optional<DigestKind> kind = readDigest(wb, Field::InputC, u"InputC");
-    if (!kind) return Outcome::Failed;
+    if (!kind)
+        return Outcome::Failed;
     std::uint8_t mac[kMaxDigestBytes];
     hmac(*kind, key.data(), key.size(), message.data(), message.size(), mac);
     wb.clearResult();
@@ -110,14 +118,17 @@ Outcome calcHmac(Workbench& wb)
 Outcome calcHkdf(Workbench& wb)
 {
     Secret ikm, salt, info;
-    if (!readHex(wb, Field::InputA, ikm) || !readHex(wb, Field::InputB, salt)) return Outcome::Failed;
+    if (!readHex(wb, Field::InputA, ikm) || !readHex(wb, Field::InputB, salt))
+        return Outcome::Failed;
     const std::optional<bool> infoIsText = readTextChoice(wb);
-    if (!infoIsText) return Outcome::Failed;
+    if (!infoIsText)
+        return Outcome::Failed;
     if (*infoIsText ? !readText(wb, Field::InputC, info, u"InputC len err: at most 20000 bytes\r\n")
                     : !readHex(wb, Field::InputC, info))
         return Outcome::Failed;
     const std::optional<DigestKind> kind = readDigest(wb, Field::InputD, u"InputD");
-    if (!kind) return Outcome::Failed;
+    if (!kind)
+        return Outcome::Failed;
     const std::size_t maxLength = hkdfMaxOutput(*kind);
     const std::optional<std::uint64_t> length = readCount(wb.field(Field::InputE), maxLength);
     if (!length) {
@@ -163,17 +174,20 @@ std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* r
 {
     const std::optional<DigestKind> kind = digestByName(wb.field(Field::InputC));
     if (!kind) {
-        if (report) report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
+        if (report)
+            report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
         return std::nullopt;
     }
     const std::optional<std::uint64_t> iterations = readCount(wb.field(Field::InputD), kMaxIterations);
     if (!iterations) {
-        if (report) report->appendResult(u"InputD iterations err: 1 to 10000000\r\n");
+        if (report)
+            report->appendResult(u"InputD iterations err: 1 to 10000000\r\n");
         return std::nullopt;
     }
     const std::optional<std::uint64_t> length = readCount(wb.field(Field::InputE), kMaxPbkdf2Bytes);
     if (!length) {
-        if (report) report->appendResult(u"InputE len err: 1 to 1024 bytes\r\n");
+        if (report)
+            report->appendResult(u"InputE len err: 1 to 1024 bytes\r\n");
         return std::nullopt;
     }
     return Pbkdf2Request{*kind, static_cast<std::uint32_t>(*iterations), static_cast<std::size_t>(*length)};
@@ -184,7 +198,8 @@ std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* r
 std::uint64_t pbkdf2WorkSize(const Workbench& wb)
 {
     const std::optional<Pbkdf2Request> r = readPbkdf2Request(wb, nullptr);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     const std::uint64_t blocks = (r->length + digestBytes(r->kind) - 1) / digestBytes(r->kind);
     return blocks * r->iterations * 2 * digestBlockBytes(r->kind);
 }
@@ -193,7 +208,8 @@ Outcome calcPbkdf2(Workbench& wb)
 {
     Secret password, salt;
     const std::optional<bool> asText = readTextChoice(wb);
-    if (!asText) return Outcome::Failed;
+    if (!asText)
+        return Outcome::Failed;
     if (*asText) {
         if (!readText(wb, Field::InputA, password, u"InputA len err: at most 20000 bytes\r\n") ||
             !readText(wb, Field::InputB, salt, u"InputB len err: at most 20000 bytes\r\n"))
@@ -202,7 +218,8 @@ Outcome calcPbkdf2(Workbench& wb)
         return Outcome::Failed;
     }
     const std::optional<Pbkdf2Request> r = readPbkdf2Request(wb, &wb);
-    if (!r) return Outcome::Failed;
+    if (!r)
+        return Outcome::Failed;
     const bool listSteps = wb.field(Field::InputF) == u"1";
 
     std::vector<std::uint8_t> dk(r->length);
@@ -213,7 +230,7 @@ Outcome calcPbkdf2(Workbench& wb)
                              dk.data(), dk.size(), listSteps ? &trace : nullptr,
                              [&wb, unit](std::uint64_t d, std::uint64_t t) { return wb.progress(d * unit, t * unit); });
     if (!done) {
-        wb.appendResult(u"calculation cancelled\r\n");
+        wb.appendResult(kCancelledLine);
         return Outcome::Failed;
     }
     wb.clearResult();
@@ -221,7 +238,8 @@ Outcome calcPbkdf2(Workbench& wb)
     if (listSteps) {
         std::u16string text = u"pbkdf2 steps (RFC 8018), first block:\r\n";
         text += valueLine(u"U1", trace.u1.data(), trace.u1.size());
-        if (!trace.u2.empty()) text += valueLine(u"U2", trace.u2.data(), trace.u2.size());
+        if (!trace.u2.empty())
+            text += valueLine(u"U2", trace.u2.data(), trace.u2.size());
         text += formatAscii("c = %u\r\n", static_cast<unsigned>(r->iterations));
         wb.appendResult(text);
         platform::secureWipe(trace.u1.data(), trace.u1.size());

@@ -9,6 +9,7 @@
 #include "platform/module_dir.h"
 #include "platform/read_file.h"
 #include "platform/read_only_file.h"
+#include "text/hex_digits.h"
 #include "text/hex_text.h"
 
 namespace korvex {
@@ -31,15 +32,10 @@ std::optional<std::uint64_t> readNumber(std::u16string_view text)
         return std::nullopt;
     std::uint64_t v = 0;
     for (char16_t c : text) {
-        unsigned d;
-        if (c >= u'0' && c <= u'9')
-            d = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            d = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            d = c - u'A' + 10;
-        else
+        const int digit = hexDigitValue(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base)
             return std::nullopt;
+        const unsigned d = static_cast<unsigned>(digit);
         if (v > (UINT64_MAX - d) / base)
             return std::nullopt;
         v = v * base + d;
@@ -121,7 +117,7 @@ std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumReq
     case ChecksumStatus::UnknownModel:
         return u"InputD: no CRC model named " + platform::utf8ToUtf16(request.crcModel) + u"\r\n";
     case ChecksumStatus::Cancelled:
-        return u"calculation cancelled\r\n";
+        return std::u16string(kCancelledLine);
     case ChecksumStatus::Ok:
         break;
     }

@@ -18,11 +18,6 @@ using keys::Key;
 using keys::KeyType;
 using Bytes = std::vector<std::uint8_t>;
 
-struct WipedBytes {
-    Bytes b;
-    ~WipedBytes() { platform::secureWipe(b.data(), b.size()); }
-};
-
 bool curveOfText(std::u16string_view text, KeyType& type)
 {
     const std::u16string t = toUpperAscii(removeAll(trim(text), {u" ", u"-", u"_"}));
@@ -103,7 +98,7 @@ Outcome calcKeyConvert(Workbench& wb)
     std::u16string inputLine;
     std::string error;
     const std::u16string a = trim(wb.field(Field::InputA));
-    WipedBytes raw;
+    platform::SecretBytes raw;
     if (keys::readRsaComponents(a, key, error)) {
         if (!error.empty()) {
             wb.appendResult(widenLatin1(error) + u"\r\n");
@@ -112,11 +107,11 @@ Outcome calcKeyConvert(Workbench& wb)
         inputLine = key.hasPrivate ? u"输入: RSA components, private key" : u"输入: RSA components, public key";
     } else if (a.empty()) {
         // Only a public key, given raw in InputC.
-        if (!keys::parseLooseHex(wb.field(Field::InputC), raw.b)) {
+        if (!keys::parseLooseHex(wb.field(Field::InputC), raw)) {
             wb.appendResult(u"InputA is empty and InputC holds no public key\r\n");
             return Outcome::Failed;
         }
-        if (!rawPublic(rawType, raw.b, key.pub, error)) {
+        if (!rawPublic(rawType, raw, key.pub, error)) {
             wb.appendResult(widenLatin1(error) + u"\r\n");
             return Outcome::Failed;
         }
@@ -153,11 +148,11 @@ Outcome calcKeyConvert(Workbench& wb)
             key = Key{};
             key.type = rawType;
             if (input.der.size() == 32) {
-                key.priv.assign(input.der);
+                key.priv.assign(input.der.begin(), input.der.end());
                 key.hasPrivate = true;
                 const std::u16string c = trim(wb.field(Field::InputC));
                 if (!c.empty()) {
-                    if (!keys::parseLooseHex(c, raw.b) || !rawPublic(rawType, raw.b, key.pub, error)) {
+                    if (!keys::parseLooseHex(c, raw) || !rawPublic(rawType, raw, key.pub, error)) {
                         wb.appendResult(u"InputC: " + widenLatin1(error.empty() ? "not a hex public key" : error) +
                                         u"\r\n");
                         return Outcome::Failed;
@@ -215,12 +210,12 @@ Outcome calcKeyConvert(Workbench& wb)
         line(o, u"n = ", r.n);
         line(o, u"e = ", r.e);
         if (key.hasPrivate) {
-            line(o, u"d = ", r.d.bytes());
-            line(o, u"p = ", r.p.bytes());
-            line(o, u"q = ", r.q.bytes());
-            line(o, u"dP = ", r.dp.bytes());
-            line(o, u"dQ = ", r.dq.bytes());
-            line(o, u"qInv = ", r.qinv.bytes());
+            line(o, u"d = ", r.d);
+            line(o, u"p = ", r.p);
+            line(o, u"q = ", r.q);
+            line(o, u"dP = ", r.dp);
+            line(o, u"dQ = ", r.dq);
+            line(o, u"qInv = ", r.qinv);
             const platform::SecretBytes p1 = keys::writePkcs1Private(key), p8 = keys::writePkcs8(key);
             pemBlock(o, u"PKCS#1 RSA PRIVATE KEY DER = ", "RSA PRIVATE KEY", p1);
             pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", p8);
@@ -229,7 +224,7 @@ Outcome calcKeyConvert(Workbench& wb)
         pemBlock(o, u"SPKI PUBLIC KEY DER = ", "PUBLIC KEY", keys::writeSpki(key));
     } else {
         if (key.hasPrivate)
-            line(o, key.type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ", key.priv.bytes());
+            line(o, key.type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ", key.priv);
         if (key.type == KeyType::Ed25519) {
             line(o, u"公钥 = ", key.pub);
         } else {

@@ -53,13 +53,18 @@ bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, s
     std::string error;
     const std::uint64_t work = messageFileWorkSize(wb);
     const auto goOn = [&wb, work](std::uint64_t done) { return wb.progress(std::min(done, work), work); };
-    if (!keys::rsaDigestFile(hash, *named, digest, size, error, goOn)) {
-        // The error names the file, in UTF-8.
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n")
-                                             : platform::utf8ToUtf16(error) + u"\r\n");
+    switch (keys::rsaDigestFile(hash, *named, digest, size, error, goOn)) {
+    case platform::RunEnd::Done:
+        return true;
+    case platform::RunEnd::Cancelled:
+        wb.appendResult(kCancelledLine);
         return false;
+    case platform::RunEnd::Failed:
+        break;
     }
-    return true;
+    // The error names the file, in UTF-8.
+    wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
+    return false;
 }
 
 }  // namespace korvex

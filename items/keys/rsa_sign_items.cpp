@@ -35,12 +35,6 @@ std::u16string latin(std::string_view s)
     return widenLatin1(s);
 }
 
-// Text that held key material or plaintext, wiped when the run ends.
-struct WipedText {
-    std::u16string text;
-    ~WipedText() { platform::secureWipe(text.data(), text.size() * sizeof(char16_t)); }
-};
-
 // Any form 密钥格式转换 reads: PEM, DER as hex or base64, a file, or the
 // components one "name = hex" line each. The key must be RSA of 1024 to
 // 8192 bits; its private half, when given, must match the public one.
@@ -295,8 +289,9 @@ Outcome calcRsaKeygen(Workbench& wb)
     };
     Key key;
     std::string error;
-    if (!keys::rsaGenerate(bits, key, error, goOn)) {
-        wb.appendResult(error == "cancelled" ? std::u16string(u"calculation cancelled\r\n") : latin(error) + u"\r\n");
+    const platform::RunEnd end = keys::rsaGenerate(bits, key, error, goOn);
+    if (end != platform::RunEnd::Done) {
+        wb.appendResult(end == platform::RunEnd::Cancelled ? std::u16string(kCancelledLine) : latin(error) + u"\r\n");
         return Outcome::Failed;
     }
     // The private key's PEM goes into a text that wipes every block it
@@ -459,8 +454,8 @@ Outcome calcRsaOaep(Workbench& wb)
             o += hexLine(label, v);
         return o;
     };
-    WipedText out;
-    std::u16string& o = out.text;
+    // Holds the plaintext: every block it grows through is wiped.
+    platform::SecretText o;
     o = formatAscii("RSA %zu bits, OAEP, SHA-256, MGF1-SHA-256\r\n", bits);
 
     if (encrypt) {

@@ -71,12 +71,12 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
         key = Key{};
         key.type = type;
         if (raw.size() == 32 && type != KeyType::Ed25519) {
-            key.priv.assign(raw);
+            key.priv.assign(raw.begin(), raw.end());
             key.hasPrivate = true;
         } else if (raw.size() == 32 && type == KeyType::Ed25519) {
             // The seed when signing; the public key when verifying.
             if (forSigning) {
-                key.priv.assign(raw);
+                key.priv.assign(raw.begin(), raw.end());
                 key.hasPrivate = true;
             } else {
                 key.pub = raw;
@@ -165,14 +165,14 @@ Outcome keygen(Workbench& wb, KeyType type)
     out += widenLatin1(keys::keyTypeName(type));
     out += u"密钥对，私钥放入inputB，公钥放入inputE\r\n";
     out += type == KeyType::Ed25519 ? u"私钥 seed = " : u"私钥 d = ";
-    appendHexRun(out, key.priv.bytes().data(), key.priv.size(), "%02x");
+    appendHexRun(out, key.priv.data(), key.priv.size(), "%02x");
     out += u"\r\n";
     out += publicLines(key);
     for (const char c : privPem)
         out.push_back(static_cast<unsigned char>(c));
     out += widenLatin1(asn1::writePem("PUBLIC KEY", spki, "\r\n"));
     platform::secureWipe(privPem.data(), privPem.size());
-    const platform::SecretText dHex = secretHexRun(key.priv.bytes().data(), key.priv.size(), "%02x");
+    const platform::SecretText dHex = secretHexRun(key.priv.data(), key.priv.size(), "%02x");
     wb.appendResult(std::u16string_view(out));
     wb.setField(Field::InputB, std::u16string_view(dHex));
     wb.setField(Field::InputE, hexRun(key.pub.data(), key.pub.size(), "%02x"));

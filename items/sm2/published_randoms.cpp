@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "items/sm2/sm2_exchange_example.h"
+#include "text/hex_digits.h"
 
 namespace korvex {
 
@@ -17,9 +18,8 @@ namespace {
 // items/sm9/sm9_examples.h, which would make SM2 depend on SM9; a test
 // checks every entry against the annex vector files.)
 // Ppub-e of Annexes C and D, and "Bob".
-constexpr std::u16string_view kSm9PpubE =
-    u"787ED7B8A51F3AB84E0A66003F32DA5C720B17ECA7137D39ABC66E3C80A892FF"
-    u"769DE61791E5ADC4B9FF85A31354900B202871279A8C49DC3F220F644C57A7B1";
+constexpr std::u16string_view kSm9PpubE = u"787ED7B8A51F3AB84E0A66003F32DA5C720B17ECA7137D39ABC66E3C80A892FF"
+                                          u"769DE61791E5ADC4B9FF85A31354900B202871279A8C49DC3F220F644C57A7B1";
 constexpr std::u16string_view kSm9IdBob = u"426F62";
 
 constexpr std::array kTable{
@@ -58,21 +58,16 @@ constexpr std::array kTable{
                     u"8CFC48FB4FF37F1E27727464F3C34E2153861AD08E972D1625FC1A7BD18D5539"},
     // GB/T 38635.2-2020 Annexes C and D, both to "Bob" under one master key:
     // r of the key encapsulation and r of the encryption.
-    PublishedRandom{"GB/T 38635.2 Annex C", u"74015F8489C01EF4270456F9E6475BFB602BDE7F33FD482AB4E3684A6722",
-                    kSm9PpubE, kSm9IdBob},
-    PublishedRandom{"GB/T 38635.2 Annex D", u"AAC0541779C8FC45E3E2CB25C12B5D2576B2129AE8BB5EE2CBE5EC9E785C",
-                    kSm9PpubE, kSm9IdBob},
+    PublishedRandom{"GB/T 38635.2 Annex C", u"74015F8489C01EF4270456F9E6475BFB602BDE7F33FD482AB4E3684A6722", kSm9PpubE,
+                    kSm9IdBob},
+    PublishedRandom{"GB/T 38635.2 Annex D", u"AAC0541779C8FC45E3E2CB25C12B5D2576B2129AE8BB5EE2CBE5EC9E785C", kSm9PpubE,
+                    kSm9IdBob},
 };
 
+// The tables hold hex digits only; anything else would count as 0.
 int digit(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return 0;
+    return std::max(0, hexDigitValue(c));
 }
 
 std::vector<std::uint8_t> bytesOf(std::u16string_view hex)

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "workbench/hex_readers.h"
-#include "text/hex_text.h"
-#include "platform/secure_wipe.h"
-#include "text/field_capacity.h"
 #include "algo/sm9/sm9.h"
 #include "items/sm2/published_randoms.h"
+#include "platform/secret.h"
+#include "platform/secure_wipe.h"
+#include "text/field_capacity.h"
+#include "text/hex_text.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 
@@ -34,13 +35,9 @@ constexpr std::size_t kSm9ExchangeKeyLength = 16;
 // One field's bytes, parsed with the common hex reader into a buffer of the
 // field capacity, wiped when the item ends (keys pass through them).
 struct FieldBytes {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kSm9FieldCapacity, 0);
+    platform::SecretBytes bytes = platform::SecretBytes(kSm9FieldCapacity);
     std::int32_t length = 0;
-    ~FieldBytes() { platform::secureWipe(bytes.data(), bytes.size()); }
-    void parse(Workbench& wb, Field field)
-    {
-        hexStringToBytes(wb, field, bytes.data(), kSm9FieldCapacity, length);
-    }
+    void parse(Workbench& wb, Field field) { hexStringToBytes(wb, field, bytes.data(), kSm9FieldCapacity, length); }
     Sm9Bytes view() const { return {bytes.data(), static_cast<std::size_t>(length)}; }
 };
 
@@ -260,8 +257,7 @@ Outcome calcSm9Sign(Workbench& wb)
     FieldBytes message, key, ppubs, id;
     Sm9Scalar r;
     bool drawn = false;
-    if (!readMessage(wb, message) ||
-        !readExact(wb, Field::InputB, key, kSm9G1Size, "dsA len not 64\r\n") ||
+    if (!readMessage(wb, message) || !readExact(wb, Field::InputB, key, kSm9G1Size, "dsA len not 64\r\n") ||
         !readExact(wb, Field::InputC, ppubs, kSm9G2Size, "Ppub-s len not 128\r\n") ||
         !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r, drawn))
         return Outcome::Failed;
@@ -352,9 +348,9 @@ Outcome calcSm9Encrypt(Workbench& wb)
     Sm9Cipher cipher;
     Sm9Scalar r;
     bool drawn = false;
-    if (!readMessage(wb, message) ||
-        !readExact(wb, Field::InputC, ppube, kSm9G1Size, "Ppub-e len not 64\r\n") || !readCipher(wb, cipher) ||
-        !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") || !readRandom(wb, r, drawn))
+    if (!readMessage(wb, message) || !readExact(wb, Field::InputC, ppube, kSm9G1Size, "Ppub-e len not 64\r\n") ||
+        !readCipher(wb, cipher) || !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n") ||
+        !readRandom(wb, r, drawn))
         return Outcome::Failed;
     Sm9EncMaster master;
     if (sm9PrepareEncMaster(ppube.view(), master) != Sm9Status::Ok) {

@@ -29,7 +29,8 @@ struct Algorithm {
 
 const Algorithm kAlgorithms[] = {
     {"SM2", "-algorithm SM2", "EC PRIVATE KEY", "类型: SM2, curve 1.2.156.10197.1.301", "openssl ec"},
-    {"P256", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256", "EC PRIVATE KEY", "类型: P-256, curve 1.2.840.10045.3.1.7", "openssl ec"},
+    {"P256", "-algorithm EC -pkeyopt ec_paramgen_curve:P-256", "EC PRIVATE KEY",
+     "类型: P-256, curve 1.2.840.10045.3.1.7", "openssl ec"},
     {"Ed25519", "-algorithm ED25519", nullptr, "类型: Ed25519", nullptr},
     {"RSA", "-algorithm RSA -pkeyopt rsa_keygen_bits:1024", "RSA PRIVATE KEY", "类型: RSA", "openssl rsa -traditional"},
 };
@@ -95,12 +96,12 @@ TEST_P(KeyConvert, EveryInputFormGivesOpensslsEncodingsBack)
     const Algorithm& alg = GetParam();
     test::writeBinaryFile(dir.file("key.der"), pkcs8Der);
     inputs.insert(inputs.end(), {
-        {"PKCS#8 PEM", pkcs8Pem},
-        {"PKCS#8 DER hex", test::hexOf(pkcs8Der)},
-        {"PKCS#8 DER base64", runTool("openssl base64 -A -in " + dir.file("key.der"))},
-        {"PKCS#8 DER file", dir.file("key.der")},
-        {"PKCS#8 PEM file", dir.file("key.pem")},
-    });
+                                    {"PKCS#8 PEM", pkcs8Pem},
+                                    {"PKCS#8 DER hex", test::hexOf(pkcs8Der)},
+                                    {"PKCS#8 DER base64", runTool("openssl base64 -A -in " + dir.file("key.der"))},
+                                    {"PKCS#8 DER file", dir.file("key.der")},
+                                    {"PKCS#8 PEM file", dir.file("key.pem")},
+                                });
     if (alg.traditionalLabel != nullptr) {
         inputs.emplace_back("traditional PEM", tradPem);
         inputs.emplace_back("traditional DER hex", test::hexOf(tradDer));
@@ -117,8 +118,9 @@ TEST_P(KeyConvert, EveryInputFormGivesOpensslsEncodingsBack)
         EXPECT_EQ(resultPem(r, "PRIVATE KEY"), pkcs8Pem);
         EXPECT_EQ(resultPem(r, "PUBLIC KEY"), spkiPem);
         if (alg.traditionalLabel != nullptr) {
-            const std::string trad = std::string(alg.traditionalLabel == std::string("RSA PRIVATE KEY") ? "PKCS#1 " : "SEC1 ") +
-                                     alg.traditionalLabel + " DER = ";
+            const std::string trad =
+                std::string(alg.traditionalLabel == std::string("RSA PRIVATE KEY") ? "PKCS#1 " : "SEC1 ") +
+                alg.traditionalLabel + " DER = ";
             EXPECT_EQ(resultValue(r, trad), test::hexOf(tradDer));
             EXPECT_EQ(resultPem(r, alg.traditionalLabel), tradPem);
         }
@@ -221,10 +223,10 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
             " 2>/dev/null");
     runTool("openssl pkcs8 -topk8 -in " + dir.file("p256.pem") + " -passout pass:x -out " + dir.file("enc8.pem"));
     runTool("openssl req -x509 -key " + dir.file("p256.pem") + " -subj /CN=x -days 1 -out " + dir.file("cert.pem"));
-    const std::string p256Hex = test::hexOf(
-        test::readBinaryFile((runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("p256.pem") + " -outform DER -out " +
-                                      dir.file("p256.der")),
-                              dir.file("p256.der"))));
+    const std::string p256Hex =
+        test::hexOf(test::readBinaryFile((runTool("openssl pkcs8 -topk8 -nocrypt -in " + dir.file("p256.pem") +
+                                                  " -outform DER -out " + dir.file("p256.der")),
+                                          dir.file("p256.der"))));
     // The same key with one byte of its point changed: not on the curve.
     std::string offCurve = p256Hex;
     offCurve[offCurve.size() - 2] = offCurve[offCurve.size() - 2] == '0' ? '1' : '0';
@@ -243,11 +245,13 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
         {"certificate", test::readTextFile(dir.file("cert.pem")), "", "", u"PEM label CERTIFICATE is not a key\r\n"},
         {"wrong curve", test::readTextFile(dir.file("p384.pem")), "", "",
          u"key: EC curve 1.3.132.0.34 (secp384r1) not supported (SM2 and P-256 are)\r\n"},
-        {"truncated DER", p256Hex.substr(0, 40), "", "", u"key: DER error at offset 0: length runs past the end of the data\r\n"},
+        {"truncated DER", p256Hex.substr(0, 40), "", "",
+         u"key: DER error at offset 0: length runs past the end of the data\r\n"},
         {"point not on the curve", offCurve, "", "", u"key: public point is not on the P-256 curve\r\n"},
         {"d = n", "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123", "SM2", "",
          u"key: private key is 0 or not below the curve order n\r\n"},
-        {"raw point off the curve", "04" + std::string(128, '1'), "SM2", "", u"public point is not on the SM2 curve\r\n"},
+        {"raw point off the curve", "04" + std::string(128, '1'), "SM2", "",
+         u"public point is not on the SM2 curve\r\n"},
         {"unknown curve", "11", "P-384", "", u"InputB must be SM2, P-256 or Ed25519\r\n"},
         {"not a key", "not a key!", "", "", u"InputA is not hex, base64, PEM or the path of a file\r\n"},
         {"SEQUENCE of nothing", "3000", "", "",
@@ -290,16 +294,14 @@ TEST(KeyConvertFaults, RsaKeyWithAWrongPartIsRefused)
     std::string error;
     ASSERT_TRUE(keys::readDerKey(der, key, form, error)) << error;
     EXPECT_EQ(form, keys::KeyForm::Pkcs1Private);
-    const std::pair<keys::SecretBytes keys::RsaParts::*, const char16_t*> parts[] = {
+    const std::pair<platform::SecretBytes keys::RsaParts::*, const char16_t*> parts[] = {
         {&keys::RsaParts::p, u"key: RSA key does not match: n is not p*q\r\n"},
         {&keys::RsaParts::d, u"key: RSA key does not match: e*d is not 1 modulo p-1 and q-1\r\n"},
         {&keys::RsaParts::qinv, u"key: RSA key does not match: dP, dQ or qInv is wrong\r\n"},
     };
     for (const auto& [part, line] : parts) {
         keys::Key bad = key;
-        std::vector<std::uint8_t> v = (bad.rsa.*part).bytes();
-        v.back() ^= 2;
-        (bad.rsa.*part).assign(v);
+        (bad.rsa.*part).back() ^= 2;
         test::Bench b;
         b.set(Field::InputA, test::u16(test::hexOf(keys::writePkcs1Private(bad))));
         EXPECT_EQ(calcKeyConvert(b.wb), Outcome::Failed);

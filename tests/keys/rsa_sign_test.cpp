@@ -9,6 +9,7 @@
 #include <map>
 #include <openssl/rsa.h>
 
+#include "algo/keys/rsa_schemes.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_items.h"
 #include "keys/keys_test_support.h"
@@ -313,6 +314,31 @@ TEST(RsaKeygen, CancelStopsThePrimeSearch)
         EXPECT_EQ(host.lastTotal, work);
         EXPECT_EQ(wb.field(Field::Result), u"calculation cancelled\r\n");
     }
+}
+
+// The file digest says how it ended: read to the end (OpenSSL's digest),
+// stopped by its caller (no reason, nothing to print but the one line),
+// or failed with a reason that names the file.
+TEST(RsaDigestFile, EndsDoneCancelledOrFailed)
+{
+    test::ScratchDir dir;
+    const std::vector<std::uint8_t> image = test::randomBytes((1 << 20) + 3, 12);
+    test::writeBinaryFile(dir.file("image.bin"), image);
+    keys::Bytes digest;
+    std::uint64_t size = 0;
+    std::string error;
+    EXPECT_EQ(keys::rsaDigestFile(keys::RsaHash::Sha256, dir.file("image.bin"), digest, size, error),
+              platform::RunEnd::Done);
+    EXPECT_EQ(size, image.size());
+    EXPECT_EQ(test::hexOf(digest), test::opensslDigestHex("SHA256", image));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(keys::rsaDigestFile(keys::RsaHash::Sha256, dir.file("image.bin"), digest, size, error,
+                                  [](std::uint64_t) { return false; }),
+              platform::RunEnd::Cancelled);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(keys::rsaDigestFile(keys::RsaHash::Sha256, dir.file("missing.bin"), digest, size, error),
+              platform::RunEnd::Failed);
+    EXPECT_NE(error.find("missing.bin"), std::string::npos) << error;
 }
 
 // A firmware image is long work for the window: its size is announced, the

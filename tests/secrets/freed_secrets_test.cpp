@@ -32,6 +32,7 @@
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
 #include "items/sm2/sm2_items.h"
+#include "platform/secret.h"
 #include "secrets/freed_memory.h"
 #include "support/openssl_command.h"
 #include "support/openssl_support.h"
@@ -473,6 +474,21 @@ TEST_F(FreedSecrets, EcdsaAndEd25519KeyPairsLeaveNoKey)
         for (const std::string& hit : test::freed::searchLog())
             ADD_FAILURE() << hit;
     }
+}
+
+// The one secret type itself: bytes given new contents longer than the
+// old ones move to a new block, and the block they leave must be wiped.
+TEST_F(FreedSecrets, SecretBytesGivenLongerContentsLeaveNoOldBytes)
+{
+    const Bytes old = test::randomBytes(32, 11);
+    const Bytes longer = test::randomBytes(4096, 12);
+    test::freed::addNeedle("old contents", old);
+    platform::SecretBytes secret(old.begin(), old.end());
+    test::freed::arm();
+    secret.assign(longer.begin(), longer.end());
+    test::freed::disarm();
+    EXPECT_EQ(secret, platform::SecretBytes(longer.begin(), longer.end()));
+    expectNothingLeft();
 }
 
 }  // namespace

@@ -305,6 +305,20 @@ constexpr std::u16string_view kFirstItems[] = {
     u"uicode转Hex", u"Hex转uicode", u"繁体转简体", u"简体转繁体", u"SM2秘钥对生成", u"SM2签名",
     u"SM2验证签名", u"SM2_Encrypt", u"SM2_Decrypt", u"SM2_key_agreement", u"SM3"};
 
+// Their rows say so: their texts are fixed, and no other row's are.
+TEST(Catalogue, TheFirstItemsAreTheRowsWithFixedTexts)
+{
+    std::vector<std::u16string_view> fixed;
+    for (const Category& cat : catalogue())
+        for (const CatalogueItem& item : cat.items)
+            if (item.fixedTexts)
+                fixed.push_back(item.name);
+    std::vector<std::u16string_view> first(std::begin(kFirstItems), std::end(kFirstItems));
+    std::sort(fixed.begin(), fixed.end());
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(fixed, first);
+}
+
 // Every other item writes every field it reads when chosen (an empty text
 // where it has no example), so whatever the previous item left in the
 // fields, StartCalc gives the worked example: "文件校验" chosen after "SM4"
@@ -314,7 +328,7 @@ TEST(Catalogue, LaterItemsGiveTheirExampleWhateverThePreviousItemLeft)
     int checked = 0;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
-            if (!item.run || std::find(std::begin(kFirstItems), std::end(kFirstItems), item.name) != std::end(kFirstItems))
+            if (!item.run || item.fixedTexts)
                 continue;
             SCOPED_TRACE(item.alias);
             Bench clean;

@@ -36,7 +36,7 @@ std::string undeclaredReads(const CatalogueItem& item, unsigned reads)
 
 // Run on its example, and again with junk in every box the row does not
 // declare: the item reads no other box, and the junk changes nothing.
-TEST(DeclaredFields, DISABLED_EveryItemReadsOnlyTheFieldsItsRowDeclares)
+TEST(DeclaredFields, EveryItemReadsOnlyTheFieldsItsRowDeclares)
 {
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
@@ -68,7 +68,7 @@ bool isOptionName(std::string_view s)
     }) && s.front() != '-';
 }
 
-TEST(DeclaredFields, DISABLED_EachHasNamesAnOptionAndARule)
+TEST(DeclaredFields, EachHasNamesAnOptionAndARule)
 {
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {

@@ -274,7 +274,6 @@ namespace {
 constexpr std::size_t kMaxLine = 65536;
 // Bytes one line can give: two hex digits a byte.
 constexpr std::size_t kMaxRecordBytes = kMaxLine / 2 + 1;
-constexpr std::size_t kReadChunk = std::size_t{4} << 20;
 
 struct HexTable {
     std::int8_t v[256];

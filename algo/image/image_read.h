@@ -23,6 +23,11 @@
 
 namespace korvex::image {
 
+// A file is read in chunks of this size: large enough that a read costs
+// nothing beside parsing it, small beside the image it gives (the peak
+// memory of a conversion is the image's data and one chunk).
+inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+
 enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray };
 
 // "hex", "srec", "titxt", "elf", "bin", "c".

@@ -15,8 +15,8 @@ namespace korvex::image {
 namespace {
 
 constexpr std::size_t kLimit = 65536;
-// readImageFile takes a file in chunks of 4 MiB.
-constexpr std::size_t kChunk = std::size_t{4} << 20;
+// readImageFile takes a file in chunks of kReadChunk bytes.
+constexpr std::size_t kChunk = kReadChunk;
 
 std::string tooLong(std::uint64_t line)
 {

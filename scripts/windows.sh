@@ -15,6 +15,13 @@
 # built once into $KORVEX_WINDOWS_CACHE (default /var/cache/korvex-windows),
 # one folder per package and version, e.g. openssl-3.0.20-1~deb12u2/. A folder
 # with a .done file is complete and is reused; delete it to rebuild.
+#
+# KORVEX_WINDOWS_JOBS   parallel compile jobs (default 2)
+# KORVEX_UPDATE_SCREENSHOT=1
+#                       copy the window check's screenshot (written into the
+#                       build folder) over docs/screenshot-windows.png
+# SOURCE_DATE_EPOCH     the date of every file in the zip and the installer
+#                       (default: the commit's)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +66,7 @@ install_packages() {
 # suites and keyring, so apt-get source gives the sources of what is installed.
 add_deb_src() {
   local list=/etc/apt/sources.list.d/korvex-deb-src.sources
-  [[ -e $list ]] && return 0
+  [[ -e $list || -e ${list%.sources}.list ]] && return 0
   if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources \
      || grep -qs '^deb-src ' /etc/apt/sources.list; then
     return 0
@@ -629,6 +636,9 @@ package_mode() {
   deps all
   local tree=$build/app zipfile setup again=$build/repro
   version=$(sed -n 's/^project(Korvex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  # The linker and strip write the PE header's time stamp from it, not from
+  # the clock.
+  SOURCE_DATE_EPOCH=$(source_date); export SOURCE_DATE_EPOCH
   step "configure $tree"
   configure "$tree" ON OFF
   step_done

@@ -105,6 +105,14 @@ fetch() {
   exit 1
 }
 
+# The time a dependency's build writes into its DLLs (the linker's export
+# table stamp): its Debian changelog's last entry, as Debian's own package
+# builds take it, so that two caches built from one source hold the same
+# bytes.
+dep_date() {
+  dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp
+}
+
 src_dir() {
   local ver upstream
   ver=$(<"$cache/src/$1.version"); upstream=${ver#*:}; upstream=${upstream%-*}
@@ -125,7 +133,9 @@ build_openssl() {
   local pfx src b
   pfx=$(prefix_of openssl); [[ -e $pfx/.done ]] && return 0
   step "openssl (libcrypto) -> $pfx"
-  src=$(src_dir openssl); b=$cache/build/openssl
+  src=$(src_dir openssl)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/openssl
   rm -rf "$pfx"; mkdir -p "$b" "$pfx/include/openssl" "$pfx/lib"
   # A build folder left by an interrupted run carries on where it stopped.
   [[ -e $b/Makefile ]] || (cd "$b" && "$src/Configure" mingw64 --cross-compile-prefix=$triple- \
@@ -144,7 +154,9 @@ build_mbedtls() {
   local pfx src b
   pfx=$(prefix_of mbedtls); [[ -e $pfx/.done ]] && return 0
   step "mbedtls -> $pfx"
-  src=$(src_dir mbedtls); b=$cache/build/mbedtls
+  src=$(src_dir mbedtls)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/mbedtls
   rm -rf "$b" "$pfx"
   cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pfx" \
@@ -179,7 +191,9 @@ build_googletest() {
 build_icu() {
   local pfx src hb b ver tool
   pfx=$(prefix_of icu); [[ -e $pfx/.done ]] && return 0
-  src=$(src_dir icu); hb=$cache/build/icu-host; b=$cache/build/icu
+  src=$(src_dir icu)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  hb=$cache/build/icu-host; b=$cache/build/icu
   ver=$(dpkg-query -W -f='${Version}' icu-devtools)
   if [[ ${ver%-*} != $(sed -n 's/^icu (\([^-]*\)-.*/\1/p;q' "$src/debian/changelog") ]]; then
     echo "icu-devtools $ver is not the version of the ICU source" >&2; exit 1
@@ -220,7 +234,9 @@ build_qt() {
   local pfx src b
   pfx=$(prefix_of qt6-base); [[ -e $pfx/.done ]] && return 0
   step "qt6-base -> $pfx"
-  src=$(src_dir qt6-base); b=$cache/build/qt6-base
+  src=$(src_dir qt6-base)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/qt6-base
   rm -rf "$pfx"
   # A build folder left by an interrupted run carries on where it stopped.
   [[ -e $b/build.ninja ]] || KORVEX_WINDOWS_DEPS= cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -33,6 +33,12 @@ QFont dialogFont()
 {
 #ifdef Q_OS_WIN
     QFont font(QStringLiteral("MS Shell Dlg 2"));
+    // "MS Shell Dlg 2" (Tahoma, Segoe UI) has no Chinese glyphs, and Qt's own
+    // fallback does not always reach a CJK face: the lists' Chinese names
+    // would be boxes. SimSun and NSimSun are there on Chinese Windows,
+    // "Microsoft YaHei UI" on every Windows 10 and 11.
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Microsoft YaHei UI")});
 #else
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 #endif

@@ -31,7 +31,8 @@ DialogUnits dialogUnitsFor(const QFont& font);
 // nearest integer, halves away from zero.
 int mulDiv(int a, int b, int c);
 
-// The dialog font: "MS Shell Dlg 2" at 8 points on Windows, the platform's
+// The dialog font: "MS Shell Dlg 2" at 8 points on Windows, falling back to
+// "SimSun", "NSimSun" and "Microsoft YaHei UI" for Chinese; the platform's
 // general font at 8 points elsewhere.
 QFont dialogFont();
 

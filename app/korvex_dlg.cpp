@@ -226,10 +226,12 @@ void CKorvexDlg::DoDataExchange()
     makeEdit(Field::InputC);
     for (Field f : {Field::Result, Field::InputA, Field::InputB, Field::InputC, Field::InputD})
         makeFieldLabel(f);
-    makeLabel(QStringLiteral("Item"), QStringLiteral("labelItem"), {332, 105, 16, 8, Across::BesideLists, Down::Item});
+    QLabel* itemLabel = makeLabel(QStringLiteral("Item"), QStringLiteral("labelItem"),
+                                  {332, 105, 16, 8, Across::BesideLists, Down::Item});
     makeLabel(QStringLiteral("Menu"), QStringLiteral("labelMenu"), {332, 7, 18, 8, Across::BesideLists, Down::Menu});
     menu_ = makeList(QStringLiteral("Menu"), {332, 18, 194, 83, Across::Lists, Down::Menu});
     item_ = makeList(QStringLiteral("Item"), {331, 114, 195, 194, Across::Lists, Down::Item});
+    fitMenuList(itemLabel);
     startCalc_ = makeButton(QStringLiteral("StartCalc"), {331, 314, 97, 50, Across::BesideLists, Down::Bottom});
     clearInputA_ = makeButton(QStringLiteral("clear inputA"), {436, 313, 90, 25, Across::RightEdge, Down::Bottom});
     exit_ = makeButton(QStringLiteral("exit"), {436, 340, 90, 24, Across::RightEdge, Down::Bottom});
@@ -291,6 +293,36 @@ void CKorvexDlg::place(QWidget* widget, int x, int y, int w, int h, Across acros
     const QRect base = units_.map(x, y, w, h);
     widget->setGeometry(base);
     anchored_.push_back({widget, base, across, down, grows});
+}
+
+void CKorvexDlg::fitMenuList(QWidget* itemLabel)
+{
+    // Every category in view at the starting size, without scrolling. Where
+    // the table's categories need more rows than the dialog-unit height holds
+    // (a taller CJK face, as under Windows with Microsoft YaHei UI, or more
+    // categories), the Menu list grows by the difference and the "Item" label
+    // and list below it move down by as much, the Item list giving the room.
+    const int rows = static_cast<int>(catalogue().size());
+    const int need = rows * menu_->property(kRowHeight).toInt() + 2 * menu_->frameWidth();
+    int extra = 0;
+    for (Anchored& a : anchored_)
+        if (a.widget == menu_)
+            extra = std::max(0, need - a.base.height());
+    if (extra == 0)
+        return;
+    for (Anchored& a : anchored_) {
+        if (a.widget == menu_) {
+            a.base.setHeight(a.base.height() + extra);
+        } else if (a.widget == itemLabel) {
+            a.base.translate(0, extra);
+        } else if (a.widget == item_) {
+            a.base.translate(0, extra);
+            a.base.setHeight(a.base.height() - extra);
+        } else {
+            continue;
+        }
+        a.widget->setGeometry(a.base);
+    }
 }
 
 void CKorvexDlg::layoutControls()

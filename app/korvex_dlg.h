@@ -138,6 +138,7 @@ private:
     };
     void place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows);
     void layoutControls();
+    void fitMenuList(QWidget* itemLabel);
 
     void DoDataExchange();
     bool OnInitDialog();

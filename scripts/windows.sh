@@ -15,6 +15,13 @@
 # built once into $KORVEX_WINDOWS_CACHE (default /var/cache/korvex-windows),
 # one folder per package and version, e.g. openssl-3.0.20-1~deb12u2/. A folder
 # with a .done file is complete and is reused; delete it to rebuild.
+#
+# KORVEX_WINDOWS_JOBS   parallel compile jobs (default 2)
+# KORVEX_UPDATE_SCREENSHOT=1
+#                       copy the window check's screenshot (written into the
+#                       build folder) over docs/screenshot-windows.png
+# SOURCE_DATE_EPOCH     the date of every file in the zip and the installer
+#                       (default: the commit's)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,12 +32,22 @@ toolchain=$root/packaging/windows/mingw-w64-x86_64.cmake
 build=${KORVEX_WINDOWS_BUILD:-$root/build-windows}
 dist=$root/dist
 
-step_start=0
-step() { step_name=$1; step_start=$(date +%s); echo "== $step_name"; }
-step_done() { echo "== $step_name: $(( $(date +%s) - step_start )) s"; }
+# Steps may nest (a new Wine prefix inside the installer step): each
+# step_done reports the innermost open step under its own name.
+step_names=(); step_starts=()
+step() { step_names+=("$1"); step_starts+=("$(date +%s)"); echo "== $1"; }
+step_done() {
+  local n=$(( ${#step_names[@]} - 1 ))
+  echo "== ${step_names[n]}: $(( $(date +%s) - step_starts[n] )) s"
+  unset "step_names[n]" "step_starts[n]"
+}
 
+# The last line is the Linux build --test compares against: the host
+# compiler and the libraries korvex-cli links on Linux.
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build cmake wine64 wine nsis
-  dpkg-dev icu-devtools zip xvfb xauth imagemagick xdotool libgtest-dev qt6-base-dev qt6-base-dev-tools)
+  dpkg-dev icu-devtools zip xvfb xauth imagemagick xdotool libgtest-dev qt6-base-dev qt6-base-dev-tools
+  fonts-noto-cjk git
+  g++ libssl-dev libmbedtls-dev libicu-dev libgmock-dev)
 
 install_packages() {
   local missing=() p
@@ -49,7 +66,7 @@ install_packages() {
 # suites and keyring, so apt-get source gives the sources of what is installed.
 add_deb_src() {
   local list=/etc/apt/sources.list.d/korvex-deb-src.sources
-  [[ -e $list ]] && return 0
+  [[ -e $list || -e ${list%.sources}.list ]] && return 0
   if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/debian.sources \
      || grep -qs '^deb-src ' /etc/apt/sources.list; then
     return 0
@@ -73,17 +90,27 @@ fetch() {
   local pkg=$1 ver upstream dir
   [[ -e $cache/src/$pkg.version ]] && return 0
   mkdir -p "$cache/src"
+  step "source $pkg (apt-get source)" >&2
   for ver in $(apt-cache showsrc "$pkg" | awk '/^Version:/{print $2}' | sort -Vru); do
     upstream=${ver#*:}; upstream=${upstream%-*}
     dir=$cache/src/$pkg-$upstream
     if (cd "$cache/src" && apt-get source -qq "$pkg=$ver" >&2 2>/dev/null) && [[ -d $dir ]]; then
       echo "$ver" >"$cache/src/$pkg.version"
+      step_done >&2
       return 0
     fi
     echo "($pkg $ver is not on the mirror; trying an older one)" >&2
   done
   echo "apt-get source $pkg failed" >&2
   exit 1
+}
+
+# The time a dependency's build writes into its DLLs (the linker's export
+# table stamp): its Debian changelog's last entry, as Debian's own package
+# builds take it, so that two caches built from one source hold the same
+# bytes.
+dep_date() {
+  dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp
 }
 
 src_dir() {
@@ -106,12 +133,17 @@ build_openssl() {
   local pfx src b
   pfx=$(prefix_of openssl); [[ -e $pfx/.done ]] && return 0
   step "openssl (libcrypto) -> $pfx"
-  src=$(src_dir openssl); b=$cache/build/openssl
+  src=$(src_dir openssl)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/openssl
   rm -rf "$pfx"; mkdir -p "$b" "$pfx/include/openssl" "$pfx/lib"
   # A build folder left by an interrupted run carries on where it stopped.
   [[ -e $b/Makefile ]] || (cd "$b" && "$src/Configure" mingw64 --cross-compile-prefix=$triple- \
      --prefix="$pfx" --libdir=lib no-shared no-tests >/dev/null)
-  (cd "$b" && make -j"$jobs" CC=$triple-gcc-posix libcrypto.a >/dev/null)
+  # The generated headers (opensslv.h, configuration.h...) first: the
+  # libcrypto.a target alone does not make them.
+  (cd "$b" && make -j"$jobs" CC=$triple-gcc-posix build_generated >/dev/null &&
+     make -j"$jobs" CC=$triple-gcc-posix libcrypto.a >/dev/null)
   cp "$src"/include/openssl/*.h "$b"/include/openssl/*.h "$pfx/include/openssl/"
   cp "$b/libcrypto.a" "$pfx/lib/"
   touch "$pfx/.done"; rm -rf "$b"
@@ -122,7 +154,9 @@ build_mbedtls() {
   local pfx src b
   pfx=$(prefix_of mbedtls); [[ -e $pfx/.done ]] && return 0
   step "mbedtls -> $pfx"
-  src=$(src_dir mbedtls); b=$cache/build/mbedtls
+  src=$(src_dir mbedtls)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/mbedtls
   rm -rf "$b" "$pfx"
   cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pfx" \
@@ -157,7 +191,9 @@ build_googletest() {
 build_icu() {
   local pfx src hb b ver tool
   pfx=$(prefix_of icu); [[ -e $pfx/.done ]] && return 0
-  src=$(src_dir icu); hb=$cache/build/icu-host; b=$cache/build/icu
+  src=$(src_dir icu)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  hb=$cache/build/icu-host; b=$cache/build/icu
   ver=$(dpkg-query -W -f='${Version}' icu-devtools)
   if [[ ${ver%-*} != $(sed -n 's/^icu (\([^-]*\)-.*/\1/p;q' "$src/debian/changelog") ]]; then
     echo "icu-devtools $ver is not the version of the ICU source" >&2; exit 1
@@ -198,7 +234,9 @@ build_qt() {
   local pfx src b
   pfx=$(prefix_of qt6-base); [[ -e $pfx/.done ]] && return 0
   step "qt6-base -> $pfx"
-  src=$(src_dir qt6-base); b=$cache/build/qt6-base
+  src=$(src_dir qt6-base)
+  local SOURCE_DATE_EPOCH; SOURCE_DATE_EPOCH=$(dep_date "$src"); export SOURCE_DATE_EPOCH
+  b=$cache/build/qt6-base
   rm -rf "$pfx"
   # A build folder left by an interrupted run carries on where it stopped.
   [[ -e $b/build.ninja ]] || KORVEX_WINDOWS_DEPS= cmake -G Ninja -S "$src" -B "$b" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -296,6 +334,19 @@ configure() {
 export WINEDEBUG=-all
 export WINEPREFIX=${KORVEX_WINEPREFIX:-$cache/wineprefix}
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+# Wine turns Windows file names into Unix ones in the locale's character
+# set: under the POSIX locale (a container, env -i) names with Chinese
+# characters cannot be made at all. C.UTF-8 is in every Debian libc.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
+# The CJK face of the prefix. A Wine prefix has none, and the window's lists
+# would show every Chinese name as boxes. Debian's Noto Sans CJK goes into the
+# prefix's font folder (the collection holds "Noto Sans Mono CJK SC" too, the
+# main font's face where SimSun is missing), and stands in for "Microsoft
+# YaHei UI", the CJK face every Windows 10/11 has, so that the window finds
+# it through the same fallback as on Windows.
+cjk_font=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
 
 winpath() {  # Unix folders as one WINEPATH (Wine's Z: drive is /)
   local d out=
@@ -309,6 +360,14 @@ wine_ready() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     step_done
+  fi
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [[ ! -e $fonts/${cjk_font##*/} ]]; then
+    [[ -e $cjk_font ]] || { echo "   $cjk_font is missing (fonts-noto-cjk)"; exit 1; }
+    mkdir -p "$fonts"; cp "$cjk_font" "$fonts/"
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft YaHei UI' /t REG_SZ \
+      /d 'Noto Sans CJK SC' /f >/dev/null 2>&1
+    wineserver -w
   fi
   # One Wine server for the many short runs that follow (it ends itself
   # 30 s after the last); one still running from an earlier step says so
@@ -371,13 +430,24 @@ windows_test_names() {
 # folder holding the same ELF file, named by a relative path, and the files
 # the items write there must match too.
 compare_outputs() {
-  local linux=$1 tree=$2 win alias out=$2/compare same=0 random=0 differ=0 f v args side
+  local linux=$1 tree=$2 win alias out=$2/compare same=0 random=0 differ=0 f v args side aliases=()
   win=$tree/cli/korvex-cli.exe
   rm -rf "$out"; mkdir -p "$out/bin-linux" "$out/bin-windows" "$out/files-linux" "$out/files-windows"
   cp "$linux" "$out/files-linux/program.elf"; cp "$linux" "$out/files-windows/program.elf"
   WINEPATH=$(winpath $(dll_dirs "${core_deps[@]}")); export WINEPATH
   wine_ready
-  for alias in $("$linux" --aliases); do
+  # Both programs must hold the whole table, the same one: a comparison of
+  # nothing, or of a part, is no pass.
+  "$linux" --aliases >"$out/aliases.linux" 2>&1 || { echo "   $linux --aliases failed"; return 1; }
+  wine "$win" --aliases 2>&1 | tr -d '\r' >"$out/aliases.windows" || true
+  mapfile -t aliases <"$out/aliases.linux"
+  if ((${#aliases[@]} == 0)); then
+    echo "   the Linux korvex-cli lists no items: nothing compared"; return 1
+  fi
+  if ! cmp -s "$out/aliases.linux" "$out/aliases.windows"; then
+    echo "   the two programs list different items (diff $out/aliases.linux $out/aliases.windows)"; return 1
+  fi
+  for alias in "${aliases[@]}"; do
     "$linux" "$alias" --example --json --bin-dir "$out/bin-linux" >"$out/$alias.linux" 2>&1 || true
     args=()
     for f in A B C D E F G H; do
@@ -424,16 +494,23 @@ compare_outputs() {
   if ! diff -r "$out/files-linux" "$out/files-windows" >/dev/null; then
     differ=$((differ + 1)); echo "   written images: DIFFER (diff -r $out/files-linux $out/files-windows)"
   fi
-  echo "   $same items byte-identical, $random random, $differ differing"
+  echo "   $same items byte-identical, $random random, $differ differing, of ${#aliases[@]} in the table"
+  if ((same + random + differ != ${#aliases[@]} || same == 0)); then
+    echo "   the comparison did not cover the table"; return 1
+  fi
   ((differ == 0))
 }
 
 # A korvex-cli for this machine, to compare outputs with.
+# Any failure is reported and fails --test: a comparison needs it.
 linux_cli() {
-  local tree=$root/build
-  if [[ ! -x $tree/cli/korvex-cli ]]; then
-    cmake --preset default -DKORVEX_BUILD_APP=OFF -S "$root" >/dev/null
-    cmake --build "$tree" --target korvex-cli >/dev/null
+  local tree=$root/build log=$build/linux-cli.log
+  mkdir -p "$build"
+  if ! (cd "$root" && cmake --preset default -DKORVEX_BUILD_APP=OFF >"$log" 2>&1 &&
+        cmake --build "$tree" -j "$jobs" --target korvex-cli >>"$log" 2>&1) || [[ ! -x $tree/cli/korvex-cli ]]; then
+    echo "   the Linux korvex-cli to compare with could not be built:" >&2
+    tail -20 "$log" >&2
+    return 1
   fi
   echo "$tree/cli/korvex-cli"
 }
@@ -454,10 +531,21 @@ test_mode() {
   run_tests "$tree" "${names[@]}" || status=1
   step_done
   step "every item's --example on Linux and Windows"
-  compare_outputs "$(linux_cli)" "$tree" || status=1
+  local linux
+  if linux=$(linux_cli); then
+    compare_outputs "$linux" "$tree" || status=1
+  else
+    status=1
+  fi
   step_done
-  # .ci/run takes the Windows tests up once this machine has passed them here.
-  ((status == 0)) && touch "$cache/windows-tests-passed"
+  # .ci/run takes the Windows tests up once this machine has passed them
+  # here: only after every test ran and the whole table was compared.
+  if ((status == 0)); then
+    touch "$cache/windows-tests-passed"
+    echo "== --test passed"
+  else
+    echo "== --test FAILED"
+  fi
   return $status
 }
 
@@ -505,25 +593,30 @@ copy_dlls() {
   done
 }
 
-package_mode() {
-  deps all
-  local tree=$build/app version stage aux name zipfile setup
-  version=$(sed -n 's/^project(Korvex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-  step "configure $tree"
-  configure "$tree" ON OFF
-  step_done
-  step "build korvex.exe and korvex-cli.exe"
-  cmake --build "$tree" -j "$jobs" --target korvex korvex-cli >"$tree.build.log" 2>&1 ||
-    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
-  step_done
+# The time every packed file carries: the commit's, as SOURCE_DATE_EPOCH
+# says for reproducible builds, so that two builds of one commit give the
+# same zip and installer bytes.
+source_date() {
+  local t=${SOURCE_DATE_EPOCH:-}
+  [[ -n $t ]] || t=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || true
+  [[ -n $t ]] || t=$(stat -c %Y "$root/CMakeLists.txt")
+  echo "$t"
+}
 
-  step "zip and installer"
+# pack <tree> <folder>: the portable zip and the installer from the built
+# programs into <folder>. Everything in them is dated at source_date, the
+# zip's entries are sorted and carry no extra fields (no Unix times, owners),
+# and the installer is told its files one by one in sorted order, without
+# file dates.
+pack() {
+  local tree=$1 out=$2 name stage aux zipfile setup qt epoch f dir files=()
   name=korvex-$version-windows-x64
-  stage=$dist/$name; aux=$dist/installer-files
+  stage=$out/$name; aux=$out/installer-files
+  epoch=$(source_date)
   rm -rf "$stage" "$aux"; mkdir -p "$stage/platforms" "$stage/styles" "$aux"
   $triple-strip -o "$stage/korvex.exe" "$tree/app/korvex.exe"
   $triple-strip -o "$stage/korvex-cli.exe" "$tree/cli/korvex-cli.exe"
-  local qt; qt=$(prefix_of qt6-base)
+  qt=$(prefix_of qt6-base)
   cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
   if [[ -e $qt/plugins/styles/qwindowsvistastyle.dll ]]; then
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
@@ -536,32 +629,117 @@ package_mode() {
   sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
   cp "$stage/LICENSE.txt" "$aux/LICENSE.txt"
   cp "$root/app/icons/korvex.ico" "$aux/"
-  (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g' |
-     sed 's/^/  Delete "$INSTDIR\\/; s/$/"/') >"$aux/uninstall-list.nsh"
-  zipfile=$dist/$name.zip; setup=$dist/$name-setup.exe
+  mapfile -t files < <(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+  : >"$aux/install-list.nsh"; dir=.
+  for f in "${files[@]}"; do
+    if [[ $(dirname "$f") != "$dir" ]]; then
+      dir=$(dirname "$f")
+      if [[ $dir == . ]]; then echo '  SetOutPath "$INSTDIR"'; else echo "  SetOutPath \"\$INSTDIR\\${dir//\//\\}\""; fi
+    fi
+    echo "  File \"\${STAGE}\\${f//\//\\}\""
+  done >>"$aux/install-list.nsh"
+  for f in "${files[@]}"; do echo "  Delete \"\$INSTDIR\\${f//\//\\}\""; done >"$aux/uninstall-list.nsh"
+  find "$stage" "$aux" -exec touch -h -d "@$epoch" {} +
+  zipfile=$out/$name.zip; setup=$out/$name-setup.exe
   rm -f "$zipfile" "$setup"
-  (cd "$dist" && zip -qr9 "$zipfile" "$name")
-  makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DAUX="$aux" -DOUTFILE="$setup" \
+  (cd "$out" && printf "$name/%s\n" "${files[@]}" | TZ=UTC zip -qX9 -@ "$zipfile")
+  SOURCE_DATE_EPOCH=$epoch makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DAUX="$aux" -DOUTFILE="$setup" \
     "$root/packaging/windows/korvex.nsi"
+  touch -d "@$epoch" "$zipfile" "$setup"
+}
+
+package_mode() {
+  deps all
+  local tree=$build/app zipfile setup again=$build/repro
+  version=$(sed -n 's/^project(Korvex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  # The linker and strip write the PE header's time stamp from it, not from
+  # the clock.
+  SOURCE_DATE_EPOCH=$(source_date); export SOURCE_DATE_EPOCH
+  step "configure $tree"
+  configure "$tree" ON OFF
+  step_done
+  step "build korvex.exe and korvex-cli.exe"
+  cmake --build "$tree" -j "$jobs" --target korvex korvex-cli korvex-glyph-check >"$tree.build.log" 2>&1 ||
+    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
+  step_done
+
+  step "zip and installer"
+  pack "$tree" "$dist"
+  zipfile=$dist/korvex-$version-windows-x64.zip; setup=$dist/korvex-$version-windows-x64-setup.exe
   step_done
   echo "   $(stat -c %s "$zipfile") bytes  $zipfile"
   echo "   $(stat -c %s "$setup") bytes  $setup"
 
+  # The same commit packed again after linking both programs again, some
+  # seconds later: every byte must be the same.
+  step "a second build of the packages, compared byte for byte"
+  rm -f "$tree/app/korvex.exe" "$tree/cli/korvex-cli.exe"
+  cmake --build "$tree" -j "$jobs" --target korvex korvex-cli >>"$tree.build.log" 2>&1 ||
+    { grep -B2 -A12 'error' "$tree.build.log" | head -60; exit 1; }
+  sleep 2
+  pack "$tree" "$again"
+  local f differ=0
+  for f in "$zipfile" "$setup"; do
+    if cmp -s "$f" "$again/${f##*/}"; then
+      echo "   ${f##*/}: the same $(stat -c %s "$f") bytes"
+    else
+      echo "   ${f##*/}: DIFFERS between two builds (cmp -l $f $again/${f##*/})"; differ=1
+    fi
+  done
+  ((differ == 0)) || exit 1
+  step_done
+
   step "installer under Wine (/S /CurrentUser), then korvex-cli --version from the install"
   wine_ready
   unset WINEPATH
-  wine "$setup" /S /CurrentUser
-  wineserver -w
-  local installed
+  local installed folder
+  install_korvex "$setup"
   installed=$(find "$WINEPREFIX/drive_c/users" -path '*Korvex/korvex-cli.exe' | head -1)
   [[ -n $installed ]] || { echo "   the installer left no korvex-cli.exe"; exit 1; }
-  echo "   installed: ${installed%/korvex-cli.exe}"
+  folder=${installed%/korvex-cli.exe}
+  echo "   installed: $folder"
   wine "$installed" --version || { echo "   korvex-cli.exe from the install does not start (exit $?)"; exit 1; }
   ls "$WINEPREFIX/drive_c/users/"*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Korvex.lnk
   step_done
-  step "the installed window under Wine on a virtual display"
-  window_check "$(dirname "$installed")/korvex.exe" "$root/docs/screenshot-windows.png"
+
+  step "uninstall under Wine: the folder goes; a Bin.bin written there stays unless asked"
+  uninstall_korvex "$folder"
+  [[ ! -e $folder ]] || { echo "   the uninstaller left $folder:"; ls -la "$folder"; exit 1; }
+  echo "   without Bin.bin: $folder removed"
+  install_korvex "$setup"
+  wine "$folder/korvex-cli.exe" hex-to-bin-file --A 0102 >/dev/null
+  [[ -e $folder/Bin.bin ]] || { echo "   korvex-cli.exe wrote no Bin.bin in $folder"; exit 1; }
+  uninstall_korvex "$folder"
+  if [[ $(ls -A "$folder") != Bin.bin ]]; then
+    echo "   after uninstalling, $folder should hold Bin.bin alone:"; ls -la "$folder"; exit 1
+  fi
+  echo "   with Bin.bin: Bin.bin kept (the silent answer), the rest removed"
+  rm -rf "$folder"
+  install_korvex "$setup"
   step_done
+
+  step "the installed window under Wine on a virtual display"
+  cp "$tree/packaging/windows/korvex-glyph-check.exe" "$folder/"
+  window_check "$folder/korvex.exe" "$build/screenshot-windows.png"
+  rm -f "$folder/korvex-glyph-check.exe"
+  if [[ ${KORVEX_UPDATE_SCREENSHOT:-} == 1 ]]; then
+    cp "$build/screenshot-windows.png" "$root/docs/screenshot-windows.png"
+    echo "   copied to docs/screenshot-windows.png"
+  fi
+  step_done
+}
+
+# install_korvex <setup.exe>, uninstall_korvex <folder>: silently, for the
+# current user; the uninstaller runs a copy of itself and ends at once, so
+# both wait for the Wine server to be idle.
+install_korvex() {
+  wine "$1" /S /CurrentUser
+  wineserver -w
+}
+uninstall_korvex() {
+  wine "$1/Uninstall.exe" /S /CurrentUser
+  wineserver -w
+  wineserver -p30 || [[ $? == 2 ]]
 }
 
 # ---- the window under Wine ---------------------------------------------------
@@ -581,8 +759,16 @@ window_check() {
 }
 
 on_display() {
-  local exe=$1 out=$2 i t0 pid win
+  local exe=$1 out=$2 i t0 pid win check
   wine_ready
+  # The Menu list as the window shows it: a glyph for every character of
+  # every category name, every category visible without scrolling.
+  check=$(dirname "$exe")/korvex-glyph-check.exe
+  if ! (cd "$(dirname "$exe")" && wine "$check" >"$out.glyphs.txt" 2>&1); then
+    tr -d "\r" <"$out.glyphs.txt" | sed "s/^/   /"
+    echo "   the Menu list fails its check (above)"; return 1
+  fi
+  tr -d "\r" <"$out.glyphs.txt" | sed "s/^/   /"
   for i in 1 2 3; do
     t0=$(date +%s%N)
     wine "$exe" & pid=$!

@@ -50,9 +50,17 @@ Function un.onInit
   !insertmacro MULTIUSER_UNINIT
 FunctionEnd
 
+; Bin.bin ("hex转bin文件") is the user's data: kept unless they say otherwise.
+LangString BinBinQuestion ${LANG_ENGLISH} "Also delete Bin.bin (written by hex转bin文件) in $INSTDIR?"
+LangString BinBinQuestion ${LANG_SIMPCHINESE} "是否同时删除 $INSTDIR 中的 Bin.bin（由 hex转bin文件 写出）？"
+
 Section "Korvex"
+  ; No file dates in the installer, and the files in a fixed order (the
+  ; sorted list of scripts/windows.sh): one commit, one installer.
+  SetDateSave off
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}\*.*"
+  !include "${AUX}\install-list.nsh"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortCut "$SMPROGRAMS\Korvex.lnk" "$INSTDIR\korvex.exe"
   WriteRegStr SHCTX "${UNINSTKEY}" "DisplayName" "${APPNAME}"
@@ -69,10 +77,14 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\Korvex.lnk"
-  ; The files the installer put there, by name: Bin.bin and anything else
-  ; the user keeps in the folder stays.
+  ; The files the installer put there, by name: anything else the user
+  ; keeps in the folder stays, and the folder with it.
   !include "${AUX}\uninstall-list.nsh"
   Delete "$INSTDIR\Uninstall.exe"
+  IfFileExists "$INSTDIR\Bin.bin" 0 binbin_done
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(BinBinQuestion)" /SD IDNO IDNO binbin_done
+    Delete "$INSTDIR\Bin.bin"
+  binbin_done:
   RMDir "$INSTDIR\platforms"
   RMDir "$INSTDIR\styles"
   RMDir "$INSTDIR"

@@ -151,6 +151,7 @@ private slots:
     void windowGrowsAroundResult();
     void tabOrderAndButtons();
     void textsFitTheirControls();
+    void everyCategoryInViewWithoutScrolling();
     void fontsOfTheFields();
     void hexLinesUpInColumns();
     void mainFontChoice_data();
@@ -374,6 +375,28 @@ void AppTest::textsFitTheirControls()
     const QFontMetrics m(dlg.findLine()->font());
     QVERIFY(m.horizontalAdvance(dlg.findLine()->placeholderText()) < dlg.findLine()->width());
     QVERIFY(m.height() < dlg.findLine()->height());
+}
+
+void AppTest::everyCategoryInViewWithoutScrolling()
+{
+    // At the starting size the Menu list shows every category of the table
+    // whole, with no scroll bar; a category that would need scrolling (a
+    // taller face, more categories than the dialog-unit height holds) fails.
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.size(), dlg.minimumSize());
+    QListWidget* menu = dlg.menuList();
+    QCOMPARE(menu->count(), int(catalogue().size()));
+    QCOMPARE(menu->verticalScrollBar()->maximum(), 0);
+    const QRect viewport = menu->viewport()->rect();
+    for (int row = 0; row < menu->count(); ++row)
+        QVERIFY2(viewport.contains(menu->visualItemRect(menu->item(row))), qPrintable(menu->item(row)->text()));
+    // The Item list keeps its place below the Menu list, under its label.
+    auto* itemLabel = dlg.findChild<QLabel*>(QStringLiteral("labelItem"));
+    QVERIFY(menu->geometry().bottom() < itemLabel->geometry().top());
+    QVERIFY(itemLabel->geometry().bottom() < dlg.itemList()->geometry().top());
+    QVERIFY(dlg.itemList()->geometry().bottom() < dlg.startCalcButton()->geometry().top());
 }
 
 void AppTest::fontsOfTheFields()

@@ -431,6 +431,21 @@ TEST_F(CliFolder, QuietPrintsNothingButAFailuresLine)
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err.rfind("korvex-cli: image-convert: ", 0), 0u) << refused.err;
     EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    // The stderr line is the first reason: the bad record, not the count
+    // of errors after it; a merge names the overlap.
+    const std::string bad = path("badcs.hex");
+    std::ofstream(bad, std::ios::binary) << ":0400000001020304F2\r\n:0400040001020304EF\r\n:00000001FF\r\n";
+    const CliRun badRecord = cli({"image-convert", "--A", bad, "--B", out});
+    EXPECT_EQ(badRecord.status, 1);
+    EXPECT_EQ(badRecord.err, "korvex-cli: image-convert: " + bad +
+                                 ": line 2: bad checksum: 0xEF in the record, 0xEE expected\n");
+    const std::string other = path("other.hex");
+    std::ofstream(other, std::ios::binary) << ":0400000001020305F1\r\n:00000001FF\r\n";
+    std::ofstream(path("one.hex"), std::ios::binary) << ":0400000001020304F2\r\n:00000001FF\r\n";
+    const CliRun overlap = cli({"image-merge", "--A", path("one.hex"), "--B", other, "--E", path("m.hex")});
+    EXPECT_EQ(overlap.status, 1);
+    EXPECT_EQ(overlap.err, "korvex-cli: image-merge: overlap: 0x00000000-0x00000003 in both " + path("one.hex") +
+                               " and " + other + "\n");
     const CliRun both = cli({"--quiet", "--json", "crc16"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err,

@@ -1,7 +1,7 @@
 // Hex text as pure text functions: the ANSI (code page 936) conversion, the
 // clean-up steps applied before parsing, and the output formats of byte runs.
 // The readers that take their text from the fields and report through Result
-// are in codec/hex_readers.h.
+// are in workbench/hex_readers.h; the one hex rule is text/hex_digits.h.
 #pragma once
 
 #include <cstdint>

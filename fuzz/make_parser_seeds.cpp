@@ -241,9 +241,9 @@ int main(int argc, char** argv)
     if (korvex::keys::readDerKey(rsaDer, rsa, form, error)) {
         const auto line = [](const char* name, const Bytes& v) { return std::string(name) + " = " + hex(v) + "\r\n"; };
         seed("keys", "rsa-components", 3,
-             line("n", rsa.rsa.n) + line("e", rsa.rsa.e) + line("d", rsa.rsa.d.bytes()) + line("p", rsa.rsa.p.bytes()) +
-                 line("q", rsa.rsa.q.bytes()) + line("dP", rsa.rsa.dp.bytes()) + line("dQ", rsa.rsa.dq.bytes()) +
-                 line("qInv", rsa.rsa.qinv.bytes()));
+             line("n", rsa.rsa.n) + line("e", rsa.rsa.e) + line("d", rsa.rsa.d) + line("p", rsa.rsa.p) +
+                 line("q", rsa.rsa.q) + line("dP", rsa.rsa.dp) + line("dQ", rsa.rsa.dq) +
+                 line("qInv", rsa.rsa.qinv));
         seed("keys", "rsa-components-public", 3, line("n", rsa.rsa.n) + line("e", rsa.rsa.e));
     }
     // Malformed DER, one seed per fault.

@@ -100,8 +100,11 @@ struct Temps {
 // The inner loops of the comba routines. They run on plain arrays so that
 // the compiler can turn the 32 x 32 -> 64 bit products into vector
 // multiplies; on x86-64 a second, AVX2 build of each is chosen at load time
-// where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// where the processor has it. Not under ThreadSanitizer: the loader runs the
+// choosing function before the sanitizer's run time is set up, and its
+// instrumented code crashes there.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_THREAD__)
 #define KORVEX_BN_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define KORVEX_BN_KERNEL

@@ -18,6 +18,11 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$jobs"
 
+echo "== ThreadSanitizer build and test (the items that read files or search on worker threads)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan -j "$jobs"
+
 if [ -f scripts/fuzz-ci.sh ]; then
   echo "== fuzzing (bounded)"
   bash scripts/fuzz-ci.sh

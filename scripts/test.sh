@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the full suite, then
 # the core tests again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the bounded fuzzing; last a Release build of the benchmarks and tests (no run).
+# the threaded ones under ThreadSanitizer, the bounded fuzzing; last a
+# Release build of the benchmarks and tests (no run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

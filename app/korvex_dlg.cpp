@@ -88,15 +88,18 @@ constexpr FieldPlacement kEditPlacement[kFieldCount] = {
 
 // The label over each field's box.
 constexpr FieldPlacement kLabelPlacement[kFieldCount] = {
-    {7, 7, 312, 8, Across::Fixed, Down::Result},              // "Result"
-    {7, 103, 313, 8, Across::Fixed, Down::RowA},              // "InputA"
-    {7, 161, 314, 8, Across::Fixed, Down::RowB},              // "InputB"
-    {7, 216, 144, 8, Across::Fixed, Down::RowCD},             // "InputC"
-    {171, 218, 143, 8, Across::BesideRightHalf, Down::RowCD}, // "InputD"
-    {12, 271, 143, 8, Across::Fixed, Down::RowEF},            // "InputE"
-    {173, 273, 143, 8, Across::BesideRightHalf, Down::RowEF}, // "InputF"
-    {7, 322, 145, 8, Across::Fixed, Down::RowGH},             // "InputG"
-    {173, 321, 143, 8, Across::BesideRightHalf, Down::RowGH}, // "InputH"
+    // Taller than the dialog's 8 units, each into the free strip over its
+    // box: a field's name in Chinese ("InputB 密钥") falls back to a CJK
+    // face whose glyphs reach lower than the Latin letters.
+    {7, 7, 312, 9, Across::Fixed, Down::Result},               // "Result"
+    {7, 102, 313, 10, Across::Fixed, Down::RowA},              // "InputA"
+    {7, 159, 314, 11, Across::Fixed, Down::RowB},              // "InputB"
+    {7, 214, 144, 11, Across::Fixed, Down::RowCD},             // "InputC"
+    {171, 216, 143, 11, Across::BesideRightHalf, Down::RowCD}, // "InputD"
+    {12, 270, 143, 11, Across::Fixed, Down::RowEF},            // "InputE"
+    {173, 271, 143, 11, Across::BesideRightHalf, Down::RowEF}, // "InputF"
+    {7, 320, 145, 11, Across::Fixed, Down::RowGH},             // "InputG"
+    {173, 320, 143, 11, Across::BesideRightHalf, Down::RowGH}, // "InputH"
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 #   bash scripts/screenshot.sh --map [output.png]
 # --grown shows the window as it is made larger on a 1920x1080 desktop
 # (1600x1000, by X11's -geometry), by default to docs/screenshot-grown.png.
+# --fields chooses AES_GCM by the find line (Ctrl+F, its alias, Enter), so
+# that every box's label names what the item takes, by default to
+# docs/screenshot-fields.png.
 # --map runs "镜像信息" on its example (the program itself, an ELF file) by
 # the keyboard and saves the memory map window beside the main one, the
 # pointer over the bar, by default to docs/screenshot-map.png.
@@ -34,6 +37,15 @@ if [ "${1:-}" = "--on-display" ]; then
   done
   # A moment for the first paint to finish, then grab again.
   sleep 1
+  if [ "$map" = fields ]; then
+    xdotool key ctrl+f; sleep 0.3
+    xdotool type aes-gcm; sleep 0.3
+    xdotool key Return; sleep 0.5
+    # The pointer over InputH's label shows its rule as a tooltip.
+    xdotool mousemove 330 530; sleep 2
+    import -window root -trim +repage "$out"
+    exit 0
+  fi
   if [ -n "$map" ]; then
     # Ctrl+F, the item's alias, Enter chooses it; Tab from the Item list is
     # StartCalc, Space presses it.
@@ -69,6 +81,9 @@ screen=1024x768x24 geometry= default=docs/screenshot.png map=
 if [ "${1:-}" = "--grown" ]; then
   shift
   screen=1920x1080x24 geometry=1600x1000+0+0 default=docs/screenshot-grown.png
+elif [ "${1:-}" = "--fields" ]; then
+  shift
+  default=docs/screenshot-fields.png map=fields
 elif [ "${1:-}" = "--map" ]; then
   shift
   screen=1920x1080x24 geometry=+0+0 default=docs/screenshot-map.png map=map

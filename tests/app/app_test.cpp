@@ -116,11 +116,13 @@ std::vector<ControlPlace> startingPlaces(const CKorvexDlg& dlg)
         {dlg.edit(Field::InputB), 7, 171, 315, 42},  {dlg.edit(Field::InputC), 7, 226, 151, 42},
         {dlg.edit(Field::InputD), 171, 228, 151, 40}, {dlg.edit(Field::InputE), 7, 284, 150, 35},
         {dlg.edit(Field::InputF), 172, 284, 148, 34}, {dlg.edit(Field::InputG), 7, 332, 148, 32},
-        {dlg.edit(Field::InputH), 172, 333, 147, 31}, {label("labelResult"), 7, 7, 312, 8},
-        {label("labelInputA"), 7, 103, 313, 8},      {label("labelInputB"), 7, 161, 314, 8},
-        {label("labelInputC"), 7, 216, 144, 8},      {label("labelInputD"), 171, 218, 143, 8},
-        {label("labelInputE"), 12, 271, 143, 8},     {label("labelInputF"), 173, 273, 143, 8},
-        {label("labelInputG"), 7, 322, 145, 8},      {label("labelInputH"), 173, 321, 143, 8},
+        // The field labels reach into the free strip over their boxes, so a
+        // field's Chinese name is not cut at the bottom.
+        {dlg.edit(Field::InputH), 172, 333, 147, 31}, {label("labelResult"), 7, 7, 312, 9},
+        {label("labelInputA"), 7, 102, 313, 10},     {label("labelInputB"), 7, 159, 314, 11},
+        {label("labelInputC"), 7, 214, 144, 11},     {label("labelInputD"), 171, 216, 143, 11},
+        {label("labelInputE"), 12, 270, 143, 11},    {label("labelInputF"), 173, 271, 143, 11},
+        {label("labelInputG"), 7, 320, 145, 11},     {label("labelInputH"), 173, 320, 143, 11},
         {label("labelMenu"), 332, 7, 18, 8},         {dlg.menuList(), 332, 18, 194, 83},
         {label("labelItem"), 332, 105, 16, 8},       {dlg.itemList(), 331, 114, 195, 194},
         {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
@@ -568,6 +570,38 @@ void AppTest::labelsNameTheFieldsOfTheChosenItem()
     QCOMPARE(label("InputA")->toolTip(), QStringLiteral("hex字节"));
     QCOMPARE(dlg.edit(Field::InputA)->placeholderText(), QStringLiteral("hex字节"));
     QCOMPARE(dlg.edit(Field::InputE)->placeholderText(), QStringLiteral("结果写在这里"));
+    // An empty box shows its placeholder.
+    FieldEdit* e = dlg.edit(Field::InputE);
+    QVERIFY(e->document()->isEmpty());
+    QApplication::processEvents();
+    const QImage empty = e->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            dark += qGray(empty.pixel(x, y)) < 200;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+    // Chosen by the find line too.
+    dlg.findLine()->setFocus();
+    QTest::keyClicks(dlg.findLine(), QStringLiteral("aes-gcm"));
+    QTest::keyClick(dlg.findLine(), Qt::Key_Return);
+    QCOMPARE(label("InputH")->text(), QStringLiteral("InputH 标签"));
+    QVERIFY2(dlg.edit(Field::InputH)->document()->isEmpty(), qPrintable(dlg.edit(Field::InputH)->toPlainText()));
+    QVERIFY(!dlg.edit(Field::InputH)->placeholderText().isEmpty());
+    {
+        CKorvexDlg fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        fresh.findLine()->setFocus();
+        QTest::keyClicks(fresh.findLine(), QStringLiteral("aes-gcm"));
+        QTest::keyClick(fresh.findLine(), Qt::Key_Return);
+        QApplication::processEvents();
+        const QImage h = fresh.edit(Field::InputH)->viewport()->grab().toImage();
+        int marks = 0;
+        for (int y = 0; y < h.height(); ++y)
+            for (int x = 0; x < h.width(); ++x)
+                marks += qGray(h.pixel(x, y)) < 200;
+        QVERIFY2(marks > 10, qPrintable(QString::number(marks)));
+    }
 
     // Every item's labels fit their controls.
     for (int c = 0; c < dlg.menuList()->count(); ++c) {

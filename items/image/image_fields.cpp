@@ -1,0 +1,512 @@
+#include "items/image/image_fields.h"
+
+#include <cinttypes>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "algo/image/image.h"
+#include "algo/image/image_edit.h"
+#include "algo/image/image_read.h"
+#include "algo/image/image_write.h"
+#include "platform/codepage.h"
+#include "platform/read_file.h"
+#include "platform/read_only_file.h"
+#include "text/hex_text.h"
+
+namespace korvex::image_fields {
+namespace {
+
+// At most this many diagnostics of a refused file are shown.
+constexpr std::size_t kMaxShownDiagnostics = 20;
+
+// The output format from the file name when the field leaves it open.
+Format formatFromExtension(const std::filesystem::path& p)
+{
+    std::string ext = p.extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    if (ext == "h")
+        return Format::CArray;
+    if (ext == "s" || ext == "s1" || ext == "s2" || ext == "s3" || ext == "srec" || ext == "mot" || ext == "s19" ||
+        ext == "s28" || ext == "s37")
+        return Format::SRecord;
+    return formatFromKey(ext);
+}
+
+// How a raw binary is given, for a file whose content shows no format;
+// `formatField` is the item's input format field, if it has one.
+std::u16string binaryHint(const std::u16string& shown, std::optional<Field> formatField)
+{
+    const std::u16string address = u"given an address (" + shown + u"@0x08000000)";
+    if (!formatField)
+        return u"; a raw binary is read as binary when named .bin or " + address;
+    return u"; a raw binary is read as binary when named .bin, " + address + u" or the format bin in " +
+           std::u16string(fieldName(*formatField));
+}
+
+}  // namespace
+
+std::string fieldUtf8(const Workbench& wb, Field f)
+{
+    return platform::utf16ToUtf8(trimBlanks(wb.field(f)));
+}
+
+std::u16string u16(std::string_view s)
+{
+    return platform::utf8ToUtf16(s);
+}
+
+std::u16string line(std::u16string_view text)
+{
+    return std::u16string(text) + u"\r\n";
+}
+
+// A path as typed or pasted: surrounding blanks and one pair of double
+// quotes are not part of it; "path@0x08004000" gives an input binary's
+// address. An existing file of the exact name is that file, "@" and all; an
+// output takes no address.
+std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16string& why, PathUse use)
+{
+    std::u16string_view text = trimBlanks(typed);
+    InputPath p;
+    const std::size_t at = text.rfind(u'@');
+    if (at != std::u16string_view::npos && at > 0) {
+        if (const auto base = parseUnsigned(platform::utf16ToUtf8(text.substr(at + 1)))) {
+            const auto whole = platform::pathFromText(unquotedPath(text));
+            std::error_code ec;
+            if (!whole || !std::filesystem::exists(std::filesystem::symlink_status(*whole, ec))) {
+                if (use == PathUse::Output) {
+                    why = std::u16string(fieldName(f)) + u": " + std::u16string(text) +
+                          u": an address is for input files only; put a file name with @ in double quotes";
+                    return std::nullopt;
+                }
+                p.base = base;
+                text = trimBlanks(text.substr(0, at));
+            }
+        }
+    }
+    text = unquotedPath(text);
+    if (text.empty()) {
+        why = std::u16string(fieldName(f)) + u": no file path";
+        return std::nullopt;
+    }
+    p.shown = std::u16string(text);
+    const std::optional<std::filesystem::path> named = platform::pathFromText(p.shown);
+    if (!named) {
+        why = std::u16string(fieldName(f)) + u": not a usable file path";
+        return std::nullopt;
+    }
+    p.path = *named;
+    return p;
+}
+
+std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why, PathUse use)
+{
+    return readPath(wb.field(f), f, why, use);
+}
+
+// The lines of a field that takes one path a line (blank lines skipped).
+std::vector<std::u16string_view> pathLines(const Workbench& wb, Field f)
+{
+    std::vector<std::u16string_view> out;
+    std::u16string_view text = wb.field(f);
+    while (!text.empty()) {
+        const std::size_t nl = text.find(u'\n');
+        std::u16string_view one = text.substr(0, nl);
+        text.remove_prefix(nl == std::u16string_view::npos ? text.size() : nl + 1);
+        if (!trimBlanks(one).empty())
+            out.push_back(one);
+    }
+    return out;
+}
+
+std::uint64_t fileSizeOf(const Workbench& wb, Field f)
+{
+    std::u16string why;
+    const auto p = readPath(wb, f, why);
+    if (!p)
+        return 0;
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(p->path, ec);
+    return ec ? 0 : n;
+}
+
+// A format field: "" gives Unknown; a name that is none gives nullopt.
+std::optional<Format> readFormat(const Workbench& wb, Field f)
+{
+    const std::string key = fieldUtf8(wb, f);
+    if (key.empty())
+        return Format::Unknown;
+    const Format fmt = formatFromKey(key);
+    if (fmt == Format::Unknown)
+        return std::nullopt;
+    return fmt;
+}
+
+// "hex", "srec lf", "lf", "titxt wide", ...: nullopt for any other word.
+std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
+{
+    OutputFormat o;
+    bool named = false;
+    const std::string text = fieldUtf8(wb, f);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
+            ++j;
+        std::string word = text.substr(i, j - i);
+        i = j;
+        for (char& c : word)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (word.empty())
+            continue;
+        if (word == "lf" || word == "crlf")
+            o.lf = word == "lf";
+        else if (word == "wide")
+            o.wideTiTxt = true;
+        else if (!named && formatFromKey(word) != Format::Unknown) {
+            o.format = formatFromKey(word);
+            named = true;
+        } else
+            return std::nullopt;
+    }
+    return o;
+}
+
+// The output format from the field, else from the output's name; a field
+// and a name that say different formats are refused (a .bin holding HEX
+// text would be flashed as data). Unknown when neither says.
+std::optional<Format> outputFormatFor(const OutputFormat& asked, Field f, const InputPath& out, Report& rep)
+{
+    const Format byName = formatFromExtension(out.path);
+    if (asked.format == Format::Unknown)
+        return byName;
+    if (byName != Format::Unknown && byName != asked.format) {
+        rep.refuse(std::u16string(fieldName(f)) + u": the output format " + u16(formatKey(asked.format)) +
+                   u" and the output's name " + out.shown + u" (" + u16(formatKey(byName)) + u") disagree");
+        return std::nullopt;
+    }
+    return asked.format;
+}
+
+std::u16string hexAddress(std::uint64_t a, int digits)
+{
+    return formatAscii("0x%0*" PRIX64, digits, a);
+}
+
+std::u16string rangeText(std::uint64_t first, std::uint64_t last, int digits)
+{
+    return hexAddress(first, digits) + u"-" + hexAddress(last, digits);
+}
+
+std::u16string sizeText(std::uint64_t n)
+{
+    return formatAscii("%" PRIu64 " bytes (0x%" PRIX64 ")", n, n);
+}
+
+std::u16string readFailure(const std::u16string& shown, const ReadResult& r, std::optional<Field> formatField)
+{
+    switch (r.status) {
+    case ReadResult::Status::Empty:
+        return shown + u": " + u16(r.reason);
+    case ReadResult::Status::Unrecognised:
+        return shown + u": not Intel HEX, S-record, TI-TXT or ELF (" + u16(r.reason) + u")" +
+               binaryHint(shown, formatField);
+    case ReadResult::Status::OpenFailed:
+        // A refused file gets the line every item gives it; a read that
+        // failed midway says where.
+        if (r.refusal != platform::OpenRefusal::None)
+            return platform::refusalLine(r.refusal, r.error, shown);
+        return u"cannot read " + shown + u": " + u16(r.reason);
+    case ReadResult::Status::TooMuchData:
+        return shown + formatAscii(": more than %" PRIu64 " MiB of data: refused", kMaxDataBytes >> 20);
+    case ReadResult::Status::Cancelled:
+        return u"calculation cancelled";
+    case ReadResult::Status::Ok:
+        break;
+    }
+    return u"";
+}
+
+// The format an input is read as: raw binary only when the user says so
+// (an address, the format field, a .bin name); otherwise what was given, or
+// Unknown to find it from the content.
+Format inputFormat(const InputPath& in, Format given)
+{
+    if (in.base && (given == Format::Unknown || given == Format::Binary))
+        return Format::Binary;
+    if (given != Format::Unknown)
+        return given;
+    std::string ext = in.path.extension().string();
+    for (char& c : ext)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return ext == ".bin" ? Format::Binary : Format::Unknown;
+}
+
+// Reads one input; on any fault appends its lines (the path, each
+// diagnostic, and that nothing was used) and returns nullopt. `formatField`
+// names the item's input format field in the line of a file whose format is
+// not found.
+std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format forced, Report& rep,
+                                    std::optional<Field> formatField)
+{
+    ReadOptions o;
+    o.format = inputFormat(in, forced);
+    o.binaryBase = in.base.value_or(0);
+    o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
+    ReadResult r = readImageFile(in.path, o);
+    if (r.status != ReadResult::Status::Ok) {
+        rep.refuse(readFailure(in.shown, r, formatField));
+        return std::nullopt;
+    }
+    if (r.errors != 0) {
+        std::u16string out;
+        std::size_t shown = 0;
+        for (const Diagnostic& d : r.diagnostics)
+            if (d.error && shown++ < kMaxShownDiagnostics) {
+                const std::u16string text = in.shown + u": " + u16(d.text);
+                wb.noteRefusal(text);  // the first fault is the reason
+                out += line(text);
+            }
+        out += line(in.shown +
+                    formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors, r.errors == 1 ? "" : "s"));
+        wb.appendResult(out);
+        return std::nullopt;
+    }
+    return r;
+}
+
+// Convert, stamp and merge make nothing of an image without data.
+bool refusedForNoData(const InputPath& in, const ReadResult& r, Report& rep)
+{
+    if (!r.image.empty())
+        return false;
+    rep.refuse(in.shown + u": the image holds no data");
+    return true;
+}
+
+std::u16string summary(const std::u16string& shown, const ReadResult& r)
+{
+    return shown + u": " + u16(formatName(r.format)) +
+           formatAscii(", %zu segment%s, %" PRIu64 " data bytes", r.image.segmentCount(),
+                       r.image.segmentCount() == 1 ? "" : "s", r.image.dataBytes());
+}
+
+std::optional<std::uint8_t> readFill(const Workbench& wb, Field f, bool& bad)
+{
+    bad = false;
+    const std::string t = fieldUtf8(wb, f);
+    if (t.empty())
+        return std::nullopt;
+    const auto v = parseUnsigned(t);
+    if (!v || *v > 0xff) {
+        bad = true;
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*v);
+}
+
+std::optional<Range> readRange(const Workbench& wb, Field f, bool& bad)
+{
+    bad = false;
+    const std::string t = fieldUtf8(wb, f);
+    if (t.empty())
+        return std::nullopt;
+    const auto r = parseRange(t);
+    bad = !r;
+    return r;
+}
+
+// The address range and fill byte of a selection; nullopt after refusing
+// either. The range's refusal shows `forms` as its example.
+std::optional<Selection> readSelection(const Workbench& wb, Field range, Field fill, std::u16string_view forms,
+                                       Report& rep)
+{
+    bool bad = false;
+    Selection sel;
+    sel.keep = readRange(wb, range, bad);
+    if (bad) {
+        rep.refuse(std::u16string(fieldName(range)) + u": address range must be like " + std::u16string(forms));
+        return std::nullopt;
+    }
+    sel.fill = readFill(wb, fill, bad);
+    if (bad) {
+        rep.refuse(std::u16string(fieldName(fill)) + u": fill byte must be 0x00 to 0xFF");
+        return std::nullopt;
+    }
+    return sel;
+}
+
+// Writes the pieces to `out`; appends the failure line naming the path.
+bool writeOutput(const InputPath& out, const std::vector<Piece>& pieces, const WriteOptions& o, Report& rep)
+{
+    OutputFile file;
+    std::string why = file.open(out.path);
+    if (why.empty())
+        why = writeImage(file, pieces, o);
+    if (why.empty())
+        why = file.commit();
+    if (!why.empty()) {
+        rep.refuse(u"cannot write " + out.shown + u": " + u16(why));
+        return false;
+    }
+    return true;
+}
+
+std::string arrayNameFor(const std::filesystem::path& p)
+{
+    return p.stem().string();
+}
+
+// The largest output a fill may make: what the image itself may hold.
+bool fillTooLarge(const std::vector<Piece>& pieces, Report& rep)
+{
+    // Disjoint pieces hold at most 2^64 bytes; the sum wraps to 0 only
+    // there, as does a fill of the whole address space (a piece of size 0).
+    std::uint64_t n = 0;
+    bool whole = false;
+    for (const Piece& p : pieces) {
+        whole = whole || p.size == 0 || n + p.size < n;
+        n += p.size;
+    }
+    if (!whole && n <= kMaxDataBytes)
+        return false;
+    const std::string held = whole ? std::string("18446744073709551616") : std::to_string(n);
+    rep.refuse(formatAscii("the output would hold %s bytes with its gaps filled, more than %" PRIu64
+                           " MiB: give a smaller address range",
+                           held.c_str(), kMaxDataBytes >> 20));
+    return true;
+}
+
+bool outputIsAnInput(const InputPath& out, const std::vector<const InputPath*>& ins, Field outField, Report& rep)
+{
+    for (const InputPath* in : ins)
+        if (in && samePath(out.path, in->path)) {
+            rep.refuse(std::u16string(fieldName(outField)) + u": the output is an input file: " + out.shown);
+            return true;
+        }
+    return false;
+}
+
+std::optional<Shaping> readShaping(const Workbench& wb, Field range, Field fill, Report& rep)
+{
+    Shaping sh;
+    if (const std::string t = fieldUtf8(wb, range); !t.empty()) {
+        sh.keep = parseRangeList(t);
+        if (!sh.keep) {
+            rep.refuse(std::u16string(fieldName(range)) +
+                       u": address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, "
+                       u"several separated by commas");
+            return std::nullopt;
+        }
+    }
+    if (const std::string t = fieldUtf8(wb, fill); !t.empty()) {
+        auto rules = parseFillRules(t);
+        if (!rules) {
+            rep.refuse(std::u16string(fieldName(fill)) +
+                       u": fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, "
+                       u"like 0xFF 0x08000000-0x0800FFFF; 0x00 0x08020000+0x100");
+            return std::nullopt;
+        }
+        sh.fills = std::move(*rules);
+    }
+    return sh;
+}
+
+// The image's pieces with the ranged fills laid in and cut to the kept
+// ranges; `fillAll` the byte for every other gap (a fill without ranges, or
+// 0xFF for a binary output), which the caller lays over its span. nullopt
+// after refusing an output too large.
+std::optional<std::vector<Piece>> shapedPieces(const Image& img, const Shaping& sh, bool binary,
+                                               std::optional<std::uint8_t>& fillAll, Report& rep)
+{
+    std::vector<Piece> pieces = selectPieces(img, Selection{});
+    fillAll.reset();
+    for (const FillRule& rule : sh.fills) {
+        if (rule.ranges.empty())
+            fillAll = rule.byte;
+        else if (fillTooLarge(pieces = fillGaps(pieces, rule.ranges, rule.byte), rep))
+            return std::nullopt;
+    }
+    if (!fillAll && binary)
+        fillAll = 0xff;
+    if (sh.keep)
+        pieces = cropPieces(pieces, *sh.keep);
+    return pieces;
+}
+
+// The first to the last byte of the pieces.
+std::vector<Range> spanOf(const std::vector<Piece>& pieces)
+{
+    if (pieces.empty())
+        return {};
+    return {{pieces.front().start, pieces.back().start + (pieces.back().size - 1)}};
+}
+
+// A fill without ranges covers the kept ranges, else the pieces' span; a
+// binary has no gaps at all, so between kept ranges it is filled too.
+std::vector<Piece> filledAll(std::vector<Piece> pieces, const Shaping& sh, std::optional<std::uint8_t> fillAll,
+                             bool binary)
+{
+    if (!fillAll)
+        return pieces;
+    pieces = fillGaps(pieces, sh.keep ? *sh.keep : spanOf(pieces), *fillAll);
+    if (binary)
+        pieces = fillGaps(pieces, spanOf(pieces), *fillAll);
+    return pieces;
+}
+
+std::u16string outputLine(std::u16string_view head, const InputPath& out, Format f, const std::vector<Piece>& pieces)
+{
+    std::u16string o = std::u16string(head) + out.shown + u": " + u16(formatName(f));
+    if (!pieces.empty())
+        o += u", " + sizeText(piecesBytes(pieces)) + u" of data, " +
+             rangeText(pieces.front().start, pieces.back().start + pieces.back().size - 1);
+    else
+        o += u", no data";
+    return o;
+}
+
+std::optional<Output> readOutput(const Workbench& wb, Field path, Field format, Report& rep)
+{
+    std::u16string why;
+    Output o;
+    auto out = readPath(wb, path, why, PathUse::Output);
+    if (!out) {
+        rep.refuse(why);
+        return std::nullopt;
+    }
+    o.path = std::move(*out);
+    const std::u16string name(fieldName(format));
+    const auto asked = readOutputFormatField(wb, format);
+    if (!asked || asked->format == Format::Elf) {
+        rep.refuse(name + u": output format must be hex, srec, titxt, bin or c");
+        return std::nullopt;
+    }
+    o.asked = *asked;
+    const auto f = outputFormatFor(*asked, format, o.path, rep);
+    if (!f)
+        return std::nullopt;
+    if (*f == Format::Unknown || *f == Format::Elf) {
+        rep.refuse(name + u": give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+        return std::nullopt;
+    }
+    o.format = *f;
+    return o;
+}
+
+WriteOptions writeOptionsFor(const Image& img, const Output& o, const InputPath& out)
+{
+    WriteOptions wo;
+    wo.format = o.format;
+    wo.lf = o.asked.lf;
+    wo.wideTiTxt = o.asked.wideTiTxt;
+    wo.entry = img.entry;
+    wo.header = img.header;
+    wo.arrayName = arrayNameFor(out.path);
+    return wo;
+}
+}  // namespace korvex::image_fields

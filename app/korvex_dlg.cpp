@@ -30,6 +30,7 @@
 #include "app/long_run.h"
 #include "app/map_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/find.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -664,23 +665,18 @@ void CKorvexDlg::findTextChanged(const QString& text)
     matches_->clear();
     found_.clear();
     const QString part = text.trimmed();
-    if (!part.isEmpty()) {
-        const int rowHeight = matches_->property(kRowHeight).toInt();
-        for (const Category& category : catalogue()) {
-            for (const CatalogueItem& item : category.items) {
-                const QString name = qstr(item.name);
-                const QString alias = QString::fromLatin1(item.alias.data(), static_cast<qsizetype>(item.alias.size()));
-                if (!name.contains(part, Qt::CaseInsensitive) && !alias.contains(part, Qt::CaseInsensitive))
-                    continue;
-                found_.push_back({category.name, item.name});
-                QString shown = name + QStringLiteral("  (") + qstr(category.name);
-                if (alias.compare(name, Qt::CaseInsensitive) != 0)
-                    shown += QStringLiteral(", ") + alias;
-                shown += QLatin1Char(')');
-                auto* entry = new QListWidgetItem(shown, matches_);
-                entry->setSizeHint(QSize(1, rowHeight));
-            }
-        }
+    const int rowHeight = matches_->property(kRowHeight).toInt();
+    for (const ItemMatch& match : findItems(catalogue(), part.toStdU16String())) {
+        const CatalogueItem& item = *match.item;
+        found_.push_back({match.category->name, item.name});
+        const QString name = qstr(item.name);
+        const QString alias = QString::fromLatin1(item.alias.data(), static_cast<qsizetype>(item.alias.size()));
+        QString shown = name + QStringLiteral("  (") + qstr(match.category->name);
+        if (alias.compare(name, Qt::CaseInsensitive) != 0)
+            shown += QStringLiteral(", ") + alias;
+        shown += QLatin1Char(')');
+        auto* entry = new QListWidgetItem(shown, matches_);
+        entry->setSizeHint(QSize(1, rowHeight));
     }
     if (found_.empty()) {
         if (part.isEmpty()) {

@@ -51,7 +51,8 @@ public:
 
     // The find line beside the "Menu" label: a part of an item's name or of
     // its ASCII alias, any case, lists the matching items of every category
-    // over the lists; Up/Down move through them, Enter or a click chooses one.
+    // over the lists, then the items one of whose keywords holds it
+    // (findItems); Up/Down move through them, Enter or a click chooses one.
     static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
     // The one row of the match list when no item matches.
     static constexpr char16_t kNoMatch[] = u"no match";

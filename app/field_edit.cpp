@@ -22,10 +22,12 @@ FieldEdit::FieldEdit(Field field, QWidget* parent) : QPlainTextEdit(parent), fie
 void FieldEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (ctrl && !isReadOnly())
+        // Ctrl+Enter is the window's: it runs the chosen item.
+        if (shift && !ctrl && !isReadOnly())
             insertPlainText(QStringLiteral("\n"));
         // Plain Enter inserts nothing and goes no further: it must not reach
         // the dialog as an OK that would close the window.

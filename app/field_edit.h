@@ -1,7 +1,8 @@
 // A multi-line edit box of the Korvex window, keyed as the dialog's edit
 // boxes are: Tab moves the focus, Ctrl+Tab inserts a tab, Enter inserts
-// nothing (the boxes do not take Enter as a line break), Ctrl+Enter inserts
-// a line break, and Esc is left to the dialog.
+// nothing (the boxes do not take Enter as a line break), Shift+Enter inserts
+// a line break, and Esc and Ctrl+Enter (which runs the item) are left to the
+// dialog.
 #pragma once
 
 #include <QPlainTextEdit>

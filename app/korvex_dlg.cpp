@@ -15,12 +15,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/about_dlg.h"
@@ -30,6 +33,7 @@
 #include "app/long_run.h"
 #include "app/map_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/find.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -152,6 +156,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent)
     OnInitDialog();
     longRun_ = new LongRun(*this);
     fileInput_ = new FileInput(*this);
+    if (const QScreen* s = screen())
+        fitScreen(s->availableGeometry());
     // Typing starts in InputA, where every item takes its main data.
     edit(Field::InputA)->setFocus(Qt::OtherFocusReason);
 }
@@ -273,6 +279,12 @@ void CKorvexDlg::DoDataExchange()
     connect(exit_, &QPushButton::clicked, this, &CKorvexDlg::OnExit);
     connect(menu_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnMenuSelChange);
     connect(item_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnItemSelChange);
+    // Enter in the Item list chooses the row under the cursor (which Tab into
+    // the list does not select) as a click would; it never runs the item.
+    connect(item_, &QListWidget::activated, this, [this](const QModelIndex& index) {
+        if (index.isValid() && selectedRow(item_) != index.row())
+            item_->setCurrentRow(index.row(), QItemSelectionModel::ClearAndSelect);
+    });
     connect(find_, &QLineEdit::textChanged, this, &CKorvexDlg::findTextChanged);
     connect(matches_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* entry) { chooseMatch(matches_->row(entry)); });
@@ -330,6 +342,12 @@ void CKorvexDlg::fitMenuList(QWidget* itemLabel)
 
 void CKorvexDlg::layoutControls()
 {
+    // Below the starting size (a small screen, fitScreen) every edge scales
+    // with the window; a label or the find line keeps its height, for its
+    // text, and a field's label stays over its box (below).
+    const double sx = std::min(1.0, static_cast<double>(width()) / startSize_.width());
+    const double sy = std::min(1.0, static_cast<double>(height()) / startSize_.height());
+    auto scaled = [](int v, double s) { return static_cast<int>(std::lround(v * s)); };
     // Extra room over the starting size; at the starting size every control
     // stands exactly where the dialog units put it.
     const int dx = std::max(0, width() - startSize_.width());
@@ -343,7 +361,17 @@ void CKorvexDlg::layoutControls()
     const int menu = dy * 2 / 5;
 
     for (const Anchored& a : anchored_) {
-        int x = a.base.x(), w = a.base.width();
+        int x = scaled(a.base.x(), sx);
+        int w = scaled(a.base.x() + a.base.width(), sx) - x;
+        int y = scaled(a.base.y(), sy);
+        int h = scaled(a.base.y() + a.base.height(), sy) - y;
+        if (sx < 1 || sy < 1) {
+            if (qobject_cast<QLabel*>(a.widget) || qobject_cast<QLineEdit*>(a.widget)) {
+                y = std::max(0, y + h - a.base.height());
+                h = a.base.height();
+                w = std::max(w, std::min(a.base.width(), a.widget->sizeHint().width()));
+            }
+        }
         switch (a.across) {
         case Across::Fixed: break;
         case Across::Fields: w += fields; break;
@@ -372,8 +400,49 @@ void CKorvexDlg::layoutControls()
         case Down::Bottom: top = dy; break;
         case Down::BothLists: extra = dy; break;
         }
-        a.widget->setGeometry(x, a.base.y() + top, w, a.base.height() + (a.grows ? extra : 0));
+        a.widget->setGeometry(x, y + top, w, h + (a.grows ? extra : 0));
     }
+    if (sy >= 1)
+        return;
+    // A field's label keeps its gap over its box, scaled, but never reaches
+    // into the box above it, whose bottom scales too.
+    constexpr Field kAbove[kFieldCount] = {Field::Result, Field::Result, Field::InputA, Field::InputB, Field::InputB,
+                                           Field::InputC, Field::InputD, Field::InputE, Field::InputF};
+    for (Field f : kAllFields) {
+        QLabel* label = labels_[static_cast<int>(f)];
+        const QRect base = units_.map(kLabelPlacement[static_cast<int>(f)].x, kLabelPlacement[static_cast<int>(f)].y,
+                                      kLabelPlacement[static_cast<int>(f)].w, kLabelPlacement[static_cast<int>(f)].h);
+        const QRect boxBase = units_.map(kEditPlacement[static_cast<int>(f)].x, kEditPlacement[static_cast<int>(f)].y,
+                                         kEditPlacement[static_cast<int>(f)].w, kEditPlacement[static_cast<int>(f)].h);
+        const int gap = scaled(boxBase.top() - (base.top() + base.height()), sy);
+        const int boxTop = edit(f)->geometry().top();
+        const int floor = f == Field::Result ? 0 : edit(kAbove[static_cast<int>(f)])->geometry().bottom() + 1;
+        // Where the strip has grown too narrow for the label's full height
+        // (kept for the glyphs of a Chinese name), the label gives up its
+        // gap and then height, down to its font's own.
+        QRect r = label->geometry();
+        r.setHeight(std::clamp(boxTop - floor, label->fontMetrics().height(), base.height()));
+        r.moveTop(std::max(floor, boxTop - std::max(0, std::min(gap, boxTop - floor - r.height())) - r.height()));
+        label->setGeometry(r);
+    }
+}
+
+void CKorvexDlg::fitScreen(const QRect& available)
+{
+    // The frame around the client area: known once the window is shown,
+    // else at least a title bar.
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame = isVisible() && outer != inner
+                               ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                               : QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
+    const QSize room = available.size().shrunkBy(frame);
+    // Below four fifths a label would no longer fit between its box and the
+    // box above it.
+    const QSize least = startSize_.boundedTo(room).expandedTo(startSize_ * 4 / 5);
+    setMinimumSize(least);
+    resize(size().boundedTo(room).expandedTo(least));
+    layoutControls();
 }
 
 void CKorvexDlg::resizeEvent(QResizeEvent* event)
@@ -399,6 +468,14 @@ bool CKorvexDlg::OnInitDialog()
     connect(help, &QShortcut::activated, this, &CKorvexDlg::OnAbout);
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, &CKorvexDlg::OnFind);
+    // The keys of the whole window, whichever control has the focus.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::Key_F5)}) {
+        auto* run = new QShortcut(key, this);
+        connect(run, &QShortcut::activated, this, &CKorvexDlg::OnRunKey);
+    }
+    auto* clear = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(clear, &QShortcut::activated, this, &CKorvexDlg::OnClearResult);
 
     setWindowIcon(m_hIcon);
     wb_.setHost(this);
@@ -411,6 +488,12 @@ bool CKorvexDlg::OnInitDialog()
         edit(f)->setFont(mainFont_);
     edit(Field::Result)->extendContextMenu = [this](QMenu& menu) {
         menu.addSeparator();
+        QAction* clear = menu.addAction(qstr(kClearResultEntry), this, &CKorvexDlg::OnClearResult);
+        clear->setObjectName(QStringLiteral("clearResult"));
+        // Shown beside the entry; the window's own shortcut does the work.
+        clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        clear->setShortcutContext(Qt::WidgetShortcut);
+        clear->setEnabled(!edit(Field::Result)->isReadOnly());
         QAction* save = menu.addAction(qstr(kSaveResultEntry), this, &CKorvexDlg::OnSaveResult);
         save->setObjectName(QStringLiteral("saveResult"));
     };
@@ -428,6 +511,7 @@ void CKorvexDlg::showFieldText(Field field)
     const QString text = fieldtext::toDisplay(wb_.field(field));
     ++showingText_;
     if (field == Field::Result) {
+        clearedResultValid_ = false;
         box->setPlainText(text);
     } else if (box->document()->toRawText() != text) {
         // A write into an input box (an item's examples, "clear inputA", an
@@ -462,6 +546,7 @@ void CKorvexDlg::resultAppended(std::u16string_view text)
         result[result.size() - text.size() - 1] == u'\r')
         text.remove_prefix(1);
 
+    clearedResultValid_ = false;
     ++showingText_;
     QTextDocument* doc = box->document();
     QTextCursor cursor(doc);
@@ -511,6 +596,14 @@ void CKorvexDlg::listsChanged()
                        : findCatalogueItem(wb_.itemEntries()[static_cast<std::size_t>(row)]));
 }
 
+std::u16string CKorvexDlg::menuCategory() const
+{
+    const int row = wb_.menuSelection();
+    return row < 0 || row >= static_cast<int>(wb_.menuEntries().size())
+               ? std::u16string()
+               : wb_.menuEntries()[static_cast<std::size_t>(row)];
+}
+
 // Each input's label names what the chosen item takes there ("InputB 密钥"),
 // its rule is the tooltip and the empty box's placeholder, and the labels of
 // boxes the item does not use are dimmed. The letters stay: guidance and
@@ -544,6 +637,9 @@ void CKorvexDlg::showFieldNames(const CatalogueItem* item)
         box->setPlaceholderText(rule);
         label->setEnabled(item == nullptr || use != nullptr);
     }
+    // A scaled-down label is as wide as its new text needs.
+    if (width() < startSize_.width())
+        layoutControls();
 }
 
 void CKorvexDlg::addressMap(const AddressMap& map)
@@ -553,6 +649,7 @@ void CKorvexDlg::addressMap(const AddressMap& map)
         mapWindow_->setFont(mainFont_);
         mapWindow_->setWindowIcon(m_hIcon);
     }
+    mapCategory_ = menuCategory();
     mapWindow_->showMap(map);
 }
 
@@ -588,6 +685,9 @@ void CKorvexDlg::widgetEdited(Field field, int pos, int removed, int added)
         const fieldtext::Edit e = fieldtext::diff(before, after);
         updated = fieldtext::splice(old, e.pos, e.removed, QStringView(after).mid(e.pos, e.added));
     }
+    // Undoing "Clear Result" gives back the text as it was, not its display form.
+    if (field == Field::Result && clearedResultValid_ && old.empty() && after == fieldtext::toDisplay(clearedResult_))
+        updated = clearedResult_;
     if (updated == old)
         return;
     fromWidget_ = static_cast<int>(field);
@@ -628,6 +728,29 @@ void CKorvexDlg::OnClearInputA()
     wb_.OnClearInputA();
 }
 
+void CKorvexDlg::OnRunKey()
+{
+    if (!startCalc_->isEnabled() || longRun_->running())
+        return;
+    OnStartCalc();
+}
+
+void CKorvexDlg::OnClearResult()
+{
+    FieldEdit* box = edit(Field::Result);
+    if (box->isReadOnly() || wb_.field(Field::Result).empty())
+        return;
+    // An edit of the box, as the user's own would be: one undo step, and the
+    // Workbench follows through widgetEdited.
+    clearedResult_ = wb_.field(Field::Result);
+    clearedResultValid_ = true;
+    QTextCursor cursor(box->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+}
+
 void CKorvexDlg::OnExit()
 {
     // At once: the window is not closed first and nothing is asked.
@@ -649,6 +772,9 @@ void CKorvexDlg::OnItemSelChange()
         return;
     wb_.setItemSelection(selectedRow(item_));
     korvex::OnItemSelChange(wb_);
+    // The map belongs to the image items: choosing another item puts it away.
+    if (wb_.itemSelection() >= 0 && mapWindow_ && mapWindow_->isVisible() && menuCategory() != mapCategory_)
+        mapWindow_->hide();
 }
 
 void CKorvexDlg::OnAbout()
@@ -699,23 +825,18 @@ void CKorvexDlg::findTextChanged(const QString& text)
     matches_->clear();
     found_.clear();
     const QString part = text.trimmed();
-    if (!part.isEmpty()) {
-        const int rowHeight = matches_->property(kRowHeight).toInt();
-        for (const Category& category : catalogue()) {
-            for (const CatalogueItem& item : category.items) {
-                const QString name = qstr(item.name);
-                const QString alias = QString::fromLatin1(item.alias.data(), static_cast<qsizetype>(item.alias.size()));
-                if (!name.contains(part, Qt::CaseInsensitive) && !alias.contains(part, Qt::CaseInsensitive))
-                    continue;
-                found_.push_back({category.name, item.name});
-                QString shown = name + QStringLiteral("  (") + qstr(category.name);
-                if (alias.compare(name, Qt::CaseInsensitive) != 0)
-                    shown += QStringLiteral(", ") + alias;
-                shown += QLatin1Char(')');
-                auto* entry = new QListWidgetItem(shown, matches_);
-                entry->setSizeHint(QSize(1, rowHeight));
-            }
-        }
+    const int rowHeight = matches_->property(kRowHeight).toInt();
+    for (const ItemMatch& match : findItems(catalogue(), part.toStdU16String())) {
+        const CatalogueItem& item = *match.item;
+        found_.push_back({match.category->name, item.name});
+        const QString name = qstr(item.name);
+        const QString alias = QString::fromLatin1(item.alias.data(), static_cast<qsizetype>(item.alias.size()));
+        QString shown = name + QStringLiteral("  (") + qstr(match.category->name);
+        if (alias.compare(name, Qt::CaseInsensitive) != 0)
+            shown += QStringLiteral(", ") + alias;
+        shown += QLatin1Char(')');
+        auto* entry = new QListWidgetItem(shown, matches_);
+        entry->setSizeHint(QSize(1, rowHeight));
     }
     if (found_.empty()) {
         if (part.isEmpty()) {

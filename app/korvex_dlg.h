@@ -36,7 +36,8 @@ public:
     // Command of the About entry in the system menu.
     static constexpr unsigned IDM_ABOUTBOX = 0x0010;
     // Client area of the window at start-up, in dialog units; the window can
-    // be made larger (or maximised) but never smaller.
+    // be made larger (or maximised) but never smaller, unless the screen is
+    // smaller (fitScreen).
     static constexpr int kWidthDlu = 533;
     static constexpr int kHeightDlu = 371;
 
@@ -51,11 +52,13 @@ public:
 
     // The find line beside the "Menu" label: a part of an item's name or of
     // its ASCII alias, any case, lists the matching items of every category
-    // over the lists; Up/Down move through them, Enter or a click chooses one.
+    // over the lists, then the items one of whose keywords holds it
+    // (findItems); Up/Down move through them, Enter or a click chooses one.
     static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
     // The one row of the match list when no item matches.
     static constexpr char16_t kNoMatch[] = u"no match";
-    // The entry that Result's context menu adds after Copy and Select All.
+    // The entries that Result's context menu adds after Copy and Select All.
+    static constexpr char16_t kClearResultEntry[] = u"Clear Result";
     static constexpr char16_t kSaveResultEntry[] = u"Save Result as…";
 
     explicit CKorvexDlg(QWidget* parent = nullptr);
@@ -93,6 +96,18 @@ public:
     void OnAbout();
     // Ctrl+F: to the find line, its text selected.
     void OnFind();
+    // Ctrl+Enter or F5, from any box: "StartCalc", unless a long run holds
+    // the window.
+    void OnRunKey();
+    // "Clear Result" (Ctrl+L or Result's context menu): empties Result as one
+    // step of its undo stack, so Ctrl+Z in Result brings the text back as it
+    // was. Nothing while a long run holds the window.
+    void OnClearResult();
+    // Makes the window fit `available` (a screen's free area) with its frame:
+    // where the starting size does not fit, the window may be smaller, down
+    // to four fifths of it, and the layout scales (Result and the inputs
+    // scroll); elsewhere the starting size stays the least.
+    void fitScreen(const QRect& available);
     // Chooses the match in row `row` of the match list as a click on its
     // category and then on the item would, and empties the find line.
     void chooseMatch(int row);
@@ -149,6 +164,8 @@ private:
     void syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection);
     bool keepSelection(QListWidget* list, int selection);
     static int selectedRow(const QListWidget* list);
+    // The category chosen in Menu, "" when none is.
+    std::u16string menuCategory() const;
 
     QIcon m_hIcon;
     Workbench wb_;
@@ -173,6 +190,14 @@ private:
     };
     std::vector<Match> found_;  // one per row of matches_
     QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
+    // Result's text as "Clear Result" found it, until Result next changes
+    // otherwise: the box's undo gives back its display form, this the exact
+    // text (lone CR and LF kept).
+    std::u16string clearedResult_;
+    bool clearedResultValid_ = false;
+    // The category whose item drew the memory map: choosing an item of
+    // another category closes the map window.
+    std::u16string mapCategory_;
     QString lastSavePath_;  // offered again by the next save, for this run only
     std::vector<Anchored> anchored_;
     QSize startSize_;

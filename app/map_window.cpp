@@ -307,6 +307,62 @@ MapWindow::MapWindow(QWidget* parent) : QDialog(parent)
             [this](const QString& text) { hover_->setText(text.isEmpty() ? qstr(kHint) : text); });
 }
 
+void MapWindow::placeBeside(const QRect& mainFrame, const QRect& screen)
+{
+    if (screen.isEmpty())
+        return;
+    constexpr int kGap = 8;
+    // The frame around the client area, as far as the window system has
+    // told it (nothing before the first show).
+    const QSize frame = frameGeometry().size() - size();
+    const QSize want = frameGeometry().size();
+    // The free strips of the screen right of, below, left of and above the
+    // main window, in that order of preference.
+    const QRect rooms[] = {
+        QRect(QPoint(mainFrame.right() + 1 + kGap, screen.top()), screen.bottomRight()),
+        QRect(QPoint(screen.left(), mainFrame.bottom() + 1 + kGap), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(mainFrame.left() - 1 - kGap, screen.bottom())),
+        QRect(screen.topLeft(), QPoint(screen.right(), mainFrame.top() - 1 - kGap)),
+    };
+    int best = -1;
+    for (int i = 0; i < 4 && best < 0; ++i)
+        if (rooms[i].width() >= want.width() && rooms[i].height() >= want.height())
+            best = i;
+    QSize size = want;
+    if (best < 0) {
+        // No strip holds the whole window: the largest one, the window made
+        // smaller to fit it.
+        auto area = [](const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : qint64(0); };
+        best = 0;
+        for (int i = 1; i < 4; ++i)
+            if (area(rooms[i]) > area(rooms[best]))
+                best = i;
+        if (area(rooms[best]) == 0)
+            return;  // the main window covers the screen: the window system decides
+        resize((want.boundedTo(rooms[best].size()) - frame).expandedTo(minimumSizeHint()));
+        size = this->size() + frame;
+    }
+    const QRect& room = rooms[best];
+    // Level with the main window where the strip lets it, else as close as it can.
+    auto clampTo = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+    const int alongX = clampTo(mainFrame.left(), room.left(), room.right() + 1 - size.width());
+    const int alongY = clampTo(mainFrame.top(), room.top(), room.bottom() + 1 - size.height());
+    switch (best) {
+    case 0:
+        move(room.left(), alongY);
+        break;
+    case 1:
+        move(alongX, room.top());
+        break;
+    case 2:
+        move(room.right() + 1 - size.width(), alongY);
+        break;
+    default:
+        move(alongX, room.bottom() + 1 - size.height());
+        break;
+    }
+}
+
 void MapWindow::showMap(const AddressMap& map)
 {
     setWindowTitle(qstr(kTitle) + QStringLiteral(": ") + qstr(map.title));
@@ -325,20 +381,12 @@ void MapWindow::showMap(const AddressMap& map)
     }
     hover_->setText(qstr(kHint));
     if (!isVisible()) {
-        // The first time beside the main window, where it hides none of it:
-        // to its right, else below it, else to its left, where the screen has
-        // room; else where the window system puts it.
-        if (QWidget* main = parentWidget(); main && main->isVisible() && !placed_) {
+        // Beside the main window, never over it: where the user last left it
+        // if that is still clear of the main window, else placed anew.
+        QWidget* main = parentWidget();
+        if (main && main->isVisible() && (!placed_ || frameGeometry().intersects(main->frameGeometry()))) {
             adjustSize();
-            const QRect frame = main->frameGeometry();
-            const QScreen* screen = main->screen();
-            for (const QPoint at : {QPoint(frame.right() + 8, frame.top()), QPoint(frame.left(), frame.bottom() + 8),
-                                    QPoint(frame.left() - 8 - frameGeometry().width(), frame.top())}) {
-                if (screen && screen->availableGeometry().contains(QRect(at, frameGeometry().size()))) {
-                    move(at);
-                    break;
-                }
-            }
+            placeBeside(main->frameGeometry(), main->screen() ? main->screen()->availableGeometry() : QRect());
             placed_ = true;
         }
         show();

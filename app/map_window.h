@@ -1,8 +1,9 @@
 // The memory map of a firmware image as a picture: one bar along an address
 // axis from the lowest to the highest address, segments filled, gaps
 // hatched; the pointer names the segment or gap under it with its addresses.
-// A small window of its own beside the main one, never modal: "镜像信息"
-// fills it on each run, Esc or the window's close button puts it away.
+// A small window of its own beside the main one, never over it and never
+// modal: "镜像信息" fills it on each run; Esc, the window's close button or
+// choosing an item of another category puts it away.
 #pragma once
 
 #include <QDialog>
@@ -93,11 +94,16 @@ public:
     static constexpr char16_t kTitle[] = u"镜像信息 map";
     static constexpr char16_t kHint[] = u"point at the bar for addresses; Esc closes";
 
+    // Moves the window into the free part of `screen` right of, below, left
+    // of or above `mainFrame` (the first that holds it), made smaller to fit
+    // the largest of them where none does.
+    void placeBeside(const QRect& mainFrame, const QRect& screen);
+
 private:
     MapView* view_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* hover_ = nullptr;
-    bool placed_ = false;  // put beside the main window once; then where the user leaves it
+    bool placed_ = false;  // placed once; then where the user leaves it, while clear of the main window
 };
 
 }  // namespace korvex

@@ -48,6 +48,10 @@ struct CatalogueItem {
     // Every field the item reads or writes, with what it takes
     // (workbench/field_spec.h); Result is never listed.
     std::vector<FieldUse> fields = {};
+    // Words the find line also matches the item by, in Chinese and English
+    // (what it is for, formats and standards it covers: "modbus", "sha256"),
+    // each in lower case. Its name and alias match already: list neither.
+    std::vector<std::u16string_view> keywords = {};
     // Fields other than Result that running the item may write (tables,
     // bit traces, keys, signatures, ciphertexts); it leaves every other one.
     // The catalogue adds every field `fields` declares as written.

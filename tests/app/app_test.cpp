@@ -12,19 +12,20 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextDocument>
-#include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
-
 
 #include "app/about_dlg.h"
 #include "korvex_version.h"
@@ -176,6 +177,10 @@ private slots:
     void typingReachesWorkbenchWithCrLf();
     void editKeepsLineBreaksOutsideTheEdit();
     void enterAndEscLeaveTheWindowOpen();
+    void runKeysStartTheChosenItemFromAnyBox();
+    void enterInItemListChoosesWithoutRunning();
+    void clearResultIsOneUndoStep();
+    void windowShrinksToFitASmallScreen();
     void appendsGoInIncrementallyAtTheEnd();
     void loneCrAndLfShowAsLineBreaks();
     void crLfSplitOverTwoAppendsIsOneBreak();
@@ -685,6 +690,12 @@ void AppTest::findMatchesNamesAndAliases_data()
     QTest::newRow("alias only") << QStringLiteral("keygen") << QStringList{QStringLiteral("SM2秘钥对生成")};
     QTest::newRow("spaces around") << QStringLiteral("  sha5 ") << QStringList{QStringLiteral("SHA512")};
     QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};
+    // By the keywords the rows declare, after the items of that name.
+    QTest::newRow("modbus") << QStringLiteral("modbus")
+                            << QStringList{QStringLiteral("modbus_crc"), QStringLiteral("CRC模型计算")};
+    QTest::newRow("sha256") << QStringLiteral("sha256")
+                            << QStringList{QStringLiteral("SHA256"), QStringLiteral("文件校验")};
+    QTest::newRow("timestamp") << QStringLiteral("timestamp") << QStringList{QStringLiteral("转UTC时间")};
 }
 
 void AppTest::findMatchesNamesAndAliases()
@@ -697,14 +708,27 @@ void AppTest::findMatchesNamesAndAliases()
     dlg.OnFind();
     QTest::keyClicks(dlg.findLine(), typed);
     // Every item whose name or alias holds the text, in the order of the
-    // lists; no other.
-    QStringList expected;
+    // lists, then every other item one of whose keywords holds it; no other.
+    QStringList expected, byKeyword;
     const QString part = typed.trimmed();
+    static const QRegularExpression separators(QStringLiteral("[-_ ./]"));
+    QString compactPart = part;
+    compactPart.remove(separators);
     for (const Category& c : catalogue())
-        for (const CatalogueItem& item : c.items)
-            if (q(item.name).contains(part, Qt::CaseInsensitive) ||
-                QString::fromLatin1(item.alias.data(), qsizetype(item.alias.size())).contains(part, Qt::CaseInsensitive))
+        for (const CatalogueItem& item : c.items) {
+            const QString alias = QString::fromLatin1(item.alias.data(), qsizetype(item.alias.size()));
+            QString compactName = q(item.name), compactAlias = alias;
+            compactName.remove(separators);
+            compactAlias.remove(separators);
+            if (q(item.name).contains(part, Qt::CaseInsensitive) || alias.contains(part, Qt::CaseInsensitive) ||
+                compactName.contains(compactPart, Qt::CaseInsensitive) ||
+                compactAlias.contains(compactPart, Qt::CaseInsensitive))
                 expected << q(item.name);
+            else if (std::any_of(item.keywords.begin(), item.keywords.end(),
+                                 [&](std::u16string_view k) { return q(k).contains(part, Qt::CaseInsensitive); }))
+                byKeyword << q(item.name);
+        }
+    expected << byKeyword;
     QVERIFY(dlg.matchList()->isVisible());
     if (items.isEmpty()) {
         // Nothing matches: one row says so, and it cannot be chosen.
@@ -723,18 +747,21 @@ void AppTest::findMatchesNamesAndAliases()
         QCOMPARE(shownItems, expected);
         for (const QString& item : items)
             QVERIFY2(shownItems.contains(item), qPrintable(item));
+        QCOMPARE(shownItems.front(), items.front());  // the item's own name first
     }
     // Finding changes nothing until a match is chosen.
     QVERIFY(dlg.workbench().field(Field::Result) == kBanner);
     QCOMPARE(dlg.itemList()->count(), int(catalogue().front().items.size()));
     QCOMPARE(dlg.workbench().menuSelection(), -1);
 
-    // "转" is in the names of many items across three categories.
+    // "转" is in the names (or keywords) of many items across three categories.
     dlg.findLine()->setText(QStringLiteral("转"));
     int withIt = 0;
     for (const Category& c : catalogue())
         for (const CatalogueItem& item : c.items)
-            withIt += q(item.name).contains(QStringLiteral("转"));
+            withIt += q(item.name).contains(QStringLiteral("转")) ||
+                      std::any_of(item.keywords.begin(), item.keywords.end(),
+                                  [](std::u16string_view k) { return q(k).contains(QStringLiteral("转")); });
     QVERIFY(withIt > 10);
     QCOMPARE(dlg.matchList()->count(), withIt);
 }
@@ -1003,11 +1030,10 @@ void AppTest::typingReachesWorkbenchWithCrLf()
     FieldEdit* a = dlg.edit(Field::InputA);
     a->setFocus();
     QTest::keyClicks(a, QStringLiteral("ab"));
-    QTest::keyClick(a, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(a, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(a, QStringLiteral("cd"));
     QTest::keyClick(a, Qt::Key_Return);  // inserts nothing
     QTest::keyClick(a, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(a, Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY2(dlg.workbench().field(Field::InputA) == u"ab\r\ncd", qPrintable(q(dlg.workbench().field(Field::InputA))));
     QCOMPARE(a->toPlainText(), QStringLiteral("ab\ncd"));
     QTest::keyClick(a, Qt::Key_Backspace);
@@ -1045,7 +1071,7 @@ void AppTest::editKeepsLineBreaksOutsideTheEdit()
     // Joining two lines removes exactly the one line break between them.
     QTest::keyClick(b, Qt::Key_Delete);
     QVERIFY(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==REVG\n-----END-----\n");
-    QTest::keyClick(b, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(b, Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(wb.field(Field::InputB) == u"-----BEGIN-----\nQUJD==\r\nREVG\n-----END-----\n");
     // Undo goes back through the user's own edits.
     b->undo();
@@ -1063,6 +1089,8 @@ void AppTest::enterAndEscLeaveTheWindowOpen()
         dlg.workbench().setField(Field::InputA, u"A1A2");
         QList<QWidget*> targets = dlg.tabOrder();
         targets.prepend(&dlg);
+        // Enter in the Item list chooses its row (enterInItemListChoosesWithoutRunning).
+        targets.removeAll(dlg.itemList());
         for (QWidget* w : targets) {
             w->setFocus();
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
@@ -1079,6 +1107,185 @@ void AppTest::enterAndEscLeaveTheWindowOpen()
     dlg.exec();
     QVERIFY(checked);
     QVERIFY(!dlg.isVisible());
+}
+
+void AppTest::runKeysStartTheChosenItemFromAnyBox()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    // Without an item the keys do what "StartCalc" does.
+    dlg.edit(Field::InputA)->setFocus();
+    QTest::keyClick(dlg.edit(Field::InputA), Qt::Key_F5);
+    QVERIFY(wb.field(Field::Result) == kBanner + u"Err List index\r\n");
+
+    select(dlg.itemList(), 2);  // 累加和计算
+    wb.setField(Field::InputA, u"01 02 03");
+    wb.setField(Field::Result, u"");
+    dlg.startCalcButton()->click();
+    const std::u16string once = wb.field(Field::Result);
+    QVERIFY(!once.empty());
+    QList<QWidget*> targets = dlg.tabOrder();
+    targets << dlg.findLine();
+    for (QWidget* w : targets) {
+        w->setFocus();
+        using Press = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+        for (const auto& [key, modifiers] :
+             {Press{Qt::Key_Return, Qt::ControlModifier},
+              Press{Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}, Press{Qt::Key_F5, Qt::NoModifier}}) {
+            wb.setField(Field::Result, u"");
+            QTest::keyClick(w, key, modifiers);
+            QVERIFY2(wb.field(Field::Result) == once, qPrintable(w->objectName()));
+        }
+    }
+    // The keys typed nothing into the boxes.
+    QVERIFY(wb.field(Field::InputA) == u"01 02 03");
+    QVERIFY(wb.field(Field::InputB).empty());
+}
+
+void AppTest::enterInItemListChoosesWithoutRunning()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    QListWidget* items = dlg.itemList();
+    items->setFocus(Qt::TabFocusReason);
+    // The cursor on a row without selecting it, as Tab into the list leaves it.
+    items->selectionModel()->setCurrentIndex(items->model()->index(1, 0), QItemSelectionModel::NoUpdate);
+    QCOMPARE(wb.itemSelection(), -1);
+    QTest::keyClick(items, Qt::Key_Return);
+    QCOMPARE(wb.itemSelection(), 1);  // 转UTC时间: its guidance, nothing run
+    const CatalogueItem* chosen = findCatalogueItem(u"转UTC时间");
+    QVERIFY(chosen);
+    QVERIFY(wb.field(Field::Result) == kBanner + joinLines(chosen->guidance));
+    // Enter again, keypad Enter too: the row is chosen already, nothing more.
+    QTest::keyClick(items, Qt::Key_Return);
+    QTest::keyClick(items, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(wb.field(Field::Result) == kBanner + joinLines(chosen->guidance));
+    QVERIFY(dlg.isVisible());
+}
+
+void AppTest::clearResultIsOneUndoStep()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    Workbench& wb = dlg.workbench();
+    FieldEdit* r = dlg.edit(Field::Result);
+    wb.appendResult(u"sm3 = 66 c7\r\nPEM\nline\rend");
+    const std::u16string full = wb.field(Field::Result);
+    // Ctrl+L from any box; Ctrl+Z in Result brings the text back exactly, Ctrl+Y clears it again.
+    dlg.edit(Field::InputB)->setFocus();
+    QTest::keyClick(dlg.edit(Field::InputB), Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(wb.field(Field::Result).empty());
+    QCOMPARE(r->toPlainText(), QString());
+    QVERIFY(r->document()->isUndoAvailable());
+    r->setFocus();
+    QTest::keyClick(r, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(wb.field(Field::Result) == full, qPrintable(q(wb.field(Field::Result))));
+    QVERIFY(showsExactly(dlg, Field::Result));
+    r->redo();
+    QVERIFY(wb.field(Field::Result).empty());
+    r->undo();
+    QVERIFY(wb.field(Field::Result) == full);
+    // Result stays editable; output goes on after what is typed.
+    QVERIFY(!r->isReadOnly());
+    QTest::keyClick(r, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClicks(r, QStringLiteral("note"));
+    QVERIFY(wb.field(Field::Result) == u"note");
+    wb.appendResult(u"\r\nrun\r\n");
+    QVERIFY(wb.field(Field::Result) == u"note\r\nrun\r\n");
+
+    // Result's context menu: "Clear Result" before "Save Result as…", with its key.
+    QStringList entries;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* clear = nullptr;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) {
+                entries << a->text().remove(QLatin1Char('&'));
+                if (a->objectName() == QStringLiteral("clearResult"))
+                    clear = a;
+            }
+        QVERIFY(clear);
+        QCOMPARE(clear->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        clear->trigger();
+        menu->close();
+    });
+    QWidget* viewport = r->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(viewport, &event);
+    QTRY_VERIFY(wb.field(Field::Result).empty());
+    QCOMPARE(entries.mid(entries.size() - 2),
+             (QStringList{QStringLiteral("Clear Result"), QStringLiteral("Save Result as…")}));
+    r->undo();
+    QVERIFY(wb.field(Field::Result) == u"note\r\nrun\r\n");
+}
+
+void AppTest::windowShrinksToFitASmallScreen()
+{
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QSize start = dlg.size();
+    const std::vector<ControlPlace> places = startingPlaces(dlg);
+    std::vector<QRect> before;
+    for (const ControlPlace& c : places)
+        before.push_back(c.widget->geometry());
+    select(dlg.itemList(), 5);  // hex转义: five named inputs
+
+    // A screen smaller than the window: it fits, with room for its frame.
+    const QRect small(0, 0, start.width() * 5 / 6, start.height() * 5 / 6);
+    dlg.fitScreen(small);
+    const int frameHeight = dlg.frameGeometry().height() - dlg.height();
+    QVERIFY(dlg.width() <= small.width());
+    QVERIFY(dlg.height() + std::max(frameHeight, 1) <= small.height());
+    QVERIFY(dlg.width() < start.width() && dlg.height() < start.height());
+    QCOMPARE(dlg.minimumSize(), dlg.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        QWidget* w = places[i].widget;
+        const QRect r = w->geometry();
+        QVERIFY2(dlg.rect().contains(r), qPrintable(w->objectName()));
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            QVERIFY2(!r.intersects(places[j].widget->geometry()),
+                     qPrintable(w->objectName() + QStringLiteral(" / ") + places[j].widget->objectName()));
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // Labels keep at least their font's height and fit their texts.
+            QVERIFY(r.height() >= label->fontMetrics().height() && r.height() <= before[i].height());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= r.width(), qPrintable(label->text()));
+        }
+    }
+    // Each field's label stands over its box, as far above it as at the
+    // starting size, scaled.
+    for (Field f : kAllFields) {
+        auto* label = dlg.findChild<QLabel*>(QStringLiteral("label") + q(fieldName(f)));
+        const QRect box = dlg.edit(f)->geometry();
+        const int gapBefore =
+            before[static_cast<std::size_t>(f)].top() - before[static_cast<std::size_t>(f) + kFieldCount].bottom();
+        const int gap = box.top() - label->geometry().bottom();
+        QVERIFY2(gap >= 1 && gap <= gapBefore, qPrintable(label->text()));
+    }
+    // The boxes scroll what no longer fits.
+    QCOMPARE(dlg.edit(Field::Result)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // However small the screen, four fifths of the starting size at least,
+    // every control still clear of the others.
+    dlg.fitScreen(QRect(0, 0, 200, 150));
+    QCOMPARE(dlg.size(), start * 4 / 5);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (std::size_t j = i + 1; j < places.size(); ++j)
+            QVERIFY2(
+                !places[i].widget->geometry().intersects(places[j].widget->geometry()),
+                qPrintable(places[i].widget->objectName() + QStringLiteral(" / ") + places[j].widget->objectName()));
+    // On a screen that holds it, the starting size again, every control where it began.
+    dlg.fitScreen(QRect(0, 0, 4000, 3000));
+    QCOMPARE(dlg.minimumSize(), start);
+    QCOMPARE(dlg.size(), start);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        QCOMPARE(places[i].widget->geometry(), before[i]);
 }
 
 void AppTest::appendsGoInIncrementallyAtTheEnd()
@@ -1477,6 +1684,11 @@ void AppTest::longInputsAndOutputsThroughEveryItem()
 // whose "exit" is clicked; returning 3 would mean it did not end the process.
 int main(int argc, char** argv)
 {
+    // A desktop-sized screen (1920×1080) for the offscreen platform, whose
+    // own would make the window fit a small screen (fitScreen is tested on
+    // its own).
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=") + KORVEX_APP_TEST_SCREEN);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qEnvironmentVariableIsSet(kExitChildVariable)) {

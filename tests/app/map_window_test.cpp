@@ -97,6 +97,8 @@ private slots:
     void appearsAfterImageInfoWithItsSegments();
     void appearsAfterALongRunToo();
     void otherItemsOpenNoMap();
+    void opensBesideAndClosesForOtherItems();
+    void placedBesideTheMainWindow();
     void narrowGapsAndLoneBytesShow();
     void hugeMapsDrawAndAnswer_data();
     void hugeMapsDrawAndAnswer();
@@ -201,6 +203,66 @@ void MapWindowTest::otherItemsOpenNoMap()
     dlg.startCalcButton()->click();
     QVERIFY(!dlg.mapWindow());
     std::filesystem::remove(p);
+}
+
+void MapWindowTest::opensBesideAndClosesForOtherItems()
+{
+    const std::filesystem::path p = tempPath("korvex_map_beside.hex");
+    std::ofstream(p, std::ios::binary) << kSmallHex;
+    CKorvexDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    chooseImageInfo(dlg);
+    dlg.workbench().setField(Field::InputA, p.u16string());
+    dlg.startCalcButton()->click();
+    MapWindow* map = dlg.mapWindow();
+    QVERIFY(map && map->isVisible());
+    QVERIFY(!map->frameGeometry().intersects(dlg.frameGeometry()));
+    // Another image item keeps it; so does choosing a category alone.
+    const QList<QListWidgetItem*> convert = dlg.itemList()->findItems(QStringLiteral("镜像转换"), Qt::MatchExactly);
+    QVERIFY(convert.size() == 1);
+    dlg.itemList()->setCurrentItem(convert.front());
+    QVERIFY(map->isVisible());
+    const QList<QListWidgetItem*> digests =
+        dlg.menuList()->findItems(QStringLiteral("摘要或密钥计算"), Qt::MatchExactly);
+    QVERIFY(digests.size() == 1);
+    dlg.menuList()->setCurrentItem(digests.front());
+    QVERIFY(map->isVisible());
+    // An item of another category puts it away.
+    dlg.itemList()->setCurrentRow(0);
+    QVERIFY(!map->isVisible());
+    std::filesystem::remove(p);
+}
+
+void MapWindowTest::placedBesideTheMainWindow()
+{
+    // Right of the main window where there is room, else below, left, above;
+    // where no side holds it, the largest side, the window made smaller.
+    struct Case {
+        QRect main;
+        QRect screen;
+    };
+    const QRect screen(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {QRect(100, 100, 900, 600), screen},  // right
+        {QRect(1000, 0, 920, 600), screen},   // below
+        {QRect(1000, 0, 920, 1080), screen},  // left
+        {QRect(0, 700, 1920, 380), screen},   // above
+        {QRect(0, 0, 1600, 1080), screen},    // a narrow strip on the right: smaller
+    };
+    for (const Case& c : cases) {
+        QWidget main;
+        MapWindow map(&main);
+        map.resize(400, 240);
+        map.placeBeside(c.main, c.screen);
+        const QRect at = map.frameGeometry();
+        QVERIFY2(!at.intersects(c.main),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+        QVERIFY2(c.screen.contains(at),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+        if (c.main.width() == 1600)
+            QVERIFY(at.width() < 400);
+    }
 }
 
 void MapWindowTest::narrowGapsAndLoneBytesShow()

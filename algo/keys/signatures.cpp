@@ -131,8 +131,7 @@ EcKeyPtr p256Key(const Key& key, bool forSigning)
 
 void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
 {
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
+    computeDigest(DigestKind::Sha256, data.data(), data.size(), out);
 }
 
 bool generatePrivate(KeyType type, platform::SecretBytes& priv)

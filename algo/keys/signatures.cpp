@@ -15,6 +15,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
+#include "algo/digest/digest.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {

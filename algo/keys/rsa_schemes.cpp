@@ -53,9 +53,12 @@ std::span<const std::uint8_t> digestInfoPrefix(RsaHash hash)
     case RsaHash::Sha512:
         return kSha512;
     default:
+        // The other digests never come here: the encodings take only
+        // isRsaHash's (an empty prefix would also have GCC 12 at -O3 warn
+        // of a copy of -19 bytes in digestInfo).
         break;
     }
-    return {};
+    return kSha256;
 }
 
 void xorInto(std::span<std::uint8_t> a, std::span<const std::uint8_t> b)

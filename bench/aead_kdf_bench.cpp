@@ -10,7 +10,7 @@
 #include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
 #include "algo/cipher/sm4.h"
-#include "algo/digest/hmac.h"
+#include "algo/digest/kdf.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ constexpr std::size_t kDataBytes = 20000;
 std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t seed)
 {
     std::vector<std::uint8_t> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<std::uint8_t>(i * 31 + seed);
     return v;
 }
 
@@ -93,9 +94,11 @@ void openSslAead(benchmark::State& state, const EVP_CIPHER* cipher, bool ccm)
         int len = 0;
         EVP_EncryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(kIv.size()), nullptr);
-        if (ccm) EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, nullptr);
+        if (ccm)
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, nullptr);
         EVP_EncryptInit_ex(ctx, nullptr, nullptr, kKey.data(), kIv.data());
-        if (ccm) EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(kDataBytes));
+        if (ccm)
+            EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(kDataBytes));
         EVP_EncryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
         EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
         EVP_EncryptFinal_ex(ctx, out.data() + len, &len);
@@ -106,8 +109,14 @@ void openSslAead(benchmark::State& state, const EVP_CIPHER* cipher, bool ccm)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBytes));
 }
 
-void BM_OpenSslAesGcm(benchmark::State& state) { openSslAead(state, EVP_aes_128_gcm(), false); }
-void BM_OpenSslAesCcm(benchmark::State& state) { openSslAead(state, EVP_aes_128_ccm(), true); }
+void BM_OpenSslAesGcm(benchmark::State& state)
+{
+    openSslAead(state, EVP_aes_128_gcm(), false);
+}
+void BM_OpenSslAesCcm(benchmark::State& state)
+{
+    openSslAead(state, EVP_aes_128_ccm(), true);
+}
 
 const auto kPassword = bytes(15, 5);
 const auto kSalt = bytes(11, 6);
@@ -119,8 +128,8 @@ void korvexPbkdf2(benchmark::State& state, korvex::DigestKind kind)
         korvex::pbkdf2(kind, kPassword.data(), kPassword.size(), kSalt.data(), kSalt.size(), 4096, dk, sizeof dk);
         benchmark::DoNotOptimize(dk);
     }
-    state.counters["iterations/s"] = benchmark::Counter(4096.0 * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["iterations/s"] =
+        benchmark::Counter(4096.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void openSslPbkdf2(benchmark::State& state, const EVP_MD* md)
@@ -131,14 +140,26 @@ void openSslPbkdf2(benchmark::State& state, const EVP_MD* md)
                           kSalt.data(), static_cast<int>(kSalt.size()), 4096, md, sizeof dk, dk);
         benchmark::DoNotOptimize(dk);
     }
-    state.counters["iterations/s"] = benchmark::Counter(4096.0 * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["iterations/s"] =
+        benchmark::Counter(4096.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_KorvexPbkdf2Sha256(benchmark::State& state) { korvexPbkdf2(state, korvex::DigestKind::Sha256); }
-void BM_OpenSslPbkdf2Sha256(benchmark::State& state) { openSslPbkdf2(state, EVP_sha256()); }
-void BM_KorvexPbkdf2Sm3(benchmark::State& state) { korvexPbkdf2(state, korvex::DigestKind::Sm3); }
-void BM_OpenSslPbkdf2Sm3(benchmark::State& state) { openSslPbkdf2(state, EVP_sm3()); }
+void BM_KorvexPbkdf2Sha256(benchmark::State& state)
+{
+    korvexPbkdf2(state, korvex::DigestKind::Sha256);
+}
+void BM_OpenSslPbkdf2Sha256(benchmark::State& state)
+{
+    openSslPbkdf2(state, EVP_sha256());
+}
+void BM_KorvexPbkdf2Sm3(benchmark::State& state)
+{
+    korvexPbkdf2(state, korvex::DigestKind::Sm3);
+}
+void BM_OpenSslPbkdf2Sm3(benchmark::State& state)
+{
+    openSslPbkdf2(state, EVP_sm3());
+}
 
 BENCHMARK(BM_KorvexAesGcm);
 BENCHMARK(BM_OpenSslAesGcm);

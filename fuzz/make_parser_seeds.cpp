@@ -225,6 +225,17 @@ int main(int argc, char** argv)
     seed("image_edit", "fill-alone", 0x42, "|0xA5");
     seed("image_edit", "whole-space", 0x03, "0x0-0xFFFFFFFFFFFFFFFF|0xFF 0x0-0xFFFFFFFFFFFFFFFF");
 
+    // Digest names as the fields give them: UTF-8 (choice 0) and UTF-16 (1).
+    int named = 0;
+    for (const char* name : {"SHA256", "sha-256", " SHA 256 ", "sha_384", "512", "Sm3", "md5\r\n", "SHA3-256"}) {
+        const std::string n = std::to_string(++named);
+        seed("digest_name", "utf8-" + n, 0, name);
+        std::string units;
+        for (const char* p = name; *p; ++p)
+            units += std::string{*p, '\0'};
+        seed("digest_name", "utf16-" + n, 1, units);
+    }
+
     // Keys and certificates.
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().extension() == ".pem")

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
 #include "algo/asn1/pem.h"
+#include "algo/digest/digest.h"
 #include "algo/image/image.h"
 #include "algo/image/image_edit.h"
 #include "algo/image/image_read.h"
@@ -372,10 +374,54 @@ void fuzzSignatures(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// --- digest_name -----------------------------------------------------------
+//
+// The one reader of a digest's name (HMAC, HKDF, PBKDF2, the RSA signatures,
+// the image checksums). Byte 0: bit 0 the rest as UTF-16 code units (two
+// bytes each, little-endian), as a field holds them; else as UTF-8 text.
+
+template <typename Text>
+void checkDigestName(const Text& text)
+{
+    using Char = typename Text::value_type;
+    const std::optional<DigestKind> kind = readDigestName(std::basic_string_view<Char>(text));
+    // Case and the blanks around a name change nothing.
+    Text upper(text);
+    for (Char& c : upper)
+        if (c >= Char('a') && c <= Char('z'))
+            c = static_cast<Char>(c - Char('a') + Char('A'));
+    require(readDigestName(std::basic_string_view<Char>(upper)) == kind, "digest name read differently in capitals");
+    Text spaced = Text(1, Char(' ')) + text + Text(1, Char('\n'));
+    require(readDigestName(std::basic_string_view<Char>(spaced)) == kind, "digest name read differently with blanks");
+    // A name read is one of the registry's, which reads as itself.
+    if (kind)
+        require(readDigestName(std::string_view(digestName(*kind))) == kind, "digest name outside the registry");
+}
+
+void fuzzDigestName(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0];
+    ++data, --size;
+    if (choice & 1) {
+        std::u16string units(size / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+        checkDigestName(units);
+    } else {
+        checkDigestName(std::string(asText(data, size)));
+    }
+}
+
 constexpr ParserTarget kTargets[] = {
-    {"image", fuzzImage, 1, false}, {"image_edit", fuzzImageEdit, 1, false},
-    {"der", fuzzDer, 0, true},      {"pem", fuzzPem, 0, false},
-    {"keys", fuzzKeys, 1, true},    {"signatures", fuzzSignatures, 1, true},
+    {"image", fuzzImage, 1, false},
+    {"image_edit", fuzzImageEdit, 1, false},
+    {"der", fuzzDer, 0, true},
+    {"pem", fuzzPem, 0, false},
+    {"keys", fuzzKeys, 1, true},
+    {"signatures", fuzzSignatures, 1, true},
+    {"digest_name", fuzzDigestName, 1, false},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The SHA-256 compression function (FIPS 180-4, 6.2.2) on its own, for the
 // PBKDF2 iterations, where the two compressions per iteration are all the
 // work: with the x86 SHA extensions when the processor has them, else in
-// portable C. The one-shot and streaming SHA-256 stay with mbed TLS.
+// portable C. The one-shot and streaming SHA-256 are the registry's (digest.h).
 #pragma once
 
 #include <cstdint>

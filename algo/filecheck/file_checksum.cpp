@@ -1,7 +1,5 @@
 #include "algo/filecheck/file_checksum.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,11 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
-#include "algo/digest/sm3.h"
+#include "algo/digest/digest.h"
 #include "algo/filecheck/crc_streams.h"
 #include "platform/read_file.h"
 #include "platform/read_only_file.h"
@@ -30,54 +28,19 @@ public:
     virtual void finish(ChecksumValue& out) = 0;
 };
 
-// MD5 and the SHAs through OpenSSL's EVP, which takes the processor's SHA
-// instructions where it has them.
-class EvpHasher : public Hasher {
+// MD5, the SHAs and SM3 through the digest registry's streams.
+class DigestHasher : public Hasher {
 public:
-    EvpHasher(const char* evpName, const char* shownName) : name_(shownName)
-    {
-        md_ = EVP_MD_fetch(nullptr, evpName, nullptr);
-        ctx_ = EVP_MD_CTX_new();
-        if (!md_ || !ctx_ || EVP_DigestInit_ex(ctx_, md_, nullptr) != 1)
-            throw std::runtime_error("digest unavailable");
-    }
-    ~EvpHasher() override
-    {
-        EVP_MD_CTX_free(ctx_);
-        EVP_MD_free(md_);
-    }
-    EvpHasher(const EvpHasher&) = delete;
-    EvpHasher& operator=(const EvpHasher&) = delete;
-
-    void update(const std::uint8_t* data, std::size_t n) override { EVP_DigestUpdate(ctx_, data, n); }
+    explicit DigestHasher(DigestKind kind) : stream_(kind) {}
+    void update(const std::uint8_t* data, std::size_t n) override { stream_.update(data, n); }
     void finish(ChecksumValue& out) override
     {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(ctx_, digest, &n);
-        out.name = name_;
-        out.digest.assign(digest, digest + n);
+        out.name = digestShownName(stream_.kind());
+        out.digest = stream_.finish();
     }
 
 private:
-    const char* name_;
-    EVP_MD* md_ = nullptr;
-    EVP_MD_CTX* ctx_ = nullptr;
-};
-
-class Sm3Hasher : public Hasher {
-public:
-    Sm3Hasher() { sm3Start(state_); }
-    void update(const std::uint8_t* data, std::size_t n) override { sm3Feed(state_, data, n); }
-    void finish(ChecksumValue& out) override
-    {
-        out.name = "SM3";
-        out.digest.resize(kSm3DigestSize);
-        sm3Finish(state_, out.digest.data());
-    }
-
-private:
-    Sm3State state_{};
+    DigestStream stream_;
 };
 
 class CrcHasher : public Hasher {
@@ -105,16 +68,14 @@ std::vector<std::unique_ptr<Hasher>> makeHashers(unsigned algorithms)
         h.push_back(std::make_unique<CrcHasher>(makeCrc32(), "CRC-32/ISO-HDLC"));
     if (want(Algorithm::Crc32c))
         h.push_back(std::make_unique<CrcHasher>(makeCrc32c(), "CRC-32C"));
-    if (want(Algorithm::Md5))
-        h.push_back(std::make_unique<EvpHasher>("MD5", "MD5"));
-    if (want(Algorithm::Sha1))
-        h.push_back(std::make_unique<EvpHasher>("SHA1", "SHA-1"));
-    if (want(Algorithm::Sha256))
-        h.push_back(std::make_unique<EvpHasher>("SHA256", "SHA-256"));
-    if (want(Algorithm::Sha512))
-        h.push_back(std::make_unique<EvpHasher>("SHA512", "SHA-512"));
-    if (want(Algorithm::Sm3))
-        h.push_back(std::make_unique<Sm3Hasher>());
+    constexpr std::pair<Algorithm, DigestKind> kDigestsInOrder[] = {
+        {Algorithm::Md5, DigestKind::Md5},       {Algorithm::Sha1, DigestKind::Sha1},
+        {Algorithm::Sha256, DigestKind::Sha256}, {Algorithm::Sha512, DigestKind::Sha512},
+        {Algorithm::Sm3, DigestKind::Sm3},
+    };
+    for (const auto& [algorithm, kind] : kDigestsInOrder)
+        if (want(algorithm))
+            h.push_back(std::make_unique<DigestHasher>(kind));
     return h;
 }
 

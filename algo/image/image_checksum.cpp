@@ -1,13 +1,11 @@
 #include "algo/image/image_checksum.h"
 
-#include <openssl/evp.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "algo/crc/crc_catalogue.h"
-#include "algo/digest/sm3.h"
+#include "algo/digest/digest.h"
 
 namespace korvex::image {
 namespace {
@@ -125,14 +123,11 @@ std::optional<ChecksumMethod> parseChecksumMethod(std::string_view text, std::st
             return s;
         }
     }
-    if (key == "sha256" || key == "sha-256") {
-        s.kind = ChecksumMethod::Kind::Sha256;
-        s.name = "SHA-256";
-        return s;
-    }
-    if (key == "sm3") {
-        s.kind = ChecksumMethod::Kind::Sm3;
-        s.name = "SM3";
+    // The digests an image is checked with, named as every digest is named.
+    if (const std::optional<DigestKind> digest = readDigestName(text);
+        digest == DigestKind::Sha256 || digest == DigestKind::Sm3) {
+        s.kind = *digest == DigestKind::Sha256 ? ChecksumMethod::Kind::Sha256 : ChecksumMethod::Kind::Sm3;
+        s.name = digestShownName(*digest);
         return s;
     }
     if (key.find('=') != std::string::npos) {
@@ -144,9 +139,9 @@ std::optional<ChecksumMethod> parseChecksumMethod(std::string_view text, std::st
             s.name = std::string(known->row->name);
         else {
             char b[200];
-            std::snprintf(b, sizeof b, "CRC width=%d poly=0x%" PRIx64 " init=0x%" PRIx64 " refin=%s refout=%s xorout=0x%" PRIx64,
-                          m->width, m->poly, m->init, m->refin ? "true" : "false", m->refout ? "true" : "false",
-                          m->xorout);
+            std::snprintf(
+                b, sizeof b, "CRC width=%d poly=0x%" PRIx64 " init=0x%" PRIx64 " refin=%s refout=%s xorout=0x%" PRIx64,
+                m->width, m->poly, m->init, m->refin ? "true" : "false", m->refout ? "true" : "false", m->xorout);
             s.name = b;
         }
         return s;
@@ -193,7 +188,8 @@ std::string ChecksumValue::text() const
     return s;
 }
 
-std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed,
+                                             std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress)
 {
     const std::uint64_t total = piecesBytes(pieces);
@@ -204,23 +200,17 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const
     std::optional<crc::Engine> engine;
     std::uint64_t reg = 0;
     std::uint32_t sum = 0;
-    EVP_MD_CTX* sha = nullptr;
-    Sm3State sm3{};
+    std::optional<DigestStream> digest;
     switch (method.kind) {
     case ChecksumMethod::Kind::Crc:
         engine.emplace(method.model);
         reg = engine->start();
         break;
     case ChecksumMethod::Kind::Sha256:
-        sha = EVP_MD_CTX_new();
-        if (!sha || EVP_DigestInit_ex(sha, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(sha);
-            why = "SHA-256 is not available";
-            return std::nullopt;
-        }
+        digest.emplace(DigestKind::Sha256);
         break;
     case ChecksumMethod::Kind::Sm3:
-        sm3Start(sm3);
+        digest.emplace(DigestKind::Sm3);
         break;
     default:
         break;
@@ -236,10 +226,8 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const
                 sum += p[i];
             break;
         case ChecksumMethod::Kind::Sha256:
-            EVP_DigestUpdate(sha, p, n);
-            break;
         case ChecksumMethod::Kind::Sm3:
-            sm3Feed(sm3, p, n);
+            digest->update(p, n);
             break;
         }
     };
@@ -273,7 +261,6 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const
         return true;
     });
     if (!finished) {
-        EVP_MD_CTX_free(sha);
         why = "calculation cancelled";
         return std::nullopt;
     }
@@ -297,21 +284,11 @@ std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const
         v.bits = method.sumBits;
         break;
     }
-    case ChecksumMethod::Kind::Sha256: {
-        unsigned char d[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(sha, d, &n);
-        EVP_MD_CTX_free(sha);
-        v.isNumber = false;
-        v.digest.assign(d, d + n);
-        v.bits = static_cast<int>(8 * n);
-        break;
-    }
+    case ChecksumMethod::Kind::Sha256:
     case ChecksumMethod::Kind::Sm3:
         v.isNumber = false;
-        v.digest.resize(32);
-        sm3Finish(sm3, v.digest.data());
-        v.bits = 256;
+        v.digest = digest->finish();
+        v.bits = static_cast<int>(8 * v.digest.size());
         break;
     }
     return v;

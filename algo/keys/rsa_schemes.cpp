@@ -33,22 +33,8 @@ struct Deleter {
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX_free>>;
 using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 using BnCtxPtr = std::unique_ptr<BN_CTX, Deleter<BN_CTX_free>>;
-
-const EVP_MD* md(RsaHash hash)
-{
-    switch (hash) {
-    case RsaHash::Sha256:
-        return EVP_sha256();
-    case RsaHash::Sha384:
-        return EVP_sha384();
-    case RsaHash::Sha512:
-        return EVP_sha512();
-    }
-    return EVP_sha256();
-}
 
 // The DER of DigestInfo up to the digest (RFC 8017 9.2, note 1).
 std::span<const std::uint8_t> digestInfoPrefix(RsaHash hash)
@@ -66,6 +52,11 @@ std::span<const std::uint8_t> digestInfoPrefix(RsaHash hash)
         return kSha384;
     case RsaHash::Sha512:
         return kSha512;
+    default:
+        // The other digests never come here: the encodings take only
+        // isRsaHash's (an empty prefix would also have GCC 12 at -O3 warn
+        // of a copy of -19 bytes in digestInfo).
+        break;
     }
     return kSha256;
 }
@@ -93,30 +84,24 @@ std::uint8_t ctEqualMask(std::uint32_t a, std::uint32_t b)
 
 }  // namespace
 
+bool isRsaHash(DigestKind kind)
+{
+    return kind == DigestKind::Sha256 || kind == DigestKind::Sha384 || kind == DigestKind::Sha512;
+}
+
 std::string_view rsaHashName(RsaHash hash)
 {
-    switch (hash) {
-    case RsaHash::Sha256:
-        return "SHA-256";
-    case RsaHash::Sha384:
-        return "SHA-384";
-    case RsaHash::Sha512:
-        return "SHA-512";
-    }
-    return "";
+    return digestShownName(hash);
 }
 
 std::size_t rsaHashLength(RsaHash hash)
 {
-    return static_cast<std::size_t>(EVP_MD_get_size(md(hash)));
+    return digestBytes(hash);
 }
 
 Bytes rsaDigest(RsaHash hash, std::span<const std::uint8_t> data)
 {
-    Bytes out(rsaHashLength(hash));
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out.data(), &len, md(hash), nullptr);
-    return out;
+    return computeDigest(hash, data);
 }
 
 platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, Bytes& out, std::uint64_t& size,
@@ -131,11 +116,7 @@ platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, 
             platform::utf16ToUtf8(platform::refusalLine(file.refusal(), file.error(), platform::utf8ToUtf16(named)));
         return platform::RunEnd::Failed;
     }
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), md(hash), nullptr) != 1) {
-        error = "cannot read file " + named;
-        return platform::RunEnd::Failed;
-    }
+    DigestStream digest(hash);
     std::vector<unsigned char> buf(kFileChunk);
     bool failed = false;
     bool stopped = false;
@@ -148,7 +129,7 @@ platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, 
         }
         if (n == 0)
             break;
-        EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<std::size_t>(n));
+        digest.update(buf.data(), static_cast<std::size_t>(n));
         size += static_cast<std::uint64_t>(n);
         stopped = goOn && !goOn(size);
         if (static_cast<std::size_t>(n) < buf.size())
@@ -156,12 +137,11 @@ platform::RunEnd rsaDigestFile(RsaHash hash, const std::filesystem::path& path, 
     }
     if (stopped)
         return platform::RunEnd::Cancelled;
-    out.assign(rsaHashLength(hash), 0);
-    unsigned int len = 0;
-    if (failed || EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1) {
+    if (failed) {
         error = "cannot read file " + named;
         return platform::RunEnd::Failed;
     }
+    out = digest.finish();
     return platform::RunEnd::Done;
 }
 
@@ -169,17 +149,15 @@ Bytes mgf1(RsaHash hash, std::span<const std::uint8_t> seed, std::size_t length)
 {
     Bytes out;
     out.reserve(length + rsaHashLength(hash));
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    std::uint8_t block[EVP_MAX_MD_SIZE];
-    for (std::uint32_t counter = 0; ctx && out.size() < length; ++counter) {
+    std::uint8_t block[kMaxDigestBytes];
+    for (std::uint32_t counter = 0; out.size() < length; ++counter) {
         const std::uint8_t c[4] = {static_cast<std::uint8_t>(counter >> 24), static_cast<std::uint8_t>(counter >> 16),
                                    static_cast<std::uint8_t>(counter >> 8), static_cast<std::uint8_t>(counter)};
-        unsigned int len = 0;
-        EVP_DigestInit_ex(ctx.get(), md(hash), nullptr);
-        EVP_DigestUpdate(ctx.get(), seed.data(), seed.size());
-        EVP_DigestUpdate(ctx.get(), c, sizeof c);
-        EVP_DigestFinal_ex(ctx.get(), block, &len);
-        out.insert(out.end(), block, block + len);
+        DigestStream d(hash);
+        d.update(seed);
+        d.update(c, sizeof c);
+        d.finish(block);
+        out.insert(out.end(), block, block + digestBytes(hash));
     }
     platform::secureWipe(block, sizeof block);
     out.resize(length);
@@ -329,6 +307,8 @@ Bytes digestInfo(RsaHash hash, std::span<const std::uint8_t> digest)
 
 bool emsaPkcs1v15Encode(RsaHash hash, std::span<const std::uint8_t> mHash, std::size_t emLen, Bytes& em)
 {
+    if (!isRsaHash(hash))
+        return false;
     const Bytes t = digestInfo(hash, mHash);
     if (emLen < t.size() + 11)
         return false;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "algo/digest/digest.h"
 #include "algo/keys/key_codec.h"
 #include "platform/run_end.h"
 #include "platform/secret.h"
@@ -26,7 +27,10 @@ namespace korvex::keys {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class RsaHash { Sha256, Sha384, Sha512 };
+// The signatures' hash: a digest of the registry, SHA-256, SHA-384 or
+// SHA-512 (the ones whose DigestInfo the encodings know; isRsaHash says).
+using RsaHash = DigestKind;
+bool isRsaHash(DigestKind kind);
 std::string_view rsaHashName(RsaHash hash);  // "SHA-256", ...
 std::size_t rsaHashLength(RsaHash hash);     // 32, 48, 64
 

@@ -15,6 +15,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 
+#include "algo/digest/digest.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
@@ -131,8 +132,7 @@ EcKeyPtr p256Key(const Key& key, bool forSigning)
 
 void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
 {
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), out, &len, EVP_sha256(), nullptr);
+    computeDigest(DigestKind::Sha256, data.data(), data.size(), out);
 }
 
 bool generatePrivate(KeyType type, platform::SecretBytes& priv)

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "algo/digest/digest.h"
 #include "algo/digest/hmac.h"
+#include "algo/digest/kdf.h"
 #include "platform/codepage.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
@@ -48,7 +50,7 @@ bool readText(Workbench& wb, Field field, Secret& out, const char16_t* refusal)
 
 std::optional<DigestKind> readDigest(Workbench& wb, Field field, const char16_t* fieldName)
 {
-    const std::optional<DigestKind> kind = digestByName(wb.field(field));
+    const std::optional<DigestKind> kind = readDigestName(wb.field(field));
     if (!kind)
         wb.appendResult(std::u16string(fieldName) +
                         u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
@@ -172,7 +174,7 @@ struct Pbkdf2Request {
 // workbench to report to (workSize) nothing is appended.
 std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* report)
 {
-    const std::optional<DigestKind> kind = digestByName(wb.field(Field::InputC));
+    const std::optional<DigestKind> kind = readDigestName(wb.field(Field::InputC));
     if (!kind) {
         if (report)
             report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
@@ -226,10 +228,13 @@ Outcome calcPbkdf2(Workbench& wb)
     Pbkdf2Trace trace;
     // Work is counted in the bytes workSize announced: two blocks per iteration.
     const std::uint64_t unit = 2 * digestBlockBytes(r->kind);
-    const bool done = pbkdf2(r->kind, password.data(), password.size(), salt.data(), salt.size(), r->iterations,
-                             dk.data(), dk.size(), listSteps ? &trace : nullptr,
-                             [&wb, unit](std::uint64_t d, std::uint64_t t) { return wb.progress(d * unit, t * unit); });
-    if (!done) {
+    const platform::RunEnd end =
+        pbkdf2(r->kind, password.data(), password.size(), salt.data(), salt.size(), r->iterations, dk.data(), dk.size(),
+               listSteps ? &trace : nullptr,
+               [&wb, unit](std::uint64_t d, std::uint64_t t) { return wb.progress(d * unit, t * unit); });
+    if (end != platform::RunEnd::Done) {
+        // The request was checked above: a run that did not end stopped on
+        // the user's word.
         wb.appendResult(kCancelledLine);
         return Outcome::Failed;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "algo/asn1/pem.h"
+#include "algo/digest/digest.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/rsa_schemes.h"
@@ -91,17 +92,16 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
 
 bool readHash(Workbench& wb, RsaHash& hash)
 {
-    const std::u16string t = toUpperAscii(removeAll(trim(wb.field(Field::InputD)), {u" ", u"-", u"_"}));
-    if (t.empty() || t == u"256" || t == u"SHA256")
-        hash = RsaHash::Sha256;
-    else if (t == u"384" || t == u"SHA384")
-        hash = RsaHash::Sha384;
-    else if (t == u"512" || t == u"SHA512")
-        hash = RsaHash::Sha512;
-    else {
+    if (trim(wb.field(Field::InputD)).empty()) {
+        hash = DigestKind::Sha256;
+        return true;
+    }
+    const std::optional<DigestKind> named = readDigestName(wb.field(Field::InputD));
+    if (!named || !keys::isRsaHash(*named)) {
         wb.appendResult(u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
         return false;
     }
+    hash = *named;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // RFC 4231, RFC 5869, RFC 6070, RFC 7914, IEEE 802.11i) and OpenSSL's EVP
 // on random inputs, SM3 included.
 #include "algo/digest/hmac.h"
+#include "algo/digest/kdf.h"
 #include "algo/digest/sha256_compress.h"
 
 #include <openssl/core_names.h>
@@ -24,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 DigestKind kindOf(const std::string& name)
 {
-    const auto k = digestByName(u16(name));
+    const auto k = readDigestName(u16(name));
     EXPECT_TRUE(k.has_value()) << name;
     return k.value_or(DigestKind::Sha256);
 }
@@ -32,13 +33,20 @@ DigestKind kindOf(const std::string& name)
 const EVP_MD* evpOf(DigestKind k)
 {
     switch (k) {
-    case DigestKind::Md5: return EVP_md5();
-    case DigestKind::Sha1: return EVP_sha1();
-    case DigestKind::Sha224: return EVP_sha224();
-    case DigestKind::Sha256: return EVP_sha256();
-    case DigestKind::Sha384: return EVP_sha384();
-    case DigestKind::Sha512: return EVP_sha512();
-    case DigestKind::Sm3: return EVP_sm3();
+    case DigestKind::Md5:
+        return EVP_md5();
+    case DigestKind::Sha1:
+        return EVP_sha1();
+    case DigestKind::Sha224:
+        return EVP_sha224();
+    case DigestKind::Sha256:
+        return EVP_sha256();
+    case DigestKind::Sha384:
+        return EVP_sha384();
+    case DigestKind::Sha512:
+        return EVP_sha512();
+    case DigestKind::Sm3:
+        return EVP_sm3();
     }
     return nullptr;
 }
@@ -49,19 +57,9 @@ constexpr DigestKind kAll[] = {DigestKind::Md5,    DigestKind::Sha1,   DigestKin
 Bytes randomBytes(std::mt19937& rng, std::size_t n)
 {
     Bytes b(n);
-    for (auto& v : b) v = static_cast<std::uint8_t>(rng());
+    for (auto& v : b)
+        v = static_cast<std::uint8_t>(rng());
     return b;
-}
-
-TEST(DigestNames, AcceptedSpellingsAndRefusals)
-{
-    EXPECT_EQ(digestByName(u"sha256"), DigestKind::Sha256);
-    EXPECT_EQ(digestByName(u"SHA-512"), DigestKind::Sha512);
-    EXPECT_EQ(digestByName(u"Sm3"), DigestKind::Sm3);
-    EXPECT_EQ(digestByName(u"md5"), DigestKind::Md5);
-    for (const char16_t* bad : {u"", u"SHA", u"SHA-1-", u"SHA 256", u"SHA3-256", u"MD-5", u"sm3\r\n", u"ＳＭ３"})
-        EXPECT_FALSE(digestByName(bad).has_value());
-    for (const DigestKind k : kAll) EXPECT_EQ(digestByName(u16(digestName(k))), k);
 }
 
 TEST(Hmac, PublishedVectors)
@@ -98,10 +96,12 @@ TEST(Hmac, MatchesOpenSslForEveryDigest)
                 unsigned len = 0;
                 hmac(k, key.data(), key.size(), m.data(), m.size(), ours);
                 const std::uint8_t none = 0;  // OpenSSL refuses a null key pointer, even for length 0
-                ASSERT_NE(HMAC(evpOf(k), key.empty() ? &none : key.data(), static_cast<int>(key.size()), m.data(), m.size(), theirs, &len),
+                ASSERT_NE(HMAC(evpOf(k), key.empty() ? &none : key.data(), static_cast<int>(key.size()), m.data(),
+                               m.size(), theirs, &len),
                           nullptr);
                 ASSERT_EQ(len, digestBytes(k));
-                ASSERT_EQ(hexOf(ours, len), hexOf(theirs, len)) << digestName(k) << " key " << keyBytes << " data " << n;
+                ASSERT_EQ(hexOf(ours, len), hexOf(theirs, len))
+                    << digestName(k) << " key " << keyBytes << " data " << n;
             }
         }
     }
@@ -114,7 +114,8 @@ TEST(Hkdf, PublishedVectors)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.where() + " " + r.at("name"));
         const DigestKind k = kindOf(r.at("digest"));
-        const Bytes ikm = bytesFromHex(r.at("ikm")), salt = bytesFromHex(r.at("salt")), info = bytesFromHex(r.at("info"));
+        const Bytes ikm = bytesFromHex(r.at("ikm")), salt = bytesFromHex(r.at("salt")),
+                    info = bytesFromHex(r.at("info"));
         std::uint8_t prk[kMaxDigestBytes];
         hkdfExtract(k, salt.data(), salt.size(), ikm.data(), ikm.size(), prk);
         EXPECT_EQ(hexOf(prk, digestBytes(k)), r.at("prk"));
@@ -135,10 +136,13 @@ Bytes opensslHkdf(DigestKind k, const Bytes& salt, const Bytes& ikm, const Bytes
     OSSL_PARAM params[5];
     int i = 0;
     params[i++] = OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>(md.c_str()), 0);
-    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(ikm.data()), ikm.size());
+    params[i++] =
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(ikm.data()), ikm.size());
     if (!salt.empty())
-        params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<std::uint8_t*>(salt.data()), salt.size());
-    params[i++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<std::uint8_t*>(info.data()), info.size());
+        params[i++] =
+            OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<std::uint8_t*>(salt.data()), salt.size());
+    params[i++] =
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<std::uint8_t*>(info.data()), info.size());
     params[i] = OSSL_PARAM_construct_end();
     Bytes out(length);
     const bool ok = ctx && EVP_KDF_derive(ctx, out.data(), out.size(), params) == 1;
@@ -186,8 +190,10 @@ TEST(Sha256Compress, OneBlockExampleAndBothPathsAgree)
     std::mt19937 rng(1804);
     for (int trial = 0; trial < 1000; ++trial) {
         std::uint32_t a[8], b[8];
-        for (int i = 0; i < 8; ++i) a[i] = b[i] = static_cast<std::uint32_t>(rng());
-        for (auto& v : block) v = static_cast<std::uint8_t>(rng());
+        for (int i = 0; i < 8; ++i)
+            a[i] = b[i] = static_cast<std::uint32_t>(rng());
+        for (auto& v : block)
+            v = static_cast<std::uint8_t>(rng());
         sha256Compress(a, block);
         sha256CompressPortable(b, block);
         ASSERT_TRUE(std::equal(a, a + 8, b)) << trial;
@@ -201,8 +207,9 @@ TEST(Pbkdf2, PublishedVectors)
         const DigestKind k = kindOf(r.at("digest"));
         const Bytes p = bytesFromHex(r.at("password")), s = bytesFromHex(r.at("salt"));
         Bytes dk(static_cast<std::size_t>(std::stoi(r.at("length"))));
-        ASSERT_TRUE(pbkdf2(k, p.data(), p.size(), s.data(), s.size(), static_cast<std::uint32_t>(std::stoul(r.at("iterations"))),
-                           dk.data(), dk.size()));
+        ASSERT_EQ(pbkdf2(k, p.data(), p.size(), s.data(), s.size(),
+                         static_cast<std::uint32_t>(std::stoul(r.at("iterations"))), dk.data(), dk.size()),
+                  platform::RunEnd::Done);
         EXPECT_EQ(hexOf(dk), r.at("dk"));
     }
 }
@@ -217,15 +224,17 @@ TEST(Pbkdf2, MatchesOpenSslForEveryDigest)
                 const Bytes p = randomBytes(rng, rng() % 140), s = randomBytes(rng, rng() % 70);
                 Bytes ours(length), theirs(length);
                 Pbkdf2Trace trace;
-                ASSERT_TRUE(pbkdf2(k, p.data(), p.size(), s.data(), s.size(), iterations, ours.data(), length, &trace));
-                ASSERT_EQ(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(p.data()), static_cast<int>(p.size()), s.data(),
-                                            static_cast<int>(s.size()), static_cast<int>(iterations), evpOf(k),
-                                            static_cast<int>(length), theirs.data()),
+                ASSERT_EQ(pbkdf2(k, p.data(), p.size(), s.data(), s.size(), iterations, ours.data(), length, &trace),
+                          platform::RunEnd::Done);
+                ASSERT_EQ(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(p.data()), static_cast<int>(p.size()),
+                                            s.data(), static_cast<int>(s.size()), static_cast<int>(iterations),
+                                            evpOf(k), static_cast<int>(length), theirs.data()),
                           1);
                 ASSERT_EQ(hexOf(ours), hexOf(theirs)) << digestName(k) << " c " << iterations << " dkLen " << length;
                 // U1 = PRF(P, S || INT(1)); for one iteration T1 = U1.
                 Bytes salted = s;
-                for (const std::uint8_t b : {0, 0, 0, 1}) salted.push_back(b);
+                for (const std::uint8_t b : {0, 0, 0, 1})
+                    salted.push_back(b);
                 std::uint8_t u1[kMaxDigestBytes];
                 hmac(k, p.data(), p.size(), salted.data(), salted.size(), u1);
                 ASSERT_EQ(hexOf(trace.u1), hexOf(u1, h));
@@ -241,21 +250,24 @@ TEST(Pbkdf2, ProgressSeesTheWholeRunAndCanStopIt)
     std::uint8_t dk[40];
     std::uint64_t last = 0, total = 0;
     int calls = 0;
-    ASSERT_TRUE(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 40000, dk, sizeof dk, nullptr, [&](std::uint64_t d, std::uint64_t t) {
-        EXPECT_GE(d, last);
-        last = d;
-        total = t;
-        ++calls;
-        return true;
-    }));
+    ASSERT_EQ(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 40000, dk, sizeof dk, nullptr,
+                     [&](std::uint64_t d, std::uint64_t t) {
+                         EXPECT_GE(d, last);
+                         last = d;
+                         total = t;
+                         ++calls;
+                         return true;
+                     }),
+              platform::RunEnd::Done);
     EXPECT_EQ(total, 80000u);  // two blocks of 32 bytes
     EXPECT_EQ(last, total);
     EXPECT_GT(calls, 2);
-    EXPECT_FALSE(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 40000, dk, sizeof dk, nullptr,
-                        [](std::uint64_t, std::uint64_t) { return false; }));
+    EXPECT_EQ(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 40000, dk, sizeof dk, nullptr,
+                     [](std::uint64_t, std::uint64_t) { return false; }),
+              platform::RunEnd::Cancelled);
     EXPECT_EQ(hexOf(dk, sizeof dk), std::string(80, '0')) << "a stopped run leaves no partial key";
-    EXPECT_FALSE(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 0, dk, sizeof dk));
-    EXPECT_FALSE(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 1, dk, 0));
+    EXPECT_EQ(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 0, dk, sizeof dk), platform::RunEnd::Failed);
+    EXPECT_EQ(pbkdf2(DigestKind::Sha256, p, 1, s, 1, 1, dk, 0), platform::RunEnd::Failed);
 }
 
 }  // namespace

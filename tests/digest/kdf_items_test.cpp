@@ -155,6 +155,35 @@ TEST(KdfItems, RefusalLines)
     }
 }
 
+// The digest field goes through the one digest-name reader: the spellings
+// the RSA and image items took read here too, and give the same text.
+TEST(KdfItems, DigestNamedAsEveryDigestIsNamed)
+{
+    struct Item {
+        Outcome (*fn)(Workbench&);
+        Field digest;
+    };
+    for (const Item item : {Item{calcHmac, Field::InputC}, Item{calcHkdf, Field::InputD}, Item{calcPbkdf2, Field::InputC}}) {
+        auto run = [&item](std::u16string_view name) {
+            Bench b;
+            b.set(Field::InputA, u"0011");
+            b.set(Field::InputB, u"2233");
+            b.set(Field::InputC, u"44");
+            b.set(Field::InputD, item.fn == calcPbkdf2 ? u"2" : u"");
+            b.set(Field::InputE, u"32");
+            b.set(Field::InputG, u"2");
+            b.set(item.digest, name);
+            EXPECT_EQ(item.fn(b.wb), Outcome::Ok) << u8(name) << ": " << u8(b.result());
+            return u8(b.result());
+        };
+        const std::string expected = run(u"SHA256");
+        EXPECT_NE(expected.find("sha256"), std::string::npos);
+        for (const char16_t* name : {u"sha-256", u" SHA 256 ", u"sha_256", u"256", u"Sha256\r\n"})
+            EXPECT_EQ(run(name), expected) << u8(name);
+        EXPECT_EQ(run(u"sm-3"), run(u"SM3"));
+    }
+}
+
 // A host that cancels the run once it has seen some progress.
 struct CancellingHost : WorkbenchHost {
     void messageBox(std::u16string_view) override {}

@@ -173,6 +173,31 @@ std::vector<std::uint8_t> xorOf(const std::string& a, const std::string& b)
     return x;
 }
 
+// InputD goes through the one digest-name reader: every spelling it took
+// before still names its hash, and the digests the encodings do not know
+// are refused with the item's own line.
+TEST(RsaSign, HashNamedAsEveryDigestIsNamed)
+{
+    const OpensslKey& key = opensslKey(1024);
+    test::Bench b;
+    const std::pair<std::u16string, const char*> named[] = {
+        {u"", "SHA-256"},        {u"256", "SHA-256"}, {u"sha256", "SHA-256"},  {u" SHA 256 ", "SHA-256"},
+        {u"sha_384", "SHA-384"}, {u"384", "SHA-384"}, {u"SHA-512", "SHA-512"}, {u"s-h-a-5-1-2", "SHA-512"},
+        {u"MD5", nullptr},       {u"SM3", nullptr},   {u"sha224", nullptr},    {u"SHA3-256", nullptr},
+    };
+    for (const auto& [d, shown] : named) {
+        SCOPED_TRACE(test::u8(d));
+        const Outcome o = run(b, calcRsaSign, {.a = "00", .key = key.privPem, .c = u"1", .d = d});
+        if (shown) {
+            ASSERT_EQ(o, Outcome::Ok) << test::u8(b.result());
+            EXPECT_NE(test::u8(b.result()).find(std::string("mHash = ") + shown + "(M) = "), std::string::npos);
+        } else {
+            EXPECT_EQ(o, Outcome::Failed);
+            EXPECT_EQ(test::u8(b.result()), "InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
+        }
+    }
+}
+
 // The PSS trace holds as a user checks it by hand: S^e is EM, EM is
 // maskedDB || H || bc, H is the hash of M', DB is maskedDB xor dbMask.
 TEST(RsaSign, PssTraceChecksByHand)

@@ -139,6 +139,13 @@ bool applyGuidance(Workbench& wb, std::u16string_view itemName)
         case FieldWrite::Kind::ExecutablePath:
             wb.setField(w.field, platform::displayPath(platform::executablePath()));
             break;
+        case FieldWrite::Kind::ExecutableImage:
+#if defined(_WIN32)
+            wb.setField(w.field, platform::displayPath(platform::executablePath()) + u"@0x0");
+#else
+            wb.setField(w.field, platform::displayPath(platform::executablePath()));
+#endif
+            break;
         case FieldWrite::Kind::CopyOf: {
             const std::u16string copy = wb.field(w.source);
             wb.setField(w.field, copy);

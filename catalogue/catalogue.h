@@ -20,7 +20,10 @@ namespace korvex {
 struct FieldWrite {
     // ExecutablePath: the full path of the running program, a file that
     // exists wherever the tool runs.
-    enum class Kind { Literal, LocalTime, CopyOf, ExecutablePath };
+    // ExecutableImage: the same as an image item's input: as it is where
+    // the program is an ELF file, with "@0x0" (a raw binary at 0) where it
+    // is a Windows program, which no image format describes.
+    enum class Kind { Literal, LocalTime, CopyOf, ExecutablePath, ExecutableImage };
     Field field;
     Kind kind;
     std::u16string_view text;     // Literal
@@ -32,6 +35,7 @@ constexpr FieldWrite put(Field f, std::u16string_view text) { return {f, FieldWr
 constexpr FieldWrite localTime(Field f) { return {f, FieldWrite::Kind::LocalTime, {}}; }
 constexpr FieldWrite copyOf(Field f, Field source) { return {f, FieldWrite::Kind::CopyOf, {}, source}; }
 constexpr FieldWrite executablePath(Field f) { return {f, FieldWrite::Kind::ExecutablePath, {}}; }
+constexpr FieldWrite executableImage(Field f) { return {f, FieldWrite::Kind::ExecutableImage, {}}; }
 
 // One row of the table: one item. Rows are written with designated
 // initialisers; what a row leaves out is empty.

@@ -11,8 +11,14 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>((2 * product + c) / (2LL * c));
 }
 
-int DialogUnits::toPixelsX(int dialogX) const { return mulDiv(dialogX, baseX, 4); }
-int DialogUnits::toPixelsY(int dialogY) const { return mulDiv(dialogY, baseY, 8); }
+int DialogUnits::toPixelsX(int dialogX) const
+{
+    return mulDiv(dialogX, baseX, 4);
+}
+int DialogUnits::toPixelsY(int dialogY) const
+{
+    return mulDiv(dialogY, baseY, 8);
+}
 
 QRect DialogUnits::map(int x, int y, int w, int h) const
 {
@@ -48,10 +54,9 @@ QFont dialogFont()
 
 QFont mainFont(const QStringList& availableFamilies, bool* found)
 {
-    static const char16_t* const kMainFaces[] = {u"SimSun",           u"宋体",
-                                                 u"NSimSun",          u"Noto Sans Mono CJK SC",
-                                                 u"Noto Serif CJK SC", u"AR PL UMing",
-                                                 u"AR PL UMing CN"};
+    static const char16_t* const kMainFaces[] = {
+        u"SimSun",      u"宋体",          u"NSimSun", u"Noto Sans Mono CJK SC", u"Noto Serif CJK SC",
+        u"AR PL UMing", u"AR PL UMing CN"};
     *found = true;
     for (const char16_t* face : kMainFaces) {
         const QString name = QString::fromUtf16(face);

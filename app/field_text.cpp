@@ -79,8 +79,7 @@ Edit diff(QStringView before, QStringView after)
     while (prefix < shorter && before[prefix] == after[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < shorter - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
         ++suffix;
     return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
 }

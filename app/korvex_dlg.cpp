@@ -95,15 +95,15 @@ constexpr FieldPlacement kLabelPlacement[kFieldCount] = {
     // Taller than the dialog's 8 units, each into the free strip over its
     // box: a field's name in Chinese ("InputB 密钥") falls back to a CJK
     // face whose glyphs reach lower than the Latin letters.
-    {7, 7, 312, 9, Across::Fixed, Down::Result},               // "Result"
-    {7, 102, 313, 10, Across::Fixed, Down::RowA},              // "InputA"
-    {7, 159, 314, 11, Across::Fixed, Down::RowB},              // "InputB"
-    {7, 214, 144, 11, Across::Fixed, Down::RowCD},             // "InputC"
-    {171, 216, 143, 11, Across::BesideRightHalf, Down::RowCD}, // "InputD"
-    {12, 270, 143, 11, Across::Fixed, Down::RowEF},            // "InputE"
-    {173, 271, 143, 11, Across::BesideRightHalf, Down::RowEF}, // "InputF"
-    {7, 320, 145, 11, Across::Fixed, Down::RowGH},             // "InputG"
-    {173, 320, 143, 11, Across::BesideRightHalf, Down::RowGH}, // "InputH"
+    {7, 7, 312, 9, Across::Fixed, Down::Result},                // "Result"
+    {7, 102, 313, 10, Across::Fixed, Down::RowA},               // "InputA"
+    {7, 159, 314, 11, Across::Fixed, Down::RowB},               // "InputB"
+    {7, 214, 144, 11, Across::Fixed, Down::RowCD},              // "InputC"
+    {171, 216, 143, 11, Across::BesideRightHalf, Down::RowCD},  // "InputD"
+    {12, 270, 143, 11, Across::Fixed, Down::RowEF},             // "InputE"
+    {173, 271, 143, 11, Across::BesideRightHalf, Down::RowEF},  // "InputF"
+    {7, 320, 145, 11, Across::Fixed, Down::RowGH},              // "InputG"
+    {173, 320, 143, 11, Across::BesideRightHalf, Down::RowGH},  // "InputH"
 };
 
 }  // namespace
@@ -128,16 +128,14 @@ QIcon korvexIcon()
     return icon;
 }
 
-CKorvexDlg::CKorvexDlg(QWidget* parent)
-    : QDialog(parent), m_hIcon(korvexIcon()), wb_(nullptr)
+CKorvexDlg::CKorvexDlg(QWidget* parent) : QDialog(parent), m_hIcon(korvexIcon()), wb_(nullptr)
 {
     exitProcess = [](int status) { std::exit(status); };
     askSavePath = [this] {
-        const QString start = lastSavePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("result.txt"))
-                                                      : lastSavePath_;
-        const QString path =
-            QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
-                                         QStringLiteral("Text files (*.txt);;All files (*)"));
+        const QString start =
+            lastSavePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("result.txt")) : lastSavePath_;
+        const QString path = QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
+                                                          QStringLiteral("Text files (*.txt);;All files (*)"));
         if (!path.isEmpty())
             lastSavePath_ = path;
         return path;
@@ -196,7 +194,8 @@ void CKorvexDlg::DoDataExchange()
     };
     auto makeFieldLabel = [&](Field f) {
         const QString name = qstr(fieldName(f));
-        labels_[static_cast<int>(f)] = makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
+        labels_[static_cast<int>(f)] =
+            makeLabel(name, QStringLiteral("label") + name, kLabelPlacement[static_cast<int>(f)]);
     };
     auto makeList = [this](const QString& name, const FieldPlacement& p) {
         auto* l = new QListWidget(this);
@@ -298,9 +297,20 @@ QList<QWidget*> CKorvexDlg::tabOrder() const
 {
     // Reading order: the left column top to bottom (Result, InputA, InputB,
     // InputC beside InputD, ...), then the right one (the lists, the buttons).
-    return {edit(Field::Result), edit(Field::InputA), edit(Field::InputB), edit(Field::InputC),
-            edit(Field::InputD), edit(Field::InputE), edit(Field::InputF), edit(Field::InputG),
-            edit(Field::InputH), menu_, item_, startCalc_, clearInputA_, exit_};
+    return {edit(Field::Result),
+            edit(Field::InputA),
+            edit(Field::InputB),
+            edit(Field::InputC),
+            edit(Field::InputD),
+            edit(Field::InputE),
+            edit(Field::InputF),
+            edit(Field::InputG),
+            edit(Field::InputH),
+            menu_,
+            item_,
+            startCalc_,
+            clearInputA_,
+            exit_};
 }
 
 void CKorvexDlg::place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows)
@@ -373,18 +383,37 @@ void CKorvexDlg::layoutControls()
             }
         }
         switch (a.across) {
-        case Across::Fixed: break;
-        case Across::Fields: w += fields; break;
-        case Across::LeftHalf: w += leftHalf; break;
-        case Across::RightHalf: x += leftHalf; w += fields - leftHalf; break;
-        case Across::BesideRightHalf: x += leftHalf; break;
-        case Across::BesideLists: x += fields; break;
-        case Across::Lists: x += fields; w += lists; break;
-        case Across::RightEdge: x += dx; break;
+        case Across::Fixed:
+            break;
+        case Across::Fields:
+            w += fields;
+            break;
+        case Across::LeftHalf:
+            w += leftHalf;
+            break;
+        case Across::RightHalf:
+            x += leftHalf;
+            w += fields - leftHalf;
+            break;
+        case Across::BesideRightHalf:
+            x += leftHalf;
+            break;
+        case Across::BesideLists:
+            x += fields;
+            break;
+        case Across::Lists:
+            x += fields;
+            w += lists;
+            break;
+        case Across::RightEdge:
+            x += dx;
+            break;
         }
         int top = 0, extra = 0;
         switch (a.down) {
-        case Down::Result: extra = result; break;
+        case Down::Result:
+            extra = result;
+            break;
         case Down::RowA:
         case Down::RowB:
         case Down::RowCD:
@@ -395,10 +424,19 @@ void CKorvexDlg::layoutControls()
             extra = rowTop(i + 1) - top;
             break;
         }
-        case Down::Menu: extra = menu; break;
-        case Down::Item: top = menu; extra = dy - menu; break;
-        case Down::Bottom: top = dy; break;
-        case Down::BothLists: extra = dy; break;
+        case Down::Menu:
+            extra = menu;
+            break;
+        case Down::Item:
+            top = menu;
+            extra = dy - menu;
+            break;
+        case Down::Bottom:
+            top = dy;
+            break;
+        case Down::BothLists:
+            extra = dy;
+            break;
         }
         a.widget->setGeometry(x, y + top, w, h + (a.grows ? extra : 0));
     }
@@ -807,8 +845,8 @@ void CKorvexDlg::OnSaveResult()
     QString error;
     if (saveResult(path, &error))
         return;
-    const std::u16string text = u"Result not saved to " + QDir::toNativeSeparators(path).toStdU16String() +
-                                u"\r\n" + error.toStdU16String();
+    const std::u16string text =
+        u"Result not saved to " + QDir::toNativeSeparators(path).toStdU16String() + u"\r\n" + error.toStdU16String();
     messageBox(text);
 }
 
@@ -909,10 +947,18 @@ bool CKorvexDlg::eventFilter(QObject* watched, QEvent* event)
             const int page = std::max(1, matches_->viewport()->height() / std::max(1, matches_->sizeHintForRow(0)) - 1);
             int row = matches_->currentRow();
             switch (key->key()) {
-            case Qt::Key_Up: row -= 1; break;
-            case Qt::Key_Down: row += 1; break;
-            case Qt::Key_PageUp: row -= page; break;
-            default: row += page; break;
+            case Qt::Key_Up:
+                row -= 1;
+                break;
+            case Qt::Key_Down:
+                row += 1;
+                break;
+            case Qt::Key_PageUp:
+                row -= page;
+                break;
+            default:
+                row += page;
+                break;
             }
             matches_->setCurrentRow(std::clamp(row, 0, rows - 1));
             return true;
@@ -997,8 +1043,7 @@ void CKorvexDlg::showEvent(QShowEvent* event)
 bool CKorvexDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     const MSG* msg = static_cast<const MSG*>(message);
-    if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND &&
-        (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
+    if (eventType == "windows_generic_MSG" && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
         OnAbout();
         *result = 0;
         return true;

@@ -188,7 +188,7 @@ private:
         std::u16string_view category;
         std::u16string_view item;
     };
-    std::vector<Match> found_;  // one per row of matches_
+    std::vector<Match> found_;       // one per row of matches_
     QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
     // Result's text as "Clear Result" found it, until Result next changes
     // otherwise: the box's undo gives back its display form, this the exact

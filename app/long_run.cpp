@@ -29,39 +29,42 @@ public:
     explicit Recorder(LongRun& run) : run_(run) {}
     void attach(Workbench* wb) { wb_ = wb; }
 
-    void messageBox(std::u16string_view text) override { records.push_back({Record::Kind::Message, Field::Result, std::u16string(text)}); }
+    void messageBox(std::u16string_view text) override
+    {
+        records.push_back({Record::Kind::Message, Field::Result, std::u16string(text)});
+    }
     void resultAppended(std::u16string_view text) override
     {
         records.push_back({Record::Kind::Append, Field::Result, std::u16string(text)});
     }
-    void fieldChanged(Field field) override
-    {
-        records.push_back({Record::Kind::SetField, field, wb_->field(field)});
-    }
-    void addressMap(const AddressMap& map) override
-    {
-        records.push_back({Record::Kind::Map, Field::Result, {}, map});
-    }
+    void fieldChanged(Field field) override { records.push_back({Record::Kind::SetField, field, wb_->field(field)}); }
+    void addressMap(const AddressMap& map) override { records.push_back({Record::Kind::Map, Field::Result, {}, map}); }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
         if (total == 0) {
             // Data of unknown length: the bytes read, each mebibyte.
             const std::uint64_t mib = done >> 20;
             if (run_.shownMib_.exchange(mib) != mib) {
-                QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), done] {
-                    if (run)
-                        run->showBytesRead(done);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &run_,
+                    [run = QPointer<LongRun>(&run_), done] {
+                        if (run)
+                            run->showBytesRead(done);
+                    },
+                    Qt::QueuedConnection);
             }
             return !run_.cancelRequested_.load();
         }
         const int permille = static_cast<int>(done * 1000 / total);
         // Posted only when the bar would move: a thousand posts at most.
         if (run_.shownPermille_.exchange(permille) != permille) {
-            QMetaObject::invokeMethod(&run_, [run = QPointer<LongRun>(&run_), permille] {
-                if (run)
-                    run->showProgress(permille);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &run_,
+                [run = QPointer<LongRun>(&run_), permille] {
+                    if (run)
+                        run->showProgress(permille);
+                },
+                Qt::QueuedConnection);
         }
         return !run_.cancelRequested_.load();
     }
@@ -92,8 +95,7 @@ LongRun::LongRun(CKorvexDlg& dlg) : QObject(&dlg), dlg_(dlg)
 
 bool LongRun::eventFilter(QObject* watched, QEvent* event)
 {
-    if (running() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (running() && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         cancel();
         return true;
     }
@@ -134,7 +136,8 @@ bool LongRun::startIfLong()
     showProgress(0);
     worker_ = std::thread([this, name] {
         runItem(*copy_, name);
-        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(); }, Qt::QueuedConnection);
     });
     return true;
 }

@@ -2,17 +2,16 @@
 #include <cstring>
 
 #include "app/korvex_app.h"
-#include "platform/terminal.h"
 #include "korvex_version.h"
+#include "platform/terminal.h"
 
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: korvex [--version | --help] [Qt options such as -geometry WxH+X+Y]\n"
-    "\n"
-    "Opens the Korvex window: choose a category under Menu and an item under Item,\n"
-    "then press \"StartCalc\". Ctrl+F finds an item by a part of its name or alias.\n"
-    "The same items run headless with korvex-cli (korvex-cli --help).\n";
+constexpr const char* kHelp = "Usage: korvex [--version | --help] [Qt options such as -geometry WxH+X+Y]\n"
+                              "\n"
+                              "Opens the Korvex window: choose a category under Menu and an item under Item,\n"
+                              "then press \"StartCalc\". Ctrl+F finds an item by a part of its name or alias.\n"
+                              "The same items run headless with korvex-cli (korvex-cli --help).\n";
 
 }  // namespace
 

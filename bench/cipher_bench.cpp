@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "algo/cipher/aes.h"
-#include "items/cipher/aes_items.h"
 #include "algo/cipher/des.h"
-#include "items/cipher/des_items.h"
 #include "algo/cipher/sm4.h"
+#include "items/cipher/aes_items.h"
+#include "items/cipher/des_items.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -41,7 +41,8 @@ constexpr std::size_t kDataBytes = 19984;
 std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed)
 {
     std::vector<std::uint8_t> v(n);
-    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(seed + i * 131u + (i >> 7));
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<std::uint8_t>(seed + i * 131u + (i >> 7));
     return v;
 }
 
@@ -50,14 +51,20 @@ const std::vector<std::uint8_t> kIv = pattern(16, 0xf0);
 
 enum Mode { Ecb, Cbc, Ctr };
 
-AesKeySize sizeOf(int bits) { return bits == 128 ? AesKeySize::Aes128 : bits == 192 ? AesKeySize::Aes192 : AesKeySize::Aes256; }
+AesKeySize sizeOf(int bits)
+{
+    return bits == 128 ? AesKeySize::Aes128 : bits == 192 ? AesKeySize::Aes192 : AesKeySize::Aes256;
+}
 
 const EVP_CIPHER* evpAes(int bits, Mode m)
 {
     switch (m) {
-    case Ecb: return bits == 128 ? EVP_aes_128_ecb() : bits == 192 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
-    case Cbc: return bits == 128 ? EVP_aes_128_cbc() : bits == 192 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
-    default: return bits == 128 ? EVP_aes_128_ctr() : bits == 192 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
+    case Ecb:
+        return bits == 128 ? EVP_aes_128_ecb() : bits == 192 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    case Cbc:
+        return bits == 128 ? EVP_aes_128_cbc() : bits == 192 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
+    default:
+        return bits == 128 ? EVP_aes_128_ctr() : bits == 192 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
     }
 }
 
@@ -75,7 +82,8 @@ void oursAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
         } else {
             korvex::aesExpandKey(p, rk, kKey.data());
             if (mode == Ecb) {
-                encrypt ? korvex::aesEcbEncrypt(p, rk, data.data(), blocks) : korvex::aesEcbDecrypt(p, rk, data.data(), blocks);
+                encrypt ? korvex::aesEcbEncrypt(p, rk, data.data(), blocks)
+                        : korvex::aesEcbDecrypt(p, rk, data.data(), blocks);
             } else {
                 encrypt ? korvex::aesCbcEncrypt(p, rk, kIv.data(), data.data(), blocks)
                         : korvex::aesCbcDecrypt(p, rk, kIv.data(), data.data(), blocks);
@@ -230,8 +238,10 @@ void registerAll()
     for (int bits : {128, 192, 256}) {
         for (Mode m : {Ecb, Cbc, Ctr}) {
             for (bool enc : {true, false}) {
-                if (m == Ctr && !enc) continue;  // one operation both ways
-                const std::string name = "aes" + std::to_string(bits) + "_" + modeNames[m] + (enc ? "_encrypt" : "_decrypt");
+                if (m == Ctr && !enc)
+                    continue;  // one operation both ways
+                const std::string name =
+                    "aes" + std::to_string(bits) + "_" + modeNames[m] + (enc ? "_encrypt" : "_decrypt");
                 benchmark::RegisterBenchmark((name + "/ours").c_str(), oursAes, bits, m, enc);
                 benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslAes, bits, m, enc);
             }
@@ -263,7 +273,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
             times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         }
     }
@@ -272,10 +283,12 @@ public:
         std::printf("\n%-24s %14s %14s %10s\n", "CPU time per buffer", "ours", "openssl", "ours/ref");
         for (const auto& [name, t] : times_) {
             const auto slash = name.find("/ours");
-            if (slash == std::string::npos) continue;
+            if (slash == std::string::npos)
+                continue;
             const std::string base = name.substr(0, slash);
             const auto ref = times_.find(base + "/openssl");
-            if (ref == times_.end() || ref->second <= 0) continue;
+            if (ref == times_.end() || ref->second <= 0)
+                continue;
             std::printf("%-24s %11.1f us %11.1f us %10.2f\n", base.c_str(), t / 1000.0, ref->second / 1000.0,
                         t / ref->second);
         }
@@ -292,7 +305,8 @@ int main(int argc, char** argv)
 {
     registerAll();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();

@@ -46,14 +46,38 @@ void engineThroughput(benchmark::State& state, const char* name)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_CrcEngine_Crc8Smbus(benchmark::State& s) { engineThroughput(s, "CRC-8/SMBUS"); }
-void BM_CrcEngine_Crc12Umts(benchmark::State& s) { engineThroughput(s, "CRC-12/UMTS"); }
-void BM_CrcEngine_Crc16Modbus(benchmark::State& s) { engineThroughput(s, "CRC-16/MODBUS"); }
-void BM_CrcEngine_Crc16Xmodem(benchmark::State& s) { engineThroughput(s, "CRC-16/XMODEM"); }
-void BM_CrcEngine_Crc32IsoHdlc(benchmark::State& s) { engineThroughput(s, "CRC-32/ISO-HDLC"); }
-void BM_CrcEngine_Crc32Bzip2(benchmark::State& s) { engineThroughput(s, "CRC-32/BZIP2"); }
-void BM_CrcEngine_Crc64Xz(benchmark::State& s) { engineThroughput(s, "CRC-64/XZ"); }
-void BM_CrcEngine_Crc64Ecma182(benchmark::State& s) { engineThroughput(s, "CRC-64/ECMA-182"); }
+void BM_CrcEngine_Crc8Smbus(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-8/SMBUS");
+}
+void BM_CrcEngine_Crc12Umts(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-12/UMTS");
+}
+void BM_CrcEngine_Crc16Modbus(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-16/MODBUS");
+}
+void BM_CrcEngine_Crc16Xmodem(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-16/XMODEM");
+}
+void BM_CrcEngine_Crc32IsoHdlc(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-32/ISO-HDLC");
+}
+void BM_CrcEngine_Crc32Bzip2(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-32/BZIP2");
+}
+void BM_CrcEngine_Crc64Xz(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-64/XZ");
+}
+void BM_CrcEngine_Crc64Ecma182(benchmark::State& s)
+{
+    engineThroughput(s, "CRC-64/ECMA-182");
+}
 
 void BM_Zlib_Crc32(benchmark::State& state)
 {
@@ -117,7 +141,11 @@ void BM_CrcSearch_GivenWidth(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CrcSearch_GivenWidth)
-    ->Args({8, 64})->Args({16, 64})->Args({24, 64})->Args({32, 64})->Args({64, 256})
+    ->Args({8, 64})
+    ->Args({16, 64})
+    ->Args({24, 64})
+    ->Args({32, 64})
+    ->Args({64, 256})
     ->Unit(benchmark::kMillisecond);
 
 // Width not given: every width the CRC bytes allow (one byte: 3..8, eight

@@ -98,9 +98,8 @@ void sha256sum(benchmark::State& state)
 }
 
 const std::pair<const char*, Algorithm> kSingles[] = {
-    {"CRC-32", Algorithm::Crc32}, {"CRC-32C", Algorithm::Crc32c}, {"MD5", Algorithm::Md5},
-    {"SHA-1", Algorithm::Sha1},   {"SHA-256", Algorithm::Sha256}, {"SHA-512", Algorithm::Sha512},
-    {"SM3", Algorithm::Sm3},
+    {"CRC-32", Algorithm::Crc32},   {"CRC-32C", Algorithm::Crc32c}, {"MD5", Algorithm::Md5}, {"SHA-1", Algorithm::Sha1},
+    {"SHA-256", Algorithm::Sha256}, {"SHA-512", Algorithm::Sha512}, {"SM3", Algorithm::Sm3},
 };
 
 class WallClockReporter : public benchmark::ConsoleReporter {
@@ -136,8 +135,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("file-checksum/all seven", fileChecksum, korvex::filecheck::kAllAlgorithms, 0u)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("file-checksum/all seven, one worker", fileChecksum,
-                                 korvex::filecheck::kAllAlgorithms, 1u)
+    benchmark::RegisterBenchmark("file-checksum/all seven, one worker", fileChecksum, korvex::filecheck::kAllAlgorithms,
+                                 1u)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     WallClockReporter reporter;

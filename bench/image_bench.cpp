@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "algo/image/image.h"
-#include "items/image/image_items.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
+#include "items/image/image_items.h"
 
 namespace {
 
@@ -145,8 +145,8 @@ std::vector<Job> jobs()
          "srec_cat " + hex + " -intel -offset -" + hex08(kBase) + " -o " + out + ".bin -binary"},
         {"bin_to_hex",
          [=] {
-             return runItem(calcImageConvert, {{Field::InputA, bin + "@" + hex08(kBase)}, {Field::InputB, out + ".hex"}}) ==
-                    Outcome::Ok;
+             return runItem(calcImageConvert,
+                            {{Field::InputA, bin + "@" + hex08(kBase)}, {Field::InputB, out + ".hex"}}) == Outcome::Ok;
          },
          "srec_cat " + bin + " -binary -offset " + hex08(kBase) + " -o " + out + ".hex -intel"},
         {"hex_to_srec",
@@ -156,7 +156,8 @@ std::vector<Job> jobs()
          "srec_cat " + hex + " -intel -o " + out + ".srec -motorola"},
         {"crc32_stamp",
          [=] {
-             return runItem(calcImageChecksum, {{Field::InputA, hex}, {Field::InputB, out + "_crc.hex"},
+             return runItem(calcImageChecksum, {{Field::InputA, hex},
+                                                {Field::InputB, out + "_crc.hex"},
                                                 {Field::InputC, "CRC-32"},
                                                 {Field::InputD, hex08(kBase) + "-" + last},
                                                 {Field::InputF, crcAt}}) == Outcome::Ok;

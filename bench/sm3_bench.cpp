@@ -94,8 +94,8 @@ int main(int argc, char** argv)
         const auto ref = reporter.speed.find("BM_OpenSslSm3/" + size);
         if (ref == reporter.speed.end() || ref->second <= 0)
             continue;
-        std::printf("  %8s bytes: %7.1f MB/s vs %7.1f MB/s  ratio %.2f\n", size.c_str(), ours / 1e6,
-                    ref->second / 1e6, ours / ref->second);
+        std::printf("  %8s bytes: %7.1f MB/s vs %7.1f MB/s  ratio %.2f\n", size.c_str(), ours / 1e6, ref->second / 1e6,
+                    ours / ref->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -173,8 +173,8 @@ void BM_Verify(benchmark::State& state)
 {
     const Keys& k = keys();
     for (auto _ : state) {
-        const Sm9Status s = sm9Verify(k.sign, text("Alice"), text("Chinese IBS standard"), k.signature.h,
-                                      k.signature.s);
+        const Sm9Status s =
+            sm9Verify(k.sign, text("Alice"), text("Chinese IBS standard"), k.signature.h, k.signature.s);
         if (s != Sm9Status::Ok)
             state.SkipWithError("verification failed");
     }

@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "catalogue/rows.h"
-#include "text/hex_text.h"
 #include "korvex_version.h"
 #include "platform/local_time.h"
 #include "platform/module_dir.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -15,14 +15,15 @@ namespace {
 std::vector<Category> buildCatalogue()
 {
     // Menu order.
-    std::vector<Category> cats = {rows::checksAndText(), rows::encodings(),  rows::digestsAndCiphers(),
-                                  rows::chineseCiphers(), rows::donate(),     rows::crcAndFiles(),
-                                  rows::firmwareImages(), rows::keysAndCertificates()};
+    std::vector<Category> cats = {
+        rows::checksAndText(), rows::encodings(),   rows::digestsAndCiphers(), rows::chineseCiphers(),
+        rows::donate(),        rows::crcAndFiles(), rows::firmwareImages(),    rows::keysAndCertificates()};
     // The fields a row declares as written are its outputs.
     for (Category& cat : cats)
         for (CatalogueItem& item : cat.items)
             for (const FieldUse& use : item.fields)
-                if (use.written() && std::find(item.outputs.begin(), item.outputs.end(), use.field) == item.outputs.end())
+                if (use.written() &&
+                    std::find(item.outputs.begin(), item.outputs.end(), use.field) == item.outputs.end())
                     item.outputs.push_back(use.field);
     return cats;
 }

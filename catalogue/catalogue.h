@@ -26,16 +26,31 @@ struct FieldWrite {
     enum class Kind { Literal, LocalTime, CopyOf, ExecutablePath, ExecutableImage };
     Field field;
     Kind kind;
-    std::u16string_view text;     // Literal
-    Field source = Field::Result; // CopyOf
+    std::u16string_view text;      // Literal
+    Field source = Field::Result;  // CopyOf
 };
 
 // The example writes, as rows spell them.
-constexpr FieldWrite put(Field f, std::u16string_view text) { return {f, FieldWrite::Kind::Literal, text}; }
-constexpr FieldWrite localTime(Field f) { return {f, FieldWrite::Kind::LocalTime, {}}; }
-constexpr FieldWrite copyOf(Field f, Field source) { return {f, FieldWrite::Kind::CopyOf, {}, source}; }
-constexpr FieldWrite executablePath(Field f) { return {f, FieldWrite::Kind::ExecutablePath, {}}; }
-constexpr FieldWrite executableImage(Field f) { return {f, FieldWrite::Kind::ExecutableImage, {}}; }
+constexpr FieldWrite put(Field f, std::u16string_view text)
+{
+    return {f, FieldWrite::Kind::Literal, text};
+}
+constexpr FieldWrite localTime(Field f)
+{
+    return {f, FieldWrite::Kind::LocalTime, {}};
+}
+constexpr FieldWrite copyOf(Field f, Field source)
+{
+    return {f, FieldWrite::Kind::CopyOf, {}, source};
+}
+constexpr FieldWrite executablePath(Field f)
+{
+    return {f, FieldWrite::Kind::ExecutablePath, {}};
+}
+constexpr FieldWrite executableImage(Field f)
+{
+    return {f, FieldWrite::Kind::ExecutableImage, {}};
+}
 
 // One row of the table: one item. Rows are written with designated
 // initialisers; what a row leaves out is empty.

@@ -1,12 +1,14 @@
 // "校验或字符转换": byte tools, hex text, base64, Modbus CRC.
+#include "catalogue/fields.h"
+#include "catalogue/rows.h"
 #include "items/bytes/items.h"
 #include "items/codec/base64_items.h"
 #include "items/codec/extract_items.h"
 #include "items/crc/crc_items.h"
-#include "catalogue/fields.h"
-#include "catalogue/rows.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 // The byte tools read InputA into a buffer of 15000 bytes (10000 for
@@ -147,5 +149,6 @@ Category checksAndText()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

@@ -11,6 +11,8 @@
 #include "items/sm9/sm9_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 
 namespace {
 
@@ -374,5 +376,6 @@ Category chineseCiphers()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

@@ -5,6 +5,8 @@
 #include "items/filecheck/filecheck_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 // The CRC catalogue's models: one by its name or an alias, or all of them.
@@ -120,5 +122,6 @@ Category crcAndFiles()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

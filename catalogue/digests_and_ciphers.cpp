@@ -1,8 +1,8 @@
 // "摘要或密钥计算": CRCs with any polynomial, digests, HMAC, AES, DES, IDEA,
 // the TEA family, RSA-1024 and Hitag2.
-#include "items/bytes/items.h"
 #include "catalogue/fields.h"
 #include "catalogue/rows.h"
+#include "items/bytes/items.h"
 #include "items/cipher/aead_items.h"
 #include "items/cipher/aes_items.h"
 #include "items/cipher/des_items.h"
@@ -16,6 +16,8 @@
 #include "items/rsa/rsa_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 constexpr std::u16string_view kMacInitExample = u"4F2A9D06C8E1B375";
@@ -393,5 +395,6 @@ Category digestsAndCiphers()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

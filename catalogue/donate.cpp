@@ -2,6 +2,8 @@
 #include "catalogue/rows.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 
 Category donate()
 {
@@ -13,5 +15,6 @@ Category donate()
                   u"问题反馈：https://korvex.example.org/issues"},
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

@@ -1,9 +1,11 @@
 // "字符编码转换": UTF-8, GBK and UTF-16 text as hex, Traditional and Simplified.
-#include "items/codec/encoding_items.h"
 #include "catalogue/fields.h"
 #include "catalogue/rows.h"
+#include "items/codec/encoding_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 // Hex pasted with its prefixes: spaces, 0x, \x and \u are removed first,
@@ -61,5 +63,6 @@ Category encodings()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

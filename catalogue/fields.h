@@ -12,6 +12,8 @@
 #include "workbench/field_spec.h"
 
 namespace korvex::fields {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 
 // --- bytes --------------------------------------------------------------------
 inline const FieldSpec kHexData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
@@ -110,5 +112,6 @@ inline const FieldSpec kInputFile{.zh = u"文件", .en = "file", .option = "file
                                   .ruleZh = u"文件路径", .ruleEn = "a file's path"};
 inline const FieldSpec kOutputFile{.zh = u"输出文件", .en = "output file", .option = "output", .kind = FieldKind::OutputPath,
                                    .ruleZh = u"要写入的文件路径", .ruleEn = "the path of the file to write"};
+// clang-format on
 
 }  // namespace korvex::fields

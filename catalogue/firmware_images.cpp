@@ -6,6 +6,8 @@
 #include "items/image/image_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 const FieldSpec kImageFile{.zh = u"镜像文件", .en = "image file", .option = "input", .kind = FieldKind::Path,
@@ -196,5 +198,6 @@ Category firmwareImages()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

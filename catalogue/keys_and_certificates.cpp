@@ -6,6 +6,8 @@
 #include "items/keys/keys_items.h"
 
 namespace korvex::rows {
+// The rows are laid out by hand, a field or a guidance line at a time.
+// clang-format off
 namespace {
 
 // DER as the key items read it: hex, base64, PEM or a file's path.
@@ -286,5 +288,6 @@ Category keysAndCertificates()
         },
     };
 }
+// clang-format on
 
 }  // namespace korvex::rows

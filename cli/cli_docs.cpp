@@ -167,8 +167,8 @@ std::string docsList(DocsList list)
         const std::string name = utf8(cat.name);
         switch (list) {
         case DocsList::ManItems:
-            s += ".TP\n.B " + roff(name) + "\n" + roff(joined(cat, [](const CatalogueItem& i) { return utf8(i.name); })) +
-                 "\n";
+            s += ".TP\n.B " + roff(name) + "\n" +
+                 roff(joined(cat, [](const CatalogueItem& i) { return utf8(i.name); })) + "\n";
             break;
         case DocsList::ManItemsWithAliases:
             s += ".TP\n.B " + roff(name) + "\n";
@@ -186,8 +186,8 @@ std::string docsList(DocsList list)
                  xml(joined(cat, [](const CatalogueItem& i) { return utf8(i.name); })) + "</li>\n";
             break;
         case DocsList::ReadmeItems:
-            s += "- **" + name + "**: " +
-                 joined(cat, [](const CatalogueItem& i) { return nameWithAlias(i, "`", "`"); }) + "\n";
+            s += "- **" + name +
+                 "**: " + joined(cat, [](const CatalogueItem& i) { return nameWithAlias(i, "`", "`"); }) + "\n";
             break;
         default:
             break;

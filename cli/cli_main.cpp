@@ -84,7 +84,8 @@ Parsed parseCommandLine(int argc, const char* const* argv)
             if (arg.starts_with("--") && arg.size() > 2) {
                 // A field by its declared name (--key, --key-file, --key-bin):
                 // which field it is, the item's row says.
-                FieldSource named{Field::Result, CliOptionKind::FieldText, std::string(arg), {}, std::string(arg.substr(2))};
+                FieldSource named{
+                    Field::Result, CliOptionKind::FieldText, std::string(arg), {}, std::string(arg.substr(2))};
                 for (const auto& [suffix, kind] : {std::pair{std::string_view("-file"), CliOptionKind::FieldFile},
                                                    std::pair{std::string_view("-bin"), CliOptionKind::FieldBin}})
                     if (named.name.size() > suffix.size() && named.name.ends_with(suffix)) {
@@ -176,7 +177,8 @@ public:
             const std::uint64_t mib = done >> 20;
             if (mib != lastMib || !progressShown) {
                 lastMib = mib;
-                shownWidth = std::max(shownWidth, std::fprintf(stderr, "\r%llu bytes", static_cast<unsigned long long>(done)) - 1);
+                shownWidth = std::max(shownWidth,
+                                      std::fprintf(stderr, "\r%llu bytes", static_cast<unsigned long long>(done)) - 1);
                 std::fflush(stderr);
                 progressShown = true;
             }
@@ -211,8 +213,8 @@ struct CliOutcome {
     RunResult run = RunResult::NotFound;
     std::array<std::u16string, kFieldCount> fields;
     std::vector<std::u16string> messages;
-    std::u16string added;  // what the run wrote to Result after what it held
-    std::u16string reason; // the first reason the run noted for refusing, if any
+    std::u16string added;   // what the run wrote to Result after what it held
+    std::u16string reason;  // the first reason the run noted for refusing, if any
 };
 
 // Not run: the one line saying why (exit 2).

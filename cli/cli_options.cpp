@@ -46,18 +46,17 @@ constexpr std::array kOptions = {
     CliOption{CliOptionKind::Help, "--help", "", CliFields::None, "-h", "show this text\n"},
 };
 
-constexpr std::string_view kHelpHead =
-    "Usage: korvex-cli [OPTIONS] ITEM\n"
-    "       korvex-cli --list | --aliases | --version | --help\n"
-    "\n"
-    "Runs one calculation item headlessly, as pressing \"StartCalc\" in the window\n"
-    "would, and prints the final Result text (UTF-8, line ends as in the box).\n"
-    "All nine fields start empty.\n"
-    "\n"
-    "ITEM is the item's exact name (e.g. crc16, 提取Hex数据) or its ASCII alias\n"
-    "(e.g. extract-hex); --list shows both.\n"
-    "\n"
-    "Options, applied in this order:\n";
+constexpr std::string_view kHelpHead = "Usage: korvex-cli [OPTIONS] ITEM\n"
+                                       "       korvex-cli --list | --aliases | --version | --help\n"
+                                       "\n"
+                                       "Runs one calculation item headlessly, as pressing \"StartCalc\" in the window\n"
+                                       "would, and prints the final Result text (UTF-8, line ends as in the box).\n"
+                                       "All nine fields start empty.\n"
+                                       "\n"
+                                       "ITEM is the item's exact name (e.g. crc16, 提取Hex数据) or its ASCII alias\n"
+                                       "(e.g. extract-hex); --list shows both.\n"
+                                       "\n"
+                                       "Options, applied in this order:\n";
 
 constexpr std::string_view kHelpTail =
     "\n"
@@ -148,7 +147,8 @@ std::optional<CliOptionMatch> findCliOption(std::string_view word)
         if (o.fields == CliFields::Inputs || o.fields == CliFields::ResultAndInputs)
             for (std::size_t i = 0; i < kLetters.size(); ++i)
                 if (word == spelt(o.word, kLetters.substr(i, 1)))
-                    return CliOptionMatch{&o, static_cast<Field>(static_cast<int>(Field::InputA) + static_cast<int>(i))};
+                    return CliOptionMatch{&o,
+                                          static_cast<Field>(static_cast<int>(Field::InputA) + static_cast<int>(i))};
     }
     return std::nullopt;
 }

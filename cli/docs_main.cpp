@@ -48,7 +48,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: korvex-docs completion-options|completion-aliases|completion-fields|man-items|man-items-aliases|"
-                         "metainfo-items|readme-items\n       korvex-docs readme README.md\n");
+    std::fprintf(
+        stderr,
+        "usage: korvex-docs completion-options|completion-aliases|completion-fields|man-items|man-items-aliases|"
+        "metainfo-items|readme-items\n       korvex-docs readme README.md\n");
     return 2;
 }

@@ -29,11 +29,12 @@ namespace korvex::fuzz {
 inline constexpr std::size_t kMaxFieldUnits = 100000;
 
 inline constexpr char16_t kAlphabet[] = {
-    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u'a', u'b', u'c', u'd', u'e', u'f',
-    u'A', u'B', u'C', u'D', u'E', u'F', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9',
-    u' ', u'\r', u'\n', u'\t', u',', u'x', u'X', u'\\', u'-', u'+', u'=', u'/', u'g', u'z', u'0', u'-',
-    u'云', u'開', u'€', u'\u3000', u'\uFF10', u'\uFF41', u'\0', u'\xD800', u'\xDC00', u'\xFFFD', u'\u00e9',
-    u'-', u'_', u'M', u'I', u'Q'};
+    u'0',      u'1',      u'2',      u'3',      u'4',  u'5',  u'6',  u'7',      u'8',      u'9',      u'a',
+    u'b',      u'c',      u'd',      u'e',      u'f',  u'A',  u'B',  u'C',      u'D',      u'E',      u'F',
+    u'0',      u'1',      u'2',      u'3',      u'4',  u'5',  u'6',  u'7',      u'8',      u'9',      u' ',
+    u'\r',     u'\n',     u'\t',     u',',      u'x',  u'X',  u'\\', u'-',      u'+',      u'=',      u'/',
+    u'g',      u'z',      u'0',      u'-',      u'云', u'開', u'€',  u'\u3000', u'\uFF10', u'\uFF41', u'\0',
+    u'\xD800', u'\xDC00', u'\xFFFD', u'\u00e9', u'-',  u'_',  u'M',  u'I',      u'Q'};
 inline constexpr std::size_t kAlphabetSize = sizeof kAlphabet / sizeof kAlphabet[0];
 
 struct FuzzCase {
@@ -48,7 +49,11 @@ public:
     Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
     bool empty() const { return p_ >= end_; }
     std::uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
-    std::uint16_t u16() { std::uint16_t lo = byte(); return static_cast<std::uint16_t>(lo | byte() << 8); }
+    std::uint16_t u16()
+    {
+        std::uint16_t lo = byte();
+        return static_cast<std::uint16_t>(lo | byte() << 8);
+    }
     std::string_view take(std::size_t n)
     {
         n = std::min<std::size_t>(n, static_cast<std::size_t>(end_ - p_));

@@ -253,8 +253,7 @@ int main(int argc, char** argv)
         const auto line = [](const char* name, const Bytes& v) { return std::string(name) + " = " + hex(v) + "\r\n"; };
         seed("keys", "rsa-components", 3,
              line("n", rsa.rsa.n) + line("e", rsa.rsa.e) + line("d", rsa.rsa.d) + line("p", rsa.rsa.p) +
-                 line("q", rsa.rsa.q) + line("dP", rsa.rsa.dp) + line("dQ", rsa.rsa.dq) +
-                 line("qInv", rsa.rsa.qinv));
+                 line("q", rsa.rsa.q) + line("dP", rsa.rsa.dp) + line("dQ", rsa.rsa.dq) + line("qInv", rsa.rsa.qinv));
         seed("keys", "rsa-components-public", 3, line("n", rsa.rsa.n) + line("e", rsa.rsa.e));
     }
     // Malformed DER, one seed per fault.

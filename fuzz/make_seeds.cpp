@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "fuzz/fuzz_input.h"
 #include "catalogue/catalogue.h"
+#include "fuzz/fuzz_input.h"
 
 int main(int argc, char** argv)
 {

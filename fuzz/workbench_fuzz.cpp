@@ -96,7 +96,7 @@ std::size_t chooseItem(std::size_t current)
     // First the same number of mutated runs for each, up to the floor.
     if (fewestRuns->mutated < kFloorRuns)
         return stats[current].mutated <= fewestRuns->mutated ? current
-                                                              : static_cast<std::size_t>(fewestRuns - stats.begin());
+                                                             : static_cast<std::size_t>(fewestRuns - stats.begin());
     // Then the same time: "behind" is within a few milliseconds of the least.
     auto leastTime = std::min_element(stats.begin(), stats.end(),
                                       [](const ItemStats& a, const ItemStats& b) { return a.time < b.time; });
@@ -121,20 +121,20 @@ void writeReport()
             leastName = std::string(items[i]->alias);
         }
         char line[160];
-        std::snprintf(line, sizeof line, "item %-28s runs %9llu  mutated %9llu  %8.3f ms/run\n",
-                      std::string(items[i]->alias).c_str(), static_cast<unsigned long long>(st.runs),
-                      static_cast<unsigned long long>(st.mutated),
-                      st.runs ? std::chrono::duration<double, std::milli>(st.time).count() / static_cast<double>(st.runs)
-                              : 0.0);
+        std::snprintf(
+            line, sizeof line, "item %-28s runs %9llu  mutated %9llu  %8.3f ms/run\n",
+            std::string(items[i]->alias).c_str(), static_cast<unsigned long long>(st.runs),
+            static_cast<unsigned long long>(st.mutated),
+            st.runs ? std::chrono::duration<double, std::milli>(st.time).count() / static_cast<double>(st.runs) : 0.0);
         text += line;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - s.start).count();
     char line[200];
     std::snprintf(line, sizeof line,
                   "items %zu  runs %llu  mutated %llu  in %.0f s: %.0f runs/s; fewest mutated runs %llu (%s)\n",
-                  items.size(), static_cast<unsigned long long>(runs), static_cast<unsigned long long>(mutated), seconds,
-                  seconds > 0 ? static_cast<double>(runs) / seconds : 0.0, static_cast<unsigned long long>(leastMutated),
-                  leastName.c_str());
+                  items.size(), static_cast<unsigned long long>(runs), static_cast<unsigned long long>(mutated),
+                  seconds, seconds > 0 ? static_cast<double>(runs) / seconds : 0.0,
+                  static_cast<unsigned long long>(leastMutated), leastName.c_str());
     text += line;
     if (const char* path = std::getenv("KORVEX_FUZZ_REPORT"); path && *path)
         std::ofstream(path, std::ios::binary) << text;
@@ -172,9 +172,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     State& s = state();
     s.stats.resize(allItems().size());
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                      : std::filesystem::temp_directory_path(ec);
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path(ec);
     s.scratch = base / ("korvex-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(s.scratch, ec);
     std::string bytes;
@@ -186,8 +186,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int)
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned int)
 {
     size = LLVMFuzzerMutate(data, size, maxSize);
     if (size == 0 || maxSize == 0)

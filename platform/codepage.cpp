@@ -93,8 +93,7 @@ std::u16string utf8ToUtf16(std::string_view utf8)
         return out;
     UErrorCode status = U_ZERO_ERROR;
     int32_t need = 0;
-    u_strFromUTF8WithSub(nullptr, 0, &need, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD,
-                         nullptr, &status);
+    u_strFromUTF8WithSub(nullptr, 0, &need, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
     out.resize(static_cast<std::size_t>(need));
     status = U_ZERO_ERROR;
     u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), need, nullptr, utf8.data(),

@@ -1,9 +1,9 @@
 #include "platform/terminal.h"
 
 #if defined(_WIN32)
-#include <windows.h>
 #include <cstdio>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif

@@ -7,6 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+echo "== layout"
+bash scripts/format-check.sh
+
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

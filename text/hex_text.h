@@ -49,8 +49,7 @@ std::uint32_t wideToUlong16(std::u16string_view piece);
 // Wide text to code page 936 bytes, followed by one 0 byte. When the bytes and
 // the terminator do not fit `capacity`, nothing is written, outLength
 // included (callers preset it to 0).
-void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text,
-                    std::int32_t& outLength);
+void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_view text, std::int32_t& outLength);
 
 // One printf-style format per byte ("%02x ", "%02X ", "%02x", "0x%02x, ",
 // "\\x%02x", ...), pieces joined with nothing between them.

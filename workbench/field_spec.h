@@ -16,17 +16,17 @@
 namespace korvex {
 
 enum class FieldKind {
-    Hex,        // bytes as hex, by the one hex rule
-    SecretHex,  // the same, wiped after use (keys, random numbers)
-    Text,       // text, used as typed (its encoding in the rule)
-    TextOrHex,  // hex, base64, PEM or a file's path (key and data boxes)
-    Number,     // decimal or 0x hex, within a range
-    Choice,     // one of a few values
-    Path,       // a file that is read
-    OutputPath, // a file that is written
-    Key,        // a key in one of the forms key-convert reads
-    Signature,  // a signature as raw bytes or DER
-    Output,     // only written by the item (a table, a trace, a result)
+    Hex,         // bytes as hex, by the one hex rule
+    SecretHex,   // the same, wiped after use (keys, random numbers)
+    Text,        // text, used as typed (its encoding in the rule)
+    TextOrHex,   // hex, base64, PEM or a file's path (key and data boxes)
+    Number,      // decimal or 0x hex, within a range
+    Choice,      // one of a few values
+    Path,        // a file that is read
+    OutputPath,  // a file that is written
+    Key,         // a key in one of the forms key-convert reads
+    Signature,   // a signature as raw bytes or DER
+    Output,      // only written by the item (a table, a trace, a result)
 };
 
 // One value of a choice and what it means.
@@ -37,9 +37,9 @@ struct FieldChoice {
 };
 
 struct FieldSpec {
-    std::u16string_view zh;  // short name: 数据, 密钥, 模式 ...
-    std::string_view en;     // data, key, mode ...
-    std::string_view option; // korvex-cli's --option: lower case, digits, '-'
+    std::u16string_view zh;   // short name: 数据, 密钥, 模式 ...
+    std::string_view en;      // data, key, mode ...
+    std::string_view option;  // korvex-cli's --option: lower case, digits, '-'
     FieldKind kind;
     // What it takes, one short phrase in each language ("16、24或32字节",
     // "16, 24 or 32 bytes"); shown as the tooltip, the placeholder and in
@@ -47,8 +47,8 @@ struct FieldSpec {
     std::u16string_view ruleZh = {};
     std::string_view ruleEn = {};
     std::vector<FieldChoice> choices = {};
-    bool optional = false;              // may be left empty
-    std::u16string_view whenEmpty = {}; // what an empty box means, if anything
+    bool optional = false;               // may be left empty
+    std::u16string_view whenEmpty = {};  // what an empty box means, if anything
 };
 
 // A field of a row: which box, what it is, and whether the item reads it,
@@ -63,9 +63,18 @@ struct FieldUse {
     bool written() const { return mode != Mode::Read; }
 };
 
-constexpr FieldUse in(Field f, const FieldSpec& spec) { return {f, &spec, FieldUse::Mode::Read}; }
-constexpr FieldUse out(Field f, const FieldSpec& spec) { return {f, &spec, FieldUse::Mode::Write}; }
-constexpr FieldUse inOut(Field f, const FieldSpec& spec) { return {f, &spec, FieldUse::Mode::ReadWrite}; }
+constexpr FieldUse in(Field f, const FieldSpec& spec)
+{
+    return {f, &spec, FieldUse::Mode::Read};
+}
+constexpr FieldUse out(Field f, const FieldSpec& spec)
+{
+    return {f, &spec, FieldUse::Mode::Write};
+}
+constexpr FieldUse inOut(Field f, const FieldSpec& spec)
+{
+    return {f, &spec, FieldUse::Mode::ReadWrite};
+}
 
 std::string_view fieldKindName(FieldKind kind);  // "hex", "secret hex", ...
 

@@ -28,9 +28,8 @@ std::size_t findZero(const std::u16string& s, std::size_t from)
 
 std::u16string_view fieldName(Field field)
 {
-    static constexpr std::u16string_view kNames[kFieldCount] = {
-        u"Result", u"InputA", u"InputB", u"InputC", u"InputD",
-        u"InputE", u"InputF", u"InputG", u"InputH"};
+    static constexpr std::u16string_view kNames[kFieldCount] = {u"Result", u"InputA", u"InputB", u"InputC", u"InputD",
+                                                                u"InputE", u"InputF", u"InputG", u"InputH"};
     return kNames[static_cast<int>(field)];
 }
 

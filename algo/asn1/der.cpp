@@ -316,27 +316,48 @@ int number(std::span<const std::uint8_t> s, std::size_t at, std::size_t count)
 std::string_view derFaultText(DerFault fault)
 {
     switch (fault) {
-    case DerFault::None: return "no fault";
-    case DerFault::Empty: return "no data";
-    case DerFault::TooLarge: return "too large";
-    case DerFault::TruncatedHeader: return "data ends inside tag or length";
-    case DerFault::TagNumberNonMinimal: return "tag number not in its shortest form";
-    case DerFault::TagNumberTooLarge: return "tag number above 32 bits";
-    case DerFault::IndefiniteLength: return "indefinite length (BER, not DER)";
-    case DerFault::ReservedLength: return "reserved length octet 0xff";
-    case DerFault::LengthNonMinimal: return "length not in its shortest form";
-    case DerFault::LengthTooLarge: return "length of more than 8 octets";
-    case DerFault::LengthBeyondData: return "length runs past the end of the data";
-    case DerFault::TrailingBytes: return "trailing bytes after the outermost element";
-    case DerFault::TooDeep: return "nesting too deep";
-    case DerFault::EndOfContents: return "end-of-contents tag (BER, not DER)";
-    case DerFault::ConstructedPrimitive: return "constructed form of a primitive type";
-    case DerFault::PrimitiveConstructed: return "SEQUENCE or SET in primitive form";
-    case DerFault::BadBoolean: return "BOOLEAN not one octet 00 or ff";
-    case DerFault::BadNull: return "NULL with contents";
-    case DerFault::BadInteger: return "INTEGER empty or not in its shortest form";
-    case DerFault::BadBitString: return "BIT STRING with a bad unused-bits octet";
-    case DerFault::BadObjectIdentifier: return "malformed OBJECT IDENTIFIER";
+    case DerFault::None:
+        return "no fault";
+    case DerFault::Empty:
+        return "no data";
+    case DerFault::TooLarge:
+        return "too large";
+    case DerFault::TruncatedHeader:
+        return "data ends inside tag or length";
+    case DerFault::TagNumberNonMinimal:
+        return "tag number not in its shortest form";
+    case DerFault::TagNumberTooLarge:
+        return "tag number above 32 bits";
+    case DerFault::IndefiniteLength:
+        return "indefinite length (BER, not DER)";
+    case DerFault::ReservedLength:
+        return "reserved length octet 0xff";
+    case DerFault::LengthNonMinimal:
+        return "length not in its shortest form";
+    case DerFault::LengthTooLarge:
+        return "length of more than 8 octets";
+    case DerFault::LengthBeyondData:
+        return "length runs past the end of the data";
+    case DerFault::TrailingBytes:
+        return "trailing bytes after the outermost element";
+    case DerFault::TooDeep:
+        return "nesting too deep";
+    case DerFault::EndOfContents:
+        return "end-of-contents tag (BER, not DER)";
+    case DerFault::ConstructedPrimitive:
+        return "constructed form of a primitive type";
+    case DerFault::PrimitiveConstructed:
+        return "SEQUENCE or SET in primitive form";
+    case DerFault::BadBoolean:
+        return "BOOLEAN not one octet 00 or ff";
+    case DerFault::BadNull:
+        return "NULL with contents";
+    case DerFault::BadInteger:
+        return "INTEGER empty or not in its shortest form";
+    case DerFault::BadBitString:
+        return "BIT STRING with a bad unused-bits octet";
+    case DerFault::BadObjectIdentifier:
+        return "malformed OBJECT IDENTIFIER";
     case DerFault::TooManyElements:
         return "more elements than a key has";
     }

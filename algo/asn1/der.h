@@ -38,11 +38,10 @@ enum class TagClass : std::uint8_t { Universal = 0, Application = 1, ContextSpec
 
 // Universal tag numbers (X.680, 8.4).
 namespace tag {
-inline constexpr std::uint32_t Boolean = 1, Integer = 2, BitString = 3, OctetString = 4, Null = 5,
-                               ObjectIdentifier = 6, Enumerated = 10, Utf8String = 12, Sequence = 16, Set = 17,
-                               NumericString = 18, PrintableString = 19, T61String = 20, Ia5String = 22,
-                               UtcTime = 23, GeneralizedTime = 24, VisibleString = 26, UniversalString = 28,
-                               BmpString = 30;
+inline constexpr std::uint32_t Boolean = 1, Integer = 2, BitString = 3, OctetString = 4, Null = 5, ObjectIdentifier = 6,
+                               Enumerated = 10, Utf8String = 12, Sequence = 16, Set = 17, NumericString = 18,
+                               PrintableString = 19, T61String = 20, Ia5String = 22, UtcTime = 23, GeneralizedTime = 24,
+                               VisibleString = 26, UniversalString = 28, BmpString = 30;
 }  // namespace tag
 
 struct Node {

@@ -14,9 +14,12 @@ FileWriteResult replaceFileContents(const std::filesystem::path& target, const s
     file.write(data, n);
     const platform::ReplacingFile::Outcome done = file.commit();
     switch (done.failed) {
-    case platform::ReplacingFile::Stage::Done: return {};
-    case platform::ReplacingFile::Stage::Write: return {FileWriteStatus::WriteFailed, done.error};
-    case platform::ReplacingFile::Stage::Rename: break;
+    case platform::ReplacingFile::Stage::Done:
+        return {};
+    case platform::ReplacingFile::Stage::Write:
+        return {FileWriteStatus::WriteFailed, done.error};
+    case platform::ReplacingFile::Stage::Rename:
+        break;
     }
     return {FileWriteStatus::CreateFailed, done.error};
 }

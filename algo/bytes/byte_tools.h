@@ -43,11 +43,9 @@ std::vector<std::uint8_t> invertBytes(std::span<const std::uint8_t> data);
 // emitted and the scan continues behind the match; otherwise the byte is
 // copied. An empty find pattern never matches; replacements are not scanned
 // again. Returns nothing when the output would exceed `outputCapacity`.
-std::optional<std::vector<std::uint8_t>> replacePatterns(std::span<const std::uint8_t> data,
-                                                          std::span<const std::uint8_t> find1,
-                                                          std::span<const std::uint8_t> replace1,
-                                                          std::span<const std::uint8_t> find2,
-                                                          std::span<const std::uint8_t> replace2,
-                                                          std::size_t outputCapacity);
+std::optional<std::vector<std::uint8_t>>
+replacePatterns(std::span<const std::uint8_t> data, std::span<const std::uint8_t> find1,
+                std::span<const std::uint8_t> replace1, std::span<const std::uint8_t> find2,
+                std::span<const std::uint8_t> replace2, std::size_t outputCapacity);
 
 }  // namespace korvex::bytes

@@ -25,8 +25,8 @@ using Block16 = std::array<std::uint8_t, 16>;
 // ---- CMAC -----------------------------------------------------------------
 
 struct CmacTrace {
-    Block16 l{};     // E(K, 0^128)
-    Block16 k1{};    // the subkeys of SP 800-38B, 6.1
+    Block16 l{};   // E(K, 0^128)
+    Block16 k1{};  // the subkeys of SP 800-38B, 6.1
     Block16 k2{};
     Block16 last{};  // the last block after padding and the XOR with K1 or K2
 };
@@ -44,11 +44,11 @@ inline constexpr std::size_t kGcmMinTagBytes = 4;
 inline constexpr std::size_t kGcmMaxTagBytes = 16;
 
 struct GcmTrace {
-    Block16 h{};                   // the hash subkey E(K, 0^128)
-    Block16 j0{};                  // the pre-counter block
-    std::vector<Block16> ghash;    // the GHASH accumulator after each block of A, C and the length block
-    Block16 s{};                   // GHASH(H, A, C)
-    Block16 t{};                   // E(K, J0) xor S, before truncation
+    Block16 h{};                 // the hash subkey E(K, 0^128)
+    Block16 j0{};                // the pre-counter block
+    std::vector<Block16> ghash;  // the GHASH accumulator after each block of A, C and the length block
+    Block16 s{};                 // GHASH(H, A, C)
+    Block16 t{};                 // E(K, J0) xor S, before truncation
 };
 
 // SP 800-38D, 7.1: encrypts `length` bytes in place and writes a tag of
@@ -72,13 +72,16 @@ inline constexpr std::size_t kCcmMinNonceBytes = 7;
 inline constexpr std::size_t kCcmMaxNonceBytes = 13;
 
 // A CCM tag length: 4, 6, 8, 10, 12, 14 or 16 (SP 800-38C, A.1).
-constexpr bool ccmTagBytesValid(std::size_t t) { return t >= 4 && t <= 16 && t % 2 == 0; }
+constexpr bool ccmTagBytesValid(std::size_t t)
+{
+    return t >= 4 && t <= 16 && t % 2 == 0;
+}
 
 struct CcmTrace {
-    Block16 b0{};                  // the first formatted block (flags, nonce, Q)
+    Block16 b0{};                    // the first formatted block (flags, nonce, Q)
     std::vector<Block16> aadBlocks;  // the associated data with its length encoding, padded
-    std::vector<Block16> chain;    // the CBC-MAC chain Y0, Y1, ... (one per formatted block)
-    std::vector<Block16> counters;  // Ctr0, Ctr1, ... (Ctr0 gives the tag's mask)
+    std::vector<Block16> chain;      // the CBC-MAC chain Y0, Y1, ... (one per formatted block)
+    std::vector<Block16> counters;   // Ctr0, Ctr1, ... (Ctr0 gives the tag's mask)
 };
 
 // Why a CCM call was refused.

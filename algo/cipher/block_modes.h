@@ -31,14 +31,16 @@ namespace modes {
 template <std::size_t B>
 inline void xorBlock(std::uint8_t* dst, const std::uint8_t* src)
 {
-    for (std::size_t i = 0; i < B; ++i) dst[i] ^= src[i];
+    for (std::size_t i = 0; i < B; ++i)
+        dst[i] ^= src[i];
 }
 
 // ECB over `blocks` whole blocks from `in` to `out` (may be the same buffer).
 template <std::size_t B, class F>
 void ecb(const F& f, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
 {
-    for (std::size_t b = 0; b < blocks; ++b) f(in + B * b, out + B * b);
+    for (std::size_t b = 0; b < blocks; ++b)
+        f(in + B * b, out + B * b);
 }
 
 // CBC in place. The IV is only read: decryption over the same IV undoes
@@ -76,7 +78,8 @@ template <std::size_t B>
 inline void ctrIncrement(std::uint8_t* counter)
 {
     for (std::size_t i = B; i-- > 0;) {
-        if (++counter[i] != 0) return;  // no carry out of this byte
+        if (++counter[i] != 0)
+            return;  // no carry out of this byte
     }
 }
 
@@ -98,7 +101,8 @@ void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size
     }
     if (off < length) {
         encrypt(counter, keystream);
-        for (std::size_t i = 0; off + i < length; ++i) data[off + i] ^= keystream[i];
+        for (std::size_t i = 0; off + i < length; ++i)
+            data[off + i] ^= keystream[i];
     }
     platform::secureWipe(keystream, sizeof keystream);
 }
@@ -118,7 +122,8 @@ void cbcMacChain(const F& encrypt, const std::uint8_t* iv, const std::uint8_t* d
 {
     std::memcpy(x, iv, B);
     for (std::size_t b = 0; b < blocks; ++b) {
-        if (b != 0) encrypt(x, x);
+        if (b != 0)
+            encrypt(x, x);
         xorBlock<B>(x, data + B * b);
     }
 }

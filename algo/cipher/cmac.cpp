@@ -12,7 +12,8 @@ namespace {
 void doubleBlock(const std::uint8_t* in, std::uint8_t* out)
 {
     const std::uint8_t carry = in[0] >> 7;
-    for (int i = 0; i < 15; ++i) out[i] = static_cast<std::uint8_t>((in[i] << 1) | (in[i + 1] >> 7));
+    for (int i = 0; i < 15; ++i)
+        out[i] = static_cast<std::uint8_t>((in[i] << 1) | (in[i + 1] >> 7));
     out[15] = static_cast<std::uint8_t>((in[15] << 1) ^ (0x87 & (0 - carry)));
 }
 
@@ -23,7 +24,8 @@ bool equalConstantTime(const std::uint8_t* a, const std::uint8_t* b, std::size_t
     // Every byte is read whatever the earlier ones held; volatile keeps the
     // compiler from ending the loop at the first difference.
     volatile std::uint8_t diff = 0;
-    for (std::size_t i = 0; i < length; ++i) diff = static_cast<std::uint8_t>(diff | (a[i] ^ b[i]));
+    for (std::size_t i = 0; i < length; ++i)
+        diff = static_cast<std::uint8_t>(diff | (a[i] ^ b[i]));
     return diff == 0;
 }
 
@@ -43,8 +45,10 @@ void cmac(const BlockCipher& cipher, const std::uint8_t* message, std::size_t le
     std::uint8_t last[16] = {};
     const std::size_t lastOffset = 16 * (n - 1);
     const std::size_t lastBytes = length - lastOffset;
-    if (lastBytes != 0) std::memcpy(last, message + lastOffset, lastBytes);
-    if (!complete) last[lastBytes] = 0x80;
+    if (lastBytes != 0)
+        std::memcpy(last, message + lastOffset, lastBytes);
+    if (!complete)
+        last[lastBytes] = 0x80;
     modes::xorBlock<16>(last, complete ? k1 : k2);
 
     std::uint8_t x[16] = {};

@@ -20,62 +20,52 @@ constexpr std::uint32_t rotl32(std::uint32_t x, int n)
     n &= 31;
     return n == 0 ? x : (x << n) | (x >> (32 - n));
 }
-constexpr std::uint32_t rotr32(std::uint32_t x, int n) { return rotl32(x, 32 - (n & 31)); }
+constexpr std::uint32_t rotr32(std::uint32_t x, int n)
+{
+    return rotl32(x, 32 - (n & 31));
+}
 
 // FIPS 46-3, the selection functions S1..S8, each as four rows of 16.
 constexpr std::uint8_t kSboxes[8][64] = {
-    {14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7,
-     0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11, 9, 5, 3, 8,
-     4, 1, 14, 8, 13, 6, 2, 11, 15, 12, 9, 7, 3, 10, 5, 0,
-     15, 12, 8, 2, 4, 9, 1, 7, 5, 11, 3, 14, 10, 0, 6, 13},
-    {15, 1, 8, 14, 6, 11, 3, 4, 9, 7, 2, 13, 12, 0, 5, 10,
-     3, 13, 4, 7, 15, 2, 8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
-     0, 14, 7, 11, 10, 4, 13, 1, 5, 8, 12, 6, 9, 3, 2, 15,
-     13, 8, 10, 1, 3, 15, 4, 2, 11, 6, 7, 12, 0, 5, 14, 9},
-    {10, 0, 9, 14, 6, 3, 15, 5, 1, 13, 12, 7, 11, 4, 2, 8,
-     13, 7, 0, 9, 3, 4, 6, 10, 2, 8, 5, 14, 12, 11, 15, 1,
-     13, 6, 4, 9, 8, 15, 3, 0, 11, 1, 2, 12, 5, 10, 14, 7,
-     1, 10, 13, 0, 6, 9, 8, 7, 4, 15, 14, 3, 11, 5, 2, 12},
-    {7, 13, 14, 3, 0, 6, 9, 10, 1, 2, 8, 5, 11, 12, 4, 15,
-     13, 8, 11, 5, 6, 15, 0, 3, 4, 7, 2, 12, 1, 10, 14, 9,
-     10, 6, 9, 0, 12, 11, 7, 13, 15, 1, 3, 14, 5, 2, 8, 4,
-     3, 15, 0, 6, 10, 1, 13, 8, 9, 4, 5, 11, 12, 7, 2, 14},
-    {2, 12, 4, 1, 7, 10, 11, 6, 8, 5, 3, 15, 13, 0, 14, 9,
-     14, 11, 2, 12, 4, 7, 13, 1, 5, 0, 15, 10, 3, 9, 8, 6,
-     4, 2, 1, 11, 10, 13, 7, 8, 15, 9, 12, 5, 6, 3, 0, 14,
-     11, 8, 12, 7, 1, 14, 2, 13, 6, 15, 0, 9, 10, 4, 5, 3},
-    {12, 1, 10, 15, 9, 2, 6, 8, 0, 13, 3, 4, 14, 7, 5, 11,
-     10, 15, 4, 2, 7, 12, 9, 5, 6, 1, 13, 14, 0, 11, 3, 8,
-     9, 14, 15, 5, 2, 8, 12, 3, 7, 0, 4, 10, 1, 13, 11, 6,
-     4, 3, 2, 12, 9, 5, 15, 10, 11, 14, 1, 7, 6, 0, 8, 13},
-    {4, 11, 2, 14, 15, 0, 8, 13, 3, 12, 9, 7, 5, 10, 6, 1,
-     13, 0, 11, 7, 4, 9, 1, 10, 14, 3, 5, 12, 2, 15, 8, 6,
-     1, 4, 11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5, 9, 2,
-     6, 11, 13, 8, 1, 4, 10, 7, 9, 5, 0, 15, 14, 2, 3, 12},
-    {13, 2, 8, 4, 6, 15, 11, 1, 10, 9, 3, 14, 5, 0, 12, 7,
-     1, 15, 13, 8, 10, 3, 7, 4, 12, 5, 6, 11, 0, 14, 9, 2,
-     7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8,
-     2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11},
+    {14, 4,  13, 1, 2,  15, 11, 8, 3, 10, 6, 12, 5,  9,  0,  7,  0,  15, 7,  4,  14, 2,
+     13, 1,  10, 6, 12, 11, 9,  5, 3, 8,  4, 1,  14, 8,  13, 6,  2,  11, 15, 12, 9,  7,
+     3,  10, 5,  0, 15, 12, 8,  2, 4, 9,  1, 7,  5,  11, 3,  14, 10, 0,  6,  13},
+    {15, 1,  8, 14, 6,  11, 3,  4, 9, 7, 2,  13, 12, 0, 5, 10, 3,  13, 4,  7, 15, 2,  8, 14, 12, 0, 1, 10, 6, 9, 11, 5,
+     0,  14, 7, 11, 10, 4,  13, 1, 5, 8, 12, 6,  9,  3, 2, 15, 13, 8,  10, 1, 3,  15, 4, 2,  11, 6, 7, 12, 0, 5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7, 11, 4,  2,  8,  13, 7, 0,  9, 3, 4,
+     6,  10, 2,  8,  5, 14, 12, 11, 15, 1,  13, 6, 4,  9,  8,  15, 3,  0, 11, 1, 2, 12,
+     5,  10, 14, 7,  1, 10, 13, 0,  6,  9,  8,  7, 4,  15, 14, 3,  11, 5, 2,  12},
+    {7, 13, 14, 3, 0, 6,  9, 10, 1,  2, 8,  5, 11, 12, 4,  15, 13, 8,  11, 5, 6, 15,
+     0, 3,  4,  7, 2, 12, 1, 10, 14, 9, 10, 6, 9,  0,  12, 11, 7,  13, 15, 1, 3, 14,
+     5, 2,  8,  4, 3, 15, 0, 6,  10, 1, 13, 8, 9,  4,  5,  11, 12, 7,  2,  14},
+    {2,  12, 4, 1,  7,  10, 11, 6, 8, 5,  3, 15, 13, 0,  14, 9,  14, 11, 2,  12, 4,  7,
+     13, 1,  5, 0,  15, 10, 3,  9, 8, 6,  4, 2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,
+     6,  3,  0, 14, 11, 8,  12, 7, 1, 14, 2, 13, 6,  15, 0,  9,  10, 4,  5,  3},
+    {12, 1,  10, 15, 9,  2,  6, 8,  0, 13, 3,  4,  14, 7,  5, 11, 10, 15, 4, 2, 7, 12,
+     9,  5,  6,  1,  13, 14, 0, 11, 3, 8,  9,  14, 15, 5,  2, 8,  12, 3,  7, 0, 4, 10,
+     1,  13, 11, 6,  4,  3,  2, 12, 9, 5,  15, 10, 11, 14, 1, 7,  6,  0,  8, 13},
+    {4, 11, 2,  14, 15, 0, 8, 13, 3,  12, 9, 7, 5, 10, 6, 1, 13, 0,  11, 7, 4, 9, 1,  10, 14, 3, 5, 12, 2,  15, 8, 6,
+     1, 4,  11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5,  9, 2, 6,  11, 13, 8, 1, 4, 10, 7,  9,  5, 0, 15, 14, 2,  3, 12},
+    {13, 2,  8, 4, 6, 15, 11, 1, 10, 9, 3,  14, 5,  0, 12, 7, 1, 15, 13, 8, 10, 3,  7, 4,  12, 5,  6, 11, 0, 14, 9, 2,
+     7,  11, 4, 1, 9, 12, 14, 2, 0,  6, 10, 13, 15, 3, 5,  8, 2, 1,  14, 7, 4,  10, 8, 13, 15, 12, 9, 0,  3, 5,  6, 11},
 };
 
 // FIPS 46-3, the permutation P (1-based bit numbers, bit 1 = most significant).
-constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1, 15, 23, 26, 5, 18, 31, 10,
-                                 2, 8, 24, 14, 32, 27, 3, 9, 19, 13, 30, 6, 22, 11, 4, 25};
+constexpr std::uint8_t kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                 2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
 
 // FIPS 46-3 PC-1 minus one: 0-based key bit numbers (bit 0 = top bit of byte 0).
-constexpr std::uint8_t kPc1[56] = {56, 48, 40, 32, 24, 16, 8,  0,  57, 49, 41, 33, 25, 17,
-                                   9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43, 35,
-                                   62, 54, 46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21,
-                                   13, 5,  60, 52, 44, 36, 28, 20, 12, 4,  27, 19, 11, 3};
+constexpr std::uint8_t kPc1[56] = {56, 48, 40, 32, 24, 16, 8,  0,  57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42,
+                                   34, 26, 18, 10, 2,  59, 51, 43, 35, 62, 54, 46, 38, 30, 22, 14, 6,  61, 53,
+                                   45, 37, 29, 21, 13, 5,  60, 52, 44, 36, 28, 20, 12, 4,  27, 19, 11, 3};
 
 // Cumulative left rotations of C and D before each round.
 constexpr std::uint8_t kTotalRotations[16] = {1, 2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 28};
 
 // FIPS 46-3 PC-2 minus one: 0-based positions in C||D.
-constexpr std::uint8_t kPc2[48] = {13, 16, 10, 23, 0,  4,  2,  27, 14, 5,  20, 9,
-                                   22, 18, 11, 3,  25, 7,  15, 6,  26, 19, 12, 1,
-                                   40, 51, 30, 36, 46, 54, 29, 39, 50, 44, 32, 47,
-                                   43, 48, 38, 55, 33, 52, 45, 41, 49, 35, 28, 31};
+constexpr std::uint8_t kPc2[48] = {13, 16, 10, 23, 0,  4,  2,  27, 14, 5,  20, 9,  22, 18, 11, 3,
+                                   25, 7,  15, 6,  26, 19, 12, 1,  40, 51, 30, 36, 46, 54, 29, 39,
+                                   50, 44, 32, 47, 43, 48, 38, 55, 33, 52, 45, 41, 49, 35, 28, 31};
 
 // FIPS 46-3, the initial permutation IP (1-based), used here only to check
 // the swap network below at compile time.
@@ -89,13 +79,17 @@ constexpr bool tablesArePermutations()
     for (const auto& box : kSboxes) {
         for (int row = 0; row < 4; ++row) {
             unsigned seen = 0;
-            for (int col = 0; col < 16; ++col) seen |= 1u << box[row * 16 + col];
-            if (seen != 0xffffu) return false;
+            for (int col = 0; col < 16; ++col)
+                seen |= 1u << box[row * 16 + col];
+            if (seen != 0xffffu)
+                return false;
         }
     }
     unsigned long long seenP = 0, seenIp = 0;
-    for (auto b : kP) seenP |= 1ull << (b - 1);
-    for (auto b : kIp) seenIp |= 1ull << (b - 1);
+    for (auto b : kP)
+        seenP |= 1ull << (b - 1);
+    for (auto b : kIp)
+        seenIp |= 1ull << (b - 1);
     return seenP == 0xffffffffull && seenIp == ~0ull;
 }
 static_assert(tablesArePermutations(), "every S-box row, P and IP must be permutations");
@@ -114,7 +108,8 @@ constexpr SpTables makeSpTables()
             const std::uint32_t s = static_cast<std::uint32_t>(kSboxes[k][row * 16 + col]) << (28 - 4 * k);
             std::uint32_t p = 0;
             for (int i = 0; i < 32; ++i) {
-                if (s & (0x80000000u >> (kP[i] - 1))) p |= 0x80000000u >> i;
+                if (s & (0x80000000u >> (kP[i] - 1)))
+                    p |= 0x80000000u >> i;
             }
             sp[k][v] = rotl32(p, 1);
         }
@@ -181,15 +176,20 @@ constexpr bool initialPermutationMatchesTable()
         // Expected: output bit i (0-based) is input bit kIp[i]-1.
         std::uint32_t el = 0, er = 0;
         for (int i = 0; i < 64; ++i) {
-            if (kIp[i] - 1 != bit) continue;
-            if (i < 32) el |= 0x80000000u >> i;
-            else er |= 0x80000000u >> (i - 32);
+            if (kIp[i] - 1 != bit)
+                continue;
+            if (i < 32)
+                el |= 0x80000000u >> i;
+            else
+                er |= 0x80000000u >> (i - 32);
         }
-        if (l != rotl32(el, 1) || r != rotl32(er, 1)) return false;
+        if (l != rotl32(el, 1) || r != rotl32(er, 1))
+            return false;
         finalPermutation(l, r);
         const std::uint32_t ol = bit < 32 ? 0x80000000u >> bit : 0;
         const std::uint32_t orr = bit < 32 ? 0 : 0x80000000u >> (bit - 32);
-        if (l != ol || r != orr) return false;
+        if (l != ol || r != orr)
+            return false;
     }
     return true;
 }
@@ -246,7 +246,8 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
     // C0 || D0 after PC-1, one bit per entry; the parity bits (the low bit of
     // each key byte) are not among PC-1's sources.
     std::uint8_t cd[56];
-    for (int j = 0; j < 56; ++j) cd[j] = (key[kPc1[j] >> 3] >> (7 - (kPc1[j] & 7))) & 1;
+    for (int j = 0; j < 56; ++j)
+        cd[j] = (key[kPc1[j] >> 3] >> (7 - (kPc1[j] & 7))) & 1;
 
     for (int round = 0; round < 16; ++round) {
         std::uint8_t rotated[56];
@@ -259,7 +260,8 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
         std::uint32_t groups[8];
         for (int g = 0; g < 8; ++g) {
             std::uint32_t v = 0;
-            for (int b = 0; b < 6; ++b) v = (v << 1) | rotated[kPc2[6 * g + b]];
+            for (int b = 0; b < 6; ++b)
+                v = (v << 1) | rotated[kPc2[6 * g + b]];
             groups[g] = v;
         }
         const int slot = direction == DesDirection::Encrypt ? round : 15 - round;
@@ -305,8 +307,8 @@ void desCrypt(const DesSchedule& schedule, const std::uint8_t* in, std::size_t l
     modes::ecb<8>(Through{schedule}, in, out, length / 8);
 }
 
-void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third,
-               const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third, const std::uint8_t* in,
+               std::size_t length, std::uint8_t* out)
 {
     modes::ecb<8>(ThroughThree{first, second, third}, in, out, length / 8);
 }

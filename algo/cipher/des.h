@@ -46,8 +46,8 @@ void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t le
 // ECB over whole blocks with schedules already built (one schedule: single
 // DES; three: triple DES in the order given).
 void desCrypt(const DesSchedule& schedule, const std::uint8_t* in, std::size_t length, std::uint8_t* out);
-void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third,
-               const std::uint8_t* in, std::size_t length, std::uint8_t* out);
+void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third, const std::uint8_t* in,
+               std::size_t length, std::uint8_t* out);
 
 // ISO/IEC 9797-1 MAC algorithm 1 (CBC-MAC, padding left to the caller, no
 // truncation) over length/8 whole blocks with the 8-byte key and an 8-byte

@@ -74,8 +74,7 @@ std::string cFunction(std::string_view modelName, const Model& model, std::uint6
     line("/* " + std::string(modelName) + ": width=" + std::to_string(w) + " poly=" + hexDigits(m.poly, w) +
          " init=" + hexDigits(m.init, w) + " refin=" + boolText[m.refin] + " refout=" + boolText[m.refout] +
          " xorout=" + hexDigits(m.xorout, w));
-    line(" * check: " + std::string(modelName) + " of the ASCII bytes \"123456789\" is " + hexDigits(check, w) +
-         " */");
+    line(" * check: " + std::string(modelName) + " of the ASCII bytes \"123456789\" is " + hexDigits(check, w) + " */");
     line("#include <stddef.h>");
     line("#include <stdint.h>");
     line("");

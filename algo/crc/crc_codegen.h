@@ -18,7 +18,6 @@ std::string cIdentifier(std::string_view modelName);
 
 // The C source, lines ended by `eol`. `model` must be valid; `check` is the
 // model's CRC over "123456789", quoted in the comment.
-std::string cFunction(std::string_view modelName, const Model& model, std::uint64_t check,
-                      std::string_view eol = "\n");
+std::string cFunction(std::string_view modelName, const Model& model, std::uint64_t check, std::string_view eol = "\n");
 
 }  // namespace korvex::crc

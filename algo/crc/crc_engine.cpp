@@ -31,7 +31,6 @@
 #include <immintrin.h>
 #endif
 
-
 namespace korvex::crc {
 namespace {
 
@@ -182,8 +181,8 @@ std::uint64_t Engine::updateReflected(std::uint64_t r, const std::uint8_t* p, st
     const auto& t = table_;
     for (; n >= 8; n -= 8, p += 8) {
         r ^= loadLittle(p);
-        r = t[7][r & 0xff] ^ t[6][r >> 8 & 0xff] ^ t[5][r >> 16 & 0xff] ^ t[4][r >> 24 & 0xff] ^
-            t[3][r >> 32 & 0xff] ^ t[2][r >> 40 & 0xff] ^ t[1][r >> 48 & 0xff] ^ t[0][r >> 56];
+        r = t[7][r & 0xff] ^ t[6][r >> 8 & 0xff] ^ t[5][r >> 16 & 0xff] ^ t[4][r >> 24 & 0xff] ^ t[3][r >> 32 & 0xff] ^
+            t[2][r >> 40 & 0xff] ^ t[1][r >> 48 & 0xff] ^ t[0][r >> 56];
     }
     for (; n > 0; --n, ++p)
         r = (r >> 8) ^ t[0][(r ^ *p) & 0xff];
@@ -195,8 +194,8 @@ std::uint64_t Engine::updateNormal(std::uint64_t r, const std::uint8_t* p, std::
     const auto& t = table_;
     for (; n >= 8; n -= 8, p += 8) {
         r ^= loadBig(p);
-        r = t[7][r >> 56] ^ t[6][r >> 48 & 0xff] ^ t[5][r >> 40 & 0xff] ^ t[4][r >> 32 & 0xff] ^
-            t[3][r >> 24 & 0xff] ^ t[2][r >> 16 & 0xff] ^ t[1][r >> 8 & 0xff] ^ t[0][r & 0xff];
+        r = t[7][r >> 56] ^ t[6][r >> 48 & 0xff] ^ t[5][r >> 40 & 0xff] ^ t[4][r >> 32 & 0xff] ^ t[3][r >> 24 & 0xff] ^
+            t[2][r >> 16 & 0xff] ^ t[1][r >> 8 & 0xff] ^ t[0][r & 0xff];
     }
     for (; n > 0; --n, ++p)
         r = (r << 8) ^ t[0][(r >> 56) ^ *p];
@@ -232,8 +231,8 @@ __attribute__((target("pclmul,ssse3"))) inline Block fold(Block v, Block k)
 
 template <bool Reflected>
 __attribute__((target("pclmul,ssse3"))) void foldBlocks(std::uint64_t reg, const std::uint8_t*& p, std::size_t& n,
-                                                       const std::uint64_t k512[2], const std::uint64_t k128[2],
-                                                       std::uint8_t last[16])
+                                                        const std::uint64_t k512[2], const std::uint64_t k128[2],
+                                                        std::uint8_t last[16])
 {
     const Block c512 = _mm_set_epi64x(static_cast<long long>(k512[1]), static_cast<long long>(k512[0]));
     const Block c128 = _mm_set_epi64x(static_cast<long long>(k128[1]), static_cast<long long>(k128[0]));

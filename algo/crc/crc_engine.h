@@ -27,11 +27,11 @@ inline constexpr int kMinWidth = 1;
 inline constexpr int kMaxWidth = 64;
 
 struct Model {
-    int width = 0;             // 1..64
-    std::uint64_t poly = 0;    // x^width term implied
+    int width = 0;           // 1..64
+    std::uint64_t poly = 0;  // x^width term implied
     std::uint64_t init = 0;
-    bool refin = false;        // each input byte taken least significant bit first
-    bool refout = false;       // register reflected before xorout
+    bool refin = false;   // each input byte taken least significant bit first
+    bool refout = false;  // register reflected before xorout
     std::uint64_t xorout = 0;
 
     friend bool operator==(const Model&, const Model&) = default;

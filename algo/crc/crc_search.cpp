@@ -229,15 +229,13 @@ class Searcher {
 public:
     Searcher(const std::vector<Sample>& samples, const SearchConstraints& c, SearchResult& result)
         : samples_(samples), c_(c), result_(result)
-    {
-    }
+    {}
 
     void run(const Config& cfg)
     {
         const int w = cfg.w;
         const std::uint64_t mask = widthMask(w);
-        if ((c_.poly && (*c_.poly & ~mask)) || (c_.init && (*c_.init & ~mask)) ||
-            (c_.xorout && (*c_.xorout & ~mask)))
+        if ((c_.poly && (*c_.poly & ~mask)) || (c_.init && (*c_.init & ~mask)) || (c_.xorout && (*c_.xorout & ~mask)))
             return;
         std::vector<std::uint64_t> d;
         for (const Sample& s : samples_) {

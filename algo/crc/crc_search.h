@@ -70,9 +70,9 @@ struct ParameterSet {
 struct SearchHit {
     ByteOrder order = ByteOrder::Single;
     std::uint64_t poly = 0;
-    Model shape;  // width, poly, refin, refout (init and xorout 0)
-    int freeBits = 0;        // init/xorout bits the samples leave open
-    int equivalentBits = 0;  // of them, bits no whole-byte data can settle
+    Model shape;                     // width, poly, refin, refout (init and xorout 0)
+    int freeBits = 0;                // init/xorout bits the samples leave open
+    int equivalentBits = 0;          // of them, bits no whole-byte data can settle
     std::vector<ParameterSet> sets;  // listed parameter sets, catalogued first
     std::uint64_t totalSets = 0;     // 2^freeBits, saturated at 2^63
 };

@@ -155,7 +155,7 @@ Gf2Poly Gf2Poly::mod(const Gf2Poly& m) const
 {
     const int dm = m.degree();
     Gf2Poly r = *this;
-    for (int d = r.degree(); d >= dm; ) {
+    for (int d = r.degree(); d >= dm;) {
         subtractShifted(r.words_, m.words_, d - dm);
         // Coefficients above d are zero; find the next set one below it.
         int next = -1;

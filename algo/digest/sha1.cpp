@@ -10,7 +10,10 @@ namespace {
 
 constexpr std::uint32_t kSha1Iv[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
 
-inline std::uint32_t rotl(std::uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t rotl(std::uint32_t x, unsigned n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 void compress(std::uint32_t h[5], const std::uint8_t* block)
 {
@@ -78,8 +81,7 @@ std::size_t padTail(std::uint8_t* block, std::size_t length, std::uint64_t total
 // SHA-1 over a prefix block (or none) followed by `data`, without copying
 // `data`: whole blocks are compressed where they lie, only the tail is
 // padded in a local buffer.
-void sha1Pieces(const std::uint8_t* prefix, const std::uint8_t* data, std::size_t length,
-                std::uint8_t* digest)
+void sha1Pieces(const std::uint8_t* prefix, const std::uint8_t* data, std::size_t length, std::uint8_t* digest)
 {
     std::uint32_t h[5];
     std::memcpy(h, kSha1Iv, sizeof h);
@@ -116,8 +118,8 @@ void sha1InPlace(std::uint8_t* buffer, std::int32_t length, std::uint8_t* digest
     storeDigest(h, digest);
 }
 
-void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* message,
-              std::int32_t messageLength, std::uint8_t* digest)
+void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* message, std::int32_t messageLength,
+              std::uint8_t* digest)
 {
     const std::size_t keyLen = keyLength > 0 ? static_cast<std::size_t>(keyLength) : 0;
     const std::size_t msgLen = messageLength > 0 ? static_cast<std::size_t>(messageLength) : 0;

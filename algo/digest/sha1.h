@@ -27,7 +27,7 @@ void sha1InPlace(std::uint8_t* buffer, std::int32_t length, std::uint8_t* digest
 // zeros when shorter, SHA-1(key) and zeros when longer. The inner hash runs
 // over K0^ipad and the message block by block, so any message length works;
 // neither the key nor the message is written. Negative lengths count as 0.
-void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* message,
-              std::int32_t messageLength, std::uint8_t* digest);
+void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_t* message, std::int32_t messageLength,
+              std::uint8_t* digest);
 
 }  // namespace korvex

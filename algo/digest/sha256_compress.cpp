@@ -23,7 +23,10 @@ alignas(16) constexpr std::uint32_t kK[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-constexpr std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint32_t rotr(std::uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
 
 #ifdef KORVEX_SHA_NI
 __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8], const std::uint8_t* block)
@@ -31,8 +34,8 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
     const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
     __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
-    tmp = _mm_shuffle_epi32(tmp, 0xb1);            // CDAB
-    state1 = _mm_shuffle_epi32(state1, 0x1b);      // EFGH
+    tmp = _mm_shuffle_epi32(tmp, 0xb1);                // CDAB
+    state1 = _mm_shuffle_epi32(state1, 0x1b);          // EFGH
     __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);  // ABEF
     state1 = _mm_blend_epi16(state1, tmp, 0xf0);       // CDGH
     const __m128i abefSaved = state0, cdghSaved = state1;
@@ -52,7 +55,8 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
         }
         msg = _mm_shuffle_epi32(msg, 0x0e);
         state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
-        if (g >= 1 && g < 13) m[(g + 3) & 3] = _mm_sha256msg1_epu32(m[(g + 3) & 3], m[g & 3]);
+        if (g >= 1 && g < 13)
+            m[(g + 3) & 3] = _mm_sha256msg1_epu32(m[(g + 3) & 3], m[g & 3]);
     }
     state0 = _mm_add_epi32(state0, abefSaved);
     state1 = _mm_add_epi32(state1, cdghSaved);

@@ -32,13 +32,18 @@ constexpr std::array<std::uint32_t, 64> makeRoundConstants()
 }
 constexpr std::array<std::uint32_t, 64> kRoundT = makeRoundConstants();
 
-inline std::uint32_t p0(std::uint32_t x) { return x ^ rotl(x, 9) ^ rotl(x, 17); }
-inline std::uint32_t p1(std::uint32_t x) { return x ^ rotl(x, 15) ^ rotl(x, 23); }
+inline std::uint32_t p0(std::uint32_t x)
+{
+    return x ^ rotl(x, 9) ^ rotl(x, 17);
+}
+inline std::uint32_t p1(std::uint32_t x)
+{
+    return x ^ rotl(x, 15) ^ rotl(x, 23);
+}
 
 inline std::uint32_t loadBe32(const std::uint8_t* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 inline void storeBe32(std::uint8_t* p, std::uint32_t x)
@@ -49,9 +54,18 @@ inline void storeBe32(std::uint8_t* p, std::uint32_t x)
     p[3] = std::uint8_t(x);
 }
 
-inline std::uint32_t ff0(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
-inline std::uint32_t ff1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (z & (x | y)); }
-inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
+inline std::uint32_t ff0(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline std::uint32_t ff1(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return (x & y) | (z & (x | y));
+}
+inline std::uint32_t gg1(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+    return z ^ (x & (y ^ z));
+}
 
 // One round. Instead of shifting the eight words along, the caller rotates
 // the roles: D receives the new A (TT1), B becomes the new C (B <<< 9), H
@@ -73,9 +87,8 @@ inline void sm3Round(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::ui
 }
 
 template <bool Early>
-inline void sm3FourRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
-                          std::uint32_t& e, std::uint32_t& f, std::uint32_t& g, std::uint32_t& h,
-                          const std::uint32_t* w, int j)
+inline void sm3FourRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d, std::uint32_t& e,
+                          std::uint32_t& f, std::uint32_t& g, std::uint32_t& h, const std::uint32_t* w, int j)
 {
     sm3Round<Early>(a, b, c, d, e, f, g, h, kRoundT[j], w[j], w[j + 4]);
     sm3Round<Early>(d, a, b, c, h, e, f, g, kRoundT[j + 1], w[j + 1], w[j + 5]);

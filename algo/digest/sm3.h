@@ -17,9 +17,9 @@ inline constexpr std::size_t kSm3BlockSize = 64;
 inline constexpr std::size_t kSm3KdfInputSize = 64;
 
 struct Sm3State {
-    std::uint32_t v[8];          // chaining value; the digest after the last block
-    std::uint64_t bitCount;      // message bits already compressed
-    std::uint32_t fillCount;     // bytes waiting in `block`, 0..63
+    std::uint32_t v[8];       // chaining value; the digest after the last block
+    std::uint64_t bitCount;   // message bits already compressed
+    std::uint32_t fillCount;  // bytes waiting in `block`, 0..63
     std::uint8_t block[kSm3BlockSize];
 };
 

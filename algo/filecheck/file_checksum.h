@@ -44,33 +44,33 @@ constexpr unsigned operator|(Algorithm a, Algorithm b)
 struct ChecksumRequest {
     std::filesystem::path path;
     std::uint64_t offset = 0;
-    bool wholeRest = true;       // from `offset` to the end of the file
-    std::uint64_t length = 0;    // when !wholeRest
+    bool wholeRest = true;     // from `offset` to the end of the file
+    std::uint64_t length = 0;  // when !wholeRest
     unsigned algorithms = kAllAlgorithms;
-    std::string crcModel;        // a catalogue model name; "" for none
+    std::string crcModel;  // a catalogue model name; "" for none
     // Worker threads; 0: one per core.
     unsigned threads = 0;
 };
 
 struct ChecksumValue {
-    std::string name;                 // "CRC-32/ISO-HDLC", "MD5", "SHA-256", ...
+    std::string name;  // "CRC-32/ISO-HDLC", "MD5", "SHA-256", ...
     bool isCrc = false;
-    int width = 0;                    // CRCs: bits
-    std::uint64_t crc = 0;            // CRCs
-    std::vector<std::uint8_t> digest; // digests
+    int width = 0;                     // CRCs: bits
+    std::uint64_t crc = 0;             // CRCs
+    std::vector<std::uint8_t> digest;  // digests
 };
 
 enum class ChecksumStatus {
     Ok,
-    NotFound,       // no such file (or a folder on its path is missing)
+    NotFound,  // no such file (or a folder on its path is missing)
     IsFolder,
-    NotRegular,     // a device, pipe or socket: no fixed bytes to check
+    NotRegular,  // a device, pipe or socket: no fixed bytes to check
     NoPermission,
-    OpenFailed,     // any other reason the file cannot be opened; see `error`
+    OpenFailed,  // any other reason the file cannot be opened; see `error`
     RegionBeyondEnd,
-    ReadFailed,     // a read failed midway; `error` and `failedAt` say how and where
-    EndedEarly,     // the file became shorter while it was read
-    UnknownModel,   // crcModel names no catalogue model
+    ReadFailed,    // a read failed midway; `error` and `failedAt` say how and where
+    EndedEarly,    // the file became shorter while it was read
+    UnknownModel,  // crcModel names no catalogue model
     Cancelled,
 };
 
@@ -78,10 +78,10 @@ struct ChecksumReport {
     ChecksumStatus status = ChecksumStatus::Ok;
     std::uint64_t fileSize = 0;
     std::uint64_t offset = 0;
-    std::uint64_t length = 0;         // bytes of the region
-    std::uint64_t failedAt = 0;       // ReadFailed, EndedEarly: file offset
-    int error = 0;                    // errno of OpenFailed and ReadFailed
-    std::string modelName;            // the catalogue's name of crcModel
+    std::uint64_t length = 0;           // bytes of the region
+    std::uint64_t failedAt = 0;         // ReadFailed, EndedEarly: file offset
+    int error = 0;                      // errno of OpenFailed and ReadFailed
+    std::string modelName;              // the catalogue's name of crcModel
     std::vector<ChecksumValue> values;  // in the order of Algorithm, the model last
 };
 

@@ -145,8 +145,7 @@ void ImageBuilder::place(std::uint64_t address, const std::uint8_t* data, std::s
     curLimit_ = next == index_.end() ? UINT64_MAX : next->first;
 }
 
-AddOutcome ImageBuilder::add(std::uint64_t address, const std::uint8_t* data, std::size_t n, int source,
-                             bool lastWins)
+AddOutcome ImageBuilder::add(std::uint64_t address, const std::uint8_t* data, std::size_t n, int source, bool lastWins)
 {
     AddOutcome out;
     if (n == 0)

@@ -34,10 +34,7 @@ struct Segment {
 class Image {
 public:
     std::size_t segmentCount() const { return segs_.size(); }
-    Segment segment(std::size_t i) const
-    {
-        return {segs_[i].start, segs_[i].size, store_.data() + segs_[i].offset};
-    }
+    Segment segment(std::size_t i) const { return {segs_[i].start, segs_[i].size, store_.data() + segs_[i].offset}; }
     std::vector<Segment> segments() const;
     bool empty() const { return segs_.empty(); }
     std::uint64_t dataBytes() const;
@@ -127,7 +124,7 @@ private:
 
 struct Range {
     std::uint64_t first = 0;
-    std::uint64_t last = 0;  // inclusive
+    std::uint64_t last = 0;                                  // inclusive
     std::uint64_t size() const { return last - first + 1; }  // 0 for the full 2^64
 };
 
@@ -140,7 +137,7 @@ struct Piece {
 };
 
 struct Selection {
-    std::optional<Range> keep;      // only these addresses
+    std::optional<Range> keep;         // only these addresses
     std::optional<std::uint8_t> fill;  // gaps inside `keep` (or the image's span) filled
     std::uint8_t fillByte() const { return fill.value_or(0xff); }
 };

@@ -17,9 +17,9 @@ namespace korvex::image {
 
 struct ChecksumMethod {
     enum class Kind { Crc, Sum, SumNegated, Sha256, Sm3 } kind = Kind::Crc;
-    crc::Model model;       // Crc
-    int sumBits = 8;        // Sum, SumNegated: 8, 16 or 32
-    std::string name;       // as shown: "CRC-32/ISO-HDLC", "sum16", "SHA-256" ...
+    crc::Model model;  // Crc
+    int sumBits = 8;   // Sum, SumNegated: 8, 16 or 32
+    std::string name;  // as shown: "CRC-32/ISO-HDLC", "sum16", "SHA-256" ...
 };
 
 // "CRC-32/ISO-HDLC" or any catalogue name or former name (case ignored);
@@ -31,14 +31,14 @@ struct ChecksumMethod {
 std::optional<ChecksumMethod> parseChecksumMethod(std::string_view text, std::string& why);
 
 struct ChecksumValue {
-    bool isNumber = true;        // CRCs and sums; false: a digest
+    bool isNumber = true;  // CRCs and sums; false: a digest
     std::uint64_t number = 0;
-    int bits = 0;                // width of the number
+    int bits = 0;  // width of the number
     std::vector<std::uint8_t> digest;
     // The bytes to store: numbers in the given order (ceil(bits/8) bytes),
     // digests as they are.
     std::vector<std::uint8_t> bytes(bool littleEndian) const;
-    std::string text() const;    // "0x1A2B3C4D" or the digest as hex pairs
+    std::string text() const;  // "0x1A2B3C4D" or the digest as hex pairs
 };
 
 // How the bytes reach the checksum: as they lie, or each 32-bit
@@ -49,7 +49,8 @@ enum class Feed { Bytes, Words32LittleEndian };
 
 // nullopt when a word feed meets a range that is not whole words, or when
 // `progress` (bytes done, total) asks to stop; `why` says which.
-std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed, std::string& why,
+std::optional<ChecksumValue> computeChecksum(const ChecksumMethod& method, const std::vector<Piece>& pieces, Feed feed,
+                                             std::string& why,
                                              const std::function<bool(std::uint64_t, std::uint64_t)>& progress = {});
 
 }  // namespace korvex::image

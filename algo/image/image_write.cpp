@@ -141,8 +141,8 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
             }
             if ((address >> 16) != upper) {
                 upper = address >> 16;
-                const std::uint8_t r[6] = {2, 0, 0, 4, static_cast<std::uint8_t>(upper >> 8),
-                                           static_cast<std::uint8_t>(upper)};
+                const std::uint8_t r[6] = {
+                    2, 0, 0, 4, static_cast<std::uint8_t>(upper >> 8), static_cast<std::uint8_t>(upper)};
                 rec.begin(":");
                 rec.bytes(r, 6);
                 rec.byte(static_cast<std::uint8_t>(-(2 + 4 + r[4] + r[5])));
@@ -171,8 +171,14 @@ std::string writeHex(Out& out, const std::vector<Piece>& pieces, const WriteOpti
         return failure;
     if (o.entry && *o.entry < kAddressSpace32) {
         const std::uint32_t e = static_cast<std::uint32_t>(*o.entry);
-        const std::uint8_t r[8] = {4, 0, 0, 5, static_cast<std::uint8_t>(e >> 24), static_cast<std::uint8_t>(e >> 16),
-                                   static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e)};
+        const std::uint8_t r[8] = {4,
+                                   0,
+                                   0,
+                                   5,
+                                   static_cast<std::uint8_t>(e >> 24),
+                                   static_cast<std::uint8_t>(e >> 16),
+                                   static_cast<std::uint8_t>(e >> 8),
+                                   static_cast<std::uint8_t>(e)};
         unsigned sum = 0;
         for (std::uint8_t b : r)
             sum += b;
@@ -387,9 +393,12 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
 std::size_t maxBytesPerRecord(Format f)
 {
     switch (f) {
-    case Format::IntelHex: return 255;
-    case Format::SRecord: return 250;
-    default: return 4096;
+    case Format::IntelHex:
+        return 255;
+    case Format::SRecord:
+        return 250;
+    default:
+        return 4096;
     }
 }
 
@@ -399,12 +408,23 @@ std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const Write
     out.lf = options.lf;
     std::string failure;
     switch (options.format) {
-    case Format::IntelHex: failure = writeHex(out, pieces, options); break;
-    case Format::SRecord: failure = writeSRec(out, pieces, options); break;
-    case Format::TiTxt: failure = writeTiTxt(out, pieces, options); break;
-    case Format::Binary: failure = writeBinary(out, pieces, options); break;
-    case Format::CArray: failure = writeCArray(out, pieces, options); break;
-    default: return "this format is read only";
+    case Format::IntelHex:
+        failure = writeHex(out, pieces, options);
+        break;
+    case Format::SRecord:
+        failure = writeSRec(out, pieces, options);
+        break;
+    case Format::TiTxt:
+        failure = writeTiTxt(out, pieces, options);
+        break;
+    case Format::Binary:
+        failure = writeBinary(out, pieces, options);
+        break;
+    case Format::CArray:
+        failure = writeCArray(out, pieces, options);
+        break;
+    default:
+        return "this format is read only";
     }
     if (!failure.empty())
         return failure;

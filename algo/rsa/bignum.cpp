@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/secure_wipe.h"
 #include "algo/rsa/bignum_internal.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 

@@ -103,7 +103,7 @@ struct Temps {
 // where the processor has it. Not under ThreadSanitizer: the loader runs the
 // choosing function before the sanitizer's run time is set up, and its
 // instrumented code crashes there.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&                           \
     !defined(__SANITIZE_THREAD__)
 #define KORVEX_BN_KERNEL __attribute__((target_clones("avx2", "default")))
 #else

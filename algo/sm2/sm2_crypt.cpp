@@ -6,10 +6,10 @@
 
 #include <openssl/crypto.h>
 
-#include "text/hex_text.h"
 #include "algo/digest/sm3.h"
-#include "platform/secure_wipe.h"
 #include "algo/sm2/sm2_curve.h"
+#include "platform/secure_wipe.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 
@@ -83,10 +83,10 @@ void hashC3(const std::uint8_t* xy, const std::uint8_t* message, std::size_t len
 }  // namespace
 
 int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* random,
-                       std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,
-                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
-                       const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* message,
-                       std::int32_t messageLength, std::uint8_t* out, std::int32_t& outLength)
+                       std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b,
+                       const std::uint8_t* n, const std::uint8_t* gx, const std::uint8_t* gy, const std::uint8_t* h,
+                       const std::uint8_t* message, std::int32_t messageLength, std::uint8_t* out,
+                       std::int32_t& outLength)
 {
     // The ciphertext must fit its 20000 bytes.
     if (messageLength < 0 || messageLength > kSm2MaxMessageLength)
@@ -149,8 +149,8 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     return 0;
 }
 
-int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
-                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
+int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p,
+                       const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* ciphertext,
                        std::int32_t ciphertextLength, std::uint8_t* out, std::int32_t& outLength)
 {

@@ -31,10 +31,10 @@ inline constexpr int kSm2SharedPointAtInfinity = 8;
 // negative, refused before anything else). Throws BigCurveError when the
 // arithmetic fails.
 int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* random,
-                       std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a,
-                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
-                       const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* message,
-                       std::int32_t messageLength, std::uint8_t* out, std::int32_t& outLength);
+                       std::int32_t randomLength, const std::uint8_t* p, const std::uint8_t* a, const std::uint8_t* b,
+                       const std::uint8_t* n, const std::uint8_t* gx, const std::uint8_t* gy, const std::uint8_t* h,
+                       const std::uint8_t* message, std::int32_t messageLength, std::uint8_t* out,
+                       std::int32_t& outLength);
 
 // out needs room for ciphertextLength - 96 bytes. Codes: 0; 7 and 4 (set-up);
 // 3 (C1 not on the curve, with its message); 1 (h*C1 is infinity); 8 (dB*C1
@@ -42,8 +42,8 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
 // stream all zero); 6 (C3 does not match, compared in constant time); 2
 // (ciphertext longer than kSm2CiphertextCapacity bytes). Throws BigCurveError
 // when the arithmetic fails.
-int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p, const std::uint8_t* a,
-                       const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
+int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, const std::uint8_t* p,
+                       const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* n, const std::uint8_t* gx,
                        const std::uint8_t* gy, const std::uint8_t* h, const std::uint8_t* ciphertext,
                        std::int32_t ciphertextLength, std::uint8_t* out, std::int32_t& outLength);
 

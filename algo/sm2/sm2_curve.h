@@ -24,8 +24,8 @@ const Sm2CurveTexts& sm2CurveTexts();
 // The same curve as 32-byte big-endian tables (the signature code's copy);
 // the example curves of GB/T 32918 Annex A can be passed in the same shape.
 struct Sm2CurveBytes {
-    std::uint8_t p[kSm2ValueSize], a[kSm2ValueSize], b[kSm2ValueSize], n[kSm2ValueSize],
-        gx[kSm2ValueSize], gy[kSm2ValueSize];
+    std::uint8_t p[kSm2ValueSize], a[kSm2ValueSize], b[kSm2ValueSize], n[kSm2ValueSize], gx[kSm2ValueSize],
+        gy[kSm2ValueSize];
 };
 const Sm2CurveBytes& sm2SignatureTables();
 
@@ -64,8 +64,7 @@ void sm2PointBytes(BigCurve& arith, const EPoint& point, std::uint8_t* xy);
 
 // Point tests. Test_PointWithPara takes affine coordinates (0, 0 for the
 // point at infinity): 0 if y^2 = x^3 + a x + b (mod p), else 3.
-int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a,
-                       const Big& b);
+int Test_PointWithPara(BigCurve& arith, const Big& x, const Big& y, const Big& p, const Big& a, const Big& b);
 int Test_PointWithPara(BigCurve& arith, const EPoint& point, const Big& p, const Big& a, const Big& b);
 // 2: infinity; 5: a coordinate not below p; 3: not on the curve; 4: n*P not
 // infinity; 0: a valid public key.
@@ -92,8 +91,7 @@ bool sm2SameModN(const std::uint8_t* k, const std::uint8_t* d);
 int SM2_MakeKeyPair(const Sm2Trace& trace, std::uint8_t* outPx, std::int32_t& outPxLength, std::uint8_t* outPy,
                     std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength);
 // The same over the given curve texts (tests use it to reach the failures).
-int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx,
-                     std::int32_t& outPxLength, std::uint8_t* outPy, std::int32_t& outPyLength,
-                     std::uint8_t* outD, std::int32_t& outDLength);
+int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uint8_t* outPx, std::int32_t& outPxLength,
+                     std::uint8_t* outPy, std::int32_t& outPyLength, std::uint8_t* outD, std::int32_t& outDLength);
 
 }  // namespace korvex

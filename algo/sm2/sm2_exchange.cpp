@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "algo/digest/sm3.h"
-#include "platform/secure_wipe.h"
 #include "algo/sm2/sm2_sign.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex {
 

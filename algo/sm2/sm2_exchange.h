@@ -15,16 +15,16 @@ namespace korvex {
 inline constexpr std::int32_t kSm2ExchangeMaxKeyLength = 1024;  // bytes of K
 
 struct Sm2ExchangeInput {
-    bool initiator = true;                      // A (true) or B (false)
-    const std::uint8_t* privateKey = nullptr;   // d, 32 bytes
-    const std::uint8_t* random = nullptr;       // r, 32 bytes
+    bool initiator = true;                     // A (true) or B (false)
+    const std::uint8_t* privateKey = nullptr;  // d, 32 bytes
+    const std::uint8_t* random = nullptr;      // r, 32 bytes
     const std::uint8_t* ownId = nullptr;
-    std::int32_t ownIdLength = 0;               // at most kSm2MaxUserIdLength
+    std::int32_t ownIdLength = 0;  // at most kSm2MaxUserIdLength
     const std::uint8_t* peerId = nullptr;
-    std::int32_t peerIdLength = 0;              // at most kSm2MaxUserIdLength
+    std::int32_t peerIdLength = 0;                // at most kSm2MaxUserIdLength
     const std::uint8_t* peerPublicKey = nullptr;  // x || y, 64 bytes
     const std::uint8_t* peerEphemeral = nullptr;  // the peer's R, x || y, 64 bytes
-    std::int32_t keyLength = 16;                // bytes of K, 1 .. kSm2ExchangeMaxKeyLength
+    std::int32_t keyLength = 16;                  // bytes of K, 1 .. kSm2ExchangeMaxKeyLength
 };
 
 struct Sm2ExchangeOutput {
@@ -33,26 +33,26 @@ struct Sm2ExchangeOutput {
     std::uint8_t ownEphemeral[2 * kSm2ValueSize] = {};  // R = r*G, what this side sends
     std::uint8_t za[kSm2ValueSize] = {};
     std::uint8_t zb[kSm2ValueSize] = {};
-    int w = 0;                                  // ceil(ceil(log2 n) / 2) - 1
-    std::vector<std::uint8_t> ownXBar;          // 2^w + (x mod 2^w) of R, minimal bytes
-    std::vector<std::uint8_t> peerXBar;         // the same of the peer's R
-    std::uint8_t t[kSm2ValueSize] = {};         // (d + xbar * r) mod n
-    std::uint8_t shared[2 * kSm2ValueSize] = {};  // U (initiator) or V (responder)
-    std::vector<std::uint8_t> key;              // K = KDF(x || y || ZA || ZB, klen)
+    int w = 0;                                       // ceil(ceil(log2 n) / 2) - 1
+    std::vector<std::uint8_t> ownXBar;               // 2^w + (x mod 2^w) of R, minimal bytes
+    std::vector<std::uint8_t> peerXBar;              // the same of the peer's R
+    std::uint8_t t[kSm2ValueSize] = {};              // (d + xbar * r) mod n
+    std::uint8_t shared[2 * kSm2ValueSize] = {};     // U (initiator) or V (responder)
+    std::vector<std::uint8_t> key;                   // K = KDF(x || y || ZA || ZB, klen)
     std::uint8_t confirmSend[kSm2ValueSize] = {};    // SA (initiator, 0x03) or SB (responder, 0x02)
     std::uint8_t confirmExpect[kSm2ValueSize] = {};  // SB (initiator) or SA (responder)
 };
 
 enum class Sm2ExchangeStatus {
     Ok,
-    CurveSetUp,            // the curve constants do not make a curve with G of order n
-    KeyLength,             // keyLength outside 1 .. kSm2ExchangeMaxKeyLength
-    PrivateKeyRange,       // d not in [1, n - 1]
-    RandomRange,           // r not in [1, n - 1]
-    RandomIsPrivateKey,    // r = d (mod n)
-    PeerKeyNotOnCurve,     // a coordinate not below p, or not on the curve
-    PeerPointNotOnCurve,   // the peer's R: the same
-    SharedAtInfinity,      // U (or V) is the point at infinity
+    CurveSetUp,           // the curve constants do not make a curve with G of order n
+    KeyLength,            // keyLength outside 1 .. kSm2ExchangeMaxKeyLength
+    PrivateKeyRange,      // d not in [1, n - 1]
+    RandomRange,          // r not in [1, n - 1]
+    RandomIsPrivateKey,   // r = d (mod n)
+    PeerKeyNotOnCurve,    // a coordinate not below p, or not on the curve
+    PeerPointNotOnCurve,  // the peer's R: the same
+    SharedAtInfinity,     // U (or V) is the point at infinity
 };
 
 // One side of the exchange. Every check runs before anything is computed

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/hex_text.h"
 #include "algo/digest/sm3.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 
 namespace {
 
 // e = SM3(ZA || M), fed piecewise so M is never copied.
-void messageHash(BigCurve& arith, const std::uint8_t* za, const std::uint8_t* message,
-                 std::int32_t messageLength, Big& e)
+void messageHash(BigCurve& arith, const std::uint8_t* za, const std::uint8_t* message, std::int32_t messageLength,
+                 Big& e)
 {
     Sm3State state;
     sm3Start(state);
@@ -24,7 +24,6 @@ void messageHash(BigCurve& arith, const std::uint8_t* za, const std::uint8_t* me
     sm3Finish(state, digest);
     arith.bytes_to_big(kSm3DigestSize, digest, e);
 }
-
 
 // What signing and verification both start from: the curve set up from its
 // tables (code 0, 1 or 4) and, once it stands, e = SM3(ZA || M).
@@ -44,10 +43,9 @@ struct SignContext {
 
 }  // namespace
 
-void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a,
-                  const std::uint8_t* b, const std::uint8_t* gx, const std::uint8_t* gy,
-                  const std::uint8_t* px, const std::uint8_t* py, std::vector<std::uint8_t>& zaInput,
-                  std::uint8_t* za)
+void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a, const std::uint8_t* b,
+                  const std::uint8_t* gx, const std::uint8_t* gy, const std::uint8_t* px, const std::uint8_t* py,
+                  std::vector<std::uint8_t>& zaInput, std::uint8_t* za)
 {
     const std::size_t idLength = userIDLength > 0 ? static_cast<std::size_t>(userIDLength) : 0;
     zaInput.assign(idLength + kSm2ZaFixedLength, 0);
@@ -135,9 +133,8 @@ int SM2_Sign(const std::uint8_t* message, std::int32_t messageLength, const std:
     return 0;
 }
 
-int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za,
-               const std::uint8_t* px, const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s,
-               const Sm2CurveBytes& tables)
+int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za, const std::uint8_t* px,
+               const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s, const Sm2CurveBytes& tables)
 {
     SignContext context(tables, za, message, messageLength);
     if (context.code != 0)
@@ -189,8 +186,8 @@ int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const 
     trace(formatAscii("UserIDLen = %d\r\n", userIDLength));
     const unsigned bits = (8u * static_cast<unsigned>(userIDLength)) & 0xffffu;
     // No line end: the next text continues this line.
-    trace(formatAscii("UserIDLen = %d, ID_bit_len = %d, ENTLA = %x %x", userIDLength,
-                                static_cast<int>(bits), bits >> 8, bits & 0xffu));
+    trace(formatAscii("UserIDLen = %d, ID_bit_len = %d, ENTLA = %x %x", userIDLength, static_cast<int>(bits), bits >> 8,
+                      bits & 0xffu));
 
     std::vector<std::uint8_t> zaInput;
     std::uint8_t za[kSm3DigestSize];

@@ -22,10 +22,9 @@ static_assert(kSm2MaxUserIdLength + kSm2ZaFixedLength <= kSm2ZaInputCapacity);
 // Builds the ZA input into zaInput (ID length + 194 bytes) and its SM3 digest
 // into za (32 bytes). ENTLA is the low 16 bits of 8 x ID length, high byte
 // first; a, b, gx, gy, px and py are 32 bytes each.
-void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a,
-                  const std::uint8_t* b, const std::uint8_t* gx, const std::uint8_t* gy,
-                  const std::uint8_t* px, const std::uint8_t* py, std::vector<std::uint8_t>& zaInput,
-                  std::uint8_t* za);
+void sm2ComputeZA(const std::uint8_t* userID, std::int32_t userIDLength, const std::uint8_t* a, const std::uint8_t* b,
+                  const std::uint8_t* gx, const std::uint8_t* gy, const std::uint8_t* px, const std::uint8_t* py,
+                  std::vector<std::uint8_t>& zaInput, std::uint8_t* za);
 
 // Loads the signature curve from its 32-byte tables: 0, 1 (G not on the
 // curve) or 4 (n*G not the point at infinity).
@@ -46,8 +45,8 @@ int SM2_Sign(const std::uint8_t* message, std::int32_t messageLength, const std:
 // Codes: 0 (valid), 1 and 4 (set-up), 11 (public key not on the curve), 8 (r
 // outside [1, n-1]), 9 (s outside [1, n-1]), 10 ((r + s) mod n = 0), 12 (no
 // match). px, py, r and s are 32 bytes.
-int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za,
-               const std::uint8_t* px, const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s,
+int SM2_Verify(const std::uint8_t* message, std::int32_t messageLength, const std::uint8_t* za, const std::uint8_t* px,
+               const std::uint8_t* py, const std::uint8_t* r, const std::uint8_t* s,
                const Sm2CurveBytes& tables = sm2SignatureTables());
 
 // Builds ZA with its trace, checks the random number (code 10 and a message

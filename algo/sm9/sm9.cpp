@@ -84,8 +84,14 @@ bool allZero(const std::uint8_t* p, std::size_t n)
     return acc == 0;
 }
 
-Sm9Bytes view(const Sm9G1Bytes& b) { return {b.data(), b.size()}; }
-Sm9Bytes view(const Sm9GtBytes& b) { return {b.data(), b.size()}; }
+Sm9Bytes view(const Sm9G1Bytes& b)
+{
+    return {b.data(), b.size()};
+}
+Sm9Bytes view(const Sm9GtBytes& b)
+{
+    return {b.data(), b.size()};
+}
 
 void gtBytes(const Fp12& f, Sm9GtBytes& out)
 {
@@ -104,8 +110,7 @@ bool readG2(Sm9Bytes in, G2& out)
     return in.size() == kSm9G2Size && g2FromBytes(in.data(), out);
 }
 
-Sm9Status extract(const Sm9MasterKey& master, Sm9Bytes id, std::uint8_t hid, Sm9Scalar& t2,
-                  Sm9ExtractTrace* trace)
+Sm9Status extract(const Sm9MasterKey& master, Sm9Bytes id, std::uint8_t hid, Sm9Scalar& t2, Sm9ExtractTrace* trace)
 {
     Sm9Scalar ks;
     std::copy(master.begin(), master.end(), ks.begin());
@@ -144,24 +149,42 @@ Sm9Status extract(const Sm9MasterKey& master, Sm9Bytes id, std::uint8_t hid, Sm9
 const char* sm9StatusText(Sm9Status status)
 {
     switch (status) {
-    case Sm9Status::Ok: return "ok";
-    case Sm9Status::MasterKeyOutOfRange: return "master private key not in [1, N-1]";
-    case Sm9Status::MasterKeyMustChange: return "t1 = 0: the master key must be changed";
-    case Sm9Status::RandomOutOfRange: return "random number not in [1, N-1]";
-    case Sm9Status::RandomRejected: return "this random number gives a zero value: use another";
-    case Sm9Status::EmptyMessage: return "empty message";
-    case Sm9Status::InvalidG1Point: return "point not on the curve";
-    case Sm9Status::InvalidG2Point: return "G2 point not on the twist or not of order N";
-    case Sm9Status::SignatureHOutOfRange: return "h not in [1, N-1]";
-    case Sm9Status::SignatureMismatch: return "signature does not match";
-    case Sm9Status::CiphertextTooShort: return "ciphertext too short";
-    case Sm9Status::ZeroKey: return "derived key is all zero";
-    case Sm9Status::MacMismatch: return "C3 does not match";
-    case Sm9Status::BadBlockLength: return "C2 length not a multiple of 16";
-    case Sm9Status::BadPadding: return "bad padding";
-    case Sm9Status::ConfirmationMismatch: return "confirmation value does not match";
-    case Sm9Status::BadLength: return "bad key length";
-    case Sm9Status::RandomUnavailable: return "no random number from the system";
+    case Sm9Status::Ok:
+        return "ok";
+    case Sm9Status::MasterKeyOutOfRange:
+        return "master private key not in [1, N-1]";
+    case Sm9Status::MasterKeyMustChange:
+        return "t1 = 0: the master key must be changed";
+    case Sm9Status::RandomOutOfRange:
+        return "random number not in [1, N-1]";
+    case Sm9Status::RandomRejected:
+        return "this random number gives a zero value: use another";
+    case Sm9Status::EmptyMessage:
+        return "empty message";
+    case Sm9Status::InvalidG1Point:
+        return "point not on the curve";
+    case Sm9Status::InvalidG2Point:
+        return "G2 point not on the twist or not of order N";
+    case Sm9Status::SignatureHOutOfRange:
+        return "h not in [1, N-1]";
+    case Sm9Status::SignatureMismatch:
+        return "signature does not match";
+    case Sm9Status::CiphertextTooShort:
+        return "ciphertext too short";
+    case Sm9Status::ZeroKey:
+        return "derived key is all zero";
+    case Sm9Status::MacMismatch:
+        return "C3 does not match";
+    case Sm9Status::BadBlockLength:
+        return "C2 length not a multiple of 16";
+    case Sm9Status::BadPadding:
+        return "bad padding";
+    case Sm9Status::ConfirmationMismatch:
+        return "confirmation value does not match";
+    case Sm9Status::BadLength:
+        return "bad key length";
+    case Sm9Status::RandomUnavailable:
+        return "no random number from the system";
     }
     return "unknown";
 }
@@ -517,8 +540,8 @@ Sm9Status sm9DecryptBlock(const std::uint8_t* k1, Sm9Bytes c2, std::vector<std::
 
 }  // namespace
 
-Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message, const Sm9Scalar& r,
-                     Sm9Cipher cipher, std::vector<std::uint8_t>& out, Sm9EncryptTrace* trace)
+Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message, const Sm9Scalar& r, Sm9Cipher cipher,
+                     std::vector<std::uint8_t>& out, Sm9EncryptTrace* trace)
 {
     if (message.empty())
         return Sm9Status::EmptyMessage;

@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/secret.h"
-#include "algo/sm9/sm9_field.h"
 #include "algo/sm9/sm9_curve.h"
+#include "algo/sm9/sm9_field.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -25,8 +25,8 @@ inline constexpr std::size_t kSm9ScalarSize = 32;
 inline constexpr std::size_t kSm9G1Size = 64;
 inline constexpr std::size_t kSm9G2Size = 128;
 inline constexpr std::size_t kSm9GtSize = 384;
-inline constexpr std::size_t kSm9MacKeySize = 32;   // K2_len = 256 bits
-inline constexpr std::size_t kSm9BlockKeySize = 16; // K1 of the SM4 variant
+inline constexpr std::size_t kSm9MacKeySize = 32;    // K2_len = 256 bits
+inline constexpr std::size_t kSm9BlockKeySize = 16;  // K1 of the SM4 variant
 inline constexpr std::size_t kSm9MacSize = 32;
 
 // hid: the purpose byte appended to an identity.
@@ -44,9 +44,9 @@ using Sm9Bytes = std::span<const std::uint8_t>;
 template <std::size_t N>
 using Sm9Secret = platform::SecretArray<N>;
 
-using Sm9MasterKey = Sm9Secret<kSm9ScalarSize>;     // ks or ke
-using Sm9SignUserKey = Sm9Secret<kSm9G1Size>;       // dsA, in G1
-using Sm9EncUserKey = Sm9Secret<kSm9G2Size>;        // de (hid 02 or 03), in G2
+using Sm9MasterKey = Sm9Secret<kSm9ScalarSize>;  // ks or ke
+using Sm9SignUserKey = Sm9Secret<kSm9G1Size>;    // dsA, in G1
+using Sm9EncUserKey = Sm9Secret<kSm9G2Size>;     // de (hid 02 or 03), in G2
 
 enum class Sm9Status {
     Ok,
@@ -128,8 +128,7 @@ Sm9Status sm9PrepareSignMaster(Sm9Bytes ppubs, Sm9SignMaster& out);
 Sm9Status sm9PrepareEncMaster(Sm9Bytes ppube, Sm9EncMaster& out);
 
 // Q = [H1(ID || hid, N)]P1 + Ppub-e, the point an identity is addressed by.
-void sm9IdentityPoint(const Sm9EncMaster& master, Sm9Bytes id, std::uint8_t hid, sm9::G1& q,
-                      Sm9Scalar* h1 = nullptr);
+void sm9IdentityPoint(const Sm9EncMaster& master, Sm9Bytes id, std::uint8_t hid, sm9::G1& q, Sm9Scalar* h1 = nullptr);
 
 // ---- signatures -----------------------------------------------------------
 
@@ -149,13 +148,13 @@ Sm9Status sm9Sign(const Sm9SignMaster& master, const Sm9SignUserKey& dsA, Sm9Byt
                   Sm9Signature& signature, Sm9SignTrace* trace = nullptr);
 
 struct Sm9VerifyTrace {
-    Sm9GtBytes g{};   // e(P1, Ppub-s)
-    Sm9GtBytes t{};   // g^h'
-    Sm9Scalar h1{};   // H1(ID || 01, N)
-    Sm9G2Bytes p{};   // [h1]P2 + Ppub-s
-    Sm9GtBytes u{};   // e(S', P)
-    Sm9GtBytes w{};   // u t
-    Sm9Scalar h2{};   // H2(M' || w', N)
+    Sm9GtBytes g{};  // e(P1, Ppub-s)
+    Sm9GtBytes t{};  // g^h'
+    Sm9Scalar h1{};  // H1(ID || 01, N)
+    Sm9G2Bytes p{};  // [h1]P2 + Ppub-s
+    Sm9GtBytes u{};  // e(S', P)
+    Sm9GtBytes w{};  // u t
+    Sm9Scalar h2{};  // H2(M' || w', N)
 };
 
 // s: 64 bytes, or 65 beginning 04.
@@ -201,13 +200,13 @@ struct Sm9EncryptTrace {
 // C = C1 || C3 || C2 with C1 = [r]QB (64 bytes, no 04), C3 = SM3(C2 || K2).
 // An empty message is refused: its K1 would be empty, and "K1 all zero"
 // would hold for every r.
-Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message, const Sm9Scalar& r,
-                     Sm9Cipher cipher, std::vector<std::uint8_t>& out, Sm9EncryptTrace* trace = nullptr);
+Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message, const Sm9Scalar& r, Sm9Cipher cipher,
+                     std::vector<std::uint8_t>& out, Sm9EncryptTrace* trace = nullptr);
 
 struct Sm9DecryptTrace {
     Sm9GtBytes w{};  // e(C1, deB)
     std::vector<std::uint8_t> k1, k2;
-    Sm9Scalar u{};   // SM3(C2 || K2')
+    Sm9Scalar u{};  // SM3(C2 || K2')
     ~Sm9DecryptTrace();
 };
 

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "platform/secure_wipe.h"
 #include "algo/sm9/sm9_field.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex::sm9 {
 

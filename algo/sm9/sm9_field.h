@@ -22,9 +22,9 @@ using Limbs = std::uint64_t[4];  // little-endian limbs
 // A modulus m with 2^255 < m < 2^256 and its Montgomery constants.
 struct Modulus {
     std::uint64_t m[4];
-    std::uint64_t inv;   // -m^-1 mod 2^64
-    std::uint64_t r2[4]; // 2^512 mod m
-    std::uint64_t one[4];// 2^256 mod m (1 in Montgomery form)
+    std::uint64_t inv;     // -m^-1 mod 2^64
+    std::uint64_t r2[4];   // 2^512 mod m
+    std::uint64_t one[4];  // 2^256 mod m (1 in Montgomery form)
 };
 
 namespace detail {
@@ -80,11 +80,11 @@ constexpr Modulus makeModulus(std::uint64_t m0, std::uint64_t m1, std::uint64_t 
 }  // namespace detail
 
 // p = 36t^4 + 36t^3 + 24t^2 + 6t + 1, t = 600000000058F98A
-inline constexpr Modulus kModP = detail::makeModulus(0xE56F9B27E351457DULL, 0x21F2934B1A7AEEDBULL,
-                                                     0xD603AB4FF58EC745ULL, 0xB640000002A3A6F1ULL);
+inline constexpr Modulus kModP =
+    detail::makeModulus(0xE56F9B27E351457DULL, 0x21F2934B1A7AEEDBULL, 0xD603AB4FF58EC745ULL, 0xB640000002A3A6F1ULL);
 // N = 36t^4 + 36t^3 + 18t^2 + 6t + 1, the order of G1, G2 and GT
-inline constexpr Modulus kModN = detail::makeModulus(0xE56EE19CD69ECF25ULL, 0x49F2934B18EA8BEEULL,
-                                                     0xD603AB4FF58EC744ULL, 0xB640000002A3A6F1ULL);
+inline constexpr Modulus kModN =
+    detail::makeModulus(0xE56EE19CD69ECF25ULL, 0x49F2934B18EA8BEEULL, 0xD603AB4FF58EC744ULL, 0xB640000002A3A6F1ULL);
 
 // An element of Z/mZ in Montgomery form (value * 2^256 mod m), always < m.
 template <const Modulus& M>
@@ -328,13 +328,34 @@ struct Fp2 {
     static Fp2 one() { return {Fp::one(), Fp::zero()}; }
 };
 
-inline Fp2 add(const Fp2& a, const Fp2& b) { return {add(a.a0, b.a0), add(a.a1, b.a1)}; }
-inline Fp2 sub(const Fp2& a, const Fp2& b) { return {sub(a.a0, b.a0), sub(a.a1, b.a1)}; }
-inline Fp2 neg(const Fp2& a) { return {neg(a.a0), neg(a.a1)}; }
-inline Fp2 dbl(const Fp2& a) { return {dbl(a.a0), dbl(a.a1)}; }
-inline Fp2 conj(const Fp2& a) { return {a.a0, neg(a.a1)}; }
-inline bool isZero(const Fp2& a) { return isZero(a.a0) & isZero(a.a1); }
-inline bool equal(const Fp2& a, const Fp2& b) { return equal(a.a0, b.a0) & equal(a.a1, b.a1); }
+inline Fp2 add(const Fp2& a, const Fp2& b)
+{
+    return {add(a.a0, b.a0), add(a.a1, b.a1)};
+}
+inline Fp2 sub(const Fp2& a, const Fp2& b)
+{
+    return {sub(a.a0, b.a0), sub(a.a1, b.a1)};
+}
+inline Fp2 neg(const Fp2& a)
+{
+    return {neg(a.a0), neg(a.a1)};
+}
+inline Fp2 dbl(const Fp2& a)
+{
+    return {dbl(a.a0), dbl(a.a1)};
+}
+inline Fp2 conj(const Fp2& a)
+{
+    return {a.a0, neg(a.a1)};
+}
+inline bool isZero(const Fp2& a)
+{
+    return isZero(a.a0) & isZero(a.a1);
+}
+inline bool equal(const Fp2& a, const Fp2& b)
+{
+    return equal(a.a0, b.a0) & equal(a.a1, b.a1);
+}
 inline void select(Fp2& r, const Fp2& a, const Fp2& b, std::uint64_t mask)
 {
     select(r.a0, a.a0, b.a0, mask);
@@ -358,10 +379,16 @@ inline Fp2 sqr(const Fp2& a)
     return {c0, dbl(m)};
 }
 
-inline Fp2 mulFp(const Fp2& a, const Fp& s) { return {mul(a.a0, s), mul(a.a1, s)}; }
+inline Fp2 mulFp(const Fp2& a, const Fp& s)
+{
+    return {mul(a.a0, s), mul(a.a1, s)};
+}
 
 // (c0 + c1 u) u = -2 c1 + c0 u
-inline Fp2 mulU(const Fp2& a) { return {neg(dbl(a.a1)), a.a0}; }
+inline Fp2 mulU(const Fp2& a)
+{
+    return {neg(dbl(a.a1)), a.a0};
+}
 
 // (a0 - a1 u) / (a0^2 + 2 a1^2)
 inline Fp2 inv(const Fp2& a)
@@ -379,12 +406,30 @@ struct Fp4 {
     static Fp4 one() { return {Fp2::one(), Fp2::zero()}; }
 };
 
-inline Fp4 add(const Fp4& a, const Fp4& b) { return {add(a.a0, b.a0), add(a.a1, b.a1)}; }
-inline Fp4 sub(const Fp4& a, const Fp4& b) { return {sub(a.a0, b.a0), sub(a.a1, b.a1)}; }
-inline Fp4 neg(const Fp4& a) { return {neg(a.a0), neg(a.a1)}; }
-inline Fp4 dbl(const Fp4& a) { return {dbl(a.a0), dbl(a.a1)}; }
-inline bool isZero(const Fp4& a) { return isZero(a.a0) & isZero(a.a1); }
-inline bool equal(const Fp4& a, const Fp4& b) { return equal(a.a0, b.a0) & equal(a.a1, b.a1); }
+inline Fp4 add(const Fp4& a, const Fp4& b)
+{
+    return {add(a.a0, b.a0), add(a.a1, b.a1)};
+}
+inline Fp4 sub(const Fp4& a, const Fp4& b)
+{
+    return {sub(a.a0, b.a0), sub(a.a1, b.a1)};
+}
+inline Fp4 neg(const Fp4& a)
+{
+    return {neg(a.a0), neg(a.a1)};
+}
+inline Fp4 dbl(const Fp4& a)
+{
+    return {dbl(a.a0), dbl(a.a1)};
+}
+inline bool isZero(const Fp4& a)
+{
+    return isZero(a.a0) & isZero(a.a1);
+}
+inline bool equal(const Fp4& a, const Fp4& b)
+{
+    return equal(a.a0, b.a0) & equal(a.a1, b.a1);
+}
 inline void select(Fp4& r, const Fp4& a, const Fp4& b, std::uint64_t mask)
 {
     select(r.a0, a.a0, b.a0, mask);
@@ -409,7 +454,10 @@ inline Fp4 sqr(const Fp4& a)
 }
 
 // (a0 + a1 v) v = a1 u + a0 v
-inline Fp4 mulV(const Fp4& a) { return {mulU(a.a1), a.a0}; }
+inline Fp4 mulV(const Fp4& a)
+{
+    return {mulU(a.a1), a.a0};
+}
 
 // (a0 - a1 v) / (a0^2 - a1^2 u)
 inline Fp4 inv(const Fp4& a)
@@ -432,7 +480,10 @@ inline bool equal(const Fp12& a, const Fp12& b)
 {
     return equal(a.a0, b.a0) & equal(a.a1, b.a1) & equal(a.a2, b.a2);
 }
-inline bool isOne(const Fp12& a) { return equal(a, Fp12::one()); }
+inline bool isOne(const Fp12& a)
+{
+    return equal(a, Fp12::one());
+}
 inline void select(Fp12& r, const Fp12& a, const Fp12& b, std::uint64_t mask)
 {
     select(r.a0, a.a0, b.a0, mask);

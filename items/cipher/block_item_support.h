@@ -20,8 +20,7 @@ constexpr std::int32_t kBlockItemBlockBytes = 16;
 // `copy`, so one run can encrypt the one and decrypt the other. Anything but
 // a non-empty whole number of 16-byte blocks appends "return len err\r\n" and
 // gives false.
-inline bool readBlockData(Workbench& wb, std::uint8_t* data, std::uint8_t* copy, std::int32_t capacity,
-                          std::int32_t& n)
+inline bool readBlockData(Workbench& wb, std::uint8_t* data, std::uint8_t* copy, std::int32_t capacity, std::int32_t& n)
 {
     n = 0;
     hexStringToBytes(wb, Field::InputA, data, capacity, n);
@@ -39,9 +38,12 @@ inline bool readBlockData(Workbench& wb, std::uint8_t* data, std::uint8_t* copy,
 inline std::optional<int> readBlockMode(const Workbench& wb)
 {
     const std::u16string& modeText = wb.field(Field::InputC);
-    if (modeText == u"1") return 0;
-    if (modeText == u"2") return 1;
-    if (modeText == u"3") return 2;
+    if (modeText == u"1")
+        return 0;
+    if (modeText == u"2")
+        return 1;
+    if (modeText == u"3")
+        return 2;
     return std::nullopt;
 }
 
@@ -53,14 +55,18 @@ inline void runBlockMode(int mode, bool encrypt, const BlockCipher& forward, con
 {
     const std::size_t blocks = n / kBlockItemBlockBytes;
     switch (mode) {
-    case 0: modes::ecb<16>(encrypt ? forward : inverse, data, data, blocks); break;
+    case 0:
+        modes::ecb<16>(encrypt ? forward : inverse, data, data, blocks);
+        break;
     case 1:
         if (encrypt)
             modes::cbcEncrypt<16>(forward, iv, data, blocks);
         else
             modes::cbcDecrypt<16>(inverse, iv, data, blocks);
         break;
-    default: modes::ctr<16>(forward, iv, data, n); break;
+    default:
+        modes::ctr<16>(forward, iv, data, n);
+        break;
     }
 }
 

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "algo/cipher/des.h"
-#include "workbench/hex_readers.h"
 #include "platform/secret.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
-
 
 struct DesItem {
     std::int32_t dataUnit;
@@ -74,7 +73,13 @@ Outcome runDes(Workbench& wb, const DesItem& item)
 
 }  // namespace
 
-Outcome calcDes(Workbench& wb) { return runDes(wb, kDes); }
-Outcome calc3Des(Workbench& wb) { return runDes(wb, kDes3); }
+Outcome calcDes(Workbench& wb)
+{
+    return runDes(wb, kDes);
+}
+Outcome calc3Des(Workbench& wb)
+{
+    return runDes(wb, kDes3);
+}
 
 }  // namespace korvex

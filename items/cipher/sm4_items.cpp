@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "items/cipher/block_item_support.h"
 #include "algo/cipher/sm4.h"
-#include "workbench/hex_readers.h"
-#include "text/hex_text.h"
+#include "items/cipher/block_item_support.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "text/hex_text.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -57,7 +57,8 @@ Outcome runSm4(Workbench& wb)
 {
     Sm4Buffers buf;
     std::int32_t n = 0;
-    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n)) return Outcome::Failed;
+    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n))
+        return Outcome::Failed;
 
     std::int32_t k = 0;
     hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
@@ -93,7 +94,8 @@ Outcome runSm4(Workbench& wb)
         std::uint8_t first[kSm4BlockBytes];
         std::memcpy(first, mode == 2 ? iv : data, kSm4BlockBytes);
         if (mode == 1)
-            for (int i = 0; i < kSm4BlockBytes; ++i) first[i] ^= iv[i];
+            for (int i = 0; i < kSm4BlockBytes; ++i)
+                first[i] ^= iv[i];
         sm4EncryptBlockTrace(buf.ks, first, buf.x.data());
         platform::secureWipe(first, sizeof first);
     }
@@ -106,12 +108,16 @@ Outcome runSm4(Workbench& wb)
     runBlockMode(mode, false, forward, inverse, iv, copy, length);
     wb.appendResult(resultSection(kHeaders[mode][1], copy, length));
 
-    if (listRounds) wb.appendResult(roundListing(buf.ks.rk, buf.x.data()));
+    if (listRounds)
+        wb.appendResult(roundListing(buf.ks.rk, buf.x.data()));
     return Outcome::Ok;
 }
 
 }  // namespace
 
-Outcome calcSm4(Workbench& wb) { return runSm4(wb); }
+Outcome calcSm4(Workbench& wb)
+{
+    return runSm4(wb);
+}
 
 }  // namespace korvex

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/hex_readers.h"
-#include "items/digest/digest_items.h"
 #include "algo/digest/sha1.h"
+#include "items/digest/digest_items.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
@@ -97,8 +97,14 @@ Outcome runShaDigest(Workbench& wb, mbedtls_md_type_t type, std::size_t size)
 
 }  // namespace
 
-Outcome calcSha1(Workbench& wb) { return runShaDigest(wb, MBEDTLS_MD_SHA1, 20); }
-Outcome calcSha256(Workbench& wb) { return runShaDigest(wb, MBEDTLS_MD_SHA256, 32); }
+Outcome calcSha1(Workbench& wb)
+{
+    return runShaDigest(wb, MBEDTLS_MD_SHA1, 20);
+}
+Outcome calcSha256(Workbench& wb)
+{
+    return runShaDigest(wb, MBEDTLS_MD_SHA256, 32);
+}
 
 Outcome calcSha512(Workbench& wb)
 {

@@ -2,9 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "workbench/hex_readers.h"
-#include "items/digest/digest_items.h"
 #include "algo/digest/sm3.h"
+#include "items/digest/digest_items.h"
+#include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {}

@@ -115,9 +115,9 @@ Outcome calcImageChecksum(Workbench& wb)
     // not the data's: beyond 4 GiB (the whole of a 32-bit address space) a
     // run would go on for minutes or for ever.
     if (range.size() == 0 || range.size() > kMaxChecksumRange)
-        return rep.refuse(u"InputD: the range " + rangeText(range.first, range.last) +
-                          formatAscii(" covers more than %" PRIu64 " GiB; give a smaller address range",
-                                      kMaxChecksumRange >> 30));
+        return rep.refuse(
+            u"InputD: the range " + rangeText(range.first, range.last) +
+            formatAscii(" covers more than %" PRIu64 " GiB; give a smaller address range", kMaxChecksumRange >> 30));
     ChecksumValue probe;
     probe.bits = method->kind == ChecksumMethod::Kind::Crc ? method->model.width
                  : method->kind == ChecksumMethod::Kind::Sha256 || method->kind == ChecksumMethod::Kind::Sm3

@@ -7,11 +7,11 @@
 
 #include "algo/asn1/der.h"
 #include "algo/asn1/pem.h"
-#include "platform/codepage.h"
-#include "text/hex_text.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "items/keys/keys_items.h"
+#include "platform/codepage.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -89,8 +89,8 @@ Outcome signature(Workbench& wb)
         r.assign(in.begin(), in.begin() + kValue);
         s.assign(in.begin() + kValue, in.end());
     } else {
-        wb.appendResult(formatAscii("SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n",
-                                    in.size()));
+        wb.appendResult(
+            formatAscii("SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n", in.size()));
         return Outcome::Failed;
     }
     if (!keys::ecPrivateInRange(keys::KeyType::Sm2, r)) {
@@ -185,11 +185,12 @@ Outcome ciphertext(Workbench& wb)
     const Bytes der = asn1::derSequence(
         {asn1::derUnsignedInteger(x), asn1::derUnsignedInteger(y), asn1::derOctetString(c3), asn1::derOctetString(c2)});
     const Bytes korvexForm = concat({xy, c3, c2});
-    wb.appendResult(u"SM2密文，输入为" + from + formatAscii("，C2 %zu bytes\r\n", c2.size()) +
-                    hexLine(u"C1 x = ", x) + hexLine(u"C1 y = ", y) + hexLine(u"C3 = ", c3) + hexLine(u"C2 = ", c2) +
+    wb.appendResult(u"SM2密文，输入为" + from + formatAscii("，C2 %zu bytes\r\n", c2.size()) + hexLine(u"C1 x = ", x) +
+                    hexLine(u"C1 y = ", y) + hexLine(u"C3 = ", c3) + hexLine(u"C2 = ", c2) +
                     hexLine(u"C1C3C2 = ", concat({c1, c3, c2})) + hexLine(u"C1C2C3 = ", concat({c1, c2, c3})) +
-                    hexLine(u"C1C3C2 (C1不带04) = ", korvexForm) + hexLine(u"C1C2C3 (C1不带04) = ", concat({xy, c2, c3})) +
-                    hexLine(u"GM/T 0009 DER = ", der) + u"C1C3C2 (C1不带04)放入inputG，可直接用SM2_Decrypt\r\n");
+                    hexLine(u"C1C3C2 (C1不带04) = ", korvexForm) +
+                    hexLine(u"C1C2C3 (C1不带04) = ", concat({xy, c2, c3})) + hexLine(u"GM/T 0009 DER = ", der) +
+                    u"C1C3C2 (C1不带04)放入inputG，可直接用SM2_Decrypt\r\n");
     wb.setField(Field::InputG, hexRun(korvexForm.data(), korvexForm.size(), "%02x"));
     return Outcome::Ok;
 }

@@ -14,9 +14,9 @@
 namespace korvex {
 
 struct PublishedRandom {
-    std::string_view source;  // where it is printed
-    std::u16string_view random;  // hex of the number (an integer: leading zero bytes do not count)
-    std::u16string_view keySet;  // hex of the key set as the item holds it,
+    std::string_view source;            // where it is printed
+    std::u16string_view random;         // hex of the number (an integer: leading zero bytes do not count)
+    std::u16string_view keySet;         // hex of the key set as the item holds it,
     std::u16string_view keySetId = {};  // followed by this ID where it names a recipient
 };
 

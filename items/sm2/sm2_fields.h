@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "workbench/hex_readers.h"
 #include "platform/secret.h"
 #include "text/field_capacity.h"
+#include "workbench/hex_readers.h"
 #include "workbench/workbench.h"
 
 namespace korvex {

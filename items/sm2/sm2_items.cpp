@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "text/hex_text.h"
 #include "algo/sm2/sm2_crypt.h"
 #include "algo/sm2/sm2_curve.h"
 #include "algo/sm2/sm2_exchange.h"
+#include "algo/sm2/sm2_sign.h"
 #include "items/sm2/published_randoms.h"
 #include "items/sm2/sm2_fields.h"
-#include "algo/sm2/sm2_sign.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 
@@ -155,8 +155,8 @@ Outcome calcSm2KeyPair(Workbench& wb)
     return guarded(wb, [&] {
         const Sm2CurveTexts& t = sm2CurveTexts();
         std::u16string params;
-        const std::pair<const char*, std::string_view> rows[] = {
-            {"p = ", t.p}, {"a = ", t.a}, {"b = ", t.b}, {"n = ", t.n}, {"x = ", t.gx}, {"y = ", t.gy}};
+        const std::pair<const char*, std::string_view> rows[] = {{"p = ", t.p}, {"a = ", t.a},  {"b = ", t.b},
+                                                                 {"n = ", t.n}, {"x = ", t.gx}, {"y = ", t.gy}};
         for (const auto& [label, text] : rows) {
             params += widenLatin1(label);
             params += widenLatin1(text);
@@ -247,8 +247,9 @@ Outcome calcSm2Verify(Workbench& wb)
 
     return guarded(wb, [&] {
         const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
-        const int code = SM2_VerifyWithID(sm2TraceTo(wb), message.data(), message.length, userId.data(), userId.length,
-                                          px.data(), py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
+        const int code =
+            SM2_VerifyWithID(sm2TraceTo(wb), message.data(), message.length, userId.data(), userId.length, px.data(),
+                             py.data(), curve.a, curve.b, curve.gx, curve.gy, r.data(), s.data());
         wb.appendResult(code == 0 ? "verify result ok\r\n" : "verify result err\r\n");
         return code == 0 ? Outcome::Ok : Outcome::Failed;
     });
@@ -282,8 +283,8 @@ Outcome calcSm2Encrypt(Workbench& wb)
         // failure the listing shows that buffer as it is.
         std::int32_t outLength = 0;
         const int code = SM2_EncryptMessage(sm2TraceTo(wb), key.data(), random.data(), random.length, curve.p, curve.a,
-                                            curve.b, curve.n, curve.gx, curve.gy, curve.h, message.data(), message.length,
-                                            px.data(), outLength);
+                                            curve.b, curve.n, curve.gx, curve.gy, curve.h, message.data(),
+                                            message.length, px.data(), outLength);
 
         const std::size_t l = static_cast<std::size_t>(message.length);
         const std::uint8_t* c = px.data();
@@ -313,9 +314,9 @@ Outcome calcSm2Decrypt(Workbench& wb)
         const CryptCurve curve;
         Sm2FieldBuffer plain;
         std::int32_t outLength = 0;
-        const int code = SM2_DecryptMessage(sm2TraceTo(wb), key.data(), curve.p, curve.a, curve.b, curve.n, curve.gx,
-                                            curve.gy, curve.h, ciphertext.data(), ciphertext.length, plain.data(),
-                                            outLength);
+        const int code =
+            SM2_DecryptMessage(sm2TraceTo(wb), key.data(), curve.p, curve.a, curve.b, curve.n, curve.gx, curve.gy,
+                               curve.h, ciphertext.data(), ciphertext.length, plain.data(), outLength);
         wb.appendResult(formatAscii("result = %d.\r\ndecrypt data:\r\n", code));
         wb.appendResult(hexRun(plain.data(), static_cast<std::size_t>(outLength), "%02x ") + u"\r\n");
         return code == 0 ? Outcome::Ok : Outcome::Failed;
@@ -427,13 +428,13 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
             wb.clearResult();
             wb.appendResult(initiator ? "role = 1, initiator A\r\n" : "role = 2, responder B\r\n");
             wb.appendResult(formatAscii("KeyLen = %d\r\n", keyLength));
-            wb.appendResult(resultSection(formatAscii("own public key P%s = d*G, x || y:\r\n", self),
-                                          ownPublicKey, 2 * kSm2ValueSize));
+            wb.appendResult(resultSection(formatAscii("own public key P%s = d*G, x || y:\r\n", self), ownPublicKey,
+                                          2 * kSm2ValueSize));
             if (drawn)
                 wb.appendResult(resultSection(formatAscii("r%s from system generator, kept in inputF:\r\n", self),
                                               random.data(), kSm2ValueSize));
-            wb.appendResult(resultSection(formatAscii("R%s = r*G, send to %s, x || y:\r\n", self, peer),
-                                          ownEphemeral, 2 * kSm2ValueSize));
+            wb.appendResult(resultSection(formatAscii("R%s = r*G, send to %s, x || y:\r\n", self, peer), ownEphemeral,
+                                          2 * kSm2ValueSize));
         };
         auto keepRandom = [&] {
             if (drawn)
@@ -482,8 +483,8 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
         wb.appendResult(resultSection(u"ZB:\r\n", out.zb, sizeof out.zb));
         wb.appendResult(resultSection(formatAscii("x%s_ = 2^w + (x mod 2^w), w = %d:\r\n", self, out.w),
                                       out.ownXBar.data(), out.ownXBar.size()));
-        wb.appendResult(resultSection(formatAscii("x%s_ of R%s:\r\n", peer, peer), out.peerXBar.data(),
-                                      out.peerXBar.size()));
+        wb.appendResult(
+            resultSection(formatAscii("x%s_ of R%s:\r\n", peer, peer), out.peerXBar.data(), out.peerXBar.size()));
         const std::uint8_t* received = peerSent.data() + kSm2PeerRLength;
         if (confirmGiven && CRYPTO_memcmp(received, out.confirmExpect, kSm2ValueSize) != 0) {
             // The peer did not reach the same key (or the values were
@@ -494,15 +495,14 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
                                       : "S2 != SA, exchange failed, no key\r\n");
             return Outcome::Failed;
         }
-        wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t,
-                                      sizeof out.t));
-        wb.appendResult(resultSection(formatAscii("%s = [h*t%s](P%s + [x%s_]R%s), x || y:\r\n",
-                                                  initiator ? "U" : "V", self, peer, peer, peer),
-                                      out.shared, sizeof out.shared));
+        wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t, sizeof out.t));
+        wb.appendResult(resultSection(
+            formatAscii("%s = [h*t%s](P%s + [x%s_]R%s), x || y:\r\n", initiator ? "U" : "V", self, peer, peer, peer),
+            out.shared, sizeof out.shared));
         if (confirmGiven)
             wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
-        wb.appendResult(resultSection(formatAscii("K = KDF(x || y || ZA || ZB, %d):\r\n", keyLength),
-                                      out.key.data(), out.key.size()));
+        wb.appendResult(resultSection(formatAscii("K = KDF(x || y || ZA || ZB, %d):\r\n", keyLength), out.key.data(),
+                                      out.key.size()));
         if (initiator || !confirmGiven) {
             wb.appendResult(resultSection(initiator ? u"SA (0x03), send to B:\r\n" : u"SB (0x02), send to A:\r\n",
                                           out.confirmSend, sizeof out.confirmSend));

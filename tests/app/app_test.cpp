@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "app/about_dlg.h"
-#include "korvex_version.h"
 #include "app/dialog_units.h"
 #include "app/field_edit.h"
 #include "app/field_text.h"
 #include "app/korvex_dlg.h"
-#include "workbench/hex_readers.h"
 #include "catalogue/catalogue.h"
+#include "korvex_version.h"
+#include "workbench/hex_readers.h"
 
 using namespace korvex;
 
@@ -67,8 +67,8 @@ QString q(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const std::u16string kBanner = std::u16string(kBannerLines[0]) + std::u16string(kBannerLines[1]) +
-                               std::u16string(kBannerLines[2]);
+const std::u16string kBanner =
+    std::u16string(kBannerLines[0]) + std::u16string(kBannerLines[1]) + std::u16string(kBannerLines[2]);
 
 // What the Result box shows: its document text, one '\n' per line break.
 QString shown(const CKorvexDlg& dlg, Field f)
@@ -113,21 +113,34 @@ std::vector<ControlPlace> startingPlaces(const CKorvexDlg& dlg)
 {
     auto label = [&](const char* name) { return dlg.findChild<QLabel*>(QString::fromLatin1(name)); };
     return {
-        {dlg.edit(Field::Result), 7, 17, 315, 85},   {dlg.edit(Field::InputA), 7, 113, 315, 45},
-        {dlg.edit(Field::InputB), 7, 171, 315, 42},  {dlg.edit(Field::InputC), 7, 226, 151, 42},
-        {dlg.edit(Field::InputD), 171, 228, 151, 40}, {dlg.edit(Field::InputE), 7, 284, 150, 35},
-        {dlg.edit(Field::InputF), 172, 284, 148, 34}, {dlg.edit(Field::InputG), 7, 332, 148, 32},
+        {dlg.edit(Field::Result), 7, 17, 315, 85},
+        {dlg.edit(Field::InputA), 7, 113, 315, 45},
+        {dlg.edit(Field::InputB), 7, 171, 315, 42},
+        {dlg.edit(Field::InputC), 7, 226, 151, 42},
+        {dlg.edit(Field::InputD), 171, 228, 151, 40},
+        {dlg.edit(Field::InputE), 7, 284, 150, 35},
+        {dlg.edit(Field::InputF), 172, 284, 148, 34},
+        {dlg.edit(Field::InputG), 7, 332, 148, 32},
         // The field labels reach into the free strip over their boxes, so a
         // field's Chinese name is not cut at the bottom.
-        {dlg.edit(Field::InputH), 172, 333, 147, 31}, {label("labelResult"), 7, 7, 312, 9},
-        {label("labelInputA"), 7, 102, 313, 10},     {label("labelInputB"), 7, 159, 314, 11},
-        {label("labelInputC"), 7, 214, 144, 11},     {label("labelInputD"), 171, 216, 143, 11},
-        {label("labelInputE"), 12, 270, 143, 11},    {label("labelInputF"), 173, 271, 143, 11},
-        {label("labelInputG"), 7, 320, 145, 11},     {label("labelInputH"), 173, 320, 143, 11},
-        {label("labelMenu"), 332, 7, 18, 8},         {dlg.menuList(), 332, 18, 194, 83},
-        {label("labelItem"), 332, 105, 16, 8},       {dlg.itemList(), 331, 114, 195, 194},
-        {dlg.startCalcButton(), 331, 314, 97, 50},    {dlg.clearInputAButton(), 436, 313, 90, 25},
-        {dlg.exitButton(), 436, 340, 90, 24},         {dlg.findLine(), 356, 3, 170, 13},
+        {dlg.edit(Field::InputH), 172, 333, 147, 31},
+        {label("labelResult"), 7, 7, 312, 9},
+        {label("labelInputA"), 7, 102, 313, 10},
+        {label("labelInputB"), 7, 159, 314, 11},
+        {label("labelInputC"), 7, 214, 144, 11},
+        {label("labelInputD"), 171, 216, 143, 11},
+        {label("labelInputE"), 12, 270, 143, 11},
+        {label("labelInputF"), 173, 271, 143, 11},
+        {label("labelInputG"), 7, 320, 145, 11},
+        {label("labelInputH"), 173, 320, 143, 11},
+        {label("labelMenu"), 332, 7, 18, 8},
+        {dlg.menuList(), 332, 18, 194, 83},
+        {label("labelItem"), 332, 105, 16, 8},
+        {dlg.itemList(), 331, 114, 195, 194},
+        {dlg.startCalcButton(), 331, 314, 97, 50},
+        {dlg.clearInputAButton(), 436, 313, 90, 25},
+        {dlg.exitButton(), 436, 340, 90, 24},
+        {dlg.findLine(), 356, 3, 170, 13},
     };
 }
 
@@ -223,8 +236,8 @@ void AppTest::startUpShowsBannerCategoriesAndItems()
     QVERIFY(!dlg.menuList()->isSortingEnabled());
     QCOMPARE(dlg.menuList()->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(dlg.itemList()->selectionMode(), QAbstractItemView::SingleSelection);
-    for (const char* name : {"labelResult", "labelInputA", "labelInputB", "labelInputC", "labelInputD",
-                             "labelInputE", "labelInputF", "labelInputG", "labelInputH"}) {
+    for (const char* name : {"labelResult", "labelInputA", "labelInputB", "labelInputC", "labelInputD", "labelInputE",
+                             "labelInputF", "labelInputG", "labelInputH"}) {
         auto* label = dlg.findChild<QLabel*>(QString::fromLatin1(name));
         QVERIFY2(label, name);
         QCOMPARE(label->text(), QString::fromLatin1(name + 5));
@@ -243,7 +256,8 @@ void AppTest::layoutFollowsDialogUnits()
     QVERIFY(u.baseX > 0 && u.baseY > 0);
     // Base units as the dialog manager derives them from the dialog font.
     const QFontMetrics metrics(dlg.font());
-    const int alphabet = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int alphabet =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     QCOMPARE(u.baseX, (alphabet / 26 + 1) / 2);
     QCOMPARE(u.baseY, metrics.height());
     QCOMPARE(dlg.size(), QSize(mulDiv(533, u.baseX, 4), mulDiv(371, u.baseY, 8)));
@@ -273,9 +287,9 @@ void AppTest::windowGrowsAroundResult()
         const QRect r = places[i].widget->geometry();
         QVERIFY2(dlg.rect().contains(r), qPrintable(places[i].widget->objectName()));
         for (std::size_t j = i + 1; j < places.size(); ++j)
-            QVERIFY2(!r.intersects(places[j].widget->geometry()),
-                     qPrintable(places[i].widget->objectName() + QStringLiteral(" / ") +
-                                places[j].widget->objectName()));
+            QVERIFY2(
+                !r.intersects(places[j].widget->geometry()),
+                qPrintable(places[i].widget->objectName() + QStringLiteral(" / ") + places[j].widget->objectName()));
     }
     // Labels and buttons keep their sizes; every box is wider, Result grew
     // most, in height and in area.
@@ -330,11 +344,11 @@ void AppTest::tabOrderAndButtons()
     // Reading order: the boxes from Result down to InputH (C before D, E
     // before F, G before H, as they stand side by side), then the lists and
     // the buttons.
-    const QList<QWidget*> expected = {
-        dlg.edit(Field::Result), dlg.edit(Field::InputA), dlg.edit(Field::InputB), dlg.edit(Field::InputC),
-        dlg.edit(Field::InputD), dlg.edit(Field::InputE), dlg.edit(Field::InputF), dlg.edit(Field::InputG),
-        dlg.edit(Field::InputH), dlg.menuList(), dlg.itemList(), dlg.startCalcButton(), dlg.clearInputAButton(),
-        dlg.exitButton()};
+    const QList<QWidget*> expected = {dlg.edit(Field::Result), dlg.edit(Field::InputA), dlg.edit(Field::InputB),
+                                      dlg.edit(Field::InputC), dlg.edit(Field::InputD), dlg.edit(Field::InputE),
+                                      dlg.edit(Field::InputF), dlg.edit(Field::InputG), dlg.edit(Field::InputH),
+                                      dlg.menuList(),          dlg.itemList(),          dlg.startCalcButton(),
+                                      dlg.clearInputAButton(), dlg.exitButton()};
     QCOMPARE(order, expected);
     // The focus chain follows the same order.
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
@@ -488,13 +502,14 @@ void AppTest::mainFontChoice_data()
     QTest::newRow("SimSun first") << all << true << "SimSun" << 12;
     QTest::newRow("宋体") << QStringList{QStringLiteral("宋体"), QStringLiteral("Noto Sans Mono CJK SC")} << true
                           << QStringLiteral("宋体") << 12;
-    QTest::newRow("NSimSun") << QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("NSimSun")}
-                             << true << "NSimSun" << 12;
+    QTest::newRow("NSimSun") << QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("NSimSun")} << true
+                             << "NSimSun" << 12;
     QTest::newRow("Noto Sans Mono CJK SC before the Song-style faces")
         << QStringList{QStringLiteral("AR PL UMing"), QStringLiteral("Noto Serif CJK SC"),
                        QStringLiteral("Noto Sans Mono CJK SC")}
         << true << "Noto Sans Mono CJK SC" << 12;
-    QTest::newRow("Noto Serif CJK SC") << QStringList{QStringLiteral("AR PL UMing"), QStringLiteral("Noto Serif CJK SC")}
+    QTest::newRow("Noto Serif CJK SC") << QStringList{QStringLiteral("AR PL UMing"),
+                                                      QStringLiteral("Noto Serif CJK SC")}
                                        << true << "Noto Serif CJK SC" << 12;
     QTest::newRow("AR PL UMing") << QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing")} << true
                                  << "AR PL UMing" << 12;
@@ -524,7 +539,7 @@ void AppTest::mulDivRounds()
         int a, b, c, expected;
     };
     const Case cases[] = {{533, 6, 4, 800}, {371, 13, 8, 603}, {7, 6, 4, 11}, {1, 6, 4, 2},
-                          {3, 5, 4, 4},     {2, 5, 4, 3},      {0, 7, 4, 0}, {8, 13, 8, 13}};
+                          {3, 5, 4, 4},     {2, 5, 4, 3},      {0, 7, 4, 0},  {8, 13, 8, 13}};
     for (const Case& c : cases)
         QCOMPARE(mulDiv(c.a, c.b, c.c), c.expected);
 }
@@ -563,7 +578,9 @@ void AppTest::labelsNameTheFieldsOfTheChosenItem()
     CKorvexDlg dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    auto label = [&](const char* name) { return dlg.findChild<QLabel*>(QStringLiteral("label") + QLatin1String(name)); };
+    auto label = [&](const char* name) {
+        return dlg.findChild<QLabel*>(QStringLiteral("label") + QLatin1String(name));
+    };
     QCOMPARE(label("InputB")->text(), QStringLiteral("InputB"));
     select(dlg.menuList(), 2);  // 摘要或密钥计算
     select(dlg.itemList(), 1);  // crc16
@@ -989,8 +1006,7 @@ void AppTest::pastedMultiLineHexDumpParsesAsOneLine()
     QApplication::clipboard()->setText(clipboard);
     dlg.edit(Field::InputA)->setFocus();
     dlg.edit(Field::InputA)->paste();
-    QVERIFY2(wb.field(Field::InputA) == u"A1 A2 A3 A4\r\nB1 B2 B3 B4\r\n0c 0d",
-             qPrintable(q(wb.field(Field::InputA))));
+    QVERIFY2(wb.field(Field::InputA) == u"A1 A2 A3 A4\r\nB1 B2 B3 B4\r\n0c 0d", qPrintable(q(wb.field(Field::InputA))));
 
     std::uint8_t pasted[64] = {};
     std::uint8_t oneLine[64] = {};
@@ -1000,10 +1016,8 @@ void AppTest::pastedMultiLineHexDumpParsesAsOneLine()
     hexStringToBytes(wb, u"InputA", u"A1A2A3A4B1B2B3B40c0d", oneLine, sizeof oneLine, oneLineLength);
     QCOMPARE(pastedLength, 10);
     QCOMPARE(oneLineLength, 10);
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(pasted), pastedLength),
-             QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(oneLine), oneLineLength),
-             QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(pasted), pastedLength), QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(oneLine), oneLineLength), QByteArray::fromHex("a1a2a3a4b1b2b3b40c0d"));
     QVERIFY(wb.field(Field::Result) == kBanner);  // no parser message
 }
 
@@ -1331,8 +1345,17 @@ void AppTest::loneCrAndLfShowAsLineBreaks()
     // Code units a text document could take for structure (zero, object
     // replacement, line and paragraph separators, frame marks, a lone
     // surrogate) are shown one position each.
-    const std::u16string odd = {u'a', char16_t(0), char16_t(0xFFFC), char16_t(0x2028), char16_t(0x2029),
-                                char16_t(0xFDD0), char16_t(0xFDD1), char16_t(0xDC00), u'\r', u'\n', u'z'};
+    const std::u16string odd = {u'a',
+                                char16_t(0),
+                                char16_t(0xFFFC),
+                                char16_t(0x2028),
+                                char16_t(0x2029),
+                                char16_t(0xFDD0),
+                                char16_t(0xFDD1),
+                                char16_t(0xDC00),
+                                u'\r',
+                                u'\n',
+                                u'z'};
     wb.setField(Field::InputF, odd);
     QVERIFY(showsExactly(dlg, Field::InputF));
     wb.appendResult(std::u16string_view(odd).substr(2));
@@ -1487,7 +1510,8 @@ void AppTest::aboutBoxOpensAndCloses()
         auto* about = qobject_cast<CAboutDlg*>(modal);
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About Korvex"));
-        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("version"))->text(), QStringLiteral("Korvex, Version " KORVEX_VERSION));
+        QCOMPARE(about->findChild<QLabel*>(QStringLiteral("version"))->text(),
+                 QStringLiteral("Korvex, Version " KORVEX_VERSION));
         QVERIFY(!about->findChild<QLabel*>(QStringLiteral("note"))->text().isEmpty());
         QVERIFY(!about->findChild<QLabel*>(QStringLiteral("icon"))->pixmap().isNull());
         QCOMPARE(about->okButton()->text(), QStringLiteral("OK"));

@@ -51,8 +51,8 @@ std::vector<Row> asn1parseRows(const std::string& output)
 // opened subtree to the offsets -strparse gives it.
 void ourRows(const Node& n, std::vector<Row>& rows, std::size_t base = 0, int depth0 = 0)
 {
-    rows.push_back({n.offset - base, static_cast<std::size_t>(n.depth - depth0), n.headerLength, n.length,
-                    n.constructed});
+    rows.push_back(
+        {n.offset - base, static_cast<std::size_t>(n.depth - depth0), n.headerLength, n.length, n.constructed});
     for (const Node& c : n.children)
         ourRows(c, rows, base, depth0);
 }
@@ -125,7 +125,8 @@ protected:
             {"P-256 request", "openssl req -new -key " + f("ec.pem") +
                                   " -sha256 -subj '/CN=req/O=Korvex' -addext 'subjectAltName=DNS:a.example' "
                                   "-outform DER"},
-            {"ECDSA signature", "openssl pkeyutl -sign -inkey " + f("ec.pem") + " -rawin -digest sha256 -in " + f("msg")},
+            {"ECDSA signature",
+             "openssl pkeyutl -sign -inkey " + f("ec.pem") + " -rawin -digest sha256 -in " + f("msg")},
             {"SM2 signature", "openssl pkeyutl -sign -inkey " + f("sm2.pem") + " -rawin -digest sm3 -in " + f("msg")},
         };
         int k = 0;
@@ -340,9 +341,15 @@ TEST(Der, StringsOpenOnlyWhenAWholeSequenceFillsThem)
 TEST(Der, TagNamesOfEveryClass)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"3000", "SEQUENCE"}, {"0400", "OCTET STRING"}, {"a000", "[0]"}, {"8100", "[1]"},
-        {"6000", "[APPLICATION 0]"}, {"df2100", "[PRIVATE 33]"}, {"1f2100", "[UNIVERSAL 33]"},
-        {"1e00", "BMPString"}, {"0f00", "[UNIVERSAL 15]"},
+        {"3000", "SEQUENCE"},
+        {"0400", "OCTET STRING"},
+        {"a000", "[0]"},
+        {"8100", "[1]"},
+        {"6000", "[APPLICATION 0]"},
+        {"df2100", "[PRIVATE 33]"},
+        {"1f2100", "[UNIVERSAL 33]"},
+        {"1e00", "BMPString"},
+        {"0f00", "[UNIVERSAL 15]"},
     };
     for (const auto& [hex, name] : cases) {
         Node root;
@@ -356,8 +363,16 @@ TEST(Der, ObjectIdentifiersAgreeWithOpenssl)
 {
     // Large arcs (a UUID under 2.25), arcs of 2 above 39, the SM and PKIX arcs.
     const char* const oids[] = {
-        "1.2.840.10045.2.1", "1.2.156.10197.1.301", "1.2.156.10197.1.501", "1.3.101.112", "2.5.29.19",
-        "2.999.3", "0.39", "1.39", "2.25.329800735698586629295641978511506172918", "1.2.840.113549.1.1.11",
+        "1.2.840.10045.2.1",
+        "1.2.156.10197.1.301",
+        "1.2.156.10197.1.501",
+        "1.3.101.112",
+        "2.5.29.19",
+        "2.999.3",
+        "0.39",
+        "1.39",
+        "2.25.329800735698586629295641978511506172918",
+        "1.2.840.113549.1.1.11",
     };
     test::ScratchDir dir;
     for (const char* dotted : oids) {
@@ -380,12 +395,18 @@ TEST(Der, ObjectIdentifiersAgreeWithOpenssl)
 TEST(Der, OidNamesOfTheChineseAndPkixArcs)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.2.156.10197.1.301", "sm2"},          {"1.2.156.10197.1.401", "sm3"},
-        {"1.2.156.10197.1.501", "SM2-with-SM3"}, {"1.2.156.10197.1.104.2", "sm4-cbc"},
-        {"1.2.840.10045.3.1.7", "prime256v1"},   {"1.3.132.0.34", "secp384r1"},
-        {"1.3.101.112", "Ed25519"},              {"1.2.840.113549.1.1.10", "RSASSA-PSS"},
-        {"2.5.29.17", "subjectAltName"},         {"1.3.6.1.5.5.7.3.3", "codeSigning"},
-        {"1.2.840.113549.1.9.14", "extensionRequest"}, {"1.2.3.4", ""},
+        {"1.2.156.10197.1.301", "sm2"},
+        {"1.2.156.10197.1.401", "sm3"},
+        {"1.2.156.10197.1.501", "SM2-with-SM3"},
+        {"1.2.156.10197.1.104.2", "sm4-cbc"},
+        {"1.2.840.10045.3.1.7", "prime256v1"},
+        {"1.3.132.0.34", "secp384r1"},
+        {"1.3.101.112", "Ed25519"},
+        {"1.2.840.113549.1.1.10", "RSASSA-PSS"},
+        {"2.5.29.17", "subjectAltName"},
+        {"1.3.6.1.5.5.7.3.3", "codeSigning"},
+        {"1.2.840.113549.1.9.14", "extensionRequest"},
+        {"1.2.3.4", ""},
     };
     for (const auto& [dotted, name] : cases)
         EXPECT_EQ(oidName(dotted), name) << dotted;
@@ -400,9 +421,9 @@ TEST(Der, TimesInTheirDerForm)
         {tag::GeneralizedTime, "20501231235959Z", "2050-12-31 23:59:59 UTC"},
         {tag::GeneralizedTime, "20260101000000.25Z", "2026-01-01 00:00:00.25 UTC"},
         {tag::GeneralizedTime, "20260101000000.20Z", ""},  // trailing zero in the fraction
-        {tag::UtcTime, "2612151950Z", ""},                  // no seconds
-        {tag::UtcTime, "261215195048+0800", ""},            // not Z
-        {tag::UtcTime, "261315195048Z", ""},                // month 13
+        {tag::UtcTime, "2612151950Z", ""},                 // no seconds
+        {tag::UtcTime, "261215195048+0800", ""},           // not Z
+        {tag::UtcTime, "261315195048Z", ""},               // month 13
     };
     for (const auto& [t, text, expected] : cases) {
         const std::string_view s(text);

@@ -76,13 +76,13 @@ TEST(Pem, ArmourFaults)
 TEST(Pem, Base64IsStrict)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"MAA=", "3000"}, {"MA A=\r\n", "3000"}, {"Zm9vYmFy", "666f6f626172"}, {"Zg==", "66"},
-        {"Zh==", nullptr},   // pad bits set
-        {"Zm9=", nullptr},   // pad bits set
-        {"Z===", nullptr},   // three pads
-        {"Zg=a", nullptr},   // pad inside
-        {"Zg", nullptr},     // not a multiple of 4
-        {"Zg-_", nullptr},   // URL alphabet
+        {"MAA=", "3000"},  {"MA A=\r\n", "3000"}, {"Zm9vYmFy", "666f6f626172"},
+        {"Zg==", "66"},    {"Zh==", nullptr},  // pad bits set
+        {"Zm9=", nullptr},                     // pad bits set
+        {"Z===", nullptr},                     // three pads
+        {"Zg=a", nullptr},                     // pad inside
+        {"Zg", nullptr},                       // not a multiple of 4
+        {"Zg-_", nullptr},                     // URL alphabet
         {"", nullptr},
     };
     for (const auto& [text, hex] : cases) {

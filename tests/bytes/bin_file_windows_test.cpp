@@ -54,9 +54,9 @@ class WindowsBinFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / (L"korvex 固件-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                            fs::path(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                                                .wstring());
+        dir_ = fs::temp_directory_path() /
+               (L"korvex 固件-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                fs::path(::testing::UnitTest::GetInstance()->current_test_info()->name()).wstring());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

@@ -17,7 +17,8 @@ using ItemFn = Outcome (*)(Workbench&);
 const VectorRecord& record(const std::vector<VectorRecord>& rows, const std::string& name)
 {
     for (const auto& r : rows)
-        if (r.at("name") == name) return r;
+        if (r.at("name") == name)
+            return r;
     ADD_FAILURE() << "no record " << name;
     return rows.front();
 }
@@ -93,7 +94,8 @@ Bytes opensslCmacSm4()
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
     EVP_MAC_CTX* ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
     char cipher[] = "SM4-CBC";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, cipher, 0), OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, cipher, 0),
+                           OSSL_PARAM_construct_end()};
     Bytes out(16);
     std::size_t len = 0;
     const bool ok = ctx && EVP_MAC_init(ctx, key.data(), key.size(), params) == 1 &&
@@ -121,13 +123,12 @@ TEST(AeadItems, CmacExampleAndSteps)
     b.set(Field::InputB, u16(r.at("key")));
     b.set(Field::InputE, u"1");
     ASSERT_EQ(calcAesCmac(b.wb), Outcome::Ok);
-    EXPECT_EQ(u8(b.result()),
-              "aes-128 cmac:\r\nbb 1d 69 29 e9 59 37 28 7f a3 7d 12 9b 75 67 46 \r\n"
-              "aes cmac steps (NIST SP 800-38B):\r\n"
-              "L = 7d f7 6b 0c 1a b8 99 b3 3e 42 f0 47 b9 1b 54 6f \r\n"
-              "K1 = fb ee d6 18 35 71 33 66 7c 85 e0 8f 72 36 a8 de \r\n"
-              "K2 = f7 dd ac 30 6a e2 66 cc f9 0b c1 1e e4 6d 51 3b \r\n"
-              "Mn*^K2 = 77 dd ac 30 6a e2 66 cc f9 0b c1 1e e4 6d 51 3b \r\n");
+    EXPECT_EQ(u8(b.result()), "aes-128 cmac:\r\nbb 1d 69 29 e9 59 37 28 7f a3 7d 12 9b 75 67 46 \r\n"
+                              "aes cmac steps (NIST SP 800-38B):\r\n"
+                              "L = 7d f7 6b 0c 1a b8 99 b3 3e 42 f0 47 b9 1b 54 6f \r\n"
+                              "K1 = fb ee d6 18 35 71 33 66 7c 85 e0 8f 72 36 a8 de \r\n"
+                              "K2 = f7 dd ac 30 6a e2 66 cc f9 0b c1 1e e4 6d 51 3b \r\n"
+                              "Mn*^K2 = 77 dd ac 30 6a e2 66 cc f9 0b c1 1e e4 6d 51 3b \r\n");
     // SM4-CMAC of the same message under the SM4 example key, against OpenSSL's CMAC.
     b.set(Field::InputA, u"6BC1BEE22E409F96E93D7E117393172A");
     b.set(Field::InputB, u"0123456789ABCDEFFEDCBA9876543210");
@@ -166,16 +167,15 @@ TEST(AeadItems, GcmAndCcmStepListings)
     b.set(Field::InputF, u"");
     b.set(Field::InputG, u"");
     ASSERT_EQ(calcAesGcm(b.wb), Outcome::Ok);
-    EXPECT_EQ(u8(b.result()),
-              "aes-128 gcm encrypt:\r\n03 88 da ce 60 b6 a3 92 f3 28 c2 b9 71 b2 fe 78 \r\n"
-              "tag:\r\nab 6e 47 d4 2c ec 13 bd f5 3a 67 b2 12 57 bd df \r\n"
-              "aes gcm steps (NIST SP 800-38D):\r\n"
-              "H = 66 e9 4b d4 ef 8a 2c 3b 88 4c fa 59 ca 34 2b 2e \r\n"
-              "J0 = 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 \r\n"
-              "X1 = 5e 2e c7 46 91 70 62 88 2c 85 b0 68 53 53 de b7 \r\n"
-              "X2 = f3 8c bb 1a d6 92 23 dc c3 45 7a e5 b6 b0 f8 85 \r\n"
-              "S = f3 8c bb 1a d6 92 23 dc c3 45 7a e5 b6 b0 f8 85 \r\n"
-              "T = ab 6e 47 d4 2c ec 13 bd f5 3a 67 b2 12 57 bd df \r\n");
+    EXPECT_EQ(u8(b.result()), "aes-128 gcm encrypt:\r\n03 88 da ce 60 b6 a3 92 f3 28 c2 b9 71 b2 fe 78 \r\n"
+                              "tag:\r\nab 6e 47 d4 2c ec 13 bd f5 3a 67 b2 12 57 bd df \r\n"
+                              "aes gcm steps (NIST SP 800-38D):\r\n"
+                              "H = 66 e9 4b d4 ef 8a 2c 3b 88 4c fa 59 ca 34 2b 2e \r\n"
+                              "J0 = 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 \r\n"
+                              "X1 = 5e 2e c7 46 91 70 62 88 2c 85 b0 68 53 53 de b7 \r\n"
+                              "X2 = f3 8c bb 1a d6 92 23 dc c3 45 7a e5 b6 b0 f8 85 \r\n"
+                              "S = f3 8c bb 1a d6 92 23 dc c3 45 7a e5 b6 b0 f8 85 \r\n"
+                              "T = ab 6e 47 d4 2c ec 13 bd f5 3a 67 b2 12 57 bd df \r\n");
 }
 
 // Each bad field gives its one line after what Result held; nothing else.
@@ -189,16 +189,20 @@ TEST(AeadItems, RefusalLines)
         const char* line;
     };
     const Case cases[] = {
-        {"AES key 15", calcAesGcm, Field::InputB, u"000102030405060708090A0B0C0D0E", "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
-        {"AES key 20", calcAesCcm, Field::InputB, u"0001020304050607080900010203040506070809", "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
+        {"AES key 15", calcAesGcm, Field::InputB, u"000102030405060708090A0B0C0D0E",
+         "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
+        {"AES key 20", calcAesCcm, Field::InputB, u"0001020304050607080900010203040506070809",
+         "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
         {"AES key empty", calcAesCmac, Field::InputB, u"", "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
-        {"SM4 key 24", calcSm4Gcm, Field::InputB, u"000102030405060708090A0B0C0D0E0F0001020304050607", "InputB key len err: SM4 needs 16 bytes\r\n"},
+        {"SM4 key 24", calcSm4Gcm, Field::InputB, u"000102030405060708090A0B0C0D0E0F0001020304050607",
+         "InputB key len err: SM4 needs 16 bytes\r\n"},
         {"SM4 key odd", calcSm4Cmac, Field::InputB, u"000", "mod 2 not zero\r\n"},
         {"direction 3", calcAesGcm, Field::InputC, u"3", "InputC type err: 1 encrypt, 2 decrypt\r\n"},
         {"direction empty", calcSm4Ccm, Field::InputC, u"", "InputC type err: 1 encrypt, 2 decrypt\r\n"},
         {"GCM IV empty", calcAesGcm, Field::InputD, u"", "InputD IV len err: at least 1 byte, 12 the usual\r\n"},
         {"CCM nonce 6", calcAesCcm, Field::InputD, u"101112131415", "InputD nonce len err: 7 to 13 bytes\r\n"},
-        {"CCM nonce 14", calcSm4Ccm, Field::InputD, u"101112131415161718191A1B1C1D", "InputD nonce len err: 7 to 13 bytes\r\n"},
+        {"CCM nonce 14", calcSm4Ccm, Field::InputD, u"101112131415161718191A1B1C1D",
+         "InputD nonce len err: 7 to 13 bytes\r\n"},
         {"GCM tag 3", calcAesGcm, Field::InputG, u"3", "InputG tag len err: 4 to 16 bytes\r\n"},
         {"GCM tag 17", calcSm4Gcm, Field::InputG, u"17", "InputG tag len err: 4 to 16 bytes\r\n"},
         {"GCM tag text", calcAesGcm, Field::InputG, u"1 6", "InputG tag len err: 4 to 16 bytes\r\n"},
@@ -279,8 +283,16 @@ TEST(AeadItems, MismatchShowsOnlyTheRefusal)
             Field field;
             std::u16string value;
         } changes[] = {
-            {Field::InputH, typed([&] { Bytes t = tagBytes; t[7] ^= 1; return t; }())},
-            {Field::InputA, typed([&] { Bytes c = ctBytes; c[0] ^= 0x80; return c; }())},
+            {Field::InputH, typed([&] {
+                 Bytes t = tagBytes;
+                 t[7] ^= 1;
+                 return t;
+             }())},
+            {Field::InputA, typed([&] {
+                 Bytes c = ctBytes;
+                 c[0] ^= 0x80;
+                 return c;
+             }())},
             {Field::InputD, u"101112131415161718191A1C"},
             {Field::InputF, u"AABBCD"},
             {Field::InputF, u""},
@@ -312,10 +324,14 @@ TEST(AeadItems, ExampleConstantsGiveThePublishedTags)
         std::u16string_view key, iv, aad, plaintext, tagBytes;
         const char* tag;
     } cases[] = {
-        {calcAesGcm, kGcmCase4Key, kGcmCase4Iv, kGcmCase4Aad, kGcmCase4Plaintext, u"16", "5b c9 4f bc 32 21 a5 db 94 fa e9 5a e7 12 1a 47 "},
-        {calcAesCcm, kCcmExample3Key, kCcmExample3Nonce, kCcmExample3Aad, kCcmExample3Plaintext, u"8", "48 43 92 fb c1 b0 99 51 "},
-        {calcSm4Gcm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16", "83 de 35 41 e4 c2 b5 81 77 e0 65 a9 bf 7b 62 ec "},
-        {calcSm4Ccm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16", "16 84 2d 4f a1 86 f5 6a b3 32 56 97 1f a1 10 f4 "},
+        {calcAesGcm, kGcmCase4Key, kGcmCase4Iv, kGcmCase4Aad, kGcmCase4Plaintext, u"16",
+         "5b c9 4f bc 32 21 a5 db 94 fa e9 5a e7 12 1a 47 "},
+        {calcAesCcm, kCcmExample3Key, kCcmExample3Nonce, kCcmExample3Aad, kCcmExample3Plaintext, u"8",
+         "48 43 92 fb c1 b0 99 51 "},
+        {calcSm4Gcm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16",
+         "83 de 35 41 e4 c2 b5 81 77 e0 65 a9 bf 7b 62 ec "},
+        {calcSm4Ccm, kRfc8998Key, kRfc8998Iv, kRfc8998Aad, kRfc8998Plaintext, u"16",
+         "16 84 2d 4f a1 86 f5 6a b3 32 56 97 1f a1 10 f4 "},
     };
     for (const auto& c : cases) {
         Bench b;

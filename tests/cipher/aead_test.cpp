@@ -34,7 +34,10 @@ struct Keyed {
     }
 };
 
-std::string hex16(const Block16& b) { return hexOf(b.data(), b.size()); }
+std::string hex16(const Block16& b)
+{
+    return hexOf(b.data(), b.size());
+}
 
 TEST(Cmac, PublishedExamplesAndSubkeys)
 {
@@ -60,9 +63,8 @@ Bytes opensslCmac(const char* cipherName, const Bytes& key, const Bytes& m)
 {
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
     EVP_MAC_CTX* ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cipherName), 0),
-        OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cipherName), 0),
+                           OSSL_PARAM_construct_end()};
     Bytes out(16);
     std::size_t len = 0;
     const bool ok = ctx && EVP_MAC_init(ctx, key.data(), key.size(), params) == 1 &&
@@ -78,8 +80,10 @@ Bytes opensslCmac(const char* cipherName, const Bytes& key, const Bytes& m)
 std::vector<std::size_t> messageLengths()
 {
     std::vector<std::size_t> v;
-    for (std::size_t n = 0; n <= 70; ++n) v.push_back(n);
-    for (std::size_t n : {127u, 128u, 129u, 1000u, 20000u}) v.push_back(n);
+    for (std::size_t n = 0; n <= 70; ++n)
+        v.push_back(n);
+    for (std::size_t n : {127u, 128u, 129u, 1000u, 20000u})
+        v.push_back(n);
     return v;
 }
 
@@ -90,7 +94,8 @@ TEST(Cmac, MatchesOpenSslForEveryCipherAndLength)
         const char* openssl;
         const char* ours;
         std::size_t keyBytes;
-    } ciphers[] = {{"AES-128-CBC", "AES", 16}, {"AES-192-CBC", "AES", 24}, {"AES-256-CBC", "AES", 32}, {"SM4-CBC", "SM4", 16}};
+    } ciphers[] = {
+        {"AES-128-CBC", "AES", 16}, {"AES-192-CBC", "AES", 24}, {"AES-256-CBC", "AES", 32}, {"SM4-CBC", "SM4", 16}};
     for (const auto& c : ciphers) {
         for (const std::size_t n : messageLengths()) {
             const Bytes key = randomBytes(rng, c.keyBytes), m = randomBytes(rng, n);
@@ -159,17 +164,21 @@ Bytes opensslAead(bool ccm, const Bytes& key, const Bytes& iv, const Bytes& aad,
     Bytes out(pt.size() + tagBytes);
     int len = 0;
     const int ivLen = static_cast<int>(iv.size()), tagLen = static_cast<int>(tagBytes);
-    bool ok = ctx && EVP_EncryptInit_ex(ctx, ccm ? aesCcm(key.size()) : aesGcm(key.size()), nullptr, nullptr, nullptr) == 1 &&
+    bool ok = ctx &&
+              EVP_EncryptInit_ex(ctx, ccm ? aesCcm(key.size()) : aesGcm(key.size()), nullptr, nullptr, nullptr) == 1 &&
               EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, ivLen, nullptr) == 1;
-    if (ok && ccm) ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, tagLen, nullptr) == 1;
+    if (ok && ccm)
+        ok = EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, tagLen, nullptr) == 1;
     ok = ok && EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), iv.data()) == 1;
-    if (ok && ccm) ok = EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(pt.size())) == 1;
+    if (ok && ccm)
+        ok = EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(pt.size())) == 1;
     if (ok && (!aad.empty() || !ccm))
         ok = EVP_EncryptUpdate(ctx, nullptr, &len, aad.data(), static_cast<int>(aad.size())) == 1;
     // OpenSSL's CCM computes its tag in the payload call, which must be
     // given a buffer even for an empty payload.
     const std::uint8_t none = 0;
-    ok = ok && EVP_EncryptUpdate(ctx, out.data(), &len, pt.empty() ? &none : pt.data(), static_cast<int>(pt.size())) == 1;
+    ok = ok &&
+         EVP_EncryptUpdate(ctx, out.data(), &len, pt.empty() ? &none : pt.data(), static_cast<int>(pt.size())) == 1;
     ok = ok && EVP_EncryptFinal_ex(ctx, out.data() + len, &len) == 1 &&
          EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, tagLen, out.data() + pt.size()) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -187,8 +196,8 @@ struct AeadCase {
 const std::size_t kAadLengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 100};
 
 template <class Body>
-void forEachCase(std::mt19937& rng, const std::vector<std::size_t>& ivLengths, const std::vector<std::size_t>& tagLengths,
-                 Body body)
+void forEachCase(std::mt19937& rng, const std::vector<std::size_t>& ivLengths,
+                 const std::vector<std::size_t>& tagLengths, Body body)
 {
     const std::vector<std::size_t> lengths = messageLengths();
     for (const std::size_t keyBytes : {16u, 24u, 32u})
@@ -219,7 +228,8 @@ TEST(Gcm, MatchesOpenSslOnRandomInputs)
 {
     std::mt19937 rng(80038);
     std::vector<std::size_t> tags;
-    for (std::size_t t = 4; t <= 16; ++t) tags.push_back(t);
+    for (std::size_t t = 4; t <= 16; ++t)
+        tags.push_back(t);
     forEachCase(rng, {1, 8, 12, 13, 16, 17, 60}, tags, [](const AeadCase& c) {
         Keyed k("AES", c.key);
         Bytes data = c.pt, tag(c.tagBytes);
@@ -239,8 +249,10 @@ TEST(Gcm, RefusesUnusableIvAndTagLengths)
     Keyed k("AES", Bytes(16, 1));
     Bytes iv(12, 2), data(20, 3), tag(17, 4);
     for (const std::size_t t : {0u, 3u, 17u}) {
-        EXPECT_FALSE(gcmEncrypt(k.cipher, iv.data(), iv.size(), nullptr, 0, data.data(), data.size(), tag.data(), t)) << t;
-        EXPECT_FALSE(gcmDecrypt(k.cipher, iv.data(), iv.size(), nullptr, 0, data.data(), data.size(), tag.data(), t)) << t;
+        EXPECT_FALSE(gcmEncrypt(k.cipher, iv.data(), iv.size(), nullptr, 0, data.data(), data.size(), tag.data(), t))
+            << t;
+        EXPECT_FALSE(gcmDecrypt(k.cipher, iv.data(), iv.size(), nullptr, 0, data.data(), data.size(), tag.data(), t))
+            << t;
     }
     EXPECT_FALSE(gcmEncrypt(k.cipher, iv.data(), 0, nullptr, 0, data.data(), data.size(), tag.data(), 16));
     EXPECT_EQ(data, Bytes(20, 3));
@@ -259,7 +271,8 @@ TEST(Ccm, PublishedExamplesBothDirections)
         Bytes aad;
         const Bytes unit = bytesFromHex(r.at("aad"));
         const int repeat = r.has("aad_repeat") ? std::stoi(r.at("aad_repeat")) : 1;
-        for (int i = 0; i < repeat; ++i) aad.insert(aad.end(), unit.begin(), unit.end());
+        for (int i = 0; i < repeat; ++i)
+            aad.insert(aad.end(), unit.begin(), unit.end());
         const Bytes pt = bytesFromHex(r.at("plaintext"));
         const Bytes expectedTag = bytesFromHex(r.at("tag"));
         Bytes data = pt, tag(expectedTag.size());
@@ -327,9 +340,9 @@ TEST(Ccm, RefusesNonceTagAndLengthOutOfRange)
         {12, 0, 20, CcmStatus::BadTagLength},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ccmEncrypt(k.cipher, nonce.data(), c.nonceBytes, nullptr, 0, data.data(), c.length, tag.data(),
-                             c.tagBytes),
-                  c.status)
+        EXPECT_EQ(
+            ccmEncrypt(k.cipher, nonce.data(), c.nonceBytes, nullptr, 0, data.data(), c.length, tag.data(), c.tagBytes),
+            c.status)
             << c.nonceBytes << " " << c.tagBytes;
         EXPECT_EQ(data, Bytes(20, 3));
     }

@@ -53,7 +53,8 @@ inline std::u16string typed(const Bytes& b)
 inline Bytes randomBytes(std::mt19937& rng, std::size_t n)
 {
     Bytes b(n);
-    for (auto& v : b) v = static_cast<std::uint8_t>(rng());
+    for (auto& v : b)
+        v = static_cast<std::uint8_t>(rng());
     return b;
 }
 
@@ -63,11 +64,12 @@ inline Bytes evpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, 
     Bytes out(in.size() + 32);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len1 = 0, len2 = 0;
-    const bool ok = ctx && EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
-                                             encrypt ? 1 : 0) == 1 &&
-                    EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-                    EVP_CipherUpdate(ctx, out.data(), &len1, in.data(), static_cast<int>(in.size())) == 1 &&
-                    EVP_CipherFinal_ex(ctx, out.data() + len1, &len2) == 1;
+    const bool ok =
+        ctx &&
+        EVP_CipherInit_ex(ctx, cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(), encrypt ? 1 : 0) == 1 &&
+        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+        EVP_CipherUpdate(ctx, out.data(), &len1, in.data(), static_cast<int>(in.size())) == 1 &&
+        EVP_CipherFinal_ex(ctx, out.data() + len1, &len2) == 1;
     EVP_CIPHER_CTX_free(ctx);
     EXPECT_TRUE(ok) << "OpenSSL cipher failed";
     out.resize(static_cast<std::size_t>(len1 + len2));

@@ -16,8 +16,10 @@ AesKeySize sizeForKey(std::size_t keyBytes)
 
 const EVP_CIPHER* openssl(std::size_t keyBytes, const std::string& mode)
 {
-    if (mode == "ECB") return keyBytes == 16 ? EVP_aes_128_ecb() : keyBytes == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
-    if (mode == "CBC") return keyBytes == 16 ? EVP_aes_128_cbc() : keyBytes == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
+    if (mode == "ECB")
+        return keyBytes == 16 ? EVP_aes_128_ecb() : keyBytes == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    if (mode == "CBC")
+        return keyBytes == 16 ? EVP_aes_128_cbc() : keyBytes == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
     return keyBytes == 16 ? EVP_aes_128_ctr() : keyBytes == 24 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
 }
 
@@ -28,8 +30,8 @@ void ourCrypt(const std::string& mode, bool encrypt, const Bytes& key, const Byt
     std::uint8_t rk[kAesMaxRoundKeyBytes];
     const std::size_t blocks = data.size() / 16;
     if (mode == "CTR") {
-        ASSERT_TRUE(aesCtrCrypt(sizeForKey(key.size()), data.data(), static_cast<std::int32_t>(data.size()),
-                                key.data(), iv.data()));
+        ASSERT_TRUE(aesCtrCrypt(sizeForKey(key.size()), data.data(), static_cast<std::int32_t>(data.size()), key.data(),
+                                iv.data()));
         return;
     }
     aesExpandKey(p, rk, key.data());
@@ -93,7 +95,8 @@ TEST(AesCore, ParameterSets)
     struct Case {
         AesKeySize size;
         int nk, nr, flag, roundKeyBytes;
-    } cases[] = {{AesKeySize::Aes128, 4, 10, 0, 176}, {AesKeySize::Aes192, 6, 12, 0, 208}, {AesKeySize::Aes256, 8, 14, 1, 240}};
+    } cases[] = {
+        {AesKeySize::Aes128, 4, 10, 0, 176}, {AesKeySize::Aes192, 6, 12, 0, 208}, {AesKeySize::Aes256, 8, 14, 1, 240}};
     for (const auto& c : cases) {
         AesParameterSet p;
         aesSetParameters(p, c.size);
@@ -104,7 +107,10 @@ TEST(AesCore, ParameterSets)
     }
 }
 
-TEST(AesCore, CounterIncrementCarriesAndWraps) { expectCounterSteps(aesCtrIncrement); }
+TEST(AesCore, CounterIncrementCarriesAndWraps)
+{
+    expectCounterSteps(aesCtrIncrement);
+}
 
 // The keystream blocks are the encryptions of IV, IV+1, ...: built here from
 // single-block ECB so the wrap of an all-ff counter is shown directly.
@@ -143,7 +149,8 @@ TEST(AesCore, RandomDataMatchesOpenSsl)
             for (int trial = 0; trial < 20; ++trial) {
                 const Bytes key = randomBytes(rng, keyBytes);
                 Bytes iv = randomBytes(rng, 16);
-                if (trial == 0) iv.assign(16, 0xff);  // counter wraps after the first block
+                if (trial == 0)
+                    iv.assign(16, 0xff);  // counter wraps after the first block
                 const Bytes pt = randomBytes(rng, 16 * (1 + rng() % 64));
                 SCOPED_TRACE(mode + " key " + hexOf(key) + " iv " + hexOf(iv));
                 const Bytes expected = evpCrypt(openssl(keyBytes, mode), true, key, mode == "ECB" ? Bytes{} : iv, pt);

@@ -64,7 +64,8 @@ TEST(BlockModes, EveryModeThroughBlockCipherMatchesOpenSsl)
                 const Bytes zero(16, 0);
                 modes::cbcMacChain<16>(forward, zero.data(), whole.data(), whole.size() / 16, mac);
                 forward(mac, mac);
-                ASSERT_EQ(hexOf(mac, 16), hexOf(evpCrypt(v.cbc(), true, key, zero, whole)).substr(2 * whole.size() - 32));
+                ASSERT_EQ(hexOf(mac, 16),
+                          hexOf(evpCrypt(v.cbc(), true, key, zero, whole)).substr(2 * whole.size() - 32));
             }
             modes::cbcDecrypt<16>(inverse, iv.data(), data.data(), data.size() / 16);
             ASSERT_EQ(data, whole);

@@ -19,7 +19,8 @@ Bytes refCbcMac(const Bytes& key8, const Bytes& iv, const Bytes& data)
 {
     Bytes chain = iv;
     for (std::size_t off = 0; off < data.size(); off += 8) {
-        for (int i = 0; i < 8; ++i) chain[i] ^= data[off + i];
+        for (int i = 0; i < 8; ++i)
+            chain[i] ^= data[off + i];
         chain = refDesEcb(key8, chain, true);
     }
     return chain;
@@ -154,7 +155,8 @@ TEST(DesItems, MacInitialValue)
         // A value the parser refuses leaves the zero initial value; its
         // message is emptied away with the rest of Result.
         EXPECT_EQ(run(item, data, key, u"000", u"before\r\n"), zero);
-        EXPECT_EQ(run(item, data, key, u"4F2A9D06C8E1B375"), run(item, data, key, u"4F2A9D06C8E1B375 0102030405060708"));
+        EXPECT_EQ(run(item, data, key, u"4F2A9D06C8E1B375"),
+                  run(item, data, key, u"4F2A9D06C8E1B375 0102030405060708"));
         EXPECT_NE(run(item, data, key, u"4F2A9D06C8E1B375"), zero);
     }
     EXPECT_EQ(run(calcDes, data, key8, u"4F2A9D06C8E1B375"),
@@ -192,7 +194,8 @@ TEST(DesItems, TripleDesWithEqualKeysEqualsDes)
     for (int trial = 0; trial < 10; ++trial) {
         const Bytes data = randomBytes(rng, 16 * (1 + rng() % 8));
         const Bytes k = randomBytes(rng, 8), iv = randomBytes(rng, 8);
-        EXPECT_EQ(run(calc3Des, typed(data), typed(k) + typed(k), typed(iv)), run(calcDes, typed(data), typed(k), typed(iv)));
+        EXPECT_EQ(run(calc3Des, typed(data), typed(k) + typed(k), typed(iv)),
+                  run(calcDes, typed(data), typed(k), typed(iv)));
     }
 }
 

@@ -66,8 +66,7 @@ TEST(Hitag2, ReferenceVectorAsBitStrings)
 {
     // The same vector with the inputs given as bit strings, first byte's most
     // significant bit first.
-    const Bytes key = bytesFromHex("4F4E4D494B52"), serial = bytesFromHex("49435769"),
-                iv = bytesFromHex("656E4572");
+    const Bytes key = bytesFromHex("4F4E4D494B52"), serial = bytesFromHex("49435769"), iv = bytesFromHex("656E4572");
     std::uint64_t x = hitag2Init(hitag2Bits(key.data(), {0, 1, 2, 3, 4, 5}),
                                  static_cast<std::uint32_t>(hitag2Bits(serial.data(), {0, 1, 2, 3})),
                                  static_cast<std::uint32_t>(hitag2Bits(iv.data(), {0, 1, 2, 3})));
@@ -124,13 +123,13 @@ TEST_P(Hitag2Agree, ItemsAgreeOnReorderedInputs)
     EXPECT_EQ(byteForm.substr(0, 12), wordForm.substr(0, 12));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Hitag2Agree,
-    ::testing::Values(AgreeCase{"C3E8015A", "2BA43E7E", "93A6E2F0C47D"},  // the item's example values
-                      AgreeCase{"0AD7B94E", "69574349", "E6C13B8F5024"},
-                      AgreeCase{"656E4572", "49435769", "4D494B524F4E"},  // the reference vector
-                      AgreeCase{"00000000", "00000000", "000000000000"},
-                      AgreeCase{"FFFFFFFF", "FFFFFFFF", "FFFFFFFFFFFF"}));
+INSTANTIATE_TEST_SUITE_P(Inputs, Hitag2Agree,
+                         ::testing::Values(AgreeCase{"C3E8015A", "2BA43E7E",
+                                                     "93A6E2F0C47D"},  // the item's example values
+                                           AgreeCase{"0AD7B94E", "69574349", "E6C13B8F5024"},
+                                           AgreeCase{"656E4572", "49435769", "4D494B524F4E"},  // the reference vector
+                                           AgreeCase{"00000000", "00000000", "000000000000"},
+                                           AgreeCase{"FFFFFFFF", "FFFFFFFF", "FFFFFFFFFFFF"}));
 
 TEST(Hitag2, ReferenceVectorThroughTheByteItem)
 {
@@ -182,16 +181,15 @@ const std::string kTooLong(102, 'a');  // 51 bytes, one over the capacity
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Hitag2Failure,
-    ::testing::Values(
-        FailureCase{"", "2BA43E7E", "93A6E2F0C47D", "return len 0\r\n"},
-        FailureCase{"C3E8015A", "", "93A6E2F0C47D", "return len 0\r\n"},
-        FailureCase{"C3E8015A", "2BA43E7E", "", "return len 0\r\n"},
-        FailureCase{"C3E8015", "2BA43E7E", "93A6E2F0C47D", "mod 2 not zero\r\nreturn len 0\r\n"},
-        FailureCase{"C3E8015A", "2BA43E7E", kTooLong.c_str(), "maxLen not enough\r\nreturn len 0\r\n"},
-        FailureCase{"C3E801", "2BA43E7E", "93A6E2F0C47D", "InputA len err, 4 bytes needed\r\n"},
-        FailureCase{"C3E8015A", "2B", "93A6E2F0C47D", "InputB len err, 4 bytes needed\r\n"},
-        FailureCase{"C3E8015A", "2BA43E7E", "93A6E2F0C4", "InputC len err, 6 bytes needed\r\n"},
-        FailureCase{"C3", "2B", "93", "InputA len err, 4 bytes needed\r\n"}));
+    ::testing::Values(FailureCase{"", "2BA43E7E", "93A6E2F0C47D", "return len 0\r\n"},
+                      FailureCase{"C3E8015A", "", "93A6E2F0C47D", "return len 0\r\n"},
+                      FailureCase{"C3E8015A", "2BA43E7E", "", "return len 0\r\n"},
+                      FailureCase{"C3E8015", "2BA43E7E", "93A6E2F0C47D", "mod 2 not zero\r\nreturn len 0\r\n"},
+                      FailureCase{"C3E8015A", "2BA43E7E", kTooLong.c_str(), "maxLen not enough\r\nreturn len 0\r\n"},
+                      FailureCase{"C3E801", "2BA43E7E", "93A6E2F0C47D", "InputA len err, 4 bytes needed\r\n"},
+                      FailureCase{"C3E8015A", "2B", "93A6E2F0C47D", "InputB len err, 4 bytes needed\r\n"},
+                      FailureCase{"C3E8015A", "2BA43E7E", "93A6E2F0C4", "InputC len err, 6 bytes needed\r\n"},
+                      FailureCase{"C3", "2B", "93", "InputA len err, 4 bytes needed\r\n"}));
 
 TEST(Hitag2, ExactlyFiftyBytesAreAccepted)
 {

@@ -12,9 +12,9 @@
 
 #include "algo/cipher/idea.h"
 #include "items/cipher/idea_items.h"
-#include "text/hex_text.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {

@@ -51,15 +51,12 @@ TEST(Sm4Item, WorkedExampleExactText)
         const char16_t* mode;
         const char* expected;
     } cases[] = {
-        {u"1",
-         "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 \r\n"
-         "sm4 ecb decrypt:\r\n93 38 37 5e 82 ee c1 cb be f6 5e df 87 57 a6 31 \r\n"},
-        {u"2",
-         "sm4 cbc encrypt:\r\n68 11 af 7e 09 73 64 e7 86 fb 45 ce 5d 9a 60 f0 \r\n"
-         "sm4 cbc decrypt:\r\n6d e4 8d c6 f4 ba f3 db bf d5 1b b8 0e fc 6b de \r\n"},
-        {u"3",
-         "sm4 ctr encrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"
-         "sm4 ctr decrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"},
+        {u"1", "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 \r\n"
+               "sm4 ecb decrypt:\r\n93 38 37 5e 82 ee c1 cb be f6 5e df 87 57 a6 31 \r\n"},
+        {u"2", "sm4 cbc encrypt:\r\n68 11 af 7e 09 73 64 e7 86 fb 45 ce 5d 9a 60 f0 \r\n"
+               "sm4 cbc decrypt:\r\n6d e4 8d c6 f4 ba f3 db bf d5 1b b8 0e fc 6b de \r\n"},
+        {u"3", "sm4 ctr encrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"
+               "sm4 ctr decrypt:\r\nf1 81 f5 19 ed 76 e1 ca 6e 25 84 d6 ab c4 c9 a4 \r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(u8(c.mode));
@@ -132,13 +129,13 @@ TEST(Sm4Item, ChecksAndMessages)
         {block, key, u"2", iv.substr(0, 30), "return IV len err\r\n"},
         {block, key, u"3", iv + u"10", "return IV len err\r\n"},
         {block, key, u"3", u"012", "mod 2 not zero\r\nreturn IV len err\r\n"},
-        {block, key, u"1", u"", nullptr},      // ECB has no IV
-        {block, key, u"1", u"012", nullptr},   // and does not read InputD
+        {block, key, u"1", u"", nullptr},     // ECB has no IV
+        {block, key, u"1", u"012", nullptr},  // and does not read InputD
         {block, key, u"2", iv, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("data length " + std::to_string(c.data.size()) + " key [" + u8(c.key) + "] mode [" +
-                     u8(c.mode) + "] iv [" + u8(c.iv) + "]");
+        SCOPED_TRACE("data length " + std::to_string(c.data.size()) + " key [" + u8(c.key) + "] mode [" + u8(c.mode) +
+                     "] iv [" + u8(c.iv) + "]");
         Bench b;
         b.set(Field::Result, u"before\r\n");
         b.set(Field::InputA, c.data);
@@ -151,8 +148,8 @@ TEST(Sm4Item, ChecksAndMessages)
             EXPECT_EQ(b.result(), u"before\r\n" + u16(c.expected));
         } else {
             const int mode = c.mode[0] - u'1';
-            EXPECT_EQ(b.result(), expectedOutput(mode, bytesFromHex(u8(c.key)), bytesFromHex(u8(c.iv)),
-                                                 bytesFromHex(u8(c.data))));
+            EXPECT_EQ(b.result(),
+                      expectedOutput(mode, bytesFromHex(u8(c.key)), bytesFromHex(u8(c.iv)), bytesFromHex(u8(c.data))));
         }
         EXPECT_TRUE(b.host.messages.empty());
     }
@@ -198,7 +195,8 @@ TEST(Sm4Item, RoundListingOfTheWorkedExample)
     const Bytes data = bytesFromHex("0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff");
     const std::u16string sections = expectedOutput(0, key, {}, data);
     EXPECT_EQ(u8(b.result()), u8(sections) + annexAListing());
-    EXPECT_EQ(u8(b.result()).substr(0, 18 + 48), "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 ");
+    EXPECT_EQ(u8(b.result()).substr(0, 18 + 48),
+              "sm4 ecb encrypt:\r\n68 1e df 34 d2 06 96 5e 86 b3 e9 4f 53 6e 42 46 ");
     EXPECT_NE(b.result().find(u"rk0 = f12186f9 X4 = 27fad345\r\n"), std::u16string::npos);
     EXPECT_EQ(b.result().substr(b.result().size() - 32), u"rk31 = 9124a012 X35 = 681edf34\r\n");
 
@@ -245,7 +243,8 @@ TEST(Sm4Item, CapacityData)
         wb.setField(Field::InputD, typed(iv));
         calcSm4(wb);
         ASSERT_EQ(host.appends.size(), 2u);
-        EXPECT_TRUE(host.appends[0] + host.appends[1] == expectedOutput(mode, key, iv, data));  // no 120000-character diff
+        EXPECT_TRUE(host.appends[0] + host.appends[1] ==
+                    expectedOutput(mode, key, iv, data));  // no 120000-character diff
         EXPECT_EQ(wb.field(Field::Result), host.appends[1]);
     }
 }

@@ -29,11 +29,15 @@ void ourCrypt(Mode m, bool encrypt, const Bytes& key, const Bytes& iv, Bytes& da
     sm4SetKey(ks, key.data());
     const std::size_t blocks = data.size() / 16;
     switch (m) {
-    case Mode::Ecb: encrypt ? sm4EcbEncrypt(ks, data.data(), blocks) : sm4EcbDecrypt(ks, data.data(), blocks); break;
+    case Mode::Ecb:
+        encrypt ? sm4EcbEncrypt(ks, data.data(), blocks) : sm4EcbDecrypt(ks, data.data(), blocks);
+        break;
     case Mode::Cbc:
         encrypt ? sm4CbcEncrypt(ks, iv.data(), data.data(), blocks) : sm4CbcDecrypt(ks, iv.data(), data.data(), blocks);
         break;
-    case Mode::Ctr: sm4CtrCrypt(ks, iv.data(), data.data(), blocks); break;
+    case Mode::Ctr:
+        sm4CtrCrypt(ks, iv.data(), data.data(), blocks);
+        break;
     }
 }
 
@@ -47,9 +51,11 @@ TEST(Sm4Core, PublishedExamplesBothDirections)
         sm4SetKey(ks, bytesFromHex(r.at("key")).data());
         const int iterations = std::stoi(r.at("iterations"));
         Bytes block = bytesFromHex(r.at("plaintext"));
-        for (int i = 0; i < iterations; ++i) sm4EncryptBlock(ks, block.data(), block.data());
+        for (int i = 0; i < iterations; ++i)
+            sm4EncryptBlock(ks, block.data(), block.data());
         EXPECT_EQ(hexOf(block), r.at("ciphertext"));
-        for (int i = 0; i < iterations; ++i) sm4DecryptBlock(ks, block.data(), block.data());
+        for (int i = 0; i < iterations; ++i)
+            sm4DecryptBlock(ks, block.data(), block.data());
         EXPECT_EQ(hexOf(block), r.at("plaintext"));
     }
 }
@@ -84,14 +90,18 @@ TEST(Sm4Core, TraceAgreesWithTheTableDrivenBlock)
         sm4EncryptBlockTrace(ks, pt.data(), x);
         Bytes fromTrace(16);
         for (int w = 0; w < 4; ++w)
-            for (int b = 0; b < 4; ++b) fromTrace[4 * w + b] = static_cast<std::uint8_t>(x[35 - w] >> (24 - 8 * b));
+            for (int b = 0; b < 4; ++b)
+                fromTrace[4 * w + b] = static_cast<std::uint8_t>(x[35 - w] >> (24 - 8 * b));
         Bytes ct(16);
         sm4EncryptBlock(ks, pt.data(), ct.data());
         ASSERT_EQ(hexOf(fromTrace), hexOf(ct)) << hexOf(key) << " " << hexOf(pt);
     }
 }
 
-TEST(Sm4Core, CounterIncrementCarriesAndWraps) { expectCounterSteps(sm4CtrIncrement); }
+TEST(Sm4Core, CounterIncrementCarriesAndWraps)
+{
+    expectCounterSteps(sm4CtrIncrement);
+}
 
 // The carry runs over the whole 128-bit counter: an IV of sixteen ff bytes
 // is followed by sixteen 00 bytes, and ..00ffffffffffffffff carries into the

@@ -11,9 +11,9 @@
 
 #include "algo/cipher/tea.h"
 #include "items/cipher/tea_items.h"
-#include "text/hex_text.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
+#include "text/hex_text.h"
 
 namespace korvex {
 namespace {
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, TeaShortLastBlock,
 struct ItemCase {
     const char* name;
     ItemFunction calc;
-    const char* prefix;  // of the headers
+    const char* prefix;   // of the headers
     EcbFunction encrypt;  // null for BTEA
     EcbFunction decrypt;
 };
@@ -294,8 +294,8 @@ TEST_P(TeaItem, LengthFourModEightIsAcceptedAndShowsNBytes)
         Bytes padded = data;
         padded.resize(16, 0);
         const Bytes full = run(c.encrypt, padded, key);
-        const std::string section = std::string(c.prefix) + " encript result:\r\n" +
-                                    test::u8(hexRun(full.data(), 12)) + "\r\n";
+        const std::string section =
+            std::string(c.prefix) + " encript result:\r\n" + test::u8(hexRun(full.data(), 12)) + "\r\n";
         EXPECT_EQ(test::u8(b.result()).substr(0, section.size()), section);
     }
 }
@@ -383,8 +383,7 @@ TEST(TeaItems, FourByteBteaRunsOnTheSingleWordAndDoesNotRoundTrip)
     b.set(Field::InputB, u"000102030405060708090A0B0C0D0E0F");
     calcBtea(b.wb);
     EXPECT_EQ(b.result(), resultSection(u"btea encript result:\r\n", enc.data(), 4) +
-                              resultSection(u"btea decript result:\r\n",
-                                            runInPlace(bteaDecrypt, data, key).data(), 4));
+                              resultSection(u"btea decript result:\r\n", runInPlace(bteaDecrypt, data, key).data(), 4));
 }
 
 }  // namespace

@@ -72,15 +72,14 @@ TEST(CliFiles, BinOptionRefusesWhatAFieldCannotTake)
     CliFileRun r = cli({"sha256", "--A-bin", path});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "korvex-cli: --A-bin: file too large for a field: 20001 bytes, a field takes at most 20000 bytes; "
-              "nothing inserted (try --help)\n");
+    EXPECT_EQ(r.err, "korvex-cli: --A-bin: file too large for a field: 20001 bytes, a field takes at most 20000 bytes; "
+                     "nothing inserted (try --help)\n");
     std::filesystem::remove(path);
 
     r = cli({"sha256", "--B-bin", ::testing::TempDir() + "korvex_no_such_file"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "korvex-cli: --B-bin: file not found: " + ::testing::TempDir() +
-                         "korvex_no_such_file (try --help)\n");
+    EXPECT_EQ(r.err,
+              "korvex-cli: --B-bin: file not found: " + ::testing::TempDir() + "korvex_no_such_file (try --help)\n");
 }
 
 TEST(CliFiles, FileChecksumByAlias)

@@ -19,13 +19,13 @@
 #include <filesystem>
 
 #include "algo/bytes/bin_file.h"
+#include "catalogue/catalogue.h"
 #include "cli/cli_docs.h"
 #include "cli/cli_examples.h"
 #include "cli/cli_main.h"
 #include "cli/cli_options.h"
 #include "platform/read_file.h"
 #include "support/test_support.h"
-#include "catalogue/catalogue.h"
 
 namespace korvex {
 namespace {
@@ -71,9 +71,8 @@ class CliFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("korvex-cli-" + std::to_string(processId()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("korvex-cli-" + std::to_string(processId()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -169,10 +168,9 @@ TEST(Cli, FieldsFromOptionsAndFilesKeepCrLf)
     EXPECT_EQ(r.out, "R:0102");
 
     CliRun j = cli({"--json", "extract-hex", "--A", "a\"\\\t云", "--H", "h"});
-    EXPECT_EQ(j.out,
-              "{\"Result\": \"a\\\"\\\\\\t云\", \"InputA\": \"a\\\"\\\\\\t云\", \"InputB\": \"\", "
-              "\"InputC\": \"\", \"InputD\": \"\", \"InputE\": \"\", \"InputF\": \"\", \"InputG\": \"\", "
-              "\"InputH\": \"h\", \"messages\": [], \"outcome\": \"ok\"}\n");
+    EXPECT_EQ(j.out, "{\"Result\": \"a\\\"\\\\\\t云\", \"InputA\": \"a\\\"\\\\\\t云\", \"InputB\": \"\", "
+                     "\"InputC\": \"\", \"InputD\": \"\", \"InputE\": \"\", \"InputF\": \"\", \"InputG\": \"\", "
+                     "\"InputH\": \"h\", \"messages\": [], \"outcome\": \"ok\"}\n");
     std::remove(path.c_str());
 }
 
@@ -201,20 +199,20 @@ TEST(Cli, UsageErrorsExitTwo)
 // lists them.
 TEST(Cli, FieldsByTheirDeclaredNames)
 {
-    const std::vector<std::string> byLetter = {"aes128", "--A", "A1A2A3A4A5A6A7A83132333435363738", "--B",
-                                               "7C0E5A92D4B16F38E2907A5C13D8B46F", "--C", "2", "--D",
-                                               "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
-    const std::vector<std::string> byName = {"aes128", "--data", "A1A2A3A4A5A6A7A83132333435363738", "--key",
-                                             "7C0E5A92D4B16F38E2907A5C13D8B46F", "--mode", "2", "--iv",
-                                             "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const std::vector<std::string> byLetter = {
+        "aes128", "--A", "A1A2A3A4A5A6A7A83132333435363738", "--B", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--C",
+        "2",      "--D", "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
+    const std::vector<std::string> byName = {
+        "aes128", "--data", "A1A2A3A4A5A6A7A83132333435363738", "--key", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--mode",
+        "2",      "--iv",   "6D21F0A8C35E97B40E8A2C6F1D93B57E"};
     const CliRun letters = cli(byLetter);
     ASSERT_EQ(letters.status, 0) << letters.err;
     const CliRun names = cli(byName);
     EXPECT_EQ(names.status, 0) << names.err;
     EXPECT_EQ(names.out, letters.out);
     // before the item too, and as files
-    const CliRun before = cli({"--key", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--data", "A1A2A3A4A5A6A7A83132333435363738",
-                               "--mode", "1", "aes128"});
+    const CliRun before = cli({"--key", "7C0E5A92D4B16F38E2907A5C13D8B46F", "--data",
+                               "A1A2A3A4A5A6A7A83132333435363738", "--mode", "1", "aes128"});
     EXPECT_EQ(before.status, 0) << before.err;
 
     const CliRun unknown = cli({"aes128", "--polynomial", "0x1021"});
@@ -222,14 +220,15 @@ TEST(Cli, FieldsByTheirDeclaredNames)
     EXPECT_EQ(unknown.err, "korvex-cli: aes128 has no field --polynomial (its fields: --data, --key, --mode, --iv) "
                            "(try aes128 --help)\n");
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"aes128", "--help"},
-                                                  std::vector<std::string>{"--help", "aes128"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"aes128", "--help"}, std::vector<std::string>{"--help", "aes128"}}) {
         const CliRun help = cli(args);
         EXPECT_EQ(help.status, 0);
         EXPECT_TRUE(help.out.starts_with("korvex-cli aes128: AES128\n")) << help.out;
         EXPECT_NE(help.out.find("  --B, --key            密钥 key (secret hex)\n"), std::string::npos) << help.out;
-        EXPECT_NE(help.out.find("  --C, --mode           模式 mode (choice)\n                        1 ECB, 2 CBC, 3 CTR\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            help.out.find("  --C, --mode           模式 mode (choice)\n                        1 ECB, 2 CBC, 3 CTR\n"),
+            std::string::npos)
             << help.out;
     }
     const CliRun crc = cli({"crc16", "--help"});
@@ -263,8 +262,8 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     const CliRun sig = cli({"--json", "--example", "sm2-sign", "--B", d, "--C", x, "--D", y, "--F", kRandom});
     ASSERT_EQ(sig.status, 0);
     const std::string r = jsonField(sig.out, "InputG"), s = jsonField(sig.out, "InputH");
-    const std::vector<std::string> verify = {"sm2-verify", "--A", "A1A2A3A4", "--C", x, "--D", y,
-                                             "--E", "31323334353637380102030405060708", "--F", kRandom};
+    const std::vector<std::string> verify = {
+        "sm2-verify", "--A", "A1A2A3A4", "--C", x, "--D", y, "--E", "31323334353637380102030405060708", "--F", kRandom};
     auto withSignature = [&](const std::string& rText) {
         std::vector<std::string> args = verify;
         args.insert(args.end(), {"--G", rText, "--H", s});
@@ -291,8 +290,9 @@ TEST(Cli, ExitStatusFollowsTheItemsOutcome)
     EXPECT_EQ(lengthError.err, "korvex-cli: sum: return len 0\n");
 
     // The stderr line is the first reason, not the lines that follow from it.
-    const CliRun typo = cli({"aes128", "--A", "7649abac8119b246cee98e9b12e9197d", "--B",
-                             "2b7e151628aed2a6abf7158809cf4f3x", "--C", "2", "--D", "000102030405060708090a0b0c0d0e0f"});
+    const CliRun typo =
+        cli({"aes128", "--A", "7649abac8119b246cee98e9b12e9197d", "--B", "2b7e151628aed2a6abf7158809cf4f3x", "--C", "2",
+             "--D", "000102030405060708090a0b0c0d0e0f"});
     EXPECT_EQ(typo.status, 1);
     EXPECT_EQ(typo.out, "InputB第32个字符'x'不是hex\r\naes_calc key len err \r\n");
     EXPECT_EQ(typo.err, "korvex-cli: aes128: InputB第32个字符'x'不是hex\n");
@@ -363,8 +363,8 @@ TEST(Cli, ReadmeListsEveryItem)
     const std::string expected = withReadmeItems(readme);
     ASSERT_FALSE(expected.empty()) << "README.md lacks the item list markers";
     EXPECT_TRUE(readme == expected) << "README.md's item list is out of date; "
-                                   "cmake --build build --target korvex_readme rewrites it as:\n"
-                                << docsList(DocsList::ReadmeItems);
+                                       "cmake --build build --target korvex_readme rewrites it as:\n"
+                                    << docsList(DocsList::ReadmeItems);
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items)
             EXPECT_NE(docsList(DocsList::MetainfoItems).find(test::u8(item.name)), std::string::npos);
@@ -437,8 +437,8 @@ TEST_F(CliFolder, QuietPrintsNothingButAFailuresLine)
     std::ofstream(bad, std::ios::binary) << ":0400000001020304F2\r\n:0400040001020304EF\r\n:00000001FF\r\n";
     const CliRun badRecord = cli({"image-convert", "--A", bad, "--B", out});
     EXPECT_EQ(badRecord.status, 1);
-    EXPECT_EQ(badRecord.err, "korvex-cli: image-convert: " + bad +
-                                 ": line 2: bad checksum: 0xEF in the record, 0xEE expected\n");
+    EXPECT_EQ(badRecord.err,
+              "korvex-cli: image-convert: " + bad + ": line 2: bad checksum: 0xEF in the record, 0xEE expected\n");
     const std::string other = path("other.hex");
     std::ofstream(other, std::ios::binary) << ":0400000001020305F1\r\n:00000001FF\r\n";
     std::ofstream(path("one.hex"), std::ios::binary) << ":0400000001020304F2\r\n:00000001FF\r\n";
@@ -534,7 +534,12 @@ TEST(Cli, EscapeControls)
         {"\x1b]0;title\x07", "\\x1b]0;title\\x07", "\\x1b]0;title\\x07"},
         {"a\tb\r\n", "a\tb\r\n", "a\\x09b\\x0d\\x0a"},
         {std::string("\0\x7f", 2), "\\x00\\x7f", "\\x00\\x7f"},
-        {"\xc2\x9b" "31m\xc2\xa0", "\\x9b" "31m\xc2\xa0", "\\x9b" "31m\xc2\xa0"},  // CSI; NBSP stays
+        {"\xc2\x9b"
+         "31m\xc2\xa0",
+         "\\x9b"
+         "31m\xc2\xa0",
+         "\\x9b"
+         "31m\xc2\xa0"},  // CSI; NBSP stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(escapeControls(c.text, true), c.lines);

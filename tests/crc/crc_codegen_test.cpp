@@ -87,14 +87,13 @@ TEST(CrcCodegen, EveryGeneratedFunctionCompilesAndGivesItsCheckValue)
                       static_cast<unsigned long long>(m.check));
         expected += line;
     }
-    src << "int main(void)\n{\n    static const uint8_t msg[] = \"123456789\";\n" << mainBody.str()
-        << "    return 0;\n}\n";
+    src << "int main(void)\n{\n    static const uint8_t msg[] = \"123456789\";\n"
+        << mainBody.str() << "    return 0;\n}\n";
     src.close();
 
     const std::string exe = (dir / "all").string();
-    const std::string log = run("cc -std=c99 -Wall -Wextra -Werror -O1 -o " + exe + " " + (dir / "all.c").string() +
-                                    " 2>&1",
-                                status);
+    const std::string log =
+        run("cc -std=c99 -Wall -Wextra -Werror -O1 -o " + exe + " " + (dir / "all.c").string() + " 2>&1", status);
     ASSERT_EQ(status, 0) << log;
     const std::string out = run(exe, status);
     EXPECT_EQ(status, 0);

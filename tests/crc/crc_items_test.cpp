@@ -83,8 +83,8 @@ TEST(CrcModelsItem, EveryModelGroupedByWidth)
     for (const crc::CatalogueModel& m : crc::catalogueModels()) {
         if (!m.supported)
             continue;
-        const std::string line = std::string(m.row->name) + "  " + std::to_string(m.row->width) + "  " +
-                                 std::string(m.row->check);
+        const std::string line =
+            std::string(m.row->name) + "  " + std::to_string(m.row->width) + "  " + std::string(m.row->check);
         EXPECT_NE(plain.find(line + "\r\n"), std::string::npos) << line;
     }
     EXPECT_NE(out.find("CRC-16/MODBUS  16  4b37  <-- 等于InputC\r\n"), std::string::npos);
@@ -158,7 +158,7 @@ TEST_P(CrcSearchItemTest, ResultText)
 
 // Modbus RTU frames: two requests of six bytes, a five-byte response and an
 // eleven-byte write; each with its CRC as sent.
-#define FRAMES(c1, c2, c3, c4) \
+#define FRAMES(c1, c2, c3, c4)                                                                                         \
     u"010300000001 " c1 "\r\n1103006b0003 " c2 "\r\n0103020064 " c3 "\r\n01100001000204000a0102 " c4
 
 const SearchCase kSearchCases[] = {
@@ -197,8 +197,8 @@ const SearchCase kSearchCases[] = {
      "未收录: width=16 poly=0x8005 init=0x7ffc refin=true refout=true xorout=0xc001，CRC低字节在前\r\n"
      "  多项式含因子(x+1)^1：2组init/xorout对任何整字节数据结果都相同，样本无法区分\r\n"
      "共列出2组参数\r\n"},
-    {"EqualLengthsOnly", u"010300000001 840a\r\n1103006b0003 7687\r\n010300010001 d5ca", u"16", u"", u"both",
-     u"little", true,
+    {"EqualLengthsOnly", u"010300000001 840a\r\n1103006b0003 7687\r\n010300010001 d5ca", u"16", u"", u"both", u"little",
+     true,
      "3个样本，长度(字节)：6 6 6，宽度16\r\n"
      "CRC-16/MODBUS: width=16 poly=0x8005 init=0xffff refin=true refout=true xorout=0x0000，CRC低字节在前\r\n"
      "  同一多项式还有65535组init/xorout也符合，未列出\r\n"
@@ -212,8 +212,7 @@ const SearchCase kSearchCases[] = {
     {"CrcNotHex", u"010300000001 84x0", u"", u"", u"", u"", false, "InputA第1行：CRC应为1~16位hex\r\n"},
     {"CrcSizesDiffer", u"010300000001 840a\r\n0103020064 af", u"", u"", u"", u"", false,
      "InputA第2行：CRC字节数与第一个样本不同\r\n"},
-    {"BadWidth", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"65", u"", u"", u"", false,
-     "InputB宽度应为1~64\r\n"},
+    {"BadWidth", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"65", u"", u"", u"", false, "InputB宽度应为1~64\r\n"},
     {"WidthTooSmallForCrc", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"8", u"", u"", u"", false,
      "CRC有2字节，宽度8的CRC只有1字节\r\n"},
     {"BadPoly", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"80g5", u"", u"", false,
@@ -251,9 +250,8 @@ TEST(CrcSearchItem, TwoLongSamplesAreTooLoose)
     b.set(Field::InputA, a);
     b.set(Field::InputB, u"16");
     EXPECT_EQ(calcCrcSearch(b.wb), Outcome::Failed);
-    EXPECT_EQ(u8(b.result()),
-              "2个样本，长度(字节)：300 300，宽度16\r\n"
-              "样本太少而太长，多项式的候选无法一一列出：再加一个与已有样本等长的样本\r\n");
+    EXPECT_EQ(u8(b.result()), "2个样本，长度(字节)：300 300，宽度16\r\n"
+                              "样本太少而太长，多项式的候选无法一一列出：再加一个与已有样本等长的样本\r\n");
 }
 
 TEST(CrcSearchItem, TooManySampleLines)

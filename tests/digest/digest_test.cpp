@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "items/digest/digest_items.h"
 #include "algo/digest/sha1.h"
+#include "items/digest/digest_items.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 
 namespace korvex {
 namespace {
 
-using test::ResultEvents;
 using test::bytesFromHex;
 using test::hexOf;
 using test::opensslDigestHex;
 using test::randomBytes;
+using test::ResultEvents;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string opensslHmacSha1Hex(const Bytes& key, const Bytes& m)
@@ -202,9 +202,7 @@ TEST(DigestItems, PaddingBoundariesAgainstOpenSsl)
                                    opensslDigestHex("SHA224", m)))
             << len;
         const Bytes key = randomBytes(16, 3);
-        EXPECT_EQ(runItem(calcHmacSha1, text, hexText(key)),
-                  section("digest:\r\n", opensslHmacSha1Hex(key, m)))
-            << len;
+        EXPECT_EQ(runItem(calcHmacSha1, text, hexText(key)), section("digest:\r\n", opensslHmacSha1Hex(key, m))) << len;
     }
 }
 
@@ -241,8 +239,7 @@ TEST(HmacSha1Item, Rfc2202CasesAndKeyErrors)
 TEST(HmacSha1Item, FullCapacityMessageAndKey)
 {
     const Bytes m = randomBytes(20000, 11), key = randomBytes(20000, 12);
-    EXPECT_EQ(runItem(calcHmacSha1, hexText(m), hexText(key)),
-              section("digest:\r\n", opensslHmacSha1Hex(key, m)));
+    EXPECT_EQ(runItem(calcHmacSha1, hexText(m), hexText(key)), section("digest:\r\n", opensslHmacSha1Hex(key, m)));
     const Bytes m3960 = randomBytes(3960, 13), key64 = randomBytes(64, 14), key65 = randomBytes(65, 15);
     EXPECT_EQ(runItem(calcHmacSha1, hexText(m3960), hexText(key64)),
               section("digest:\r\n", opensslHmacSha1Hex(key64, m3960)));

@@ -14,20 +14,23 @@ namespace {
 std::string spaced(const std::string& hex)
 {
     std::string s;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) s += hex.substr(i, 2) + " ";
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        s += hex.substr(i, 2) + " ";
     return s;
 }
 
 std::string lower(std::string s)
 {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 TEST(HmacItem, Rfc4231ExactText)
 {
     for (const auto& r : readVectorFile("hmac_sha2_rfc4231.txt")) {
-        if (r.at("name").find("case 5") != std::string::npos) continue;  // truncated in the RFC
+        if (r.at("name").find("case 5") != std::string::npos)
+            continue;  // truncated in the RFC
         SCOPED_TRACE(r.at("name"));
         Bench b;
         b.set(Field::Result, u"before\r\n");
@@ -79,7 +82,8 @@ TEST(HkdfItem, InfoAsText)
 TEST(Pbkdf2Item, PublishedVectorsAsHexAndWifiAsText)
 {
     for (const auto& r : readVectorFile("pbkdf2_vectors.txt")) {
-        if (std::stoul(r.at("iterations")) > 5000) continue;  // the 80000-iteration case runs in the core test
+        if (std::stoul(r.at("iterations")) > 5000)
+            continue;  // the 80000-iteration case runs in the core test
         SCOPED_TRACE(r.at("name"));
         Bench b;
         b.set(Field::InputA, u16(r.at("password")));
@@ -101,8 +105,8 @@ TEST(Pbkdf2Item, PublishedVectorsAsHexAndWifiAsText)
     b.set(Field::InputG, u"1");
     ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
     const std::string out = u8(b.result());
-    const std::string dk =
-        "pbkdf2-hmac-sha1 dk:\r\n" + spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n";
+    const std::string dk = "pbkdf2-hmac-sha1 dk:\r\n" +
+                           spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n";
     EXPECT_EQ(out.substr(0, dk.size()), dk);
     EXPECT_NE(out.find("pbkdf2 steps (RFC 8018), first block:\r\nU1 = "), std::string::npos);
     EXPECT_NE(out.find("\r\nU2 = "), std::string::npos);
@@ -131,7 +135,8 @@ TEST(KdfItems, RefusalLines)
         {"PBKDF2 digest", calcPbkdf2, Field::InputC, u"SHA-1024", ""},
         {"PBKDF2 iterations 0", calcPbkdf2, Field::InputD, u"0", "InputD iterations err: 1 to 10000000\r\n"},
         {"PBKDF2 iterations over", calcPbkdf2, Field::InputD, u"10000001", "InputD iterations err: 1 to 10000000\r\n"},
-        {"PBKDF2 iterations huge", calcPbkdf2, Field::InputD, u"99999999999999999999", "InputD iterations err: 1 to 10000000\r\n"},
+        {"PBKDF2 iterations huge", calcPbkdf2, Field::InputD, u"99999999999999999999",
+         "InputD iterations err: 1 to 10000000\r\n"},
         {"PBKDF2 iterations spaced", calcPbkdf2, Field::InputD, u" 4096", "InputD iterations err: 1 to 10000000\r\n"},
         {"PBKDF2 length 0", calcPbkdf2, Field::InputE, u"0", "InputE len err: 1 to 1024 bytes\r\n"},
         {"PBKDF2 length 1025", calcPbkdf2, Field::InputE, u"1025", "InputE len err: 1 to 1024 bytes\r\n"},
@@ -150,7 +155,8 @@ TEST(KdfItems, RefusalLines)
         b.set(c.field, c.value);
         EXPECT_EQ(c.fn(b.wb), Outcome::Failed);
         std::string line = c.line;
-        if (line.empty()) line = std::string(c.field == Field::InputC ? "InputC " : "InputD ") + digestLine;
+        if (line.empty())
+            line = std::string(c.field == Field::InputC ? "InputC " : "InputD ") + digestLine;
         EXPECT_EQ(u8(b.result()), "kept\r\n" + line);
     }
 }
@@ -163,7 +169,8 @@ TEST(KdfItems, DigestNamedAsEveryDigestIsNamed)
         Outcome (*fn)(Workbench&);
         Field digest;
     };
-    for (const Item item : {Item{calcHmac, Field::InputC}, Item{calcHkdf, Field::InputD}, Item{calcPbkdf2, Field::InputC}}) {
+    for (const Item item :
+         {Item{calcHmac, Field::InputC}, Item{calcHkdf, Field::InputD}, Item{calcPbkdf2, Field::InputC}}) {
         auto run = [&item](std::u16string_view name) {
             Bench b;
             b.set(Field::InputA, u"0011");
@@ -232,7 +239,8 @@ TEST(KdfItems, ExampleConstantsGiveThePublishedValues)
     b.set(Field::InputB, kHmacRfc4231Case2Key);
     b.set(Field::InputC, u"SHA256");
     ASSERT_EQ(calcHmac(b.wb), Outcome::Ok);
-    EXPECT_EQ(u8(b.result()), "hmac-sha256:\r\n" + spaced("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") + "\r\n");
+    EXPECT_EQ(u8(b.result()),
+              "hmac-sha256:\r\n" + spaced("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843") + "\r\n");
     b.set(Field::InputA, kHkdfRfc5869A1Ikm);
     b.set(Field::InputB, kHkdfRfc5869A1Salt);
     b.set(Field::InputC, kHkdfRfc5869A1Info);
@@ -242,7 +250,8 @@ TEST(KdfItems, ExampleConstantsGiveThePublishedValues)
     ASSERT_EQ(calcHkdf(b.wb), Outcome::Ok);
     EXPECT_EQ(u8(b.result()),
               "hkdf-sha256 okm:\r\n" +
-                  spaced("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865") + "\r\n");
+                  spaced("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865") +
+                  "\r\n");
     b.set(Field::InputA, kPbkdf2WifiPassphrase);
     b.set(Field::InputB, kPbkdf2WifiSsid);
     b.set(Field::InputC, u"SHA1");
@@ -250,8 +259,8 @@ TEST(KdfItems, ExampleConstantsGiveThePublishedValues)
     b.set(Field::InputE, u"32");
     b.set(Field::InputG, u"1");
     ASSERT_EQ(calcPbkdf2(b.wb), Outcome::Ok);
-    EXPECT_EQ(u8(b.result()),
-              "pbkdf2-hmac-sha1 dk:\r\n" + spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n");
+    EXPECT_EQ(u8(b.result()), "pbkdf2-hmac-sha1 dk:\r\n" +
+                                  spaced("0dc0d6eb90555ed6419756b9a15ec3e3209b63df707dd508d14581f8982721af") + "\r\n");
 }
 
 }  // namespace

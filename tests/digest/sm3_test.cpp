@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "items/digest/digest_items.h"
 #include "algo/digest/sm3.h"
+#include "items/digest/digest_items.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 

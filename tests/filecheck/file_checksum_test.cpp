@@ -28,9 +28,9 @@
 #include "algo/image/image_read.h"
 #include "items/filecheck/filecheck_items.h"
 #include "platform/read_file.h"
+#include "support/test_support.h"
 #include "text/file_hex.h"
 #include "text/hex_text.h"
-#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -82,8 +82,8 @@ public:
     std::filesystem::path write(const std::string& name, const Bytes& bytes) const
     {
         const std::filesystem::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     const std::filesystem::path& path() const { return dir_; }
@@ -138,7 +138,7 @@ TEST(FileChecksum, RegionsAtTheStartMiddleAndEnd)
         std::size_t length;
         bool wholeRest;
     } cases[] = {
-        {0, kChunkSize + 3, false},          // start
+        {0, kChunkSize + 3, false},           // start
         {kChunkSize - 5, kChunkSize, false},  // middle, across chunk borders
         {size - 1000, 1000, false},           // end, exactly
         {size - 999, 0, true},                // offset alone: to the end
@@ -279,7 +279,8 @@ TEST(FileChecksumItem, PrintsPathSizeRegionAndEveryValue)
     const std::uint8_t* r = data.data() + 1;
     auto spaced = spacedHex;
     char crc[64];
-    std::string expected = "file: " + p.string() + "\r\nsize: 9 bytes (0x9)\r\nregion: offset 1 (0x1), length 3 (0x3)\r\n";
+    std::string expected =
+        "file: " + p.string() + "\r\nsize: 9 bytes (0x9)\r\nregion: offset 1 (0x1), length 3 (0x3)\r\n";
     std::snprintf(crc, sizeof crc, "CRC-32/ISO-HDLC: 0x%08x\r\n", bitwiseCrc32(0xedb88320u, r, 3));
     expected += crc;
     std::snprintf(crc, sizeof crc, "CRC-32C: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
@@ -378,7 +379,8 @@ TEST(FileChecksumItem, FailureLinesTheFileSystemRarelyGives)
     EXPECT_EQ(fileCheckFailureLine(u"/root/x", req, rep), u"no permission to read: /root/x\r\n");
     rep.status = ChecksumStatus::EndedEarly;
     rep.failedAt = 4096;
-    EXPECT_EQ(fileCheckFailureLine(u"x", req, rep), u"file ended at byte 4096 while it was read: it changed meanwhile\r\n");
+    EXPECT_EQ(fileCheckFailureLine(u"x", req, rep),
+              u"file ended at byte 4096 while it was read: it changed meanwhile\r\n");
 }
 
 // --- a file as hex for a field ---------------------------------------------------

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
-#include "items/image/image_items.h"
 #include "algo/image/image_read.h"
+#include "items/image/image_items.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -27,9 +27,9 @@ class ImageItems : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               ("korvex-image-items-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::path(testing::TempDir()) / ("korvex-image-items-" + std::to_string(::getpid()) + "-" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override
@@ -60,34 +60,33 @@ protected:
 };
 
 // Bootloader-sized pieces at 0x08000000: 8 bytes, a gap, 2 bytes; entry.
-const char* kSmallHex =
-    ":020000040800F2\r\n"
-    ":0400000001020304F2\r\n"
-    ":0400040005060708DE\r\n"
-    ":02010000AABB98\r\n"
-    ":0400000508000123CB\r\n"
-    ":00000001FF\r\n";
+const char* kSmallHex = ":020000040800F2\r\n"
+                        ":0400000001020304F2\r\n"
+                        ":0400040005060708DE\r\n"
+                        ":02010000AABB98\r\n"
+                        ":0400000508000123CB\r\n"
+                        ":00000001FF\r\n";
 
 TEST_F(ImageItems, InfoListsSegmentsGapsEntryAndMap)
 {
     writeFile(path("a.hex"), kSmallHex);
     ASSERT_EQ(run(calcImageInfo, {{Field::InputA, path("a.hex")}}), Outcome::Ok);
-    EXPECT_EQ(result(),
-              "file: " + path("a.hex") + "\r\n"
-              "format: Intel HEX, 110 bytes, 6 lines\r\n"
-              "records: 00 x3, 01 x1, 04 x1, 05 x1\r\n"
-              "segments: 2\r\n"
-              "  start       end         length                  CRC-32\r\n"
-              "  0x08000000  0x08000007  8           0x8         0x3FCA88C5\r\n"
-              "  0x08000100  0x08000101  2           0x2         0x49822C98\r\n"
-              "gaps: 1\r\n"
-              "  0x08000008  0x080000FF  248         0xF8\r\n"
-              "data: 10 bytes (0xA)\r\n"
-              "lowest: 0x08000000, highest: 0x08000101\r\n"
-              "entry: 0x08000123\r\n"
-              "map:\r\n"
-              "  0x08000000 |##..............................................| 8\r\n"
-              "  0x08000100 |...............................................#| 2\r\n");
+    EXPECT_EQ(result(), "file: " + path("a.hex") +
+                            "\r\n"
+                            "format: Intel HEX, 110 bytes, 6 lines\r\n"
+                            "records: 00 x3, 01 x1, 04 x1, 05 x1\r\n"
+                            "segments: 2\r\n"
+                            "  start       end         length                  CRC-32\r\n"
+                            "  0x08000000  0x08000007  8           0x8         0x3FCA88C5\r\n"
+                            "  0x08000100  0x08000101  2           0x2         0x49822C98\r\n"
+                            "gaps: 1\r\n"
+                            "  0x08000008  0x080000FF  248         0xF8\r\n"
+                            "data: 10 bytes (0xA)\r\n"
+                            "lowest: 0x08000000, highest: 0x08000101\r\n"
+                            "entry: 0x08000123\r\n"
+                            "map:\r\n"
+                            "  0x08000000 |##..............................................| 8\r\n"
+                            "  0x08000100 |...............................................#| 2\r\n");
     // The window draws the same segments from the item's own list.
     ASSERT_EQ(b.host.maps.size(), 1u);
     EXPECT_EQ(b.host.maps[0].title, u16(path("a.hex")));
@@ -118,9 +117,8 @@ TEST_F(ImageItems, InfoListsAHundredOfEachAndMapsThemAll)
                      "gaps: 249\r\n"),
               std::string::npos)
         << r;
-    EXPECT_NE(
-        r.find("  0x000000C7  0x000000C7  1           0x1\r\n\u2026 and 149 more\r\ndata: 250 bytes (0xFA)\r\n"),
-        std::string::npos)
+    EXPECT_NE(r.find("  0x000000C7  0x000000C7  1           0x1\r\n\u2026 and 149 more\r\ndata: 250 bytes (0xFA)\r\n"),
+              std::string::npos)
         << r;
     EXPECT_NE(r.find("  0x000000C6 |...................#............................| 1\r\n\u2026 and 150 more\r\n"),
               std::string::npos)
@@ -168,13 +166,18 @@ TEST_F(ImageItems, ConvertHexToBinaryFillsTheGaps)
     ASSERT_EQ(bin.size(), 0x102u);
     EXPECT_EQ(bin.substr(0, 9), std::string("\x01\x02\x03\x04\x05\x06\x07\x08\xff", 9));
     EXPECT_EQ(bin.substr(0x100), "\xaa\xbb");
-    EXPECT_EQ(result(), "input: " + path("a.hex") + ": Intel HEX, 2 segments, 10 data bytes\r\n"
-                        "output: " + path("a.bin") + ": binary, 258 bytes (0x102) of data, 0x08000000-0x08000101\r\n"
-                        "Save OK\r\n");
+    EXPECT_EQ(result(), "input: " + path("a.hex") +
+                            ": Intel HEX, 2 segments, 10 data bytes\r\n"
+                            "output: " +
+                            path("a.bin") +
+                            ": binary, 258 bytes (0x102) of data, 0x08000000-0x08000101\r\n"
+                            "Save OK\r\n");
 
     // Range, offset and S-record output: the data moved to 0, S1 records.
-    ASSERT_EQ(run(calcImageConvert, {{Field::InputB, path("a.s19")}, {Field::InputD, "0x08000000+8"},
-                                     {Field::InputF, "-0x08000000"}, {Field::InputG, "4"}}),
+    ASSERT_EQ(run(calcImageConvert, {{Field::InputB, path("a.s19")},
+                                     {Field::InputD, "0x08000000+8"},
+                                     {Field::InputF, "-0x08000000"},
+                                     {Field::InputG, "4"}}),
               Outcome::Ok)
         << result();
     EXPECT_EQ(readFile(path("a.s19")),
@@ -190,9 +193,9 @@ TEST_F(ImageItems, DamagedInputIsRefusedWholeAndNothingIsWritten)
     EXPECT_EQ(result(), path("d.hex") + ": line 2: non-hex character 0x20 in column 16\r\n" + path("d.hex") +
                             ": 1 error: the image is not used\r\n");
     b.set(Field::Result, u"");
-    ASSERT_EQ(run(calcImageChecksum, {{Field::InputB, path("d2.hex")}, {Field::InputC, "CRC-32"},
-                                      {Field::InputF, "0x200"}}),
-              Outcome::Failed);
+    ASSERT_EQ(
+        run(calcImageChecksum, {{Field::InputB, path("d2.hex")}, {Field::InputC, "CRC-32"}, {Field::InputF, "0x200"}}),
+        Outcome::Failed);
     EXPECT_FALSE(std::filesystem::exists(path("d2.hex")));
 }
 
@@ -205,7 +208,8 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
     } cases[] = {
         {path("none.hex"), path("x.bin"), "", "file not found: " + path("none.hex") + "\r\n"},
         {path("a.hex"), path("a.hex"), "hex", "InputB: the output is an input file: " + path("a.hex") + "\r\n"},
-        {path("a.hex"), path("a.out"), "", "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
+        {path("a.hex"), path("a.out"), "",
+         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
         {path("a.hex"), path("a.bin"), "elf", "InputC: output format must be hex, srec, titxt, bin or c\r\n"},
         {path("a.hex"), (dir_ / "no" / "x.bin").string(), "",
          "cannot write " + (dir_ / "no" / "x.bin").string() + ": No such file or directory\r\n"},
@@ -223,8 +227,10 @@ TEST_F(ImageItems, ChecksumStampsVerifiesAndReportsMismatch)
 {
     writeFile(path("app.hex"), kSmallHex);
     // CRC-32 of the area 0x08000000..0x080001FB, gaps 0xFF, stored little-endian at its last word.
-    ASSERT_EQ(run(calcImageChecksum, {{Field::InputA, path("app.hex")}, {Field::InputB, path("app_crc.hex")},
-                                      {Field::InputC, "CRC-32"}, {Field::InputD, "0x08000000-0x080001FB"},
+    ASSERT_EQ(run(calcImageChecksum, {{Field::InputA, path("app.hex")},
+                                      {Field::InputB, path("app_crc.hex")},
+                                      {Field::InputC, "CRC-32"},
+                                      {Field::InputD, "0x08000000-0x080001FB"},
                                       {Field::InputF, "0x080001FC"}}),
               Outcome::Ok)
         << result();
@@ -235,8 +241,9 @@ TEST_F(ImageItems, ChecksumStampsVerifiesAndReportsMismatch)
 
     // The stamped file verifies; the unstamped one does not.
     b.set(Field::Result, u"");
-    EXPECT_EQ(run(calcImageChecksum, {{Field::InputA, path("app_crc.hex")}, {Field::InputB, ""}, {Field::InputG, "verify"}}),
-              Outcome::Ok)
+    EXPECT_EQ(
+        run(calcImageChecksum, {{Field::InputA, path("app_crc.hex")}, {Field::InputB, ""}, {Field::InputG, "verify"}}),
+        Outcome::Ok)
         << result();
     EXPECT_NE(result().find("\r\nmatch\r\n"), std::string::npos) << result();
     b.set(Field::Result, u"");
@@ -248,10 +255,11 @@ TEST_F(ImageItems, ChecksumStampsVerifiesAndReportsMismatch)
     if (std::system("srec_cat -version >/dev/null 2>&1") == 0) {
         const std::string cmd = "srec_cat " + path("app.hex") +
                                 " -intel -crop 0x08000000 0x080001FC -fill 0xFF 0x08000000 0x080001FC "
-                                "-crc32-l-e 0x080001FC -o " + path("theirs.hex") + " -intel";
+                                "-crc32-l-e 0x080001FC -o " +
+                                path("theirs.hex") + " -intel";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        EXPECT_EQ(std::system(("srec_cmp " + path("app_crc.hex") + " -intel " + path("theirs.hex") + " -intel").c_str()),
-                  0);
+        EXPECT_EQ(
+            std::system(("srec_cmp " + path("app_crc.hex") + " -intel " + path("theirs.hex") + " -intel").c_str()), 0);
     }
 }
 
@@ -264,11 +272,13 @@ TEST_F(ImageItems, ChecksumValueInsideItsRangeAndOtherRefusals)
         {"CRC-32", "0x08000000-0x080001FF", "0x080001FC", "verify",
          "InputF: the value at 0x080001FC would lie inside the range it checks, 0x08000000-0x080001FF\r\n"},
         {"CRC-99", "", "", "", "InputC: no CRC model or checksum named CRC-99\r\n"},
-        {"CRC-32", "0x10-0x1", "", "", "InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC\r\n"},
+        {"CRC-32", "0x10-0x1", "", "",
+         "InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC\r\n"},
         {"CRC-32", "", "0x0", "", "InputB: give an output path to store the value (or verify in InputG)\r\n"},
         {"CRC-32", "", "", "verify", "InputF: verify needs the address where the value is stored\r\n"},
         {"CRC-32", "", "", "lsb", "InputG: options are le, be, verify and word\r\n"},
-        {"CRC-32", "0x08000000+3", "", "word", "a word feed needs a range of whole 32-bit words; this one has 3 bytes\r\n"},
+        {"CRC-32", "0x08000000+3", "", "word",
+         "a word feed needs a range of whole 32-bit words; this one has 3 bytes\r\n"},
         // Gaps are checked as the fill byte: a range of the whole 64-bit
         // space would never end.
         {"CRC-32", "0x0-0xFFFFFFFFFFFFFFFB", "0xFFFFFFFFFFFFFFFC", "verify",
@@ -278,8 +288,12 @@ TEST_F(ImageItems, ChecksumValueInsideItsRangeAndOtherRefusals)
     };
     for (const Case& c : cases) {
         b.set(Field::Result, u"");
-        EXPECT_EQ(run(calcImageChecksum, {{Field::InputA, path("app.hex")}, {Field::InputB, ""}, {Field::InputC, c.c},
-                                          {Field::InputD, c.d}, {Field::InputF, c.f}, {Field::InputG, c.g}}),
+        EXPECT_EQ(run(calcImageChecksum, {{Field::InputA, path("app.hex")},
+                                          {Field::InputB, ""},
+                                          {Field::InputC, c.c},
+                                          {Field::InputD, c.d},
+                                          {Field::InputF, c.f},
+                                          {Field::InputG, c.g}}),
                   Outcome::Failed)
             << c.line;
         EXPECT_EQ(result(), c.line);
@@ -292,8 +306,12 @@ TEST_F(ImageItems, ChecksumSumsAndWordFeed)
     writeFile(path("r.bin"), std::string("\x78\x56\x34\x12", 4));
     auto value = [&](const std::string& file, const char* method, const char* options) {
         b.set(Field::Result, u"");
-        run(calcImageChecksum, {{Field::InputA, file}, {Field::InputB, ""}, {Field::InputC, method}, {Field::InputD, ""},
-                                {Field::InputF, ""}, {Field::InputG, options}});
+        run(calcImageChecksum, {{Field::InputA, file},
+                                {Field::InputB, ""},
+                                {Field::InputC, method},
+                                {Field::InputD, ""},
+                                {Field::InputF, ""},
+                                {Field::InputG, options}});
         const std::string r = result();
         const std::size_t at = r.find("value: ");
         return at == std::string::npos ? r : r.substr(at, r.find("\r\n", at) - at);
@@ -308,7 +326,8 @@ TEST_F(ImageItems, ChecksumSumsAndWordFeed)
               value(path("w.bin"), "CRC-16/MODBUS", ""));
     EXPECT_EQ(value(path("w.bin"), "sha256", ""),
               "value: " + test::opensslDigestHex("SHA256", test::bytesFromHex("12345678")));
-    EXPECT_EQ(value(path("w.bin"), "sm3", ""), "value: " + test::opensslDigestHex("SM3", test::bytesFromHex("12345678")));
+    EXPECT_EQ(value(path("w.bin"), "sm3", ""),
+              "value: " + test::opensslDigestHex("SM3", test::bytesFromHex("12345678")));
 }
 
 TEST_F(ImageItems, DiffListsDifferingRangesAndOnlyOneSide)
@@ -325,18 +344,22 @@ TEST_F(ImageItems, DiffListsDifferingRangesAndOnlyOneSide)
     writeFile(path("b.bin"), bin);
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageDiff, {{Field::InputB, path("b.bin") + "@0x08000000"}}), Outcome::Failed);
-    EXPECT_EQ(result(), "A: " + path("a.hex") + ": Intel HEX, 2 segments, 10 data bytes\r\n"
-                        "B: " + path("b.bin") + ": binary, 1 segment, 257 data bytes\r\n"
-                        "differ: 0x08000007-0x08000007, 1 bytes (0x1)\r\n"
-                        "  A: 08 \r\n"
-                        "  B: 09 \r\n"
-                        "only in A: 0x08000101-0x08000101, 1 bytes (0x1)\r\n"
-                        "only in B: 0x08000008-0x080000FF, 248 bytes (0xF8)\r\n"
-                        "images differ: 1 range differ, 1 only in A, 1 only in B\r\n");
+    EXPECT_EQ(result(), "A: " + path("a.hex") +
+                            ": Intel HEX, 2 segments, 10 data bytes\r\n"
+                            "B: " +
+                            path("b.bin") +
+                            ": binary, 1 segment, 257 data bytes\r\n"
+                            "differ: 0x08000007-0x08000007, 1 bytes (0x1)\r\n"
+                            "  A: 08 \r\n"
+                            "  B: 09 \r\n"
+                            "only in A: 0x08000101-0x08000101, 1 bytes (0x1)\r\n"
+                            "only in B: 0x08000008-0x080000FF, 248 bytes (0xF8)\r\n"
+                            "images differ: 1 range differ, 1 only in A, 1 only in B\r\n");
     // With a fill of 0xFF the gap compares equal.
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageDiff, {{Field::InputD, "0xFF"}}), Outcome::Failed);
-    EXPECT_NE(result().find("images differ: 2 ranges differ, 0 only in A, 0 only in B\r\n"), std::string::npos) << result();
+    EXPECT_NE(result().find("images differ: 2 ranges differ, 0 only in A, 0 only in B\r\n"), std::string::npos)
+        << result();
 }
 
 TEST_F(ImageItems, DiffTellsAnInputItCannotJudgeFromADifference)
@@ -382,7 +405,8 @@ TEST_F(ImageItems, MergeBootloaderAndApplicationBinary)
 {
     writeFile(path("boot.hex"), kSmallHex);
     writeFile(path("app.bin"), "APPLICATION");
-    ASSERT_EQ(run(calcImageMerge, {{Field::InputA, path("boot.hex")}, {Field::InputB, path("app.bin") + "@0x08004000"},
+    ASSERT_EQ(run(calcImageMerge, {{Field::InputA, path("boot.hex")},
+                                   {Field::InputB, path("app.bin") + "@0x08004000"},
                                    {Field::InputE, path("all.hex")}}),
               Outcome::Ok)
         << result();

@@ -28,14 +28,13 @@ std::vector<std::string> diagnosticTexts(const ReadResult& r)
 
 TEST(ImageRead, IntelHexLinearAddressesEntryAndCounts)
 {
-    const char* text =
-        ":020000040800F2\r\n"
-        ":0400000001020304F2\r\n"
-        ":0400040005060708DE\r\n"
-        "\r\n"
-        ":02010000AABB98\r\n"
-        ":0400000508000123CB\r\n"
-        ":00000001FF\r\n";
+    const char* text = ":020000040800F2\r\n"
+                       ":0400000001020304F2\r\n"
+                       ":0400040005060708DE\r\n"
+                       "\r\n"
+                       ":02010000AABB98\r\n"
+                       ":0400000508000123CB\r\n"
+                       ":00000001FF\r\n";
     const ReadResult r = readImageText(text);
     ASSERT_TRUE(r.usable()) << (r.diagnostics.empty() ? "" : r.diagnostics[0].text);
     EXPECT_EQ(r.format, Format::IntelHex);
@@ -79,9 +78,9 @@ TEST(ImageRead, IntelHexSegmentAddressingWrapsInsideTheSegment)
 
 TEST(ImageRead, SRecordAllAddressSizesHeaderCountAndStart)
 {
-    const ReadResult r = readImageText(
-        "S00600004844521B\r\nS1061000010203E3\r\nS206123456040554\r\nS3060800000006EB\r\nS5030003F9\r\n"
-        "S70508000101F0\r\n");
+    const ReadResult r =
+        readImageText("S00600004844521B\r\nS1061000010203E3\r\nS206123456040554\r\nS3060800000006EB\r\nS5030003F9\r\n"
+                      "S70508000101F0\r\n");
     ASSERT_TRUE(r.usable()) << (r.diagnostics.empty() ? "" : r.diagnostics[0].text);
     EXPECT_EQ(r.format, Format::SRecord);
     EXPECT_EQ(r.image.header, "HDR");
@@ -128,13 +127,21 @@ TEST(ImageRead, BinaryAtItsBaseAndDetection)
         {":00000001FF", Format::IntelHex},
         {"\r\n  S0030000FC", Format::SRecord},
         {"@1000\n", Format::TiTxt},
-        {"\x7f" "ELF", Format::Elf},
+        {"\x7f"
+         "ELF",
+         Format::Elf},
         {"Sx", Format::Unknown},
         {"", Format::Unknown},
         {"s1061000010203e3\n", Format::SRecord},
         {"\xef\xbb\xbf:00000001FF\n", Format::IntelHex},
-        {std::string("\xff\xfe:\0" "0\0", 6), Format::IntelHex},
-        {std::string("\xfe\xff\0S\0" "1", 6), Format::SRecord},
+        {std::string("\xff\xfe:\0"
+                     "0\0",
+                     6),
+         Format::IntelHex},
+        {std::string("\xfe\xff\0S\0"
+                     "1",
+                     6),
+         Format::SRecord},
         // A comment line before the records: the reader refuses that line.
         {"# built 2027-01-03\n:00000001FF\n", Format::IntelHex},
         // TI-TXT data before its first @address: the reader refuses it.
@@ -231,7 +238,8 @@ TEST_P(ImageReadFault, OneLineWithLineNumberAndReason)
 INSTANTIATE_TEST_SUITE_P(
     Faults, ImageReadFault,
     testing::Values(
-        FaultCase{"HexBadChecksum", ":0400000001020304F3\n:00000001FF\n", "line 1: bad checksum: 0xF3 in the record, 0xF2 expected"},
+        FaultCase{"HexBadChecksum", ":0400000001020304F3\n:00000001FF\n",
+                  "line 1: bad checksum: 0xF3 in the record, 0xF2 expected"},
         FaultCase{"HexBadLength", ":0500000001020304F2\n:00000001FF\n",
                   "line 1: bad length: byte count 0x05 needs 20 hex digits, the record has 18"},
         FaultCase{"HexNonHexCharacter", ":0400000001020G04F2\n:00000001FF\n",
@@ -245,17 +253,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: overlapping data differs at 0x3: 0x04 read before, 0x05 here"},
         FaultCase{"HexNoColon", ":0400000001020304F2\n0400000001020304F2\n",
                   "line 2: a record starts with ':', this line with '0'"},
-        FaultCase{"HexRecordAfterEnd", ":00000001FF\n:0400000001020304F2\n", "line 2: record after the end-of-file record"},
-        FaultCase{"HexWrongLengthForType", ":0400000401020304EE\n", "line 1: bad length: a type 04 record holds 2 bytes, this one 4"},
+        FaultCase{"HexRecordAfterEnd", ":00000001FF\n:0400000001020304F2\n",
+                  "line 2: record after the end-of-file record"},
+        FaultCase{"HexWrongLengthForType", ":0400000401020304EE\n",
+                  "line 1: bad length: a type 04 record holds 2 bytes, this one 4"},
         FaultCase{"SRecBadChecksum", "S1061000010203E4\n", "line 1: bad checksum: 0xE4 in the record, 0xE3 expected"},
         FaultCase{"SRecUnknownRecordType", "S1061000010203E3\nS4030000FC\n", "line 2: unknown record type S4"},
-        FaultCase{"SRecAddressOverflow", "S105FFFF0102F9\n", "line 1: address overflow: 2 bytes at 0xFFFF pass the last address 0xFFFF"},
-        FaultCase{"SRecCountDiffers", "S1061000010203E3\nS5030002FA\n", "line 2: record count 2, but 1 data records come before it"},
-        FaultCase{"SRecBadLength", "S1071000010203E3\n", "line 1: bad length: byte count 0x07 needs 16 hex digits, the record has 14"},
+        FaultCase{"SRecAddressOverflow", "S105FFFF0102F9\n",
+                  "line 1: address overflow: 2 bytes at 0xFFFF pass the last address 0xFFFF"},
+        FaultCase{"SRecCountDiffers", "S1061000010203E3\nS5030002FA\n",
+                  "line 2: record count 2, but 1 data records come before it"},
+        FaultCase{"SRecBadLength", "S1071000010203E3\n",
+                  "line 1: bad length: byte count 0x07 needs 16 hex digits, the record has 14"},
         FaultCase{"TiTxtNonHex", "@1000\n01 0x\nq\n", "line 2: non-hex character 'x' in column 5"},
         FaultCase{"TiTxtBadLength", "@1000\n01 023\nq\n", "line 2: bad length: 3 hex digits in column 4, a byte has 2"},
         FaultCase{"TiTxtDataBeforeAddress", "01 02\nq\n", "line 1: data before the first @address", Format::TiTxt},
-        FaultCase{"TiTxtAddressOverflow", "@100000000\nq\n", "line 1: address overflow: the address passes 0xFFFFFFFF"}),
+        FaultCase{"TiTxtAddressOverflow", "@100000000\nq\n",
+                  "line 1: address overflow: the address passes 0xFFFFFFFF"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageRead, IdenticalOverlapIsANoteAndAccepted)
@@ -373,10 +387,18 @@ TEST(ImageRead, DamagedFilesNeverBreakTheReader)
             for (int e = 0; e < edits && !s.empty(); ++e) {
                 const std::size_t at = rng() % s.size();
                 switch (rng() % 4) {
-                case 0: s[at] = static_cast<char>(rng()); break;
-                case 1: s.insert(at, 1, static_cast<char>(rng())); break;
-                case 2: s.erase(at, 1); break;
-                default: s.resize(at); break;
+                case 0:
+                    s[at] = static_cast<char>(rng());
+                    break;
+                case 1:
+                    s.insert(at, 1, static_cast<char>(rng()));
+                    break;
+                case 2:
+                    s.erase(at, 1);
+                    break;
+                default:
+                    s.resize(at);
+                    break;
                 }
             }
             for (Format f : {Format::Unknown, Format::IntelHex, Format::SRecord, Format::TiTxt, Format::Elf}) {

@@ -32,9 +32,9 @@ protected:
     {
         if (!haveSrecord())
             GTEST_SKIP() << "srec_cat is not installed (scripts/setup.sh installs it)";
-        dir_ = std::filesystem::path(testing::TempDir()) /
-               ("korvex-image-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::path(testing::TempDir()) / ("korvex-image-" + std::to_string(::getpid()) + "-" +
+                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override
@@ -109,8 +109,8 @@ TEST_F(SRecordOracle, EachSideReadsWhatTheOtherWrote)
     for (const Pair& p : pairs)
         for (int round = 0; round < 3; ++round) {
             // Sparse over the whole 32-bit space, and dense in one flash bank.
-            Image img = round == 0 ? randomImage(rng, 0, 0xFFFFFFFFu, 20)
-                                   : randomImage(rng, 0x08000000u, 0x08040000u, 40);
+            Image img =
+                round == 0 ? randomImage(rng, 0, 0xFFFFFFFFu, 20) : randomImage(rng, 0x08000000u, 0x08040000u, 40);
             if (p.ours != Format::TiTxt)
                 img.entry = 0x08000199;
             const std::string ours = path("ours"), theirs = path("theirs");

@@ -36,13 +36,12 @@ TEST(ImageWrite, IntelHexExtendedLinearRecordsAt64KiBAndTheEntry)
     const Image img = imageOf({{0x0800FFF8, "0123456789ABCDEF"}});
     WriteOptions o;
     o.entry = 0x08000199;
-    EXPECT_EQ(written(img, o),
-              ":020000040800F2\r\n"
-              ":08FFF800303132333435363765\r\n"
-              ":020000040801F1\r\n"
-              ":080000003839414243444546F2\r\n"
-              ":040000050800019955\r\n"
-              ":00000001FF\r\n");
+    EXPECT_EQ(written(img, o), ":020000040800F2\r\n"
+                               ":08FFF800303132333435363765\r\n"
+                               ":020000040801F1\r\n"
+                               ":080000003839414243444546F2\r\n"
+                               ":040000050800019955\r\n"
+                               ":00000001FF\r\n");
 }
 
 TEST(ImageWrite, SRecordPicksTheAddressSizeAndKeepsTheHeader)
@@ -57,7 +56,8 @@ TEST(ImageWrite, SRecordPicksTheAddressSizeAndKeepsTheHeader)
     EXPECT_EQ(written(imageOf({{0x08000000, "\x06"}}), o),
               "S0030000FC\r\nS3060800000006EB\r\nS5030001FB\r\nS70508000101F0\r\n");
     o.entry.reset();
-    EXPECT_EQ(written(imageOf({{0x123456, "\x04\x05"}}), o), "S0030000FC\r\nS206123456040554\r\nS5030001FB\r\nS804000000FB\r\n");
+    EXPECT_EQ(written(imageOf({{0x123456, "\x04\x05"}}), o),
+              "S0030000FC\r\nS206123456040554\r\nS5030001FB\r\nS804000000FB\r\n");
 }
 
 TEST(ImageWrite, TiTxtCArrayAndBinary)
@@ -70,12 +70,11 @@ TEST(ImageWrite, TiTxtCArrayAndBinary)
 
     o.format = Format::CArray;
     o.arrayName = "app";
-    EXPECT_EQ(written(img, o),
-              "/* 7 bytes in 2 blocks */\r\n#include <stdint.h>\r\n"
-              "\r\n/* address 0x0000F000, length 5 (0x5) bytes */\r\nconst uint8_t app_0[] = {\r\n"
-              "    0x31, 0x40, 0x00, 0x03,\r\n    0xb2\r\n};\r\n"
-              "\r\n/* address 0x0000FFFE, length 2 (0x2) bytes */\r\nconst uint8_t app_1[] = {\r\n"
-              "    0x00, 0xf0\r\n};\r\n");
+    EXPECT_EQ(written(img, o), "/* 7 bytes in 2 blocks */\r\n#include <stdint.h>\r\n"
+                               "\r\n/* address 0x0000F000, length 5 (0x5) bytes */\r\nconst uint8_t app_0[] = {\r\n"
+                               "    0x31, 0x40, 0x00, 0x03,\r\n    0xb2\r\n};\r\n"
+                               "\r\n/* address 0x0000FFFE, length 2 (0x2) bytes */\r\nconst uint8_t app_1[] = {\r\n"
+                               "    0x00, 0xf0\r\n};\r\n");
 
     o.format = Format::Binary;
     Selection sel;
@@ -92,8 +91,7 @@ TEST(ImageWrite, AddressesBeyondThirtyTwoBitsAreRefused)
         WriteOptions o;
         o.format = f;
         const std::string failure = writeImage(sink, selectPieces(img, {}), o);
-        EXPECT_NE(failure.find("address 0x100000000 is beyond the 32-bit addresses of"), std::string::npos)
-            << failure;
+        EXPECT_NE(failure.find("address 0x100000000 is beyond the 32-bit addresses of"), std::string::npos) << failure;
     }
 }
 

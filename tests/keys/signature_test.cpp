@@ -133,7 +133,8 @@ TEST(SignatureKeygen, NewKeysAreReadByOpensslAndSignAtOnce)
         test::Bench b;
         ASSERT_EQ(run(b, item, "", "", u"1"), Outcome::Ok);
         test::writeTextFile(dir.file("k.pem"), test::resultPem(b.result(), "PRIVATE KEY"));
-        EXPECT_EQ(runTool("openssl pkey -in " + dir.file("k.pem") + " -pubout"), test::resultPem(b.result(), "PUBLIC KEY"));
+        EXPECT_EQ(runTool("openssl pkey -in " + dir.file("k.pem") + " -pubout"),
+                  test::resultPem(b.result(), "PUBLIC KEY"));
         const std::u16string d = b.get(Field::InputB);
         EXPECT_EQ(d.size(), 64u);
         EXPECT_EQ(test::u8(b.get(Field::InputE)),
@@ -192,9 +193,11 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
         {"r = 0", calcEcdsaP256, "00", d, u"3", std::string(64, '0') + one, u"r out of range [1, n-1]\r\n"},
         {"63-byte signature", calcEcdsaP256, "00", d, u"3", std::string(126, '1'),
          u"signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got 63 bytes\r\n"},
-        {"SM2 key", calcEcdsaP256, "00", test::readTextFile(dir.file("sm2.pem")), u"2", "", u"key: a SM2 key, not P-256\r\n"},
+        {"SM2 key", calcEcdsaP256, "00", test::readTextFile(dir.file("sm2.pem")), u"2", "",
+         u"key: a SM2 key, not P-256\r\n"},
         {"public key to sign", calcEcdsaP256, "00",
-         "0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb67903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299",
+         "0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb67903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7"
+         "e9f5177a3c294d4462299",
          u"2", "", u"signing needs a private key in InputB\r\n"},
         {"point off the curve", calcEcdsaP256, "00", "04" + std::string(128, '1'), u"3", one + one,
          u"key: public point is not on the curve\r\n"},

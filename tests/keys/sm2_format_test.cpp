@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "items/keys/keys_items.h"
-#include "keys/keys_test_support.h"
 #include "items/sm2/sm2_items.h"
+#include "keys/keys_test_support.h"
 
 namespace korvex {
 namespace {
@@ -50,8 +50,8 @@ TEST_F(Sm2Format, OpensslSignatureVerifiesInKorvex)
 {
     const std::string message = "firmware image 1.0";
     test::writeTextFile(dir.file("msg"), message);
-    runTool("openssl pkeyutl -sign -inkey " + key() + " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " + dir.file("msg") + " -out " +
-            dir.file("sig.der"));
+    runTool("openssl pkeyutl -sign -inkey " + key() + " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
+            dir.file("msg") + " -out " + dir.file("sig.der"));
     const auto der = test::readBinaryFile(dir.file("sig.der"));
     ASSERT_EQ(format(test::hexOf(der), u"1"), Outcome::Ok) << test::u8(b.result());
     EXPECT_EQ(resultValue(b.result(), "DER = "), test::hexOf(der));
@@ -81,8 +81,9 @@ TEST_F(Sm2Format, KorvexSignatureVerifiesInOpenssl)
     ASSERT_EQ(format(rs, u"1"), Outcome::Ok) << test::u8(b.result());
     test::writeBinaryFile(dir.file("sig.der"), test::bytesFromHex(resultValue(b.result(), "DER = ")));
     test::writeTextFile(dir.file("msg"), "abcd");
-    EXPECT_NE(runTool("openssl pkeyutl -verify -pubin -inkey " + pub() + " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " +
-                      dir.file("msg") + " -sigfile " + dir.file("sig.der"))
+    EXPECT_NE(runTool("openssl pkeyutl -verify -pubin -inkey " + pub() +
+                      " -rawin -digest sm3 -pkeyopt distid:1234567812345678 -in " + dir.file("msg") + " -sigfile " +
+                      dir.file("sig.der"))
                   .find("Signature Verified Successfully"),
               std::string::npos);
 }
@@ -133,9 +134,10 @@ TEST_F(Sm2Format, EveryCiphertextFormGivesTheSameFive)
             dir.file("ct.der"));
     ASSERT_EQ(format(test::hexOf(test::readBinaryFile(dir.file("ct.der"))), u"2"), Outcome::Ok);
     const std::u16string reference = b.result().substr(b.result().find(u"\r\n"));
-    const std::pair<const char*, const char16_t*> forms[] = {
-        {"C1C3C2 = ", u""}, {"C1C2C3 = ", u"C1C2C3"}, {"C1C3C2 (C1不带04) = ", u"C1C3C2"},
-        {"C1C2C3 (C1不带04) = ", u"C1||C2||C3"}};
+    const std::pair<const char*, const char16_t*> forms[] = {{"C1C3C2 = ", u""},
+                                                             {"C1C2C3 = ", u"C1C2C3"},
+                                                             {"C1C3C2 (C1不带04) = ", u"C1C3C2"},
+                                                             {"C1C2C3 (C1不带04) = ", u"C1||C2||C3"}};
     const std::u16string all = b.result();
     for (const auto& [label, order] : forms) {
         ASSERT_EQ(format(resultValue(all, label), u"2", order), Outcome::Ok) << label << test::u8(b.result());

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "items/rsa/examples.h"
 #include "algo/rsa/pkcs1.h"
+#include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
 #include "items/rsa/rsa_keys.h"
 #include "rsa_test_util.h"

@@ -209,8 +209,7 @@ inline std::optional<Bytes> derToC1c3c2(const Bytes& der)
         return true;
     };
     Bytes seq, x, y, hash, c2;
-    if (!element(0x30, seq) || !element(0x02, x) || !element(0x02, y) || !element(0x04, hash) ||
-        !element(0x04, c2))
+    if (!element(0x30, seq) || !element(0x02, x) || !element(0x02, y) || !element(0x04, hash) || !element(0x04, c2))
         return std::nullopt;
     auto coordinate = [](Bytes v) {
         while (v.size() > 32 && v.front() == 0)
@@ -232,8 +231,7 @@ inline std::optional<Bytes> opensslSm2Encrypt(EVP_PKEY* key, const Bytes& messag
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
     std::optional<Bytes> result;
     std::size_t n = 0;
-    if (EVP_PKEY_encrypt_init(ctx) == 1 &&
-        EVP_PKEY_encrypt(ctx, nullptr, &n, message.data(), message.size()) == 1) {
+    if (EVP_PKEY_encrypt_init(ctx) == 1 && EVP_PKEY_encrypt(ctx, nullptr, &n, message.data(), message.size()) == 1) {
         Bytes der(n);
         if (EVP_PKEY_encrypt(ctx, der.data(), &n, message.data(), message.size()) == 1) {
             der.resize(n);

@@ -10,10 +10,10 @@
 #include <openssl/obj_mac.h>
 
 #include "algo/digest/sm3.h"
-#include "sm2/openssl_sm2.h"
 #include "algo/sm2/sm2_crypt.h"
 #include "algo/sm2/sm2_curve.h"
 #include "items/sm2/sm2_items.h"
+#include "sm2/openssl_sm2.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
@@ -90,9 +90,9 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     Bench bench;
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = 0;
-    ASSERT_EQ(SM2_EncryptMessage(sm2TraceTo(bench.wb), dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(), gx.data(),
-                                 gy.data(), h.data(), m.data(), static_cast<std::int32_t>(m.size()), out.data(),
-                                 outLength),
+    ASSERT_EQ(SM2_EncryptMessage(sm2TraceTo(bench.wb), dB.data(), k.data(), 32, p.data(), a.data(), b.data(), n.data(),
+                                 gx.data(), gy.data(), h.data(), m.data(), static_cast<std::int32_t>(m.size()),
+                                 out.data(), outLength),
               0);
     ASSERT_EQ(outLength, static_cast<std::int32_t>(m.size() + 96));
     EXPECT_EQ(hexOf(out.data(), static_cast<std::size_t>(outLength)), hexOf(expected));
@@ -102,9 +102,9 @@ TEST(Sm2Encryption, GbT32918WorkedExample)
     bench.set(Field::Result, u"");
     std::vector<std::uint8_t> plain(kSm2CiphertextCapacity, 0);
     std::int32_t plainLength = 0;
-    ASSERT_EQ(SM2_DecryptMessage(sm2TraceTo(bench.wb), dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(), gy.data(),
-                                 h.data(), expected.data(), static_cast<std::int32_t>(expected.size()), plain.data(),
-                                 plainLength),
+    ASSERT_EQ(SM2_DecryptMessage(sm2TraceTo(bench.wb), dB.data(), p.data(), a.data(), b.data(), n.data(), gx.data(),
+                                 gy.data(), h.data(), expected.data(), static_cast<std::int32_t>(expected.size()),
+                                 plain.data(), plainLength),
               0);
     EXPECT_EQ(hexOf(plain.data(), static_cast<std::size_t>(plainLength)), hexOf(m));
     EXPECT_EQ(u8(bench.result()), "decrypt result:\r\n" + spaced(m) + "\r\n");
@@ -161,8 +161,8 @@ TEST(Sm2EncryptItem, InteropWithOpenSslBothWays)
             message[i] = static_cast<std::uint8_t>(i * 7 + 3);
         b.set(Field::InputA, u16(hexOf(message)));
         calcSm2Encrypt(b.wb);
-        test::OwnedPkey key =
-            test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC), fieldBytes(b, Field::InputD));
+        test::OwnedPkey key = test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC),
+                                                  fieldBytes(b, Field::InputD));
         ASSERT_TRUE(key);
         const auto ours = test::opensslSm2Decrypt(key.get(), fieldBytes(b, Field::InputG));
         ASSERT_TRUE(ours.has_value());
@@ -201,10 +201,14 @@ TEST(Sm2EncryptItem, PublicKeyFieldsTakeNoPartAndKIsDeterministic)
 TEST(Sm2EncryptItem, RandomNumberOutOfRange)
 {
     const std::string n = "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123";
-    for (const auto& [random, code] : std::vector<std::pair<std::string, int>>{
-             {"0000", 1}, {"0001", 1}, {std::string(64, '0'), 1}, {n, 10}, {"01" + n + "01", 10},
-             // 34 bytes of value 2 whose first 32 bytes, k, are zero.
-             {std::string(64, '0') + "0002", 1}}) {
+    for (const auto& [random, code] :
+         std::vector<std::pair<std::string, int>>{{"0000", 1},
+                                                  {"0001", 1},
+                                                  {std::string(64, '0'), 1},
+                                                  {n, 10},
+                                                  {"01" + n + "01", 10},
+                                                  // 34 bytes of value 2 whose first 32 bytes, k, are zero.
+                                                  {std::string(64, '0') + "0002", 1}}) {
         SCOPED_TRACE(random);
         CryptFixture f;
         f.b.set(Field::InputF, u16(random));
@@ -214,10 +218,10 @@ TEST(Sm2EncryptItem, RandomNumberOutOfRange)
         // then zero bytes, 64 + 16 + 32 in all.
         Bytes listing = f.px;
         listing.resize(112, 0);
-        const std::string expected = "MsgLen = 16\r\nrandom num should between 1~n. error code = " +
-                                     std::to_string(code) + "\r\n" + kListingNote +
-                                     "encrypt data C1(64B) + C2(n) + C3(32B):\r\n" + spaced(listing) +
-                                     "\r\nresult = 10.\r\nencrypt data C1(64B) + C3(32B) + C2(n):\r\n\r\n";
+        const std::string expected =
+            "MsgLen = 16\r\nrandom num should between 1~n. error code = " + std::to_string(code) + "\r\n" +
+            kListingNote + "encrypt data C1(64B) + C2(n) + C3(32B):\r\n" + spaced(listing) +
+            "\r\nresult = 10.\r\nencrypt data C1(64B) + C3(32B) + C2(n):\r\n\r\n";
         EXPECT_EQ(u8(f.b.result()), expected);
         EXPECT_EQ(f.b.get(Field::InputG), u"");
     }
@@ -351,8 +355,8 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
     std::vector<std::uint8_t> out(kSm2CiphertextCapacity, 0);
     std::int32_t outLength = -1;
     auto encrypt = [&](const Bytes& key, const std::uint8_t* gy, const std::uint8_t* n) {
-        return SM2_EncryptMessage(sm2TraceTo(b.wb), key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h, m.data(), 2,
-                                  out.data(), outLength);
+        return SM2_EncryptMessage(sm2TraceTo(b.wb), key.data(), random.data(), 32, k.p, k.a, k.b, n, k.gx, gy, k.h,
+                                  m.data(), 2, out.data(), outLength);
     };
     std::uint8_t badGy[32], badN[32];
     std::copy(k.gy, k.gy + 32, badGy);
@@ -361,18 +365,18 @@ TEST(Sm2Encryption, ResultCodesOfTheFunctions)
     badN[31] ^= 4;
     EXPECT_EQ(encrypt(dB, badGy, k.n), 7);
     EXPECT_EQ(encrypt(dB, k.gy, badN), 4);
-    EXPECT_EQ(encrypt(Bytes(32, 0), k.gy, k.n), 1);               // dB*G is infinity
-    EXPECT_EQ(encrypt(Bytes(k.n, k.n + 32), k.gy, k.n), 1);       // so is n*G
-    EXPECT_EQ(outLength, -1);                                     // left alone on failure
+    EXPECT_EQ(encrypt(Bytes(32, 0), k.gy, k.n), 1);          // dB*G is infinity
+    EXPECT_EQ(encrypt(Bytes(k.n, k.n + 32), k.gy, k.n), 1);  // so is n*G
+    EXPECT_EQ(outLength, -1);                                // left alone on failure
     EXPECT_EQ(b.result(), u"");
 
     std::int32_t plainLength = -1;
     const Bytes c(200, 0);
-    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200, out.data(),
-                                 plainLength),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, k.n, k.gx, badGy, k.h, c.data(), 200,
+                                 out.data(), plainLength),
               7);
-    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200, out.data(),
-                                 plainLength),
+    EXPECT_EQ(SM2_DecryptMessage(sm2TraceTo(b.wb), dB.data(), k.p, k.a, k.b, badN, k.gx, k.gy, k.h, c.data(), 200,
+                                 out.data(), plainLength),
               4);
     EXPECT_EQ(plainLength, -1);
 }

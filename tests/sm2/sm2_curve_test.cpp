@@ -14,9 +14,9 @@
 
 #include "algo/sm2/big_curve.h"
 #include "algo/sm2/sm2_curve.h"
+#include "items/sm2/sm2_items.h"
 #include "support/openssl_support.h"
 #include "support/test_support.h"
-#include "items/sm2/sm2_items.h"
 
 namespace korvex {
 namespace {
@@ -75,8 +75,7 @@ TEST(Sm2Curve, ConstantsAreOpenSslsSm2Curve)
     ASSERT_TRUE(g);
     test::OwnedBignum p(BN_new()), a(BN_new()), b(BN_new()), x(BN_new()), y(BN_new());
     ASSERT_TRUE(EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), nullptr));
-    ASSERT_TRUE(EC_POINT_get_affine_coordinates(g.get(), EC_GROUP_get0_generator(g.get()), x.get(), y.get(),
-                                                nullptr));
+    ASSERT_TRUE(EC_POINT_get_affine_coordinates(g.get(), EC_GROUP_get0_generator(g.get()), x.get(), y.get(), nullptr));
     const Sm2CurveTexts& t = sm2CurveTexts();
     EXPECT_EQ(bnHex(p.get()), t.p);
     EXPECT_EQ(bnHex(a.get()), t.a);
@@ -138,7 +137,16 @@ TEST(BigCurveLayer, ScalarMultiplicationAtEveryEdge)
     test::OwnedBignum twoN(BN_new());
     BN_lshift1(twoN.get(), nb.get());
     const std::vector<std::string> scalars = {
-        "0", "1", "2", "3", plus(-2), plus(-1), n, plus(1), plus(2), bnHex(twoN.get()),
+        "0",
+        "1",
+        "2",
+        "3",
+        plus(-2),
+        plus(-1),
+        n,
+        plus(1),
+        plus(2),
+        bnHex(twoN.get()),
         std::string(64, 'F'),  // above n: the random numbers the items accept may be
         "6CB28D99385C175C94F94E934817663FC176D925DD72B727260DBAAE1FB2F96F"};
     for (bool throughG : {true, false}) {
@@ -325,18 +333,16 @@ public:
     std::vector<std::u16string> appends;
 };
 
-const char kParamText[] =
-    "p = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFF\r\n"
-    "a = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFC\r\n"
-    "b = 28E9FA9E9D9F5E344D5A9E4BCF6509A7F39789F515AB8F92DDBCBD414D940E93\r\n"
-    "n = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123\r\n"
-    "x = 32C4AE2C1F1981195F9904466A39C9948FE30BBFF2660BE1715A4589334C74C7\r\n"
-    "y = BC3736A2F4F6779C59BDCEE36B692153D0A9877CC62A474002DF32E52139F0A0\r\n";
+const char kParamText[] = "p = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFF\r\n"
+                          "a = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFC\r\n"
+                          "b = 28E9FA9E9D9F5E344D5A9E4BCF6509A7F39789F515AB8F92DDBCBD414D940E93\r\n"
+                          "n = FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123\r\n"
+                          "x = 32C4AE2C1F1981195F9904466A39C9948FE30BBFF2660BE1715A4589334C74C7\r\n"
+                          "y = BC3736A2F4F6779C59BDCEE36B692153D0A9877CC62A474002DF32E52139F0A0\r\n";
 // Gx * 2^256 mod p and Gy * 2^256 mod p.
-const char kMontgomeryG[] =
-    "G.x = 91167a5ee1c13b05d6a1ed99ac24c3c33e7981eddca6c05061328990f418029e\r\n"
-    "G.y = 63cd65d481d735bd8d4cfb066e2a48f8c1f5e5788d3295fac1354e593c2d0ddd\r\n"
-    "G.z = \r\n";
+const char kMontgomeryG[] = "G.x = 91167a5ee1c13b05d6a1ed99ac24c3c33e7981eddca6c05061328990f418029e\r\n"
+                            "G.y = 63cd65d481d735bd8d4cfb066e2a48f8c1f5e5788d3295fac1354e593c2d0ddd\r\n"
+                            "G.z = \r\n";
 
 TEST(Sm2KeyPairItem, TraceFieldsAndPublicKey)
 {

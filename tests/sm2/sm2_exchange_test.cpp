@@ -12,10 +12,10 @@
 #include <openssl/obj_mac.h>
 
 #include "algo/digest/sm3.h"
-#include "sm2/openssl_sm2.h"
 #include "algo/sm2/sm2_exchange.h"
 #include "items/sm2/sm2_exchange_example.h"
 #include "items/sm2/sm2_items.h"
+#include "sm2/openssl_sm2.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
@@ -224,9 +224,11 @@ const char kExampleA[] =
     "role = 1, initiator A\r\n"
     "KeyLen = 16\r\n"
     "own public key PA = d*G, x || y:\r\n"
-    "0f 67 cf 1c 47 75 ad 5d c1 c5 db 1e 4f d9 4f 52 2a 60 20 15 d5 66 43 21 b4 a5 6b 3c 55 72 47 6f dd 6f 43 53 a9 7b 65 4b ca cf 45 db ce af 0e c2 49 4b 34 b8 d0 bc 40 8e 36 65 fa 7c fb 74 e8 67 \r\n"
+    "0f 67 cf 1c 47 75 ad 5d c1 c5 db 1e 4f d9 4f 52 2a 60 20 15 d5 66 43 21 b4 a5 6b 3c 55 72 47 6f dd 6f 43 53 a9 7b "
+    "65 4b ca cf 45 db ce af 0e c2 49 4b 34 b8 d0 bc 40 8e 36 65 fa 7c fb 74 e8 67 \r\n"
     "RA = r*G, send to B, x || y:\r\n"
-    "55 4b 28 a6 44 e0 de 49 5c 4d 9b 53 61 d6 6b dc 35 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 33 a8 a6 88 31 1c f7 30 2b 98 6a 25 08 4a b9 82 20 51 83 60 59 4a f6 89 0e 7e 7a b8 c6 ec 00 1d \r\n"
+    "55 4b 28 a6 44 e0 de 49 5c 4d 9b 53 61 d6 6b dc 35 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 33 a8 a6 88 31 1c "
+    "f7 30 2b 98 6a 25 08 4a b9 82 20 51 83 60 59 4a f6 89 0e 7e 7a b8 c6 ec 00 1d \r\n"
     "ZA:\r\n"
     "fa 30 81 6d 78 b1 b6 5c 3f f7 0c 09 af 9a ce 7e da 98 66 fb 0a 54 fe c3 23 96 20 08 14 c3 b0 f8 \r\n"
     "ZB:\r\n"
@@ -238,14 +240,17 @@ const char kExampleA[] =
     "tA = (d + xA_ * r) mod n:\r\n"
     "ee 84 da ec aa 2e c4 de 54 dc 6d 96 b2 5a 9c 69 df 46 2e a8 29 4c e6 ad 6f c6 03 e6 85 fb 08 4a \r\n"
     "U = [h*tA](PB + [xB_]RB), x || y:\r\n"
-    "7c 3c 63 cc 9d 50 27 60 8e 26 71 97 dc 86 90 ea e9 5f 7c 8f 18 a1 28 9a 22 e6 2d 0b 2b 3c a2 82 d0 18 93 ce 35 85 a2 95 18 7b c4 36 d3 ee b4 41 6f bf 74 92 e8 67 5f 53 06 88 ec ae 55 c9 72 4f \r\n"
+    "7c 3c 63 cc 9d 50 27 60 8e 26 71 97 dc 86 90 ea e9 5f 7c 8f 18 a1 28 9a 22 e6 2d 0b 2b 3c a2 82 d0 18 93 ce 35 85 "
+    "a2 95 18 7b c4 36 d3 ee b4 41 6f bf 74 92 e8 67 5f 53 06 88 ec ae 55 c9 72 4f \r\n"
     "S1 = SB ok\r\n"
     "K = KDF(x || y || ZA || ZB, 16):\r\n"
     "ab e8 33 15 5f 6c 3c 4a 1b ba 3e 60 24 6a 24 03 \r\n"
     "SA (0x03), send to B:\r\n"
     "9a 53 65 6b 77 bc b6 f8 00 16 8f 2b 36 fb 35 6b 67 e0 5e fc b4 2a 0d 62 ad d6 03 55 a1 83 90 f3 \r\n"
     "inputG of B, RA || SA:\r\n"
-    "55 4b 28 a6 44 e0 de 49 5c 4d 9b 53 61 d6 6b dc 35 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 33 a8 a6 88 31 1c f7 30 2b 98 6a 25 08 4a b9 82 20 51 83 60 59 4a f6 89 0e 7e 7a b8 c6 ec 00 1d 9a 53 65 6b 77 bc b6 f8 00 16 8f 2b 36 fb 35 6b 67 e0 5e fc b4 2a 0d 62 ad d6 03 55 a1 83 90 f3 \r\n";
+    "55 4b 28 a6 44 e0 de 49 5c 4d 9b 53 61 d6 6b dc 35 23 06 85 34 fc 66 21 31 73 4d bd 31 88 ef b0 33 a8 a6 88 31 1c "
+    "f7 30 2b 98 6a 25 08 4a b9 82 20 51 83 60 59 4a f6 89 0e 7e 7a b8 c6 ec 00 1d 9a 53 65 6b 77 bc b6 f8 00 16 8f 2b "
+    "36 fb 35 6b 67 e0 5e fc b4 2a 0d 62 ad d6 03 55 a1 83 90 f3 \r\n";
 
 // The hex run under a header line of an item's Result.
 std::string section(const std::string& result, const std::string& header)

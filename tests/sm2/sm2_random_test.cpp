@@ -12,11 +12,11 @@
 #include <openssl/ec.h>
 #include <openssl/obj_mac.h>
 
-#include "sm2/openssl_sm2.h"
+#include "algo/sm2/sm2_sign.h"
 #include "items/sm2/published_randoms.h"
 #include "items/sm2/sm2_exchange_example.h"
 #include "items/sm2/sm2_items.h"
-#include "algo/sm2/sm2_sign.h"
+#include "sm2/openssl_sm2.h"
 #include "sm2/sm2_test_support.h"
 #include "support/openssl_support.h"
 #include "support/test_support.h"
@@ -160,8 +160,8 @@ TEST(Sm2RandomNumber, TwoEncryptionsNeverShareK)
     Bench b;
     calcSm2KeyPair(b.wb);
     b.set(Field::InputA, u"A1A2A3A4A5A6A7A80102030405060708");
-    test::OwnedPkey key = test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC),
-                                            fieldBytes(b, Field::InputD));
+    test::OwnedPkey key =
+        test::opensslSm2Key(fieldBytes(b, Field::InputB), fieldBytes(b, Field::InputC), fieldBytes(b, Field::InputD));
     ASSERT_TRUE(key);
     Bytes c[2];
     std::u16string k[3];
@@ -196,7 +196,8 @@ TEST(Sm2RandomNumber, RefusedNumberIsKept)
 
 // ---- published example numbers ------------------------------------------
 
-const std::string kRefusal = "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
+const std::string kRefusal =
+    "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
 
 // The integer's bytes without leading zero bytes, as hex.
 std::string integerHex(const Bytes& v)
@@ -234,8 +235,8 @@ TEST(Sm2PublishedRandoms, TableIsTheVectorFiles)
 
     std::set<std::pair<std::string, std::string>> table;
     for (const PublishedRandom& entry : publishedRandoms())
-        table.insert({integerHex(bytesFromHex(u8(entry.random))),
-                      hexOf(bytesFromHex(u8(entry.keySet) + u8(entry.keySetId)))});
+        table.insert(
+            {integerHex(bytesFromHex(u8(entry.random))), hexOf(bytesFromHex(u8(entry.keySet) + u8(entry.keySetId)))});
     EXPECT_EQ(table, expected);
 
     // Leading zero bytes do not make another number; one bit more does.
@@ -285,7 +286,8 @@ TEST(Sm2PublishedRandoms, OnlyWithTheirOwnKey)
     };
     const Case cases[] = {
         {"sign, GB/T 32918.5 k", calcSm2Sign, u16(v.at("k")), "MsgLen = 14\r\nUserIDLen = 16\r\nRandomNumLen = 32\r\n"},
-        {"sign, GB/T 32918.2 k", calcSm2Sign, u16(sig2.at("k")), "MsgLen = 14\r\nUserIDLen = 16\r\nRandomNumLen = 32\r\n"},
+        {"sign, GB/T 32918.2 k", calcSm2Sign, u16(sig2.at("k")),
+         "MsgLen = 14\r\nUserIDLen = 16\r\nRandomNumLen = 32\r\n"},
         {"encrypt, GB/T 32918.4 k", calcSm2Encrypt, u16(enc4.at("k")), "MsgLen = 14\r\n"},
         {"encrypt, GB/T 32918.5 k", calcSm2Encrypt, u16(v.at("k")), "MsgLen = 14\r\n"},
         {"encrypt, key agreement example rA", calcSm2Encrypt, std::u16string(kSm2ExampleRandomA), "MsgLen = 14\r\n"},
@@ -336,7 +338,7 @@ TEST(Sm2PublishedRandoms, EmptyFieldDrawsAFreshK)
     // The k shown is the k used: with r and s it gives d = (k - s) / (s + r).
     BN_CTX* ctx = BN_CTX_new();
     test::OwnedBignum n = bn(bytesFromHex(kN)), kb = bn(k), r = bn(fieldBytes(b, Field::InputG)),
-          s = bn(fieldBytes(b, Field::InputH)), num(BN_new()), den(BN_new());
+                      s = bn(fieldBytes(b, Field::InputH)), num(BN_new()), den(BN_new());
     BN_mod_sub(num.get(), kb.get(), s.get(), n.get(), ctx);
     BN_mod_add(den.get(), s.get(), r.get(), n.get(), ctx);
     ASSERT_NE(BN_mod_inverse(den.get(), den.get(), n.get(), ctx), nullptr);

@@ -8,12 +8,12 @@
 
 #include <openssl/evp.h>
 
-#include "support/vector_file.h"
-#include "sm2/openssl_sm2.h"
-#include "items/sm2/sm2_items.h"
 #include "algo/sm2/sm2_sign.h"
+#include "items/sm2/sm2_items.h"
+#include "sm2/openssl_sm2.h"
 #include "sm2/sm2_test_support.h"
 #include "support/test_support.h"
+#include "support/vector_file.h"
 
 namespace korvex {
 namespace {
@@ -87,9 +87,9 @@ TEST(Sm2Signature, GbT32918WorkedExample)
 
     Bytes changed = m;
     changed[0] ^= 0x01;
-    EXPECT_EQ(SM2_Verify(changed.data(), static_cast<std::int32_t>(changed.size()), za, px.data(), py.data(), r, s,
-                         curve),
-              12);
+    EXPECT_EQ(
+        SM2_Verify(changed.data(), static_cast<std::int32_t>(changed.size()), za, px.data(), py.data(), r, s, curve),
+        12);
 }
 
 TEST(Sm2SignItem, TraceFieldsAndVerificationInOpenSsl)
@@ -217,7 +217,7 @@ TEST(Sm2SignItem, RandomNumberRange)
         // 34 bytes of value 2, but k (its first 32 bytes) would be 0.
         {std::string(64, '0') + "0002", 1},
         {"0002", 0},
-        {"FFFF", 0},  // k = FFFF00...00 lies above n, and still signs
+        {"FFFF", 0},                  // k = FFFF00...00 lies above n, and still signs
         {n.substr(0, 62) + "22", 0},  // n - 1
     };
     for (const Case& c : cases) {
@@ -422,8 +422,9 @@ TEST(Sm2Verify, ResultCodes)
         int code;
     };
     const std::vector<Case> cases = {
-        {"valid", f.px, f.py, r, s, 0},     {"r zero", f.px, f.py, zero, s, 8}, {"r = n", f.px, f.py, n, s, 8},
-        {"s zero", f.px, f.py, r, zero, 9}, {"s = n", f.px, f.py, r, n, 9},     {"t zero", f.px, f.py, r, nMinusR, 10},
+        {"valid", f.px, f.py, r, s, 0},       {"r zero", f.px, f.py, zero, s, 8},
+        {"r = n", f.px, f.py, n, s, 8},       {"s zero", f.px, f.py, r, zero, 9},
+        {"s = n", f.px, f.py, r, n, 9},       {"t zero", f.px, f.py, r, nMinusR, 10},
         {"off curve", f.px, badPy, r, s, 11}, {"swapped", f.px, f.py, s, r, 12},
     };
     for (const Case& k : cases) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sm2/openssl_sm2.h"
 #include "algo/sm2/sm2_curve.h"
+#include "sm2/openssl_sm2.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 #include "workbench/workbench.h"

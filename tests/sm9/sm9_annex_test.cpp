@@ -19,7 +19,10 @@ std::string hex(const std::array<std::uint8_t, N>& a)
 {
     return upperHex(a.data(), a.size());
 }
-std::string hex(const std::vector<std::uint8_t>& v) { return upperHex(v.data(), v.size()); }
+std::string hex(const std::vector<std::uint8_t>& v)
+{
+    return upperHex(v.data(), v.size());
+}
 
 template <class T>
 T load(const std::string& name)
@@ -38,7 +41,10 @@ Sm9MasterKey master(const std::string& name)
     return k;
 }
 
-Sm9Bytes text(const char* s) { return {reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)}; }
+Sm9Bytes text(const char* s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)};
+}
 
 TEST(Sm9Annex, A_Signature)
 {
@@ -183,9 +189,9 @@ TEST_F(Sm9AnnexD, EncryptionStream)
 {
     std::vector<std::uint8_t> c;
     Sm9EncryptTrace tr;
-    ASSERT_EQ(sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Stream, c,
-                         &tr),
-              Sm9Status::Ok);
+    ASSERT_EQ(
+        sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Stream, c, &tr),
+        Sm9Status::Ok);
     EXPECT_EQ(hex(tr.qb), annexHex("C.QB"));
     EXPECT_EQ(hex(tr.g), annexHex("C.g"));
     EXPECT_EQ(hex(tr.w), annexHex("D.w"));
@@ -210,9 +216,9 @@ TEST_F(Sm9AnnexD, EncryptionSm4Block)
 {
     std::vector<std::uint8_t> c;
     Sm9EncryptTrace tr;
-    ASSERT_EQ(sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Sm4Ecb, c,
-                         &tr),
-              Sm9Status::Ok);
+    ASSERT_EQ(
+        sm9Encrypt(m, text("Bob"), text("Chinese IBE standard"), load<Sm9Scalar>("D.r"), Sm9Cipher::Sm4Ecb, c, &tr),
+        Sm9Status::Ok);
     EXPECT_EQ(hex(tr.c1), annexHex("D.C1"));
     EXPECT_EQ(hex(tr.w), annexHex("D.w"));
     EXPECT_EQ(hex(tr.k1), annexHex("D.blockK1"));

@@ -14,7 +14,8 @@ using test::annexHex;
 using test::Bench;
 using test::u16;
 
-const std::string kRefusal = "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
+const std::string kRefusal =
+    "random num is a published example, only for its own key; clear inputF for a fresh one\r\n";
 
 // "label:\r\n" and the value as "%02x " runs of 32 bytes a line.
 std::u16string section(const char* label, const std::string& upperHex)
@@ -77,20 +78,20 @@ TEST(Sm9Items, VerificationAcceptsTheAnnexAndRejectsAChangedByte)
 {
     Bench b;
     ASSERT_EQ(choose(b, u"SM9验证签名"), Outcome::Ok);
-    const std::u16string expected =
-        section("g = e(P1, Ppub-s)", annexHex("A.g")) + section("t = g^h'", annexHex("A.t")) +
-        section("h1 = H1(ID||01, N)", annexHex("A.H1")) +
-        section("P = [h1]P2 + Ppub-s (x1, x0, y1, y0)", annexHex("A.P")) + section("u = e(S', P)", annexHex("A.u")) +
-        section("w' = u * t", annexHex("A.w")) + section("h2 = H2(M'||w', N)", annexHex("A.h")) +
-        u"verify result ok\r\n";
+    const std::u16string expected = section("g = e(P1, Ppub-s)", annexHex("A.g")) +
+                                    section("t = g^h'", annexHex("A.t")) +
+                                    section("h1 = H1(ID||01, N)", annexHex("A.H1")) +
+                                    section("P = [h1]P2 + Ppub-s (x1, x0, y1, y0)", annexHex("A.P")) +
+                                    section("u = e(S', P)", annexHex("A.u")) + section("w' = u * t", annexHex("A.w")) +
+                                    section("h2 = H2(M'||w', N)", annexHex("A.h")) + u"verify result ok\r\n";
     EXPECT_EQ(b.result(), expected);
 
     struct Change {
         Field field;
         std::size_t at;  // hex digit to change
     };
-    for (const Change c : {Change{Field::InputA, 0}, Change{Field::InputG, 63}, Change{Field::InputH, 127},
-                           Change{Field::InputE, 1}}) {
+    for (const Change c :
+         {Change{Field::InputA, 0}, Change{Field::InputG, 63}, Change{Field::InputH, 127}, Change{Field::InputE, 1}}) {
         Bench v;
         applyGuidance(v.wb, u"SM9验证签名");
         std::u16string text = v.get(c.field);
@@ -122,11 +123,10 @@ TEST(Sm9Items, DecryptionAcceptsTheAnnexAndRejectsAChangedByte)
     Bench b;
     ASSERT_EQ(choose(b, u"SM9_Decrypt"), Outcome::Ok);
     const std::string c = annexHex("D.C");
-    const std::u16string expected =
-        section("C1 (x, y)", annexHex("D.C1")) + section("w' = e(C1, deB)", annexHex("D.w")) +
-        section("K1'", annexHex("D.K1")) + section("K2'", annexHex("D.K2")) +
-        section("u = SM3(C2||K2')", annexHex("D.C3")) + u"C3 ok\r\ndecrypt data:\r\n" + spaced(kEncryptMessage) +
-        u"\r\n";
+    const std::u16string expected = section("C1 (x, y)", annexHex("D.C1")) +
+                                    section("w' = e(C1, deB)", annexHex("D.w")) + section("K1'", annexHex("D.K1")) +
+                                    section("K2'", annexHex("D.K2")) + section("u = SM3(C2||K2')", annexHex("D.C3")) +
+                                    u"C3 ok\r\ndecrypt data:\r\n" + spaced(kEncryptMessage) + u"\r\n";
     EXPECT_EQ(b.result(), expected);
 
     // A changed byte of C1, C3 or C2 (first and last digits of each) is
@@ -136,9 +136,9 @@ TEST(Sm9Items, DecryptionAcceptsTheAnnexAndRejectsAChangedByte)
         std::size_t at;
         const char16_t* refusal;
     };
-    const Flip flips[] = {{0, u"C1 not on the curve\r\n"},  {127, u"C1 not on the curve\r\n"},
-                          {128, u"C3 does not match\r\n"},    {191, u"C3 does not match\r\n"},
-                          {192, u"C3 does not match\r\n"},    {c.size() - 1, u"C3 does not match\r\n"}};
+    const Flip flips[] = {{0, u"C1 not on the curve\r\n"}, {127, u"C1 not on the curve\r\n"},
+                          {128, u"C3 does not match\r\n"}, {191, u"C3 does not match\r\n"},
+                          {192, u"C3 does not match\r\n"}, {c.size() - 1, u"C3 does not match\r\n"}};
     for (const Flip& flip : flips) {
         Bench v;
         applyGuidance(v.wb, u"SM9_Decrypt");
@@ -197,11 +197,11 @@ TEST(Sm9Items, PublishedRandomOnlyWithItsOwnKeys)
     };
     const Case cases[] = {
         {u"SM9签名", {{Field::InputB, carol.dsA}, {Field::InputE, u"4361726F6C"}}},
-        {u"SM9_Encrypt", {{Field::InputE, u"4361726F6C"}}},                      // another recipient
-        {u"SM9_Encrypt", {{Field::InputF, u16(annexHex("A.r"))}}},               // another annex's r
+        {u"SM9_Encrypt", {{Field::InputE, u"4361726F6C"}}},         // another recipient
+        {u"SM9_Encrypt", {{Field::InputF, u16(annexHex("A.r"))}}},  // another annex's r
         {u"SM9_Encrypt", {{Field::InputF, u16(annexHex("C.r"))}, {Field::InputE, u"4361726F6C"}}},
-        {u"SM9_key_exchange", {{Field::InputB, carol.de02}}},                    // rB with another de
-        {u"SM9_key_exchange",  // B's rB at A, with deA
+        {u"SM9_key_exchange", {{Field::InputB, carol.de02}}},  // rB with another de
+        {u"SM9_key_exchange",                                  // B's rB at A, with deA
          {{Field::InputD, u"1"}, {Field::InputB, u16(annexHex("B.deA"))}, {Field::InputA, u""}, {Field::InputH, u""}}},
     };
     for (const Case& c : cases) {

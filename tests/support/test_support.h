@@ -46,8 +46,11 @@ struct ResultEvents : WorkbenchHost {
 std::u16string u16(std::string_view utf8);
 std::string u8(std::u16string_view text);
 std::vector<std::uint8_t> bytesFromHex(std::string_view hex);  // "a1 b2" or "a1b2"
-std::string hexOf(const std::uint8_t* data, std::size_t n);     // lower case, no spaces
-inline std::string hexOf(const std::vector<std::uint8_t>& v) { return hexOf(v.data(), v.size()); }
+std::string hexOf(const std::uint8_t* data, std::size_t n);    // lower case, no spaces
+inline std::string hexOf(const std::vector<std::uint8_t>& v)
+{
+    return hexOf(v.data(), v.size());
+}
 
 // `n` bytes from a std::mt19937 seeded with `seed`: the same bytes every run.
 std::vector<std::uint8_t> randomBytes(std::size_t n, std::uint32_t seed);

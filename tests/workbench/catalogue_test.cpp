@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "support/test_support.h"
 #include "catalogue/catalogue.h"
-#include "korvex_version.h"
 #include "items/sm2/sm2_exchange_example.h"
+#include "korvex_version.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -40,13 +40,12 @@ TEST(Catalogue, StartUpState)
 {
     Bench b;
     startUp(b.wb);
-    EXPECT_EQ(b.result(),
-              u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
-                  std::u16string(kBannerLines[2]));
+    EXPECT_EQ(b.result(), u"算法验证，最多10k字节，部分源码可移植到单片机\r\n如果发现问题或好的建议可以联系\r\n" +
+                              std::u16string(kBannerLines[2]));
     EXPECT_TRUE(kBannerLines[2].starts_with(u"Korvex V1.05, 20220806, release " KORVEX_VERSION_U16 u", "));
     EXPECT_TRUE(kBannerLines[2].ends_with(u"\r\n"));
-    const std::vector<std::u16string> first = {u"校验或字符转换", u"字符编码转换", u"摘要或密钥计算",
-                                               u"国密SM", u"welcome donate", u"CRC与文件校验", u"固件镜像"};
+    const std::vector<std::u16string> first = {u"校验或字符转换", u"字符编码转换",  u"摘要或密钥计算", u"国密SM",
+                                               u"welcome donate", u"CRC与文件校验", u"固件镜像"};
     ASSERT_GE(b.wb.menuEntries().size(), first.size());
     EXPECT_TRUE(std::equal(first.begin(), first.end(), b.wb.menuEntries().begin()));
     EXPECT_EQ(b.wb.itemEntries().front(), u"提取Hex数据");
@@ -254,7 +253,8 @@ TEST(Catalogue, UtcTimeWritesTheMomentOfChoice)
     applyGuidance(b.wb, u"转UTC时间");
     const std::string text = test::u8(b.get(Field::InputA));
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d)"))) << text;
-    EXPECT_EQ(b.result(), u"北京时间转UTC\r\n注：实际是输入的年月日-8小时得到UTC秒时间\r\ninputA\r\nYYYY-MM-DD-HH-MM-SS\r\n");
+    EXPECT_EQ(b.result(),
+              u"北京时间转UTC\r\n注：实际是输入的年月日-8小时得到UTC秒时间\r\ninputA\r\nYYYY-MM-DD-HH-MM-SS\r\n");
 }
 
 // A sample of example writes, as the catalogue must give them.
@@ -294,16 +294,67 @@ TEST(Catalogue, ExampleValues)
 
 // The 61 items that StartCalc ran from the start (SM4 and SM9 were listed
 // without an operation then). They keep their example writes as they were.
-constexpr std::u16string_view kFirstItems[] = {
-    u"提取Hex数据", u"转UTC时间", u"累加和计算", u"异或计算", u"UBlox_check_AB", u"hex转义", u"hex取反",
-    u"hex字符串位反向", u"hex单字节反向", u"hex转ascii", u"ascii转hex", u"hex加空格", u"hex去空格",
-    u"hex加\\x", u"hex去\\x", u"字母转大写", u"字母转小写", u"hex转bin文件", u"base64_Cipher",
-    u"base64_Decipher", u"hex转二进制", u"modbus_crc", u"crc32", u"crc16", u"crc8", u"MD5", u"HMAC_SHA1",
-    u"SHA1", u"SHA256", u"SHA512", u"AES128", u"AES192", u"AES256", u"DES", u"3DES", u"IDEA", u"TEA",
-    u"BTEA", u"XTEA", u"XXTEA", u"RSA_1024_公钥加密", u"RSA_1024_公钥解密", u"RSA_1024_私钥加密",
-    u"RSA_1024_私钥解密", u"Hitag2", u"Hitag2_", u"UTF8转Hex", u"Hex转UTF8", u"GBK转Hex", u"Hex转GBK",
-    u"uicode转Hex", u"Hex转uicode", u"繁体转简体", u"简体转繁体", u"SM2秘钥对生成", u"SM2签名",
-    u"SM2验证签名", u"SM2_Encrypt", u"SM2_Decrypt", u"SM2_key_agreement", u"SM3"};
+constexpr std::u16string_view kFirstItems[] = {u"提取Hex数据",
+                                               u"转UTC时间",
+                                               u"累加和计算",
+                                               u"异或计算",
+                                               u"UBlox_check_AB",
+                                               u"hex转义",
+                                               u"hex取反",
+                                               u"hex字符串位反向",
+                                               u"hex单字节反向",
+                                               u"hex转ascii",
+                                               u"ascii转hex",
+                                               u"hex加空格",
+                                               u"hex去空格",
+                                               u"hex加\\x",
+                                               u"hex去\\x",
+                                               u"字母转大写",
+                                               u"字母转小写",
+                                               u"hex转bin文件",
+                                               u"base64_Cipher",
+                                               u"base64_Decipher",
+                                               u"hex转二进制",
+                                               u"modbus_crc",
+                                               u"crc32",
+                                               u"crc16",
+                                               u"crc8",
+                                               u"MD5",
+                                               u"HMAC_SHA1",
+                                               u"SHA1",
+                                               u"SHA256",
+                                               u"SHA512",
+                                               u"AES128",
+                                               u"AES192",
+                                               u"AES256",
+                                               u"DES",
+                                               u"3DES",
+                                               u"IDEA",
+                                               u"TEA",
+                                               u"BTEA",
+                                               u"XTEA",
+                                               u"XXTEA",
+                                               u"RSA_1024_公钥加密",
+                                               u"RSA_1024_公钥解密",
+                                               u"RSA_1024_私钥加密",
+                                               u"RSA_1024_私钥解密",
+                                               u"Hitag2",
+                                               u"Hitag2_",
+                                               u"UTF8转Hex",
+                                               u"Hex转UTF8",
+                                               u"GBK转Hex",
+                                               u"Hex转GBK",
+                                               u"uicode转Hex",
+                                               u"Hex转uicode",
+                                               u"繁体转简体",
+                                               u"简体转繁体",
+                                               u"SM2秘钥对生成",
+                                               u"SM2签名",
+                                               u"SM2验证签名",
+                                               u"SM2_Encrypt",
+                                               u"SM2_Decrypt",
+                                               u"SM2_key_agreement",
+                                               u"SM3"};
 
 // Their rows say so: their texts are fixed, and no other row's are.
 TEST(Catalogue, TheFirstItemsAreTheRowsWithFixedTexts)

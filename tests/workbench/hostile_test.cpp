@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "support/test_support.h"
 #include "catalogue/catalogue.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -30,7 +30,8 @@ std::vector<std::pair<const char*, std::u16string>> nastyTexts()
         {"non-hex", u"ghijklmnopqrstuv-=+/"},
         {"full-width digits", u"０１２３４５６７８９ＡＢ"},
         {"mixed CJK", cjk},
-        {"lone surrogate", u"a1\xD800" u"b2\xDC00"},
+        {"lone surrogate", u"a1\xD800"
+                           u"b2\xDC00"},
         {"zero code units", std::u16string(u"a1\0b2\0", 6)},
     };
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
 #include "catalogue/catalogue.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {

@@ -14,35 +14,6 @@
 namespace korvex {
 namespace {
 
-// Keywords for the firmware-image rows, which declare none yet: the words a
-// firmware engineer types for them. The table below lends them to a copy of
-// the catalogue, so the ranking is tested over the real rows.
-struct ImageKeywords {
-    std::u16string_view item;
-    std::vector<std::u16string_view> keywords;
-};
-const ImageKeywords kImageKeywords[] = {
-    {u"镜像信息",
-     {u"intel hex", u"s-record", u"srec", u"ti-txt", u"elf", u"firmware", u"memory map", u"segments", u"entry point",
-      u"固件", u"内存映射", u"段"}},
-    {u"镜像转换",
-     {u"intel hex", u"s-record", u"srec", u"ti-txt", u"elf", u"bin", u"c array", u"firmware", u"固件", u"格式转换"}},
-    {u"镜像校验写入", {u"checksum", u"crc", u"bootloader", u"firmware", u"固件", u"校验和"}},
-    {u"镜像比较", {u"diff", u"compare", u"intel hex", u"elf", u"firmware", u"固件"}},
-    {u"镜像合并", {u"merge", u"combine", u"bootloader", u"intel hex", u"firmware", u"固件"}},
-};
-
-std::vector<Category> withImageKeywords()
-{
-    std::vector<Category> cats = catalogue();
-    for (Category& cat : cats)
-        for (CatalogueItem& item : cat.items)
-            for (const ImageKeywords& k : kImageKeywords)
-                if (item.name == k.item)
-                    item.keywords = k.keywords;
-    return cats;
-}
-
 std::vector<std::u16string_view> namesOf(const std::vector<ItemMatch>& found)
 {
     std::vector<std::u16string_view> names;
@@ -72,7 +43,7 @@ std::u16string widen(std::string_view ascii)
 // items that cover it follow.
 TEST(Find, OwnNameFirstThenKeywords)
 {
-    const std::vector<Category> cats = withImageKeywords();
+    const std::vector<Category>& cats = catalogue();
     struct Case {
         std::u16string_view typed;
         std::u16string_view first;
@@ -151,17 +122,14 @@ TEST(Find, RankingOverASmallTable)
     EXPECT_TRUE(findItems(cats, u"gamma")[2].byKeyword);
 }
 
-// Every row but the firmware images' (see the table above) and the donation
-// category says what else it is found by; each keyword is lower case, without
+// Every row says what else it is found by; each keyword is lower case, without
 // spaces around it, listed once, and not already in the item's name or alias.
 TEST(Find, EveryRowDeclaresKeywords)
 {
     for (const Category& cat : catalogue()) {
         for (const CatalogueItem& item : cat.items) {
             SCOPED_TRACE(test::u8(item.name));
-            if (cat.name != u"固件镜像") {
-                EXPECT_FALSE(item.keywords.empty());
-            }
+            EXPECT_FALSE(item.keywords.empty());
             std::set<std::u16string_view> seen;
             for (std::u16string_view k : item.keywords) {
                 SCOPED_TRACE(test::u8(k));
@@ -174,8 +142,6 @@ TEST(Find, EveryRowDeclaresKeywords)
             }
         }
     }
-    for (const ImageKeywords& k : kImageKeywords)
-        ASSERT_NE(findCatalogueItem(k.item), nullptr) << test::u8(k.item);
 }
 
 // However long or strange the text, matching ends and finds only what it

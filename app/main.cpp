@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kHelp = "Usage: korvex [--version | --help] [Qt options such as -geometry WxH+X+Y]\n"
                               "\n"
                               "Opens the Korvex window: choose a category under Menu and an item under Item,\n"
-                              "then press \"StartCalc\". Ctrl+F finds an item by a part of its name or alias.\n"
+                              "then press \"StartCalc\" (or Ctrl+Enter, F5). Ctrl+F finds an item by a part\n"
+                              "of its name, its alias or a keyword (\"modbus\", \"elf\", \"sha256\").\n"
                               "The same items run headless with korvex-cli (korvex-cli --help).\n";
 
 }  // namespace

@@ -28,8 +28,10 @@ std::string undeclaredReads(const CatalogueItem& item, unsigned reads)
         if (f == Field::Result || !(reads & (1u << static_cast<int>(f))))
             continue;
         const FieldUse* use = declared(item, f);
-        if (use == nullptr || !use->read())
-            names += " " + test::u8(fieldName(f));
+        if (use == nullptr || !use->read()) {
+            names += ' ';
+            names += test::u8(fieldName(f));
+        }
     }
     return names;
 }

@@ -664,8 +664,8 @@ void CKorvexDlg::showFieldNames(const CatalogueItem* item)
         QString text = qstr(fieldName(f));
         QString rule;
         if (use) {
-            text += QStringLiteral(" ") + qstr(use->spec->zh);
-            rule = qstr(use->spec->ruleZh);
+            text += QStringLiteral(" ") + qstr(use->decl->zh);
+            rule = qstr(use->decl->ruleZh);
             if (!use->read())
                 rule = QStringLiteral("结果写在这里");
         }

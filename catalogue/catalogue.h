@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/field_spec.h"
+#include "workbench/field_decl.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
@@ -65,7 +65,7 @@ struct CatalogueItem {
     // nullptr: the item is listed and matched by StartCalc, and does nothing.
     ItemFunction run = nullptr;
     // Every field the item reads or writes, with what it takes
-    // (workbench/field_spec.h); Result is never listed.
+    // (workbench/field_decl.h); Result is never listed.
     std::vector<FieldUse> fields = {};
     // Words the find line also matches the item by, in Chinese and English
     // (what it is for, formats and standards it covers: "modbus", "sha256"),

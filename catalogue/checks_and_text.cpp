@@ -13,47 +13,47 @@ namespace {
 
 // The byte tools read InputA into a buffer of 15000 bytes (10000 for
 // "hex转义"); an empty or unreadable box gives "return len 0".
-const FieldSpec kData15000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kData15000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                            .ruleZh = u"hex，1~15000字节", .ruleEn = "hex, 1 to 15000 bytes"};
-const FieldSpec kData10000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kData10000{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                            .ruleZh = u"hex，1~10000字节", .ruleEn = "hex, 1 to 10000 bytes"};
 // The strict reader: every character a hex digit or a separator, an even
 // number of digits, at least one byte.
-const FieldSpec kStrictData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kStrictData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                             .ruleZh = u"hex，至少1字节", .ruleEn = "hex, at least 1 byte"};
 // base64 of 11247 bytes is 14996 letters, the most its 15000-byte buffer holds.
-const FieldSpec kBase64Input{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kBase64Input{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                              .ruleZh = u"hex，1~11247字节", .ruleEn = "hex, 1 to 11247 bytes"};
-const FieldSpec kBase64Text{.zh = u"base64", .en = "base64", .option = "base64", .kind = FieldKind::Text,
+const FieldDecl kBase64Text{.zh = u"base64", .en = "base64", .option = "base64", .kind = FieldKind::Text,
                             .ruleZh = u"base64字母，长度为4的倍数，最多13332个，空格换行忽略",
                             .ruleEn = "base64 letters, a multiple of 4, at most 13332, spaces and line breaks ignored"};
 // Only line breaks, commas, spaces and 0x go; the rest is kept unchecked.
-const FieldSpec kFormattedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
+const FieldDecl kFormattedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
                               .ruleZh = u"带0x、逗号、空格或换行的hex", .ruleEn = "hex with 0x, commas, spaces or line breaks"};
-const FieldSpec kEscapedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
+const FieldDecl kEscapedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Text,
                             .ruleZh = u"带\\x的hex，如\\x7d\\x01", .ruleEn = "hex with \\x, as \\x7d\\x01"};
-const FieldSpec kBeijingTime{.zh = u"北京时间", .en = "Beijing time", .option = "time", .kind = FieldKind::Text,
+const FieldDecl kBeijingTime{.zh = u"北京时间", .en = "Beijing time", .option = "time", .kind = FieldKind::Text,
                              .ruleZh = u"YYYY-MM-DD-HH-MM-SS，14~19个字符",
                              .ruleEn = "YYYY-MM-DD-HH-MM-SS, 14 to 19 characters"};
 // Code page 936 bytes and their terminator fit 15000 bytes.
-const FieldSpec kGbkText{.zh = u"文本", .en = "text", .option = "text", .kind = FieldKind::Text,
+const FieldDecl kGbkText{.zh = u"文本", .en = "text", .option = "text", .kind = FieldKind::Text,
                          .ruleZh = u"文本，GBK编码后1~14999字节", .ruleEn = "text, 1 to 14999 bytes in GBK"};
 // "hex转义": two find-and-replace pairs; at least one find pattern is given.
-const FieldSpec kFind1{.zh = u"查找1", .en = "find 1", .option = "find-1", .kind = FieldKind::Hex,
+const FieldDecl kFind1{.zh = u"查找1", .en = "find 1", .option = "find-1", .kind = FieldKind::Hex,
                        .ruleZh = u"要替换的hex，最多1000字节，空则不用", .ruleEn = "hex to replace, up to 1000 bytes, empty for none",
                        .optional = true};
-const FieldSpec kReplace1{.zh = u"替换1", .en = "replacement 1", .option = "replace-1", .kind = FieldKind::Hex,
+const FieldDecl kReplace1{.zh = u"替换1", .en = "replacement 1", .option = "replace-1", .kind = FieldKind::Hex,
                           .ruleZh = u"查找1换成的hex，最多1000字节，空则删去",
                           .ruleEn = "hex put for find 1, up to 1000 bytes, empty deletes it", .optional = true};
-const FieldSpec kFind2{.zh = u"查找2", .en = "find 2", .option = "find-2", .kind = FieldKind::Hex,
+const FieldDecl kFind2{.zh = u"查找2", .en = "find 2", .option = "find-2", .kind = FieldKind::Hex,
                        .ruleZh = u"要替换的hex，最多1000字节，空则不用", .ruleEn = "hex to replace, up to 1000 bytes, empty for none",
                        .optional = true};
-const FieldSpec kReplace2{.zh = u"替换2", .en = "replacement 2", .option = "replace-2", .kind = FieldKind::Hex,
+const FieldDecl kReplace2{.zh = u"替换2", .en = "replacement 2", .option = "replace-2", .kind = FieldKind::Hex,
                           .ruleZh = u"查找2换成的hex，最多1000字节，空则删去",
                           .ruleEn = "hex put for find 2, up to 1000 bytes, empty deletes it", .optional = true};
 // Both bit-reverse items trace the bits they read and wrote.
-const FieldSpec kInputBits{.zh = u"输入位", .en = "input bits", .option = "input-bits", .kind = FieldKind::Output};
-const FieldSpec kOutputBits{.zh = u"输出位", .en = "output bits", .option = "output-bits", .kind = FieldKind::Output};
+const FieldDecl kInputBits{.zh = u"输入位", .en = "input bits", .option = "input-bits", .kind = FieldKind::Output};
+const FieldDecl kOutputBits{.zh = u"输出位", .en = "output bits", .option = "output-bits", .kind = FieldKind::Output};
 
 }  // namespace
 

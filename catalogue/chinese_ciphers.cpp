@@ -35,124 +35,124 @@ using fields::kTraceSwitch;
 // --- SM2 (GB/T 32918) and SM3 ---------------------------------------------------
 // The SM2 and SM3 rows take a message of whole byte pairs: an odd byte count
 // is refused like an empty one.
-const FieldSpec kEvenMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+const FieldDecl kEvenMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
                              .ruleZh = u"hex，偶数个字节，不可空", .ruleEn = "hex, an even number of bytes, not empty"};
-const FieldSpec kSm2PlainMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+const FieldDecl kSm2PlainMessage{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
                                  .ruleZh = u"hex，偶数个字节，2~19904字节",
                                  .ruleEn = "hex, an even number of bytes, 2 to 19904"};
-const FieldSpec kSm2PrivateKey{.zh = u"私钥", .en = "private key", .option = "private-key",
+const FieldDecl kSm2PrivateKey{.zh = u"私钥", .en = "private key", .option = "private-key",
                                .kind = FieldKind::SecretHex, .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm2PublicKeyX{.zh = u"公钥x", .en = "public key x", .option = "public-key-x", .kind = FieldKind::Hex,
+const FieldDecl kSm2PublicKeyX{.zh = u"公钥x", .en = "public key x", .option = "public-key-x", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm2PublicKeyY{.zh = u"公钥y", .en = "public key y", .option = "public-key-y", .kind = FieldKind::Hex,
+const FieldDecl kSm2PublicKeyY{.zh = u"公钥y", .en = "public key y", .option = "public-key-y", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm2UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+const FieldDecl kSm2UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
                            .ruleZh = u"hex，偶数个字节，2~8190字节", .ruleEn = "hex, an even number of bytes, 2 to 8190"};
 // k of a signature or an encryption: the number is taken as an integer and
 // InputF gets a fresh one after each use.
-const FieldSpec kSm2Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
+const FieldDecl kSm2Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
                            .ruleZh = u"hex，偶数个字节，值1~n-1，空则由系统生成，用后换新",
                            .ruleEn = "hex, an even number of bytes, 1 to n-1; empty draws one; renewed after use",
                            .optional = true};
-const FieldSpec kSm2UnusedRandom{.zh = u"随机数", .en = "random number", .option = "random",
+const FieldDecl kSm2UnusedRandom{.zh = u"随机数", .en = "random number", .option = "random",
                                  .kind = FieldKind::SecretHex, .ruleZh = u"不用；填了则须为偶数个字节的hex",
                                  .ruleEn = "not used; when given, hex of an even number of bytes", .optional = true};
-const FieldSpec kSm2DecryptRandom{.zh = u"随机数", .en = "random number", .option = "random",
+const FieldDecl kSm2DecryptRandom{.zh = u"随机数", .en = "random number", .option = "random",
                                   .kind = FieldKind::SecretHex, .ruleZh = u"不用，但须为偶数个字节的hex，不可空",
                                   .ruleEn = "not used, but hex of an even number of bytes, not empty"};
-const FieldSpec kSm2SignatureR{.zh = u"签名r", .en = "signature r", .option = "signature-r", .kind = FieldKind::Hex,
+const FieldDecl kSm2SignatureR{.zh = u"签名r", .en = "signature r", .option = "signature-r", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm2SignatureS{.zh = u"签名s", .en = "signature s", .option = "signature-s", .kind = FieldKind::Hex,
+const FieldDecl kSm2SignatureS{.zh = u"签名s", .en = "signature s", .option = "signature-s", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm2Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
+const FieldDecl kSm2Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，C1C3C2顺序，C1为64字节x||y不带04",
                                .ruleEn = "hex, C1 C3 C2 in that order, C1 as x || y (64 bytes) without 04"};
 // Key agreement, GB/T 32918.3: one side per run.
-const FieldSpec kRole{.zh = u"角色", .en = "role", .option = "role", .kind = FieldKind::Choice,
+const FieldDecl kRole{.zh = u"角色", .en = "role", .option = "role", .kind = FieldKind::Choice,
                       .ruleZh = u"1或2", .ruleEn = "1 or 2",
                       .choices = {{u"1", u"发起方A", "initiator A"}, {u"2", u"响应方B", "responder B"}}};
-const FieldSpec kSm2PeerPublicKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-public-key",
+const FieldDecl kSm2PeerPublicKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-public-key",
                                   .kind = FieldKind::Hex, .ruleZh = u"hex，x||y，64字节",
                                   .ruleEn = "hex, x || y, 64 bytes"};
-const FieldSpec kSm2PeerUserId{.zh = u"对方用户ID", .en = "peer user ID", .option = "peer-user-id",
+const FieldDecl kSm2PeerUserId{.zh = u"对方用户ID", .en = "peer user ID", .option = "peer-user-id",
                                .kind = FieldKind::Hex, .ruleZh = u"hex，1~8191字节", .ruleEn = "hex, 1 to 8191 bytes"};
-const FieldSpec kSm2OwnUserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+const FieldDecl kSm2OwnUserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
                               .ruleZh = u"自己的ID，hex，1~8191字节", .ruleEn = "one's own ID, hex, 1 to 8191 bytes"};
-const FieldSpec kSm2ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
+const FieldDecl kSm2ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
                                    .kind = FieldKind::SecretHex,
                                    .ruleZh = u"自己的r，hex，32字节，空则由系统生成并留在这里",
                                    .ruleEn = "one's own r, hex, 32 bytes; empty draws one and keeps it here",
                                    .optional = true};
-const FieldSpec kSm2PeerValue{.zh = u"对方的值", .en = "peer value", .option = "peer-value", .kind = FieldKind::Hex,
+const FieldDecl kSm2PeerValue{.zh = u"对方的值", .en = "peer value", .option = "peer-value", .kind = FieldKind::Hex,
                               .ruleZh = u"hex，对方的R (64字节)或R||S (96字节)，A第1步为空",
                               .ruleEn = "hex, the peer's R (64 bytes) or R || S (96 bytes); empty in A's first run",
                               .optional = true};
-const FieldSpec kSm2KeyLength{.zh = u"密钥长度", .en = "key length", .option = "key-length", .kind = FieldKind::Number,
+const FieldDecl kSm2KeyLength{.zh = u"密钥长度", .en = "key length", .option = "key-length", .kind = FieldKind::Number,
                               .ruleZh = u"十进制字节数，1~1024", .ruleEn = "bytes, decimal, 1 to 1024"};
 
 // --- SM9 (GB/T 38635.2) -------------------------------------------------------
 // Scalars are read as integers of 1 to 32 bytes (the standard's values often
 // leave leading zero bytes out).
-const FieldSpec kSm9SignMasterKey{.zh = u"签名主私钥", .en = "signature master key", .option = "sign-master-key",
+const FieldDecl kSm9SignMasterKey{.zh = u"签名主私钥", .en = "signature master key", .option = "sign-master-key",
                                   .kind = FieldKind::SecretHex,
                                   .ruleZh = u"ks，hex，1~32字节，值1~N-1，空则随机生成并写回",
                                   .ruleEn = "ks, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
                                   .optional = true};
-const FieldSpec kSm9EncMasterKey{.zh = u"加密主私钥", .en = "encryption master key", .option = "enc-master-key",
+const FieldDecl kSm9EncMasterKey{.zh = u"加密主私钥", .en = "encryption master key", .option = "enc-master-key",
                                  .kind = FieldKind::SecretHex,
                                  .ruleZh = u"ke，hex，1~32字节，值1~N-1，空则随机生成并写回",
                                  .ruleEn = "ke, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
                                  .optional = true};
-const FieldSpec kSm9UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
+const FieldDecl kSm9UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
                            .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
-const FieldSpec kSm9RecipientId{.zh = u"接收者ID", .en = "recipient ID", .option = "recipient-id",
+const FieldDecl kSm9RecipientId{.zh = u"接收者ID", .en = "recipient ID", .option = "recipient-id",
                                 .kind = FieldKind::Hex, .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
-const FieldSpec kSm9Message{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
+const FieldDecl kSm9Message{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
                             .ruleZh = u"hex，1~19888字节", .ruleEn = "hex, 1 to 19888 bytes"};
-const FieldSpec kSm9SignKey{.zh = u"签名私钥", .en = "signature private key", .option = "sign-key",
+const FieldDecl kSm9SignKey{.zh = u"签名私钥", .en = "signature private key", .option = "sign-key",
                             .kind = FieldKind::SecretHex, .ruleZh = u"dsA，hex，x y，64字节",
                             .ruleEn = "dsA, hex, x y, 64 bytes"};
-const FieldSpec kSm9SignMasterPublicKey{.zh = u"签名主公钥", .en = "signature master public key", .option = "ppub-s",
+const FieldDecl kSm9SignMasterPublicKey{.zh = u"签名主公钥", .en = "signature master public key", .option = "ppub-s",
                                         .kind = FieldKind::Hex, .ruleZh = u"Ppub-s，hex，x1 x0 y1 y0，128字节",
                                         .ruleEn = "Ppub-s, hex, x1 x0 y1 y0, 128 bytes"};
-const FieldSpec kSm9EncMasterPublicKey{.zh = u"加密主公钥", .en = "encryption master public key", .option = "ppub-e",
+const FieldDecl kSm9EncMasterPublicKey{.zh = u"加密主公钥", .en = "encryption master public key", .option = "ppub-e",
                                        .kind = FieldKind::Hex, .ruleZh = u"Ppub-e，hex，x y，64字节",
                                        .ruleEn = "Ppub-e, hex, x y, 64 bytes"};
-const FieldSpec kSm9Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
+const FieldDecl kSm9Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
                            .ruleZh = u"r，hex，1~32字节，值1~N-1，空则由系统生成，用后换新",
                            .ruleEn = "r, hex, 1 to 32 bytes, 1 to N-1; empty draws one; renewed after use",
                            .optional = true};
-const FieldSpec kSm9SignatureH{.zh = u"签名h", .en = "signature h", .option = "signature-h", .kind = FieldKind::Hex,
+const FieldDecl kSm9SignatureH{.zh = u"签名h", .en = "signature h", .option = "signature-h", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldSpec kSm9SignatureS{.zh = u"签名S", .en = "signature S", .option = "signature-s", .kind = FieldKind::Hex,
+const FieldDecl kSm9SignatureS{.zh = u"签名S", .en = "signature S", .option = "signature-s", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，x y，64字节，可带04", .ruleEn = "hex, x y, 64 bytes, 04 before them allowed"};
-const FieldSpec kSm9Cipher{.zh = u"加密方式", .en = "cipher", .option = "cipher", .kind = FieldKind::Choice,
+const FieldDecl kSm9Cipher{.zh = u"加密方式", .en = "cipher", .option = "cipher", .kind = FieldKind::Choice,
                            .ruleZh = u"1或2，空为1", .ruleEn = "1 or 2, empty for 1",
                            .choices = {{u"1", u"SM3-KDF序列密码", "the SM3-KDF stream"},
                                        {u"2", u"SM4-ECB (PKCS#7填充)", "SM4-ECB with PKCS#7 padding"}},
                            .optional = true, .whenEmpty = u"1"};
-const FieldSpec kSm9Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
+const FieldDecl kSm9Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，C1C3C2顺序，C1为x y不带04，长于96字节",
                                .ruleEn = "hex, C1 C3 C2 in that order, C1 as x y without 04, more than 96 bytes"};
-const FieldSpec kSm9EncKey{.zh = u"加密私钥", .en = "encryption private key", .option = "enc-key",
+const FieldDecl kSm9EncKey{.zh = u"加密私钥", .en = "encryption private key", .option = "enc-key",
                            .kind = FieldKind::SecretHex, .ruleZh = u"deB，hex，x1 x0 y1 y0，128字节",
                            .ruleEn = "deB, hex, x1 x0 y1 y0, 128 bytes"};
-const FieldSpec kSm9ExchangeKey{.zh = u"交换私钥", .en = "exchange private key", .option = "exchange-key",
+const FieldDecl kSm9ExchangeKey{.zh = u"交换私钥", .en = "exchange private key", .option = "exchange-key",
                                 .kind = FieldKind::SecretHex, .ruleZh = u"本方de (hid 02)，hex，x1 x0 y1 y0，128字节",
                                 .ruleEn = "one's own de (hid 02), hex, x1 x0 y1 y0, 128 bytes"};
-const FieldSpec kSm9IdA{.zh = u"发起方ID", .en = "initiator ID", .option = "id-a", .kind = FieldKind::Hex,
+const FieldDecl kSm9IdA{.zh = u"发起方ID", .en = "initiator ID", .option = "id-a", .kind = FieldKind::Hex,
                         .ruleZh = u"IDA，hex，不可空", .ruleEn = "IDA, hex, not empty"};
-const FieldSpec kSm9IdB{.zh = u"响应方ID", .en = "responder ID", .option = "id-b", .kind = FieldKind::Hex,
+const FieldDecl kSm9IdB{.zh = u"响应方ID", .en = "responder ID", .option = "id-b", .kind = FieldKind::Hex,
                         .ruleZh = u"IDB，hex，不可空", .ruleEn = "IDB, hex, not empty"};
-const FieldSpec kSm9ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
+const FieldDecl kSm9ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
                                    .kind = FieldKind::SecretHex,
                                    .ruleZh = u"本方r，hex，1~32字节，值1~N-1，空则由系统生成",
                                    .ruleEn = "one's own r, hex, 1 to 32 bytes, 1 to N-1; empty draws one",
                                    .optional = true};
-const FieldSpec kSm9PeerR{.zh = u"对方R", .en = "peer R", .option = "peer-r", .kind = FieldKind::Hex,
+const FieldDecl kSm9PeerR{.zh = u"对方R", .en = "peer R", .option = "peer-r", .kind = FieldKind::Hex,
                           .ruleZh = u"hex，x y，64字节，A第一次为空",
                           .ruleEn = "hex, x y, 64 bytes; empty in A's first run", .optional = true};
-const FieldSpec kSm9PeerConfirmation{.zh = u"对方确认值", .en = "peer confirmation", .option = "peer-confirmation",
+const FieldDecl kSm9PeerConfirmation{.zh = u"对方确认值", .en = "peer confirmation", .option = "peer-confirmation",
                                      .kind = FieldKind::Hex, .ruleZh = u"A放SB，B放SA，hex，32字节，可空",
                                      .ruleEn = "SB for A, SA for B, hex, 32 bytes, may be empty", .optional = true};
 

@@ -10,37 +10,37 @@ namespace korvex::rows {
 namespace {
 
 // The CRC catalogue's models: one by its name or an alias, or all of them.
-const FieldSpec kCrcModelOrAll{.zh = u"模型", .en = "model", .option = "model", .kind = FieldKind::Text,
+const FieldDecl kCrcModelOrAll{.zh = u"模型", .en = "model", .option = "model", .kind = FieldKind::Text,
                                .ruleZh = u"CRC模型名或别名，不分大小写，空则计算全部模型",
                                .ruleEn = "a CRC model's name or alias, any case, empty for every model",
                                .optional = true, .whenEmpty = u"全部模型"};
-const FieldSpec kExpectedCrc{.zh = u"期望值", .en = "expected CRC", .option = "expected", .kind = FieldKind::Number,
+const FieldDecl kExpectedCrc{.zh = u"期望值", .en = "expected CRC", .option = "expected", .kind = FieldKind::Number,
                              .ruleZh = u"hex，最多16位，空则不比较", .ruleEn = "hex, up to 16 digits, empty for none",
                              .optional = true};
-const FieldSpec kCrcCodeSwitch{.zh = u"生成代码", .en = "C code", .option = "code", .kind = FieldKind::Choice,
+const FieldDecl kCrcCodeSwitch{.zh = u"生成代码", .en = "C code", .option = "code", .kind = FieldKind::Choice,
                                .ruleZh = u"1生成C99查表函数，空则不生成",
                                .ruleEn = "1 writes a C99 table-driven function, empty does not",
                                .choices = {{u"", u"不生成", "no code"}, {u"1", u"生成C99查表函数", "C99 function"}},
                                .optional = true};
 
 // The parameter search: every constraint may be left empty.
-const FieldSpec kCrcSamples{.zh = u"样本", .en = "samples", .option = "samples", .kind = FieldKind::Text,
+const FieldDecl kCrcSamples{.zh = u"样本", .en = "samples", .option = "samples", .kind = FieldKind::Text,
                             .ruleZh = u"每行一个：消息hex 空格 CRC hex（按线上字节顺序），最多64行",
                             .ruleEn = "one per line: message hex, a space, CRC hex (as sent), at most 64 lines"};
-const FieldSpec kCrcWidth{.zh = u"宽度", .en = "width", .option = "width", .kind = FieldKind::Number,
+const FieldDecl kCrcWidth{.zh = u"宽度", .en = "width", .option = "width", .kind = FieldKind::Number,
                           .ruleZh = u"位数1~64，空则按CRC的字节数试每个宽度",
                           .ruleEn = "bits, 1 to 64, empty tries every width the CRC's bytes allow",
                           .optional = true};
-const FieldSpec kSearchPolynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial",
+const FieldDecl kSearchPolynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial",
                                   .kind = FieldKind::Number, .ruleZh = u"hex，最多16位，空则求解",
                                   .ruleEn = "hex, up to 16 digits, empty to solve for it", .optional = true};
-const FieldSpec kSearchInit{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
+const FieldDecl kSearchInit{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
                             .ruleZh = u"hex，最多16位，空则求解", .ruleEn = "hex, up to 16 digits, empty to solve for it",
                             .optional = true};
-const FieldSpec kSearchXorout{.zh = u"结果异或值", .en = "final XOR", .option = "xorout", .kind = FieldKind::Number,
+const FieldDecl kSearchXorout{.zh = u"结果异或值", .en = "final XOR", .option = "xorout", .kind = FieldKind::Number,
                               .ruleZh = u"hex，最多16位，空则求解", .ruleEn = "hex, up to 16 digits, empty to solve for it",
                               .optional = true};
-const FieldSpec kSearchReflection{.zh = u"反射", .en = "reflection", .option = "reflect", .kind = FieldKind::Choice,
+const FieldDecl kSearchReflection{.zh = u"反射", .en = "reflection", .option = "reflect", .kind = FieldKind::Choice,
                                   .ruleZh = u"in、out、both或none，空则都试",
                                   .ruleEn = "in, out, both or none, empty tries all",
                                   .choices = {{u"in", u"输入反射", "input reflected"},
@@ -48,7 +48,7 @@ const FieldSpec kSearchReflection{.zh = u"反射", .en = "reflection", .option =
                                               {u"both", u"输入输出都反射", "both reflected"},
                                               {u"none", u"都不反射", "neither reflected"}},
                                   .optional = true, .whenEmpty = u"都试"};
-const FieldSpec kSearchByteOrder{.zh = u"字节序", .en = "CRC byte order", .option = "byte-order",
+const FieldDecl kSearchByteOrder{.zh = u"字节序", .en = "CRC byte order", .option = "byte-order",
                                  .kind = FieldKind::Choice, .ruleZh = u"big或little，空则两种都试",
                                  .ruleEn = "big or little, empty tries both",
                                  .choices = {{u"big", u"高字节在前", "most significant byte first"},
@@ -56,15 +56,15 @@ const FieldSpec kSearchByteOrder{.zh = u"字节序", .en = "CRC byte order", .op
                                  .optional = true, .whenEmpty = u"两种都试"};
 
 // The file check's region and extra model.
-const FieldSpec kFileOffset{.zh = u"偏移", .en = "offset", .option = "offset", .kind = FieldKind::Number,
+const FieldDecl kFileOffset{.zh = u"偏移", .en = "offset", .option = "offset", .kind = FieldKind::Number,
                             .ruleZh = u"起始偏移，0x开头为hex，否则十进制，空为0",
                             .ruleEn = "start offset, hex with 0x or decimal, empty for 0", .optional = true,
                             .whenEmpty = u"0"};
-const FieldSpec kFileLength{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
+const FieldDecl kFileLength{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
                             .ruleZh = u"字节数，0x开头为hex，否则十进制，空则到文件末尾",
                             .ruleEn = "bytes, hex with 0x or decimal, empty to the end of the file", .optional = true,
                             .whenEmpty = u"到文件末尾"};
-const FieldSpec kExtraCrcModel{.zh = u"CRC模型", .en = "CRC model", .option = "crc-model", .kind = FieldKind::Text,
+const FieldDecl kExtraCrcModel{.zh = u"CRC模型", .en = "CRC model", .option = "crc-model", .kind = FieldKind::Text,
                                .ruleZh = u"一起计算的CRC模型名，如CRC-16/MODBUS，可空",
                                .ruleEn = "a CRC model to compute as well, such as CRC-16/MODBUS, may be empty",
                                .optional = true};

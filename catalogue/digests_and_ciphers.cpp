@@ -24,86 +24,86 @@ constexpr std::u16string_view kMacInitExample = u"4F2A9D06C8E1B375";
 
 // The typed-model CRCs take their parameters as up to 8, 4 or 2 hex digits,
 // "0x" and spaces left out; CRC-32's are in reflected form.
-const FieldSpec kCrc32Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
+const FieldDecl kCrc32Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
                                  .ruleZh = u"hex，至多8位，反射形式（如0xedb88320）",
                                  .ruleEn = "hex, up to 8 digits, reflected (0xedb88320)"};
-const FieldSpec kCrc32Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
+const FieldDecl kCrc32Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
                            .ruleZh = u"hex，至多8位", .ruleEn = "hex, up to 8 digits"};
-const FieldSpec kCrc16Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
+const FieldDecl kCrc16Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
                                  .ruleZh = u"hex，至多4位（如0x1021）", .ruleEn = "hex, up to 4 digits (0x1021)"};
-const FieldSpec kCrc16Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
+const FieldDecl kCrc16Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
                            .ruleZh = u"hex，至多4位", .ruleEn = "hex, up to 4 digits"};
-const FieldSpec kCrc8Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
+const FieldDecl kCrc8Polynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial", .kind = FieldKind::Number,
                                 .ruleZh = u"hex，至多2位，去掉最高位x8（如0x07）",
                                 .ruleEn = "hex, up to 2 digits, without the x^8 term (0x07)"};
-const FieldSpec kCrc8Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
+const FieldDecl kCrc8Init{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
                           .ruleZh = u"hex，至多2位", .ruleEn = "hex, up to 2 digits"};
-const FieldSpec kCrc8ReflectedTable{.zh = u"逆序查找表", .en = "reflected lookup table", .option = "reflected-table",
+const FieldDecl kCrc8ReflectedTable{.zh = u"逆序查找表", .en = "reflected lookup table", .option = "reflected-table",
                                     .kind = FieldKind::Output};
 
-const FieldSpec kHmacKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
+const FieldDecl kHmacKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                          .ruleZh = u"hex，长度任意，可空", .ruleEn = "hex, any length, may be empty", .optional = true};
-const FieldSpec kHkdfIkm{.zh = u"IKM", .en = "IKM", .option = "ikm", .kind = FieldKind::SecretHex,
+const FieldDecl kHkdfIkm{.zh = u"IKM", .en = "IKM", .option = "ikm", .kind = FieldKind::SecretHex,
                          .ruleZh = u"hex，可空", .ruleEn = "hex, may be empty", .optional = true};
-const FieldSpec kHkdfSalt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Hex,
+const FieldDecl kHkdfSalt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Hex,
                           .ruleZh = u"hex，空则为摘要长度个00", .ruleEn = "hex, empty for HashLen zero bytes",
                           .optional = true};
-const FieldSpec kHkdfInfo{.zh = u"info", .en = "info", .option = "info", .kind = FieldKind::Text,
+const FieldDecl kHkdfInfo{.zh = u"info", .en = "info", .option = "info", .kind = FieldKind::Text,
                           .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
                           .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldSpec kHkdfInfoFormat{.zh = u"info格式", .en = "info format", .option = "info-format",
+const FieldDecl kHkdfInfoFormat{.zh = u"info格式", .en = "info format", .option = "info-format",
                                 .kind = FieldKind::Choice, .ruleZh = u"1或2", .ruleEn = "1 or 2",
                                 .choices = {{u"1", u"文本(UTF-8)", "text (UTF-8)"}, {u"2", u"hex", "hex"}}};
-const FieldSpec kHkdfLength{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
+const FieldDecl kHkdfLength{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
                             .ruleZh = u"OKM字节数，十进制，1~255倍摘要长度",
                             .ruleEn = "OKM bytes, decimal, 1 to 255 times the digest's length"};
-const FieldSpec kPbkdf2Password{.zh = u"口令", .en = "password", .option = "password", .kind = FieldKind::Text,
+const FieldDecl kPbkdf2Password{.zh = u"口令", .en = "password", .option = "password", .kind = FieldKind::Text,
                                 .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
                                 .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldSpec kPbkdf2Salt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Text,
+const FieldDecl kPbkdf2Salt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Text,
                             .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
                             .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldSpec kPbkdf2Format{.zh = u"格式", .en = "format", .option = "format", .kind = FieldKind::Choice,
+const FieldDecl kPbkdf2Format{.zh = u"格式", .en = "format", .option = "format", .kind = FieldKind::Choice,
                               .ruleZh = u"口令和salt：1或2", .ruleEn = "password and salt: 1 or 2",
                               .choices = {{u"1", u"文本(UTF-8)", "text (UTF-8)"}, {u"2", u"hex", "hex"}}};
-const FieldSpec kPbkdf2Iterations{.zh = u"迭代次数", .en = "iterations", .option = "iterations",
+const FieldDecl kPbkdf2Iterations{.zh = u"迭代次数", .en = "iterations", .option = "iterations",
                                   .kind = FieldKind::Number, .ruleZh = u"十进制，1~10000000",
                                   .ruleEn = "decimal, 1 to 10000000"};
-const FieldSpec kPbkdf2Length{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
+const FieldDecl kPbkdf2Length{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
                               .ruleZh = u"导出密钥字节数，十进制，1~1024", .ruleEn = "key bytes, decimal, 1 to 1024"};
 
-const FieldSpec kKey24{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
+const FieldDecl kKey24{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                        .ruleZh = u"hex，24字节", .ruleEn = "hex, 24 bytes"};
-const FieldSpec kKey32{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
+const FieldDecl kKey32{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                        .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
 // AES192 and AES256 check the IV before the mode, so ECB needs one too.
-const FieldSpec kIv16EveryMode{.zh = u"IV", .en = "IV", .option = "iv", .kind = FieldKind::Hex,
+const FieldDecl kIv16EveryMode{.zh = u"IV", .en = "IV", .option = "iv", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，16字节，ECB也要", .ruleEn = "hex, 16 bytes, ECB too"};
 // ISO/IEC 9797-1: only the first 8 bytes take part; a longer value must
 // still be whole blocks.
-const FieldSpec kDesMacInit{.zh = u"MAC初始值", .en = "MAC initial value", .option = "mac-init", .kind = FieldKind::Hex,
+const FieldDecl kDesMacInit{.zh = u"MAC初始值", .en = "MAC initial value", .option = "mac-init", .kind = FieldKind::Hex,
                             .ruleZh = u"hex，8字节，空为全0", .ruleEn = "hex, 8 bytes, empty for zeros",
                             .optional = true, .whenEmpty = u"0000000000000000"};
 // The TEA items take any multiple of 4 bytes (the 8-byte-block ones fill a
 // trailing half block with zeros).
-const FieldSpec kTeaData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kTeaData{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                          .ruleZh = u"hex，4字节的倍数", .ruleEn = "hex, a multiple of 4 bytes"};
 
-const FieldSpec kRsaPlaintext{.zh = u"明文", .en = "plaintext", .option = "plaintext", .kind = FieldKind::Hex,
+const FieldDecl kRsaPlaintext{.zh = u"明文", .en = "plaintext", .option = "plaintext", .kind = FieldKind::Hex,
                               .ruleZh = u"hex，1~1000字节", .ruleEn = "hex, 1 to 1000 bytes"};
-const FieldSpec kRsaCiphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Text,
+const FieldDecl kRsaCiphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Text,
                                .ruleZh = u"base64，整数个密钥长度的块",
                                .ruleEn = "base64, whole blocks of the key's length"};
-const FieldSpec kRsaCiphertextShort{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Text,
+const FieldDecl kRsaCiphertextShort{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Text,
                                     .ruleZh = u"base64，整数个密钥长度的块，至多1000个字符",
                                     .ruleEn = "base64, whole blocks of the key's length, at most 1000 characters"};
 
 // Hitag2 uses the first 4, 4 and 6 bytes of its fields.
-const FieldSpec kHitag2Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
+const FieldDecl kHitag2Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
                               .ruleZh = u"hex，4字节，多出的不用", .ruleEn = "hex, 4 bytes, more are not used"};
-const FieldSpec kHitag2Id{.zh = u"ID", .en = "ID", .option = "id", .kind = FieldKind::Hex,
+const FieldDecl kHitag2Id{.zh = u"ID", .en = "ID", .option = "id", .kind = FieldKind::Hex,
                           .ruleZh = u"hex，4字节，多出的不用", .ruleEn = "hex, 4 bytes, more are not used"};
-const FieldSpec kHitag2Key{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
+const FieldDecl kHitag2Key{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                            .ruleZh = u"hex，6字节，多出的不用", .ruleEn = "hex, 6 bytes, more are not used"};
 
 // The three AES rows share their field layout and example data; only the

@@ -10,11 +10,11 @@ namespace {
 
 // Hex pasted with its prefixes: spaces, 0x, \x and \u are removed first,
 // line breaks are not.
-const FieldSpec kPrefixedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kPrefixedHex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                              .ruleZh = u"hex，可带0x、\\x或\\u，1~20000字节",
                              .ruleEn = "hex, 0x, \\x or \\u allowed, 1 to 20000 bytes"};
 // UTF-16 code units, big-endian, four digits each.
-const FieldSpec kUtf16Hex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
+const FieldDecl kUtf16Hex{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                           .ruleZh = u"hex，每4位一个UTF-16字符(大端)，可带0x、\\x或\\u",
                           .ruleEn = "hex, 4 digits per UTF-16 code unit (big-endian), 0x, \\x or \\u allowed"};
 

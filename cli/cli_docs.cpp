@@ -82,19 +82,19 @@ std::string letterOption(Field f)
 }
 
 // "hex, 16, 24 or 32 bytes; 1 ECB, 2 CBC, 3 CTR; empty: 16"
-std::string ruleText(const FieldSpec& spec)
+std::string ruleText(const FieldDecl& decl)
 {
     // A choice is its values and what each means.
     std::string s;
-    if (!spec.choices.empty()) {
-        for (const FieldChoice& c : spec.choices)
+    if (!decl.choices.empty()) {
+        for (const FieldChoice& c : decl.choices)
             s += (s.empty() ? "" : ", ") + (c.value.empty() ? std::string("empty") : utf8(c.value)) + " " +
                  std::string(c.en);
     } else {
-        s = spec.ruleEn;
+        s = decl.ruleEn;
     }
-    if (!spec.whenEmpty.empty() && s.find("empty") == std::string::npos)
-        s += (s.empty() ? "" : "; ") + std::string("empty: ") + utf8(spec.whenEmpty);
+    if (!decl.whenEmpty.empty() && s.find("empty") == std::string::npos)
+        s += (s.empty() ? "" : "; ") + std::string("empty: ") + utf8(decl.whenEmpty);
     return s;
 }
 
@@ -110,23 +110,23 @@ std::string itemHelpText(const CatalogueItem& item)
         return s + "\nThis item has no operation: nothing is calculated.\n";
     std::string reads, writes;
     for (const FieldUse& use : item.fields) {
-        const FieldSpec& spec = *use.spec;
-        std::string kind(fieldKindName(spec.kind));
-        if (spec.optional)
+        const FieldDecl& decl = *use.decl;
+        std::string kind(fieldKindName(decl.kind));
+        if (decl.optional)
             kind += ", optional";
-        const std::string head = "  " + letterOption(use.field) + ", --" + std::string(spec.option);
-        const std::string zh = utf8(spec.zh);
-        const std::string names = (zh == spec.en ? zh : zh + " " + std::string(spec.en)) + " (" + kind + ")";
+        const std::string head = "  " + letterOption(use.field) + ", --" + std::string(decl.option);
+        const std::string zh = utf8(decl.zh);
+        const std::string names = (zh == decl.en ? zh : zh + " " + std::string(decl.en)) + " (" + kind + ")";
         if (use.read()) {
             reads += head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') + names + "\n";
-            if (const std::string rule = ruleText(spec); !rule.empty())
+            if (const std::string rule = ruleText(decl); !rule.empty())
                 reads += std::string(24, ' ') + rule + "\n";
         }
         if (use.written())
-            writes += "  " + utf8(fieldName(use.field)) + "  " + utf8(spec.zh) + " " + std::string(spec.en) + "\n";
+            writes += "  " + utf8(fieldName(use.field)) + "  " + utf8(decl.zh) + " " + std::string(decl.en) + "\n";
     }
     s += "\nFields it reads (each also as --X-file PATH and --X-bin PATH, e.g. --" +
-         std::string(item.fields.empty() ? "data" : item.fields.front().spec->option) + "-file):\n";
+         std::string(item.fields.empty() ? "data" : item.fields.front().decl->option) + "-file):\n";
     s += reads.empty() ? std::string("  none\n") : reads;
     if (!writes.empty())
         s += "\nFields it writes besides Result:\n" + writes;
@@ -153,7 +153,7 @@ std::string docsList(DocsList list)
                 std::string options;
                 for (const FieldUse& use : item.fields)
                     for (std::string_view suffix : {"", "-file", "-bin"})
-                        spaced(options, "--" + std::string(use.spec->option) + std::string(suffix));
+                        spaced(options, "--" + std::string(use.decl->option) + std::string(suffix));
                 if (!options.empty())
                     s += "            " + std::string(item.alias) + ") fields=\"" + options + "\" ;;\n";
             }
@@ -176,7 +176,7 @@ std::string docsList(DocsList list)
                 std::string fields;
                 for (const FieldUse& use : item.fields)
                     fields += (fields.empty() ? " \u2014 " : ", ") + letterOption(use.field) + " " +
-                              std::string(use.spec->option);
+                              std::string(use.decl->option);
                 s += roff(utf8(item.name)) + " \\fB" + roff(item.alias) + "\\fR" +
                      (item.run && exampleNeeds(item.alias).empty() ? " (example)" : "") + roff(fields) + "\n.br\n";
             }

@@ -307,12 +307,12 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
             continue;
         const FieldUse* use = nullptr;
         for (const FieldUse& u : entry->fields)
-            if (u.spec->option == source.name)
+            if (u.decl->option == source.name)
                 use = &u;
         if (!use) {
             std::string names;
             for (const FieldUse& u : entry->fields)
-                names += (names.empty() ? "" : ", ") + std::string("--") + std::string(u.spec->option);
+                names += (names.empty() ? "" : ", ") + std::string("--") + std::string(u.decl->option);
             stop.line = "korvex-cli: " + std::string(entry->alias) + " has no field " + shown(source.word) +
                         (names.empty() ? std::string() : " (its fields: " + names + ")") + " (try " +
                         std::string(entry->alias) + " --help)";

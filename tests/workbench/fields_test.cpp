@@ -82,8 +82,8 @@ TEST(DeclaredFields, EachHasNamesAnOptionAndARule)
             std::set<std::string_view> options;
             for (const FieldUse& use : item.fields) {
                 SCOPED_TRACE(test::u8(fieldName(use.field)));
-                ASSERT_NE(use.spec, nullptr);
-                const FieldSpec& s = *use.spec;
+                ASSERT_NE(use.decl, nullptr);
+                const FieldDecl& s = *use.decl;
                 EXPECT_NE(use.field, Field::Result);
                 EXPECT_TRUE(boxes.insert(use.field).second) << "declared twice";
                 EXPECT_FALSE(s.zh.empty());

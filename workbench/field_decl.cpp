@@ -1,4 +1,4 @@
-#include "workbench/field_spec.h"
+#include "workbench/field_decl.h"
 
 namespace korvex {
 

@@ -36,7 +36,7 @@ struct FieldChoice {
     std::string_view en;
 };
 
-struct FieldSpec {
+struct FieldDecl {
     std::u16string_view zh;   // short name: 数据, 密钥, 模式 ...
     std::string_view en;      // data, key, mode ...
     std::string_view option;  // korvex-cli's --option: lower case, digits, '-'
@@ -56,24 +56,24 @@ struct FieldSpec {
 struct FieldUse {
     enum class Mode { Read, Write, ReadWrite };
     Field field;
-    const FieldSpec* spec;
+    const FieldDecl* decl;
     Mode mode = Mode::Read;
 
     bool read() const { return mode != Mode::Write; }
     bool written() const { return mode != Mode::Read; }
 };
 
-constexpr FieldUse in(Field f, const FieldSpec& spec)
+constexpr FieldUse in(Field f, const FieldDecl& decl)
 {
-    return {f, &spec, FieldUse::Mode::Read};
+    return {f, &decl, FieldUse::Mode::Read};
 }
-constexpr FieldUse out(Field f, const FieldSpec& spec)
+constexpr FieldUse out(Field f, const FieldDecl& decl)
 {
-    return {f, &spec, FieldUse::Mode::Write};
+    return {f, &decl, FieldUse::Mode::Write};
 }
-constexpr FieldUse inOut(Field f, const FieldSpec& spec)
+constexpr FieldUse inOut(Field f, const FieldDecl& decl)
 {
-    return {f, &spec, FieldUse::Mode::ReadWrite};
+    return {f, &decl, FieldUse::Mode::ReadWrite};
 }
 
 std::string_view fieldKindName(FieldKind kind);  // "hex", "secret hex", ...

@@ -395,6 +395,24 @@ std::string_view trimmedAscii(std::string_view t)
 
 }  // namespace
 
+std::vector<std::string_view> settingWords(std::string_view text)
+{
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && separator(text[i]))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && !separator(text[j]))
+            ++j;
+        if (j > i)
+            words.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
 std::optional<std::uint64_t> parseUnsigned(std::string_view text)
 {
     text = trimmedAscii(text);

@@ -157,6 +157,10 @@ bool forEachChunk(const std::vector<Piece>& pieces, Fn&& fn, std::size_t chunk =
 // "0x08000000-0x0803FFFF" (inclusive) or "0x08000000+0x40000"; numbers in hex
 // with 0x or decimal. nullopt for anything else or an empty range.
 std::optional<Range> parseRange(std::string_view text);
+// The words of a field that lists settings ("srec lf", "width=16,poly=0x8005"):
+// the runs between blanks (space, tab) and commas, in order.
+std::vector<std::string_view> settingWords(std::string_view text);
+
 // "0x1F", "31", "-0x100", "+16".
 std::optional<std::int64_t> parseSigned(std::string_view text);
 std::optional<std::uint64_t> parseUnsigned(std::string_view text);

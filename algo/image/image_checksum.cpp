@@ -32,17 +32,7 @@ std::optional<crc::Model> parseModelParameters(std::string_view text, std::strin
 {
     crc::Model m;
     bool haveWidth = false, havePoly = false;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
-            ++i;
-        std::size_t j = i;
-        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
-            ++j;
-        if (j == i)
-            break;
-        const std::string_view pair = text.substr(i, j - i);
-        i = j;
+    for (const std::string_view pair : settingWords(text)) {
         const std::size_t eq = pair.find('=');
         if (eq == std::string_view::npos) {
             // Appended, not "'" + std::string(pair): GCC 12 at -O3 reports a

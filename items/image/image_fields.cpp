@@ -150,19 +150,10 @@ std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
     OutputFormat o;
     bool named = false;
     const std::string text = fieldUtf8(wb, f);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
-            ++i;
-        std::size_t j = i;
-        while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t')
-            ++j;
-        std::string word = text.substr(i, j - i);
-        i = j;
+    for (const std::string_view w : settingWords(text)) {
+        std::string word(w);
         for (char& c : word)
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (word.empty())
-            continue;
         if (word == "lf" || word == "crlf")
             o.lf = word == "lf";
         else if (word == "wide")

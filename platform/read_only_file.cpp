@@ -31,6 +31,12 @@ bool denied(int error)
     return error == EACCES || error == EPERM;
 }
 
+// What a failed open says of the file, from its errno alone.
+OpenRefusal refusalOf(int error)
+{
+    return missing(error) ? OpenRefusal::NotFound : denied(error) ? OpenRefusal::NoPermission : OpenRefusal::Failed;
+}
+
 }  // namespace
 
 ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
@@ -44,9 +50,7 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
         if (std::filesystem::is_directory(path, ec))
             refusal_ = OpenRefusal::Folder;
         else
-            refusal_ = missing(error_)  ? OpenRefusal::NotFound
-                       : denied(error_) ? OpenRefusal::NoPermission
-                                        : OpenRefusal::Failed;
+            refusal_ = refusalOf(error_);
         return;
     }
     fd_ = fd;
@@ -75,9 +79,7 @@ ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path)
         if (!missing(error_) && !denied(error_) && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
             refusal_ = S_ISDIR(named.st_mode) ? OpenRefusal::Folder : OpenRefusal::NotRegular;
         else
-            refusal_ = missing(error_)  ? OpenRefusal::NotFound
-                       : denied(error_) ? OpenRefusal::NoPermission
-                                        : OpenRefusal::Failed;
+            refusal_ = refusalOf(error_);
         return;
     }
     fd_ = fd;

@@ -9,10 +9,6 @@
 #include <iterator>
 #include <string>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "items/image/image_items.h"
 #include "support/test_support.h"
 
@@ -24,18 +20,8 @@ using test::u8;
 
 class ImageDetect : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ =
-            std::filesystem::path(testing::TempDir()) / ("korvex-image-detect-" + std::to_string(::getpid()) + "-" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void SetUp() override { dir_ = test::makeTestFolder("image-detect"); }
+    void TearDown() override { test::removeTestFolder(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string write(const std::string& name, const std::string& bytes) const
     {

@@ -9,10 +9,6 @@
 #include <random>
 #include <string>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "algo/image/image_write.h"
 #include "items/image/image_items.h"
 #include "support/test_support.h"
@@ -32,10 +28,7 @@ protected:
     {
         if (!haveSrecord())
             GTEST_SKIP() << "srec_cat is not installed (scripts/setup.sh installs it)";
-        dir_ =
-            std::filesystem::path(testing::TempDir()) / ("korvex-image-edit-" + std::to_string(::getpid()) + "-" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        dir_ = test::makeTestFolder("image-edit");
         // Segments of odd lengths at odd addresses, so words are partly held.
         std::mt19937 rng(35);
         image::ImageBuilder b;
@@ -55,11 +48,7 @@ protected:
         ASSERT_EQ(image::writeImage(sink, image::selectPieces(img, {}), o), "");
         std::ofstream(path("in.hex"), std::ios::binary) << sink.text;
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { test::removeTestFolder(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     // srec_cat's output of the same edit, then srec_cmp of both.
     void expectSame(const std::string& srecCatFilters)

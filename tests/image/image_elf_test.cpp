@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "algo/image/image.h"
 #include "algo/image/image_read.h"
 #include "items/image/image_items.h"
@@ -54,18 +50,8 @@ std::string firstDiagnostic(const ReadResult& r)
 
 class ElfItems : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ =
-            std::filesystem::path(testing::TempDir()) / ("korvex-image-elf-" + std::to_string(::getpid()) + "-" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void SetUp() override { dir_ = test::makeTestFolder("image-elf"); }
+    void TearDown() override { test::removeTestFolder(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     Outcome run(Outcome (*fn)(Workbench&), std::initializer_list<std::pair<Field, std::string>> fields)
     {

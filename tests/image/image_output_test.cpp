@@ -53,17 +53,8 @@ std::string withoutCr(std::string s)
 
 class ImageOutput : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(testing::TempDir()) / ("korvex-image-output-" + std::to_string(::getpid()) + "-" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { dir_ = test::makeTestFolder("image-output"); }
+    void TearDown() override { test::removeTestFolder(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     void writeFile(const std::string& p, const std::string& bytes) const
     {

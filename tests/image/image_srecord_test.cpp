@@ -16,6 +16,7 @@
 #include "algo/image/image_checksum.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
+#include "support/test_support.h"
 
 namespace korvex::image {
 namespace {
@@ -32,16 +33,9 @@ protected:
     {
         if (!haveSrecord())
             GTEST_SKIP() << "srec_cat is not installed (scripts/setup.sh installs it)";
-        dir_ =
-            std::filesystem::path(testing::TempDir()) / ("korvex-image-" + std::to_string(::getpid()) + "-" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        dir_ = test::makeTestFolder("image");
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { test::removeTestFolder(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
     void writeFile(const std::string& p, const std::string& bytes) const

@@ -6,6 +6,11 @@
 #include <openssl/rsa.h>
 
 #include <cstdio>
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 #include <random>
 
 #include <gtest/gtest.h>
@@ -128,6 +133,28 @@ std::vector<std::uint8_t> opensslRsa(EVP_PKEY* key, const std::vector<std::uint8
     EXPECT_TRUE(ok) << (privateOp ? "private" : "public") << " RSA operation refused";
     out.resize(ok ? outLength : 0);
     return out;
+}
+
+std::filesystem::path makeTestFolder(std::string_view tag)
+{
+#if defined(_WIN32)
+    const int pid = ::_getpid();
+#else
+    const int pid = static_cast<int>(::getpid());
+#endif
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("korvex-" + std::string(tag) + "-" + std::to_string(pid) + "-" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void removeTestFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace korvex::test

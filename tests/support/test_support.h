@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,10 @@ inline std::string opensslDigestHex(const char* name, const std::vector<std::uin
 {
     return opensslDigestHex(name, v.data(), v.size());
 }
+
+// A folder of the running test's own, <temp>/korvex-<tag>-<pid>-<test name>,
+// made empty; removeTestFolder takes it away with everything in it.
+std::filesystem::path makeTestFolder(std::string_view tag);
+void removeTestFolder(const std::filesystem::path& folder);
 
 }  // namespace korvex::test

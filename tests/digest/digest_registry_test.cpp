@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "digest/openssl_digest.h"
 #include "support/test_support.h"
 
 namespace korvex::test {
@@ -89,27 +90,6 @@ TEST(DigestNames, OneReaderForEverySpelling)
         EXPECT_EQ(readDigestName(u16(d.name)), d.kind) << d.name;
         EXPECT_EQ(readDigestName(u16(d.shownName)), d.kind) << d.shownName;
     }
-}
-
-const EVP_MD* evpOf(DigestKind k)
-{
-    switch (k) {
-    case DigestKind::Md5:
-        return EVP_md5();
-    case DigestKind::Sha1:
-        return EVP_sha1();
-    case DigestKind::Sha224:
-        return EVP_sha224();
-    case DigestKind::Sha256:
-        return EVP_sha256();
-    case DigestKind::Sha384:
-        return EVP_sha384();
-    case DigestKind::Sha512:
-        return EVP_sha512();
-    case DigestKind::Sm3:
-        return EVP_sm3();
-    }
-    return nullptr;
 }
 
 TEST(DigestRegistry, SizesAndBlocksAreOpenSsls)

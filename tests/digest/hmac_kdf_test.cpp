@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "digest/openssl_digest.h"
 #include "support/test_support.h"
 #include "support/vector_file.h"
 
@@ -28,27 +29,6 @@ DigestKind kindOf(const std::string& name)
     const auto k = readDigestName(u16(name));
     EXPECT_TRUE(k.has_value()) << name;
     return k.value_or(DigestKind::Sha256);
-}
-
-const EVP_MD* evpOf(DigestKind k)
-{
-    switch (k) {
-    case DigestKind::Md5:
-        return EVP_md5();
-    case DigestKind::Sha1:
-        return EVP_sha1();
-    case DigestKind::Sha224:
-        return EVP_sha224();
-    case DigestKind::Sha256:
-        return EVP_sha256();
-    case DigestKind::Sha384:
-        return EVP_sha384();
-    case DigestKind::Sha512:
-        return EVP_sha512();
-    case DigestKind::Sm3:
-        return EVP_sm3();
-    }
-    return nullptr;
 }
 
 constexpr DigestKind kAll[] = {DigestKind::Md5,    DigestKind::Sha1,   DigestKind::Sha224, DigestKind::Sha256,

@@ -80,6 +80,34 @@ std::u16string removeAll(std::u16string_view text, std::initializer_list<std::u1
     return out;
 }
 
+std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,
+                               std::vector<std::size_t>& origin)
+{
+    std::u16string current(text);
+    origin.resize(text.size());
+    for (std::size_t i = 0; i < origin.size(); ++i)
+        origin[i] = i;
+    for (const std::u16string_view pattern : patterns) {
+        if (pattern.empty())
+            continue;
+        std::u16string next;
+        std::vector<std::size_t> nextOrigin;
+        std::size_t i = 0;
+        while (i < current.size()) {
+            if (std::u16string_view(current).substr(i, pattern.size()) == pattern) {
+                i += pattern.size();
+                continue;
+            }
+            next += current[i];
+            nextOrigin.push_back(origin[i]);
+            ++i;
+        }
+        current.swap(next);
+        origin.swap(nextOrigin);
+    }
+    return current;
+}
+
 std::u16string toUpperAscii(std::u16string_view text)
 {
     std::u16string out(text);

@@ -36,6 +36,11 @@ std::u16string removeAll(std::u16string_view text, std::u16string_view pattern);
 // Several passes, each applied to the result of the previous one.
 std::u16string removeAll(std::u16string_view text, std::initializer_list<std::u16string_view> patterns);
 
+// Removal passes as removeAll applies them, keeping for each code unit left
+// its index in `text`.
+std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,
+                               std::vector<std::size_t>& origin);
+
 // ASCII letters only; no locale is ever consulted.
 std::u16string toUpperAscii(std::u16string_view text);
 std::u16string toLowerAscii(std::u16string_view text);

@@ -44,9 +44,4 @@ bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out);
 void appendHexFault(Workbench& wb, std::u16string_view fieldName, std::u16string_view typed, std::size_t index,
                     HexFault fault);
 
-// Removal passes as removeAll applies them, keeping for each code unit left
-// its index in `text`.
-std::u16string removeAllMapped(std::u16string_view text, std::initializer_list<std::u16string_view> patterns,
-                               std::vector<std::size_t>& origin);
-
 }  // namespace korvex

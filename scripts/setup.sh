@@ -18,7 +18,7 @@ package=(dpkg-dev file)
 rest=(
   git openssl python3
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev srecord
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy valgrind
   xvfb xauth x11-utils imagemagick xdotool
 )
 

@@ -128,6 +128,9 @@ enum class RunResult {
     Trouble,   // a comparing item could not judge its inputs (unreadable, faulty)
 };
 RunResult runItem(Workbench& wb, std::u16string_view itemName);
+// The same, with the reason of a refusal in one line (empty when the item
+// did its work, or when it gave none).
+RunResult runItem(Workbench& wb, std::u16string_view itemName, std::u16string& reason);
 
 // --- list handlers ----------------------------------------------------------
 

@@ -1,10 +1,10 @@
 // "校验或字符转换": byte tools, hex text, base64, Modbus CRC.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/bytes/items.h"
 #include "items/codec/base64_items.h"
 #include "items/codec/extract_items.h"
 #include "items/crc/crc_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

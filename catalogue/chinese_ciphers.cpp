@@ -1,6 +1,5 @@
 // "国密SM": SM2 key pairs, signatures, encryption and key agreement, SM3,
 // SM4 and SM9.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/cipher/aead_items.h"
 #include "items/cipher/sm4_items.h"
@@ -9,6 +8,7 @@
 #include "items/sm2/sm2_items.h"
 #include "items/sm9/sm9_examples.h"
 #include "items/sm9/sm9_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

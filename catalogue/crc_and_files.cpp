@@ -1,8 +1,8 @@
 // "CRC与文件校验": the CRC catalogue, the CRC parameter search and file checks.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/crc/crc_items.h"
 #include "items/filecheck/filecheck_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

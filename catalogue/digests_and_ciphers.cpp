@@ -1,6 +1,5 @@
 // "摘要或密钥计算": CRCs with any polynomial, digests, HMAC, AES, DES, IDEA,
 // the TEA family, RSA-1024 and Hitag2.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/bytes/items.h"
 #include "items/cipher/aead_items.h"
@@ -14,6 +13,7 @@
 #include "items/digest/kdf_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

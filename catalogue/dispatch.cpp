@@ -27,6 +27,13 @@ std::span<const DispatchEntry> dispatchTable()
 
 RunResult runItem(Workbench& wb, std::u16string_view itemName)
 {
+    std::u16string reason;
+    return runItem(wb, itemName, reason);
+}
+
+RunResult runItem(Workbench& wb, std::u16string_view itemName, std::u16string& reason)
+{
+    reason.clear();
     for (const DispatchEntry& entry : dispatchTable()) {
         if (entry.name != itemName)
             continue;
@@ -37,22 +44,20 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName)
         // Items report failures as text lines and their outcome; this is
         // only the net under them for what no item can check for (memory or
         // the system's random source running out).
+        Outcome outcome;
         try {
-            switch (entry.run(wb)) {
-            case Outcome::Ok:
-                return RunResult::Ok;
-            case Outcome::Trouble:
-                return RunResult::Trouble;
-            case Outcome::Failed:
-                break;
-            }
-            return RunResult::Failed;
+            outcome = entry.run(wb);
         } catch (const std::bad_alloc&) {
-            wb.appendResult(u"out of memory, calculation stopped\r\n");
+            outcome = refuse(wb, u"out of memory, calculation stopped\r\n");
         } catch (...) {
-            wb.appendResult(u"calculation failed\r\n");
+            outcome = refuse(wb, u"calculation failed\r\n");
         }
-        return RunResult::Failed;
+        if (outcome.ok())
+            return RunResult::Ok;
+        // The first reason found wins: a shared reader's line comes before
+        // the item's own conclusion from it.
+        reason = wb.refusal().empty() ? outcome.reason() : wb.refusal();
+        return outcome == Outcome::Trouble ? RunResult::Trouble : RunResult::Failed;
     }
     return RunResult::NotFound;
 }

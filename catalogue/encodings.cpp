@@ -1,7 +1,7 @@
 // "字符编码转换": UTF-8, GBK and UTF-16 text as hex, Traditional and Simplified.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/codec/encoding_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

@@ -1,9 +1,9 @@
 // "固件镜像": firmware images in Intel HEX, S-record, TI-TXT, ELF and binary:
 // what is in them, conversion, checksums stamped or verified, comparison and
 // merging.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/image/image_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

@@ -1,9 +1,9 @@
 // "密钥与证书": DER and certificates, SM2 values in standard encodings, keys
 // between their forms, ECDSA P-256, Ed25519 and RSA signatures, RSA-OAEP.
-#include "catalogue/fields.h"
 #include "catalogue/rows.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_items.h"
+#include "workbench/fields.h"
 
 namespace korvex::rows {
 // The rows are laid out by hand, a field or a guidance line at a time.

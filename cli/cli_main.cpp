@@ -345,14 +345,13 @@ std::optional<CliOutcome> runRequest(const CliRequest& request, const CliIo& io,
     if (request.binDir)
         wb.setBinFolder(Workbench::BinFolder{*request.binDir});
     const std::u16string before = wb.field(Field::Result);
-    outcome.run = runItem(wb, entry->name);
+    outcome.run = runItem(wb, entry->name, outcome.reason);
     host.endProgress();
     for (Field f : kAllFields)
         outcome.fields[static_cast<std::size_t>(f)] = wb.field(f);
     const std::u16string& after = outcome.fields[static_cast<std::size_t>(Field::Result)];
     outcome.added = after.starts_with(before) ? after.substr(before.size()) : after;
     outcome.messages = std::move(host.messages);
-    outcome.reason = wb.refusal();
     return outcome;
 }
 
@@ -434,20 +433,15 @@ int renderInfo(CliOptionKind action, std::string& out)
     return 0;
 }
 
-// The refusal in one line: the first reason the run noted, else the last
-// message box, else the last line the run wrote to Result.
+// The refusal in one line: the reason the run's outcome carries, else the
+// last message box (items that refuse through one).
 std::string refusal(const CliOutcome& outcome)
 {
     if (!outcome.reason.empty())
         return oneLine(outcome.reason);
     if (!outcome.messages.empty())
         return oneLine(outcome.messages.back());
-    std::u16string_view added = outcome.added;
-    while (!added.empty() && (added.back() == u'\r' || added.back() == u'\n'))
-        added.remove_suffix(1);
-    const std::size_t from = added.find_last_of(u"\r\n");
-    added.remove_prefix(from == std::u16string_view::npos ? 0 : from + 1);
-    return added.empty() ? std::string("refused its input") : oneLine(added);
+    return "refused its input";
 }
 
 int renderOutcome(const CliRequest& request, const CliOutcome& outcome, std::string& out, std::string& err)

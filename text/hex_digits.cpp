@@ -76,28 +76,33 @@ void packHexText(std::u16string_view text, std::uint8_t* out)
     });
 }
 
-std::u16string hexFaultLine(std::u16string_view fieldName, std::u16string_view typed, std::size_t index, HexFault fault)
+CharacterAt characterAt(std::u16string_view typed, std::size_t index)
 {
-    std::size_t position = 1;
+    CharacterAt at;
     for (std::size_t i = 0; i < index && i < typed.size(); ++i)
         if (!(typed[i] >= 0xdc00 && typed[i] <= 0xdfff && i > 0 && typed[i - 1] >= 0xd800 && typed[i - 1] <= 0xdbff))
-            ++position;
-    std::u16string shown;
+            ++at.position;
     const char16_t c = index < typed.size() ? typed[index] : 0;
     const bool pair = c >= 0xd800 && c <= 0xdbff && index + 1 < typed.size() && typed[index + 1] >= 0xdc00 &&
                       typed[index + 1] <= 0xdfff;
     if (!pair && isUnseen(c)) {
-        shown = formatAscii("U+%04X", static_cast<unsigned>(c));
+        at.shown = formatAscii("U+%04X", static_cast<unsigned>(c));
     } else {
-        shown = u"'";
-        shown += typed.substr(index, pair ? 2 : 1);
-        shown += u"'";
+        at.shown.push_back(u'\'');
+        at.shown.append(typed.substr(index, pair ? 2 : 1));
+        at.shown.push_back(u'\'');
     }
+    return at;
+}
+
+std::u16string hexFaultLine(std::u16string_view fieldName, std::u16string_view typed, std::size_t index, HexFault fault)
+{
+    const CharacterAt at = characterAt(typed, index);
     std::u16string line(fieldName);
     line += u"第";
-    line += formatAscii("%zu", position);
+    line += formatAscii("%zu", at.position);
     line += u"个字符";
-    line += shown;
+    line += at.shown;
     line += fault == HexFault::SplitByte ? u"把一个字节分成了两半\r\n" : u"不是hex\r\n";
     return line;
 }

@@ -39,6 +39,15 @@ HexScan scanHexText(std::u16string_view text);
 // of digits: out receives digits / 2 bytes.
 void packHexText(std::u16string_view text, std::uint8_t* out);
 
+// The character of `typed` at its code unit `index`, as a refusal shows it:
+// its position counting characters from 1 (a surrogate pair is one), and the
+// character in quotes, or U+XXXX for one a user cannot see.
+struct CharacterAt {
+    std::size_t position = 1;
+    std::u16string shown;
+};
+CharacterAt characterAt(std::u16string_view typed, std::size_t index);
+
 // The refusal line with its "\r\n", e.g. "InputB第32个字符'x'不是hex": the
 // position counts characters (a surrogate pair is one) of `typed` up to its
 // code unit `index`; characters a user cannot see are named as U+XXXX.

@@ -6,6 +6,7 @@
 // these declarations.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -36,6 +37,17 @@ struct FieldChoice {
     std::string_view en;
 };
 
+// What a hex field's byte count or a number field's value may be, for the
+// field readers (workbench/field_readers.h) to enforce: one of `oneOf` when
+// it lists any, else from `min` to `max`, and a multiple of `multipleOf`.
+// A hex field is bounded by the field capacity whatever `max` says.
+struct FieldLimits {
+    std::vector<std::uint64_t> oneOf = {};
+    std::uint64_t min = 0;
+    std::uint64_t max = UINT64_MAX;
+    std::uint64_t multipleOf = 1;
+};
+
 struct FieldDecl {
     std::u16string_view zh;   // short name: 数据, 密钥, 模式 ...
     std::string_view en;      // data, key, mode ...
@@ -49,6 +61,7 @@ struct FieldDecl {
     std::vector<FieldChoice> choices = {};
     bool optional = false;               // may be left empty
     std::u16string_view whenEmpty = {};  // what an empty box means, if anything
+    FieldLimits limits = {};
 };
 
 // A field of a row: which box, what it is, and whether the item reads it,

@@ -10,6 +10,21 @@ void appendHexFault(Workbench& wb, std::u16string_view fieldName, std::u16string
     wb.appendResult(line);
 }
 
+namespace {
+
+// A line that does not name its field: Result gets it as it is, the run's
+// reason names the field before it ("InputA: mod 2 not zero").
+void appendNamed(Workbench& wb, std::u16string_view fieldName, std::u16string_view line)
+{
+    std::u16string reason(fieldName);
+    reason += u": ";
+    reason += line;
+    wb.noteRefusal(reason);
+    wb.appendResult(line);
+}
+
+}  // namespace
+
 bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16string_view text, std::uint8_t* out,
                       std::int32_t capacity, std::int32_t& outLength, std::u16string_view typed,
                       const std::vector<std::size_t>* origin)
@@ -22,12 +37,12 @@ bool hexStringToBytes(Workbench& wb, std::u16string_view fieldName, std::u16stri
         return false;
     }
     if (scan.digits % 2 != 0) {
-        wb.appendResult(u"mod 2 not zero\r\n");
+        appendNamed(wb, fieldName, u"mod 2 not zero\r\n");
         return false;
     }
     const std::size_t n = scan.digits / 2;
     if (n > static_cast<std::size_t>(capacity < 0 ? 0 : capacity)) {
-        wb.appendResult(u"maxLen not enough\r\n");
+        appendNamed(wb, fieldName, u"maxLen not enough\r\n");
         return false;
     }
     packHexText(text, out);
@@ -51,7 +66,7 @@ bool strictHexParse(Workbench& wb, std::vector<std::uint8_t>& out)
         return false;
     }
     if (scan.digits == 0 || scan.digits % 2 != 0) {
-        wb.appendResult(u"error data length!");
+        appendNamed(wb, fieldName(Field::InputA), u"error data length!");
         return false;
     }
     out.resize(scan.digits / 2);

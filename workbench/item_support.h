@@ -26,7 +26,7 @@ inline bool readData(Workbench& wb, std::vector<std::uint8_t>& data, std::int32_
 {
     data = parseHex(wb, Field::InputA, capacity);
     if (data.empty()) {
-        wb.appendResult(u"return len 0\r\n");
+        wb.appendRefusal(u"return len 0\r\n");
         return false;
     }
     return true;

@@ -33,13 +33,48 @@ std::u16string_view fieldName(Field field)
     return kNames[static_cast<int>(field)];
 }
 
-void Workbench::noteRefusal(std::u16string_view line)
+namespace {
+
+std::u16string_view withoutLineEnd(std::u16string_view line)
 {
-    if (!refusal_.empty())
-        return;
     while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
         line.remove_suffix(1);
-    refusal_.assign(line);
+    return line;
+}
+
+}  // namespace
+
+void Workbench::noteRefusal(std::u16string_view line)
+{
+    if (refusal_.empty())
+        refusal_.assign(withoutLineEnd(line));
+}
+
+Outcome refuse(Workbench& wb, std::u16string_view line, Outcome::Status status)
+{
+    wb.appendResult(line);
+    // Of a block of lines, the last one says what came of it.
+    std::u16string_view reason = withoutLineEnd(line.substr(0, line.find(u'\0')));
+    const std::size_t lineStart = reason.find_last_of(u"\r\n");
+    if (lineStart != std::u16string_view::npos)
+        reason.remove_prefix(lineStart + 1);
+    return Outcome::refused(std::u16string(reason), status);
+}
+
+void Workbench::appendRefusal(std::string_view ascii)
+{
+    std::u16string line(ascii.begin(), ascii.end());
+    for (char16_t& c : line)
+        c = static_cast<unsigned char>(c);  // Latin-1, as appendResult shows it
+    appendRefusal(line);
+}
+
+Outcome refuse(Workbench& wb, std::string_view ascii, Outcome::Status status)
+{
+    std::u16string line(ascii.begin(), ascii.end());
+    for (char16_t& c : line)
+        c = static_cast<unsigned char>(c);  // Latin-1, as appendResult shows it
+    return refuse(wb, line, status);
 }
 
 void Workbench::setField(Field f, std::u16string_view text)

@@ -117,6 +117,13 @@ public:
 
     // A message box through the host; without a host the text is dropped.
     void messageBox(std::u16string_view text);
+    // A message box that refuses the run's input: shown, and noted as the
+    // run's reason.
+    void refusalBox(std::u16string_view text)
+    {
+        noteRefusal(text);
+        messageBox(text);
+    }
     // An address map through the host (the text in Result stays as it is).
     void showAddressMap(const AddressMap& map)
     {
@@ -135,6 +142,13 @@ public:
     // errors, "the image is not used") only follow from it. The first note
     // of a run is kept; runItem forgets it before each run.
     void noteRefusal(std::u16string_view line);
+    // A refusal line of the item's own: appended to Result and noted.
+    void appendRefusal(std::u16string_view line)
+    {
+        noteRefusal(line.substr(0, line.find(u'\0')));
+        appendResult(line);
+    }
+    void appendRefusal(std::string_view ascii);
     const std::u16string& refusal() const { return refusal_; }
     void forgetRefusal() { refusal_.clear(); }
 
@@ -178,11 +192,50 @@ private:
 };
 
 // What an item reports back besides its text: whether it did its work, or
-// refused its input / found a check failing (the text says which). Front
-// ends may ignore it; korvex-cli turns it into its exit status. Items that
-// compare, as cmp and diff do, tell a negative answer (Failed) from an input
-// they could not judge (Trouble: unreadable or faulty), so a script can too.
-enum class Outcome { Ok, Failed, Trouble };
+// refused its input / found a check failing, and then why, in one line
+// without its line end (the first reason the run found: "InputB 密钥 key:
+// 16, 24 or 32 bytes, got 15"). Front ends may ignore it; korvex-cli turns
+// it into its exit status and its line on stderr, the window into its
+// status. Items that compare, as cmp and diff do, tell a negative answer
+// (Failed) from an input they could not judge (Trouble: unreadable or
+// faulty), so a script can too.
+//
+// Outcome::Ok, Outcome::Failed and Outcome::Trouble are outcomes without a
+// reason; refused() and trouble() give one.
+class Outcome {
+public:
+    // Unscoped, so that Outcome::Ok names a status (GCC 12 cannot take a
+    // `using enum` here in every template).
+    enum Status { Ok, Failed, Trouble };
+
+    Outcome(Status status = Status::Ok) : status_(status) {}  // NOLINT(google-explicit-constructor)
+    static Outcome refused(std::u16string reason, Status status = Failed) { return {status, std::move(reason)}; }
+
+    Status status() const { return status_; }
+    bool ok() const { return status_ == Status::Ok; }
+    const std::u16string& reason() const { return reason_; }
+    // The same status with `reason`, where it has none yet.
+    Outcome& orBecause(std::u16string_view reason)
+    {
+        if (status_ != Status::Ok && reason_.empty())
+            reason_ = reason;
+        return *this;
+    }
+
+    friend bool operator==(const Outcome& a, Status s) { return a.status_ == s; }
+    friend bool operator==(const Outcome& a, const Outcome& b) { return a.status_ == b.status_; }
+
+private:
+    Outcome(Status status, std::u16string reason) : status_(status), reason_(std::move(reason)) {}
+    Status status_;
+    std::u16string reason_;
+};
+
+// The refusal an item's own line gives: `line` (with its line end, if any)
+// appended to Result, the outcome Failed (or `status`) with that line as its
+// reason.
+Outcome refuse(Workbench& wb, std::u16string_view line, Outcome::Status status = Outcome::Failed);
+Outcome refuse(Workbench& wb, std::string_view ascii, Outcome::Status status = Outcome::Failed);
 
 // The type of every item operation.
 using ItemFunction = Outcome (*)(Workbench&);

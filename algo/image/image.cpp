@@ -413,55 +413,6 @@ std::vector<std::string_view> settingWords(std::string_view text)
     return words;
 }
 
-std::optional<std::uint64_t> parseUnsigned(std::string_view text)
-{
-    text = trimmedAscii(text);
-    unsigned base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        if (v > (UINT64_MAX - d) / base)
-            return std::nullopt;
-        v = v * base + d;
-    }
-    return v;
-}
-
-std::optional<std::int64_t> parseSigned(std::string_view text)
-{
-    text = trimmedAscii(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const auto v = parseUnsigned(text);
-    if (!v)
-        return std::nullopt;
-    if (negative) {
-        if (*v > std::uint64_t{1} << 63)
-            return std::nullopt;
-        return static_cast<std::int64_t>(0 - *v);
-    }
-    if (*v > static_cast<std::uint64_t>(INT64_MAX))
-        return std::nullopt;
-    return static_cast<std::int64_t>(*v);
-}
-
 std::optional<Range> parseRange(std::string_view text)
 {
     text = trimmedAscii(text);

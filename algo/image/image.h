@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/number.h"
+
 namespace korvex::image {
 
 // More data than this is refused whole, never cut.
@@ -161,9 +163,9 @@ std::optional<Range> parseRange(std::string_view text);
 // the runs between blanks (space, tab) and commas, in order.
 std::vector<std::string_view> settingWords(std::string_view text);
 
-// "0x1F", "31", "-0x100", "+16".
-std::optional<std::int64_t> parseSigned(std::string_view text);
-std::optional<std::uint64_t> parseUnsigned(std::string_view text);
+// "0x1F", "31", "-0x100", "+16": the fields' one number rule.
+using korvex::parseSigned;
+using korvex::parseUnsigned;
 
 // --- implementation of the template --------------------------------------------
 

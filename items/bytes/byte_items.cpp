@@ -122,15 +122,13 @@ Outcome calcHexEscape(Workbench& wb)
     const std::vector<std::uint8_t> find2 = parseHex(wb, Field::InputD, kEscapePatternCapacity);
     const std::vector<std::uint8_t> replace2 = parseHex(wb, Field::InputE, kEscapePatternCapacity);
     if (find1.empty() && find2.empty()) {
-        wb.appendResult(u"no content need replace\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"no content need replace\r\n");
     }
     // The output buffer holds 10000 bytes. Replacements that would grow the
     // data beyond it are refused as a whole rather than cut short.
     const auto out = bytes::replacePatterns(data, find1, replace1, find2, replace2, kEscapeOutputCapacity);
     if (!out) {
-        wb.appendResult(u"replace result over 10000 bytes, not replaced\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"replace result over 10000 bytes, not replaced\r\n");
     }
     replaceResult(wb, hexRun(*out) + u"\r\n");
     return Outcome::Ok;
@@ -178,8 +176,7 @@ Outcome calcAsciiToHex(Workbench& wb)
     std::int32_t n = 0;
     UnicodeToAscii(buffer.data(), kSmallFieldCapacity, wb.field(Field::InputA), n);
     if (n == 0) {
-        wb.appendResult(u"return len 0\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"return len 0\r\n");
     }
     replaceResult(wb, hexRun(buffer.data(), static_cast<std::size_t>(n), "%02x ") + u"\r\n");
     return Outcome::Ok;

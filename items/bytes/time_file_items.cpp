@@ -29,23 +29,20 @@ Outcome calcUtcTime(Workbench& wb)
 {
     const std::u16string text = trim(wb.field(Field::InputA));
     if (text.size() < kMinTimeLength || text.size() > kMaxTimeLength) {
-        wb.appendResult(u"err len,14~19\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"err len,14~19\r\n");
     }
     std::array<std::uint8_t, kTimeTextCapacity> ansi{};
     std::int32_t n = 0;
     UnicodeToAscii(ansi.data(), kTimeTextCapacity, text, n);
     if (n < static_cast<std::int32_t>(kMinTimeLength) || n > static_cast<std::int32_t>(kMaxTimeLength)) {
-        wb.appendResult(u"err return len,14~19\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"err return len,14~19\r\n");
     }
     // All six fields must be read: a field the scan did not reach has no
     // value to compute with.
     std::array<std::int32_t, 6> f{};
     const std::string_view bytes(reinterpret_cast<const char*>(ansi.data()), static_cast<std::size_t>(n));
     if (scanDateTimeFields(bytes, f) < 6) {
-        wb.appendResult(u"err time format,YYYY-MM-DD-HH-MM-SS\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"err time format,YYYY-MM-DD-HH-MM-SS\r\n");
     }
     auto low16 = [](std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xffffu); };
     const std::uint32_t t =
@@ -74,8 +71,7 @@ Outcome saveBinFile(Workbench& wb, const std::vector<std::uint8_t>& data, const 
     if (directory.path.empty()) {
         // Neither the executable's folder nor a home is known: a bare name
         // would land wherever the process happens to stand.
-        wb.appendResult(std::u16string(kCreateFailed) + u"Bin.bin: no folder to write it in (HOME is not set)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, std::u16string(kCreateFailed) + u"Bin.bin: no folder to write it in (HOME is not set)\r\n");
     }
     // Directory, the platform's separator, the file name.
     std::filesystem::path path = directory.path;

@@ -13,6 +13,8 @@
 #include "algo/cipher/sm4.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "workbench/field_readers.h"
+#include "workbench/fields.h"
 #include "workbench/hex_readers.h"
 
 namespace korvex {
@@ -20,36 +22,32 @@ namespace {
 
 enum class Cipher { Aes, Sm4 };
 
-// The parsed fields; key material and data leave with the run.
-struct Fields {
-    platform::SecretBytes data = platform::SecretBytes(kFieldCapacity);  // a plaintext
-    platform::SecretBytes key = platform::SecretBytes(kFieldCapacity);
-    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> aad = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> tag = std::vector<std::uint8_t>(kFieldCapacity);
-    std::int32_t dataBytes = 0, keyBytes = 0, ivBytes = 0, aadBytes = 0, tagBytes = 0;
-    AesKey aes;
+const FieldDecl& keyDecl(Cipher c)
+{
+    return c == Cipher::Sm4 ? fields::kKey16 : fields::kAesKey;
+}
+
+// The request of a run; key material and data leave with it.
+struct Request {
+    platform::SecretBytes data;  // a plaintext
+    platform::SecretBytes key;
+    std::vector<std::uint8_t> iv, aad, tag;
+    bool encrypt = true;
+    bool listSteps = false;
+    std::size_t tagBytes = 16;
+    AesKey aes;  // both wipe themselves
     Sm4Key sm4;
 };
 
-// Reads the key of InputB and sets up the cipher; false after a refusal line.
-std::optional<BlockCipher> readKey(Workbench& wb, Cipher cipher, Fields& f)
+// The key of InputB set up for the cipher (its length is the field's rule).
+BlockCipher setKey(Cipher cipher, Request& q)
 {
-    if (!hexStringToBytes(wb, Field::InputB, f.key.data(), kFieldCapacity, f.keyBytes))
-        return std::nullopt;
     if (cipher == Cipher::Sm4) {
-        if (f.keyBytes != kSm4KeyBytes) {
-            wb.appendResult(u"InputB key len err: SM4 needs 16 bytes\r\n");
-            return std::nullopt;
-        }
-        sm4SetKey(f.sm4, f.key.data());
-        return blockCipherOf(f.sm4);
+        sm4SetKey(q.sm4, q.key.data());
+        return blockCipherOf(q.sm4);
     }
-    if (!aesSetKey(f.aes, f.key.data(), static_cast<std::size_t>(f.keyBytes))) {
-        wb.appendResult(u"InputB key len err: AES needs 16, 24 or 32 bytes\r\n");
-        return std::nullopt;
-    }
-    return blockCipherOf(f.aes);
+    aesSetKey(q.aes, q.key.data(), q.key.size());
+    return blockCipherOf(q.aes);
 }
 
 std::u16string blockLine(const char* name, const std::uint8_t* b)
@@ -79,34 +77,35 @@ std::u16string prefix(Cipher c)
     return c == Cipher::Aes ? u"aes" : u"sm4";
 }
 
-std::u16string keySizeText(Cipher c, const Fields& f)
+std::u16string keySizeText(Cipher c, const Request& q)
 {
-    return c == Cipher::Aes ? formatAscii("aes-%d", 8 * f.keyBytes) : u"sm4";
+    return c == Cipher::Aes ? formatAscii("aes-%d", static_cast<int>(8 * q.key.size())) : u"sm4";
 }
 
 // ---- CMAC -----------------------------------------------------------------
 
 Outcome runCmac(Workbench& wb, Cipher c)
 {
-    Fields f;
-    if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
-        return Outcome::Failed;
-    const std::optional<BlockCipher> cipher = readKey(wb, c, f);
-    if (!cipher)
-        return Outcome::Failed;
-    const bool listSteps = wb.field(Field::InputE) == u"1";
+    FieldReader r(wb);
+    Request q;
+    std::optional<std::size_t> steps;
+    if (!r.secretHex(Field::InputA, fields::kHexMessage, q.data) || !r.secretHex(Field::InputB, keyDecl(c), q.key) ||
+        !(steps = r.choice(Field::InputE, fields::kTraceSwitch)))
+        return r.refusal();
+    const BlockCipher cipher = setKey(c, q);
+    const bool listSteps = *steps == 1;
 
     std::uint8_t mac[16];
     CmacTrace trace;
-    cmac(*cipher, f.data.data(), static_cast<std::size_t>(f.dataBytes), mac, listSteps ? &trace : nullptr);
+    cmac(cipher, q.data.data(), q.data.size(), mac, listSteps ? &trace : nullptr);
     wb.clearResult();
-    wb.appendResult(resultSection(keySizeText(c, f) + u" cmac:\r\n", mac, sizeof mac));
+    wb.appendResult(resultSection(keySizeText(c, q) + u" cmac:\r\n", mac, sizeof mac));
     if (listSteps) {
         std::u16string text = prefix(c) + u" cmac steps (NIST SP 800-38B):\r\n";
         text += blockLine("L", trace.l);
         text += blockLine("K1", trace.k1);
         text += blockLine("K2", trace.k2);
-        text += blockLine(f.dataBytes != 0 && f.dataBytes % 16 == 0 ? "Mn^K1" : "Mn*^K2", trace.last);
+        text += blockLine(!q.data.empty() && q.data.size() % 16 == 0 ? "Mn^K1" : "Mn*^K2", trace.last);
         wb.appendResult(text);
         platform::secureWipe(&trace, sizeof trace);
     }
@@ -116,30 +115,6 @@ Outcome runCmac(Workbench& wb, Cipher c)
 // ---- GCM and CCM ------------------------------------------------------------
 
 enum class Aead { Gcm, Ccm };
-
-// Decimal digits only, 1 to 2 of them; nullopt otherwise.
-std::optional<std::size_t> readSmallNumber(const std::u16string& text)
-{
-    if (text.empty() || text.size() > 2)
-        return std::nullopt;
-    std::size_t v = 0;
-    for (const char16_t ch : text) {
-        if (ch < u'0' || ch > u'9')
-            return std::nullopt;
-        v = 10 * v + static_cast<std::size_t>(ch - u'0');
-    }
-    return v;
-}
-
-bool tagLengthValid(Aead mode, std::size_t t)
-{
-    return mode == Aead::Gcm ? t >= kGcmMinTagBytes && t <= kGcmMaxTagBytes : ccmTagBytesValid(t);
-}
-
-const char16_t* tagLengthRule(Aead mode)
-{
-    return mode == Aead::Gcm ? u"4 to 16" : u"4, 6, 8, 10, 12, 14 or 16";
-}
 
 std::u16string gcmListing(Cipher c, const GcmTrace& t)
 {
@@ -180,91 +155,68 @@ void wipeTraces(GcmTrace& g, CcmTrace& c)
 
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
 {
-    Fields f;
-    if (!hexStringToBytes(wb, Field::InputA, f.data.data(), kFieldCapacity, f.dataBytes))
-        return Outcome::Failed;
-    const std::optional<BlockCipher> cipher = readKey(wb, c, f);
-    if (!cipher)
-        return Outcome::Failed;
-
-    const std::u16string& direction = wb.field(Field::InputC);
-    if (direction != u"1" && direction != u"2") {
-        wb.appendResult(u"InputC type err: 1 encrypt, 2 decrypt\r\n");
-        return Outcome::Failed;
-    }
-    const bool encrypt = direction == u"1";
-
-    if (!hexStringToBytes(wb, Field::InputD, f.iv.data(), kFieldCapacity, f.ivBytes))
-        return Outcome::Failed;
-    if (mode == Aead::Gcm && f.ivBytes == 0) {
-        wb.appendResult(u"InputD IV len err: at least 1 byte, 12 the usual\r\n");
-        return Outcome::Failed;
-    }
-    if (mode == Aead::Ccm && (f.ivBytes < static_cast<std::int32_t>(kCcmMinNonceBytes) ||
-                              f.ivBytes > static_cast<std::int32_t>(kCcmMaxNonceBytes))) {
-        wb.appendResult(u"InputD nonce len err: 7 to 13 bytes\r\n");
-        return Outcome::Failed;
-    }
-    if (!hexStringToBytes(wb, Field::InputF, f.aad.data(), kFieldCapacity, f.aadBytes))
-        return Outcome::Failed;
-
-    std::size_t tagBytes = 16;
-    if (encrypt) {
-        if (!wb.field(Field::InputG).empty()) {
-            const std::optional<std::size_t> t = readSmallNumber(wb.field(Field::InputG));
-            if (!t || !tagLengthValid(mode, *t)) {
-                wb.appendResult(u"InputG tag len err: " + std::u16string(tagLengthRule(mode)) + u" bytes\r\n");
-                return Outcome::Failed;
-            }
-            tagBytes = *t;
-        }
+    FieldReader r(wb);
+    Request q;
+    const bool gcm = mode == Aead::Gcm;
+    std::optional<std::size_t> direction, trace;
+    std::optional<std::uint64_t> tagLength;
+    if (!r.secretHex(Field::InputA, fields::kAeadData, q.data) || !r.secretHex(Field::InputB, keyDecl(c), q.key) ||
+        !(direction = r.choice(Field::InputC, fields::kEncryptOrDecrypt)) ||
+        !r.hex(Field::InputD, gcm ? fields::kGcmIv : fields::kCcmNonce, q.iv) ||
+        !(trace = r.choice(Field::InputE, fields::kTraceSwitch)) || !r.hex(Field::InputF, fields::kAad, q.aad))
+        return r.refusal();
+    q.encrypt = *direction == 0;
+    q.listSteps = *trace == 1;
+    const FieldDecl& tagDecl = gcm ? fields::kGcmTag : fields::kCcmTag;
+    if (q.encrypt) {
+        if (!(tagLength = r.number(Field::InputG, gcm ? fields::kGcmTagLength : fields::kCcmTagLength)))
+            return r.refusal();
+        q.tagBytes = static_cast<std::size_t>(*tagLength);
+        q.tag.assign(q.tagBytes, 0);
     } else {
-        if (!hexStringToBytes(wb, Field::InputH, f.tag.data(), kFieldCapacity, f.tagBytes))
-            return Outcome::Failed;
-        if (!tagLengthValid(mode, static_cast<std::size_t>(f.tagBytes))) {
-            wb.appendResult(u"InputH tag len err: " + std::u16string(tagLengthRule(mode)) + u" bytes\r\n");
-            return Outcome::Failed;
-        }
-        tagBytes = static_cast<std::size_t>(f.tagBytes);
+        if (!r.hex(Field::InputH, tagDecl, q.tag))
+            return r.refusal();
+        if (q.tag.empty())
+            return r.refuse(Field::InputH, tagDecl, limitsText(tagDecl.limits, "byte"), u"nothing");
+        q.tagBytes = q.tag.size();
     }
     // CCM writes the payload length into the 15 - n bytes the nonce leaves.
-    const std::size_t q = 15 - static_cast<std::size_t>(f.ivBytes);
-    if (mode == Aead::Ccm && q < 3 && static_cast<std::size_t>(f.dataBytes) >> (8 * q) != 0) {
-        wb.appendResult(u"InputA len err: a 13-byte nonce leaves room for 65535 bytes\r\n");
-        return Outcome::Failed;
-    }
-    const bool listSteps = wb.field(Field::InputE) == u"1";
-
-    std::uint8_t* data = f.data.data();
-    const auto n = static_cast<std::size_t>(f.dataBytes);
-    const std::uint8_t *iv = f.iv.data(), *aad = f.aad.data();
-    const auto ivBytes = static_cast<std::size_t>(f.ivBytes), aadBytes = static_cast<std::size_t>(f.aadBytes);
+    const std::size_t room = 15 - q.iv.size();
+    if (!gcm && room < 3 && q.data.size() >> (8 * room) != 0)
+        return r.refuse(Field::InputA, fields::kAeadData, u"at most 65535 bytes with a 13-byte nonce",
+                        formatAscii("%zu", q.data.size()));
+    const BlockCipher cipher = setKey(c, q);
+    const bool encrypt = q.encrypt, listSteps = q.listSteps;
+    const std::size_t tagBytes = q.tagBytes;
+    std::uint8_t* data = q.data.data();
+    const std::size_t n = q.data.size();
+    const std::uint8_t *iv = q.iv.data(), *aad = q.aad.data();
+    const std::size_t ivBytes = q.iv.size(), aadBytes = q.aad.size();
     GcmTrace gcmTrace;
     CcmTrace ccmTrace;
     bool ok = false;
     if (mode == Aead::Gcm) {
-        ok = encrypt ? gcmEncrypt(*cipher, iv, ivBytes, aad, aadBytes, data, n, f.tag.data(), tagBytes,
+        ok = encrypt ? gcmEncrypt(cipher, iv, ivBytes, aad, aadBytes, data, n, q.tag.data(), tagBytes,
                                   listSteps ? &gcmTrace : nullptr)
-                     : gcmDecrypt(*cipher, iv, ivBytes, aad, aadBytes, data, n, f.tag.data(), tagBytes,
+                     : gcmDecrypt(cipher, iv, ivBytes, aad, aadBytes, data, n, q.tag.data(), tagBytes,
                                   listSteps ? &gcmTrace : nullptr);
     } else {
-        ok = (encrypt ? ccmEncrypt(*cipher, iv, ivBytes, aad, aadBytes, data, n, f.tag.data(), tagBytes,
+        ok = (encrypt ? ccmEncrypt(cipher, iv, ivBytes, aad, aadBytes, data, n, q.tag.data(), tagBytes,
                                    listSteps ? &ccmTrace : nullptr)
-                      : ccmDecrypt(*cipher, iv, ivBytes, aad, aadBytes, data, n, f.tag.data(), tagBytes,
+                      : ccmDecrypt(cipher, iv, ivBytes, aad, aadBytes, data, n, q.tag.data(), tagBytes,
                                    listSteps ? &ccmTrace : nullptr)) == CcmStatus::Ok;
     }
     if (!ok) {
         wipeTraces(gcmTrace, ccmTrace);
         // Only a tag mismatch is left: every length was checked above.
-        wb.appendResult(u"tag err: authentication failed, nothing decrypted\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"tag err: authentication failed, nothing decrypted\r\n");
     }
 
-    const std::u16string name = keySizeText(c, f) + (mode == Aead::Gcm ? u" gcm" : u" ccm");
+    const std::u16string name = keySizeText(c, q) + (mode == Aead::Gcm ? u" gcm" : u" ccm");
     wb.clearResult();
     if (encrypt) {
         wb.appendResult(resultSection(name + u" encrypt:\r\n", data, n));
-        wb.appendResult(resultSection(u"tag:\r\n", f.tag.data(), tagBytes));
+        wb.appendResult(resultSection(u"tag:\r\n", q.tag.data(), tagBytes));
     } else {
         wb.appendResult(resultSection(name + u" decrypt:\r\n", data, n));
         wb.appendResult(u"tag ok\r\n");

@@ -62,26 +62,22 @@ Outcome runAes(Workbench& wb, const AesItem& item)
     std::int32_t k = 0;
     hexStringToBytes(wb, Field::InputB, buf.keyBytes.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
-        wb.appendResult(u"aes_calc key len err \r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"aes_calc key len err \r\n");
     }
 
     std::int32_t v = 0;
     hexStringToBytes(wb, Field::InputD, buf.iv.data(), kFieldCapacity, v);
     if (item.ivCheckedForEveryMode && v != kAesBlockBytes) {
-        wb.appendResult(u"return IV len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"return IV len err\r\n");
     }
 
     const std::optional<int> blockMode = readBlockMode(wb);
     if (!blockMode) {
-        wb.appendResult(u"aes type err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"aes type err\r\n");
     }
     const int mode = *blockMode;
     if (mode != 0 && !item.ivCheckedForEveryMode && v != kAesBlockBytes) {
-        wb.appendResult(u"return IV len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"return IV len err\r\n");
     }
 
     (void)aesSetKey(buf.key, buf.keyBytes.data(), static_cast<std::size_t>(k));  // k is the item's key length

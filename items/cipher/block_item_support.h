@@ -25,7 +25,7 @@ inline bool readBlockData(Workbench& wb, std::uint8_t* data, std::uint8_t* copy,
     n = 0;
     hexStringToBytes(wb, Field::InputA, data, capacity, n);
     if (n == 0 || n % kBlockItemBlockBytes != 0) {
-        wb.appendResult(u"return len err\r\n");
+        wb.appendRefusal(u"return len err\r\n");
         return false;
     }
     std::memcpy(copy, data, static_cast<std::size_t>(n));

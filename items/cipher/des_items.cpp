@@ -41,20 +41,17 @@ Outcome runDes(Workbench& wb, const DesItem& item)
     std::int32_t n = 0;
     hexStringToBytes(wb, Field::InputA, buf.data.data(), kFieldCapacity, n);
     if (n == 0 || n % item.dataUnit != 0) {
-        wb.appendResult(u"InputA len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputA len err\r\n");
     }
     std::int32_t k = 0;
     hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
     if (k != item.keyBytes) {
-        wb.appendResult(u"InputB key len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputB key len err\r\n");
     }
     std::int32_t c = 0;
     hexStringToBytes(wb, Field::InputC, buf.macInit.data(), kFieldCapacity, c);
     if (c % 8 != 0) {
-        wb.appendResult(u"InputC len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputC len err\r\n");
     }
 
     const auto length = static_cast<std::size_t>(n);

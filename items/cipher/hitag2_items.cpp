@@ -31,19 +31,19 @@ bool readInputs(Workbench& wb, Hitag2Inputs& in)
     hexStringToBytes(wb, Field::InputB, in.id, kHitag2Capacity, nB);
     hexStringToBytes(wb, Field::InputC, in.key, kHitag2Capacity, nC);
     if (nA == 0 || nB == 0 || nC == 0) {
-        wb.appendResult("return len 0\r\n");
+        wb.appendRefusal("return len 0\r\n");
         return false;
     }
     if (nA < 4) {
-        wb.appendResult("InputA len err, 4 bytes needed\r\n");
+        wb.appendRefusal("InputA len err, 4 bytes needed\r\n");
         return false;
     }
     if (nB < 4) {
-        wb.appendResult("InputB len err, 4 bytes needed\r\n");
+        wb.appendRefusal("InputB len err, 4 bytes needed\r\n");
         return false;
     }
     if (nC < 6) {
-        wb.appendResult("InputC len err, 6 bytes needed\r\n");
+        wb.appendRefusal("InputC len err, 6 bytes needed\r\n");
         return false;
     }
     return true;

@@ -21,13 +21,11 @@ Outcome calcIdea(Workbench& wb)
 
     hexStringToBytes(wb, Field::InputA, data.data(), kFieldCapacity, n);
     if (n == 0 || n % kIdeaBlockBytes != 0) {
-        wb.appendResult("InputA len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "InputA len err\r\n");
     }
     hexStringToBytes(wb, Field::InputB, key.data(), kFieldCapacity, k);
     if (k != kIdeaKeyBytes) {
-        wb.appendResult("InputB key len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "InputB key len err\r\n");
     }
 
     const std::int32_t blocks = n / kIdeaBlockBytes;

@@ -63,14 +63,12 @@ Outcome runSm4(Workbench& wb)
     std::int32_t k = 0;
     hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
     if (k != kSm4KeyBytes) {
-        wb.appendResult(u"sm4_calc key len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"sm4_calc key len err\r\n");
     }
 
     const std::optional<int> blockMode = readBlockMode(wb);
     if (!blockMode) {
-        wb.appendResult(u"sm4 type err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"sm4 type err\r\n");
     }
     const int mode = *blockMode;
 
@@ -79,8 +77,7 @@ Outcome runSm4(Workbench& wb)
         std::int32_t v = 0;
         hexStringToBytes(wb, Field::InputD, buf.iv.data(), kFieldCapacity, v);
         if (v != kSm4BlockBytes) {
-            wb.appendResult(u"return IV len err\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"return IV len err\r\n");
         }
     }
     const bool listRounds = wb.field(Field::InputE) == u"1";

@@ -38,13 +38,11 @@ Outcome runTeaItem(Workbench& wb, const TeaItem& item)
 
     hexStringToBytes(wb, Field::InputA, data.data(), kFieldCapacity, n);
     if (n == 0 || n % 4 != 0) {
-        wb.appendResult("InputA len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "InputA len err\r\n");
     }
     hexStringToBytes(wb, Field::InputB, key.data(), kFieldCapacity, k);
     if (k != kTeaKeyBytes) {
-        wb.appendResult("InputB key len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "InputB key len err\r\n");
     }
 
     if (item.encrypt) {

@@ -39,8 +39,7 @@ Outcome calcBase64Cipher(Workbench& wb)
     std::vector<std::uint8_t> text(static_cast<std::size_t>(kBase64CipherCapacity));
     std::int32_t length = kBase64CipherCapacity;
     if (base64Encode(data.data(), static_cast<std::int32_t>(data.size()), text.data(), length) != 0) {
-        wb.appendResult(u"base64Encode error!");
-        return Outcome::Failed;
+        return refuse(wb, u"base64Encode error!");
     }
     return appendBothViews(wb, text.data(), static_cast<std::size_t>(length));
 }
@@ -52,34 +51,29 @@ Outcome calcBase64Decipher(Workbench& wb)
     for (char16_t c : text)
         allLetters = allLetters && isBase64Letter(c);
     if (!allLetters) {
-        wb.appendResult(u"not all base64 letter");
-        return Outcome::Failed;
+        return refuse(wb, u"not all base64 letter");
     }
     const std::size_t L = text.size();
     if (L % 4 != 0) {
-        wb.appendResult(u"mod 4 not zero");
-        return Outcome::Failed;
+        return refuse(wb, u"mod 4 not zero");
     }
     // The decoded bytes live in a fixed buffer; a longer text is refused
     // before anything is converted or decoded.
     if (L > static_cast<std::size_t>(kBase64DecipherMaxText)) {
-        wb.appendResult(u"base64 text too long!");
-        return Outcome::Failed;
+        return refuse(wb, u"base64 text too long!");
     }
 
     std::vector<std::uint8_t> ansi(L + 1);
     std::int32_t n = 0;
     UnicodeToAscii(ansi.data(), static_cast<std::int32_t>(ansi.size()), text, n);
     if (n == 0) {
-        wb.appendResult(u"UnicodeToAscii error!");
-        return Outcome::Failed;
+        return refuse(wb, u"UnicodeToAscii error!");
     }
 
     std::vector<std::uint8_t> decoded(static_cast<std::size_t>(kBase64DecipherCapacity));
     std::int32_t k = 0;
     if (base64Decode(ansi.data(), n, decoded.data(), k)) {
-        wb.appendResult(u"base64Decode error!");
-        return Outcome::Failed;
+        return refuse(wb, u"base64Decode error!");
     }
     return appendBothViews(wb, decoded.data(), static_cast<std::size_t>(k));
 }

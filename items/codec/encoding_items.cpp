@@ -29,7 +29,7 @@ bool scanPrefixedHex(Workbench& wb, const std::u16string& text, const std::vecto
         appendHexFault(wb, u"InputA", wb.field(Field::InputA), at, scan.fault);
     }
     if (!scan.ok() || scan.digits == 0 || scan.digits % multiple != 0) {
-        wb.appendResult(lengthLine);
+        wb.appendRefusal(lengthLine);
         return false;
     }
     return true;
@@ -140,7 +140,7 @@ Outcome appendScriptMapping(Workbench& wb, ScriptMapping mapping)
     // The mapped text must fit the n code units the item allows for it.
     const std::optional<std::u16string> mapped = mapping(text);
     if (!mapped || mapped->size() > text.size()) {
-        wb.messageBox(u"LCMapStringW err");
+        wb.refusalBox(u"LCMapStringW err");
         return Outcome::Failed;
     }
     wb.appendResult(std::u16string_view(*mapped + u"\r\n"));
@@ -151,8 +151,7 @@ Outcome calcUnicodeToHex(Workbench& wb)
 {
     const std::u16string text = wb.field(Field::InputA);
     if (text.empty()) {
-        wb.appendResult(u"InputA len zero\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputA len zero\r\n");
     }
     wb.clearResult();
     std::u16string section(u"unicode to hex result:\r\n");

@@ -216,28 +216,28 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
         if (trim(line).empty())
             continue;
         if (in.samples.size() == kMaxSamples) {
-            wb.appendResult(u"样本太多：最多" + dec(kMaxSamples) + u"行\r\n");
+            wb.appendRefusal(u"样本太多：最多" + dec(kMaxSamples) + u"行\r\n");
             return false;
         }
         crc::Sample s;
         std::u16string error;
         if (!readSampleLine(line, s, error)) {
-            wb.appendResult(u"InputA第" + dec(lineNo) + u"行：" + error + u"\r\n");
+            wb.appendRefusal(u"InputA第" + dec(lineNo) + u"行：" + error + u"\r\n");
             return false;
         }
         total += s.message.size();
         if (total > static_cast<std::size_t>(kSmallFieldCapacity)) {
-            wb.appendResult(u"maxLen not enough\r\n");
+            wb.appendRefusal(u"maxLen not enough\r\n");
             return false;
         }
         if (!in.samples.empty() && s.crc.size() != in.samples.front().crc.size()) {
-            wb.appendResult(u"InputA第" + dec(lineNo) + u"行：CRC字节数与第一个样本不同\r\n");
+            wb.appendRefusal(u"InputA第" + dec(lineNo) + u"行：CRC字节数与第一个样本不同\r\n");
             return false;
         }
         in.samples.push_back(std::move(s));
     }
     if (in.samples.empty()) {
-        wb.appendResult(u"return len 0\r\n");
+        wb.appendRefusal(u"return len 0\r\n");
         return false;
     }
 
@@ -253,12 +253,12 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
             w = w * 10 + (ch - '0');
         }
         if (w < crc::kMinWidth || w > crc::kMaxWidth) {
-            wb.appendResult(u"InputB宽度应为1~64\r\n");
+            wb.appendRefusal(u"InputB宽度应为1~64\r\n");
             return false;
         }
         if ((in.samples.front().crc.size() - 1) * 8 >= static_cast<std::size_t>(w)) {
-            wb.appendResult(u"CRC有" + dec(in.samples.front().crc.size()) + u"字节，宽度" + dec(w) + u"的CRC只有" +
-                            dec((w + 7) / 8) + u"字节\r\n");
+            wb.appendRefusal(u"CRC有" + dec(in.samples.front().crc.size()) + u"字节，宽度" + dec(w) + u"的CRC只有" +
+                             dec((w + 7) / 8) + u"字节\r\n");
             return false;
         }
         c.width = w;
@@ -272,7 +272,7 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
                    {Field::InputE, &c.xorout, u"InputE结果异或值"}};
     for (const auto& n : numbers) {
         if (!readHexNumber(wb.field(n.field), *n.value)) {
-            wb.appendResult(std::u16string(n.what) + u"应为hex，最多16位\r\n");
+            wb.appendRefusal(std::u16string(n.what) + u"应为hex，最多16位\r\n");
             return false;
         }
     }
@@ -290,7 +290,7 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
     else if (refl == "none")
         c.reflection = crc::Reflection::None;
     else {
-        wb.appendResult(u"InputF反射应为in、out、both或none，空则都试\r\n");
+        wb.appendRefusal(u"InputF反射应为in、out、both或none，空则都试\r\n");
         return false;
     }
     std::string order = asciiOf(trim(wb.field(Field::InputG)));
@@ -301,7 +301,7 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
     else if (order == "little")
         c.byteOrder = crc::ByteOrder::LeastFirst;
     else if (!order.empty()) {
-        wb.appendResult(u"InputG字节序应为big或little，空则都试\r\n");
+        wb.appendRefusal(u"InputG字节序应为big或little，空则都试\r\n");
         return false;
     }
     if (c.byteOrder && in.samples.front().crc.size() == 1)
@@ -383,8 +383,7 @@ Outcome calcCrcModels(Workbench& wb)
         return Outcome::Failed;
     std::optional<std::uint64_t> expected;
     if (!readHexNumber(wb.field(Field::InputC), expected)) {
-        wb.appendResult(u"InputC期望的CRC应为hex，最多16位\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputC期望的CRC应为hex，最多16位\r\n");
     }
     const std::u16string name = trim(wb.field(Field::InputB));
     if (name.empty()) {
@@ -393,8 +392,7 @@ Outcome calcCrcModels(Workbench& wb)
     }
     const crc::CatalogueModel* m = crc::findCatalogueModel(std::string_view(asciiOf(name)));
     if (!m) {
-        wb.appendResult(u"没有这个CRC模型：" + name + u"（InputB清空则列出全部模型）\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"没有这个CRC模型：" + name + u"（InputB清空则列出全部模型）\r\n");
     }
     const bool withCode = trim(wb.field(Field::InputD)) == u"1";
     wb.appendResult(oneModel(*m, data, expected, withCode));

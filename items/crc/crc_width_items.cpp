@@ -22,11 +22,11 @@ bool readParameter(Workbench& wb, Field field, std::size_t maxChars, std::u16str
 {
     const std::u16string text = removeAll(wb.field(field), {u"0x", u"0X", u" "});
     if (text.empty()) {
-        wb.appendResult(u"return len 0\r\n");
+        wb.appendRefusal(u"return len 0\r\n");
         return false;
     }
     if (text.size() > maxChars) {
-        wb.appendResult(tooLong);
+        wb.appendRefusal(tooLong);
         return false;
     }
     value = wideToUlong16(text);

@@ -24,7 +24,7 @@ std::int32_t parseInput(Workbench& wb, Field field, InputBuffer& buffer)
     std::int32_t n = 0;
     hexStringToBytes(wb, field, buffer.data(), kFieldCapacity, n);
     if (n == 0)
-        wb.appendResult("return len 0\r\n");
+        wb.appendRefusal("return len 0\r\n");
     return n;
 }
 
@@ -54,8 +54,7 @@ Outcome calcMd5(Workbench& wb)
     std::uint8_t digest[16];
     const int r = digestOf(MBEDTLS_MD_MD5, data.data(), n, digest);
     if (r != 0) {
-        wb.appendResult(formatAscii("mbedtls_md5_ret return %d\r\n", r));
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("mbedtls_md5_ret return %d\r\n", r));
     }
     wb.appendResult(digestSection("digest:\r\n", digest, sizeof digest));
     return Outcome::Ok;

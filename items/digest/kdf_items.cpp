@@ -39,7 +39,7 @@ bool readText(Workbench& wb, Field field, Secret& out, const char16_t* refusal)
     std::string utf8 = platform::utf16ToUtf8(wb.field(field));
     if (utf8.size() > static_cast<std::size_t>(kFieldCapacity)) {
         platform::secureWipe(utf8.data(), utf8.size());
-        wb.appendResult(refusal);
+        wb.appendRefusal(refusal);
         return false;
     }
     std::copy(utf8.begin(), utf8.end(), out.bytes.begin());
@@ -82,7 +82,7 @@ std::optional<bool> readTextChoice(Workbench& wb)
         return true;
     if (g == u"2")
         return false;
-    wb.appendResult(u"InputG format err: 1 text, 2 hex\r\n");
+    wb.appendRefusal(u"InputG format err: 1 text, 2 hex\r\n");
     return std::nullopt;
 }
 
@@ -134,9 +134,8 @@ Outcome calcHkdf(Workbench& wb)
     const std::size_t maxLength = hkdfMaxOutput(*kind);
     const std::optional<std::uint64_t> length = readCount(wb.field(Field::InputE), maxLength);
     if (!length) {
-        wb.appendResult(formatAscii("InputE len err: 1 to %u bytes for %s\r\n", static_cast<unsigned>(maxLength),
-                                    digestName(*kind)));
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("InputE len err: 1 to %u bytes for %s\r\n", static_cast<unsigned>(maxLength),
+                                      digestName(*kind)));
     }
     const bool listSteps = wb.field(Field::InputF) == u"1";
 
@@ -235,8 +234,7 @@ Outcome calcPbkdf2(Workbench& wb)
     if (end != platform::RunEnd::Done) {
         // The request was checked above: a run that did not end stopped on
         // the user's word.
-        wb.appendResult(kCancelledLine);
-        return Outcome::Failed;
+        return refuse(wb, kCancelledLine);
     }
     wb.clearResult();
     wb.appendResult(resultSection(u"pbkdf2-hmac-" + lowerName(r->kind) + u" dk:\r\n", dk.data(), dk.size()));

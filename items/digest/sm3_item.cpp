@@ -16,8 +16,7 @@ Outcome calcSm3(Workbench& wb)
     hexStringToBytes(wb, Field::InputA, message.data(), kFieldCapacity, n);
     // Whole byte pairs only: an odd byte count is refused like an empty one.
     if (n == 0 || n % 2 != 0) {
-        wb.appendResult("bMsg len err\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "bMsg len err\r\n");
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", n));
 

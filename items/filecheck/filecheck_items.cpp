@@ -11,6 +11,7 @@
 #include "platform/read_only_file.h"
 #include "text/hex_digits.h"
 #include "text/hex_text.h"
+#include "text/number.h"
 
 namespace korvex {
 namespace {
@@ -18,30 +19,6 @@ namespace {
 using filecheck::ChecksumReport;
 using filecheck::ChecksumRequest;
 using filecheck::ChecksumStatus;
-
-// "0x1F" or "31"; nullopt for anything else or a value above 2^64 - 1.
-std::optional<std::uint64_t> readNumber(std::u16string_view text)
-{
-    text = trimBlanks(text);
-    unsigned base = 10;
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (char16_t c : text) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0 || static_cast<unsigned>(digit) >= base)
-            return std::nullopt;
-        const unsigned d = static_cast<unsigned>(digit);
-        if (v > (UINT64_MAX - d) / base)
-            return std::nullopt;
-        v = v * base + d;
-    }
-    return v;
-}
 
 struct Reading {
     ChecksumRequest request;
@@ -65,13 +42,13 @@ std::optional<Reading> readFields(const Workbench& wb, Workbench* report)
         return refuse(u"InputA: not a usable file path\r\n");
     r.request.path = *named;
     if (!trimBlanks(wb.field(Field::InputB)).empty()) {
-        const auto offset = readNumber(wb.field(Field::InputB));
+        const auto offset = parseUnsigned(wb.field(Field::InputB));
         if (!offset)
             return refuse(u"InputB: offset must be hex with 0x or decimal\r\n");
         r.request.offset = *offset;
     }
     if (!trimBlanks(wb.field(Field::InputC)).empty()) {
-        const auto length = readNumber(wb.field(Field::InputC));
+        const auto length = parseUnsigned(wb.field(Field::InputC));
         if (!length)
             return refuse(u"InputC: length must be hex with 0x or decimal\r\n");
         r.request.wholeRest = false;
@@ -132,8 +109,7 @@ Outcome calcFileChecksum(Workbench& wb)
     const ChecksumReport rep = filecheck::checksumFile(
         r->request, [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); });
     if (rep.status != ChecksumStatus::Ok) {
-        wb.appendResult(fileCheckFailureLine(r->shownPath, r->request, rep));
-        return Outcome::Failed;
+        return refuse(wb, fileCheckFailureLine(r->shownPath, r->request, rep));
     }
 
     std::u16string out = u"file: " + r->shownPath + u"\r\n";

@@ -77,10 +77,12 @@ Outcome calcImageDiff(Workbench& wb)
         rep.flush();
         return Outcome::Ok;
     }
-    rep.add(formatAscii("images differ: %" PRIu64 " range%s differ, %" PRIu64 " only in A, %" PRIu64 " only in B",
-                        walk.differCount, walk.differCount == 1 ? "" : "s", walk.onlyACount, walk.onlyBCount));
+    const std::u16string verdict =
+        formatAscii("images differ: %" PRIu64 " range%s differ, %" PRIu64 " only in A, %" PRIu64 " only in B",
+                    walk.differCount, walk.differCount == 1 ? "" : "s", walk.onlyACount, walk.onlyBCount);
+    rep.add(verdict);
     rep.flush();
-    return Outcome::Failed;
+    return Outcome::refused(verdict);
 }
 
 std::uint64_t imageDiffWorkSize(const Workbench& wb)

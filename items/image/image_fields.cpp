@@ -264,7 +264,7 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
             }
         out += line(in.shown +
                     formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors, r.errors == 1 ? "" : "s"));
-        wb.appendResult(out);
+        wb.appendRefusal(out);
         return std::nullopt;
     }
     return r;

@@ -102,8 +102,7 @@ Outcome calcImageMerge(Workbench& wb)
             text += line(u"overlap: " + overlaps[k]);
         text += line(u"overlapping inputs: nothing written (InputG last lets later inputs win)");
         wb.noteRefusal(u"overlap: " + overlaps[0]);
-        wb.appendResult(text);
-        return Outcome::Failed;
+        return refuse(wb, text);
     }
     std::uint64_t total = 0;
     for (const ReadResult& r : images)

@@ -637,20 +637,17 @@ Outcome calcAsn1View(Workbench& wb)
     keys::DerInput input;
     std::string error;
     if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, platform::utf8ToUtf16(error) + u"\r\n");
     }
     if (input.encrypted) {
-        wb.appendResult(u"PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n");
     }
     Node root;
     asn1::DerError derError;
     asn1::DerCount count;
     if (!asn1::parseDer(input.der, root, derError, {}, &count)) {
-        wb.appendResult(formatAscii("DER error at offset %zu: ", derError.offset) +
-                        widenLatin1(asn1::derFaultText(derError.fault)) + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("DER error at offset %zu: ", derError.offset) +
+                              widenLatin1(asn1::derFaultText(derError.fault)) + u"\r\n");
     }
 
     std::map<const Node*, std::u16string> labels;

@@ -90,8 +90,7 @@ Outcome calcKeyConvert(Workbench& wb)
 {
     KeyType rawType = KeyType::Sm2;
     if (!curveOfText(wb.field(Field::InputB), rawType)) {
-        wb.appendResult(u"InputB must be SM2, P-256 or Ed25519\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputB must be SM2, P-256 or Ed25519\r\n");
     }
 
     Key key;
@@ -101,19 +100,16 @@ Outcome calcKeyConvert(Workbench& wb)
     platform::SecretBytes raw;
     if (keys::readRsaComponents(a, key, error)) {
         if (!error.empty()) {
-            wb.appendResult(widenLatin1(error) + u"\r\n");
-            return Outcome::Failed;
+            return refuse(wb, widenLatin1(error) + u"\r\n");
         }
         inputLine = key.hasPrivate ? u"输入: RSA components, private key" : u"输入: RSA components, public key";
     } else if (a.empty()) {
         // Only a public key, given raw in InputC.
         if (!keys::parseLooseHex(wb.field(Field::InputC), raw)) {
-            wb.appendResult(u"InputA is empty and InputC holds no public key\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"InputA is empty and InputC holds no public key\r\n");
         }
         if (!rawPublic(rawType, raw, key.pub, error)) {
-            wb.appendResult(widenLatin1(error) + u"\r\n");
-            return Outcome::Failed;
+            return refuse(wb, widenLatin1(error) + u"\r\n");
         }
         key.type = rawType;
         key.hasPublic = true;
@@ -121,12 +117,10 @@ Outcome calcKeyConvert(Workbench& wb)
     } else {
         keys::DerInput input;
         if (!keys::readDerInput(a, input, error, "InputA")) {
-            wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
-            return Outcome::Failed;
+            return refuse(wb, platform::utf8ToUtf16(error) + u"\r\n");
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
-            wb.appendResult(u"encrypted private key refused: only unencrypted keys are read\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"encrypted private key refused: only unencrypted keys are read\r\n");
         }
         keys::KeyForm form = keys::KeyForm::Pkcs8;
         bool ok = false;
@@ -134,8 +128,7 @@ Outcome calcKeyConvert(Workbench& wb)
             input.source == keys::DerInput::Source::Pem || input.source == keys::DerInput::Source::FilePem;
         if (isPem) {
             if (!keys::formOfPemLabel(input.label, form)) {
-                wb.appendResult(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
-                return Outcome::Failed;
+                return refuse(wb, widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
             }
             ok = keys::readDerKeyAs(form, input.der, key, error);
         } else if (input.source == keys::DerInput::Source::Hex &&
@@ -153,17 +146,15 @@ Outcome calcKeyConvert(Workbench& wb)
                 const std::u16string c = trim(wb.field(Field::InputC));
                 if (!c.empty()) {
                     if (!keys::parseLooseHex(c, raw) || !rawPublic(rawType, raw, key.pub, error)) {
-                        wb.appendResult(u"InputC: " + widenLatin1(error.empty() ? "not a hex public key" : error) +
-                                        u"\r\n");
-                        return Outcome::Failed;
+                        return refuse(wb, u"InputC: " + widenLatin1(error.empty() ? "not a hex public key" : error) +
+                                              u"\r\n");
                     }
                     key.hasPublic = true;
                 }
                 inputLine = u"输入: raw private key, " + widenLatin1(keys::keyTypeName(rawType));
             } else {
                 if (!rawPublic(rawType, input.der, key.pub, error)) {
-                    wb.appendResult(widenLatin1(error) + u"\r\n");
-                    return Outcome::Failed;
+                    return refuse(wb, widenLatin1(error) + u"\r\n");
                 }
                 key.hasPublic = true;
                 inputLine = u"输入: raw public key, " + widenLatin1(keys::keyTypeName(rawType));
@@ -173,8 +164,7 @@ Outcome calcKeyConvert(Workbench& wb)
             ok = keys::readDerKey(input.der, key, form, error);
         }
         if (!ok) {
-            wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"key: " + widenLatin1(error) + u"\r\n");
         }
         if (inputLine.empty()) {
             inputLine = u"输入: " + widenLatin1(keys::keyFormName(form)) +
@@ -187,8 +177,7 @@ Outcome calcKeyConvert(Workbench& wb)
 
     bool checked = false;
     if (!keys::completeAndCheck(key, checked, error)) {
-        wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"key: " + widenLatin1(error) + u"\r\n");
     }
 
     platform::SecretText o(inputLine.begin(), inputLine.end());

@@ -47,7 +47,7 @@ bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, s
     // Text that names nothing on disk is neither; anything that is there
     // goes to the file opener, which refuses a folder, device or FIFO.
     if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::exists(*named, ec)) {
-        wb.appendResult(u"InputA is neither hex data nor the path of a file\r\n");
+        wb.appendRefusal(u"InputA is neither hex data nor the path of a file\r\n");
         return false;
     }
     std::string error;
@@ -57,13 +57,13 @@ bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, s
     case platform::RunEnd::Done:
         return true;
     case platform::RunEnd::Cancelled:
-        wb.appendResult(kCancelledLine);
+        wb.appendRefusal(kCancelledLine);
         return false;
     case platform::RunEnd::Failed:
         break;
     }
     // The error names the file, in UTF-8.
-    wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
+    wb.appendRefusal(platform::utf8ToUtf16(error) + u"\r\n");
     return false;
 }
 

@@ -44,29 +44,29 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
     std::string error;
     const std::u16string text = trim(wb.field(field));
     if (text.empty()) {
-        wb.appendResult(std::u16string(fieldName(field)) + u" holds no key\r\n");
+        wb.appendRefusal(std::u16string(fieldName(field)) + u" holds no key\r\n");
         return false;
     }
     if (keys::readRsaComponents(text, key, error)) {
         if (!error.empty()) {
-            wb.appendResult(u"key: " + latin(error) + u"\r\n");
+            wb.appendRefusal(u"key: " + latin(error) + u"\r\n");
             return false;
         }
     } else {
         keys::DerInput input;
         if (!keys::readDerInput(text, input, error, {})) {
-            wb.appendResult(std::u16string(fieldName(field)) + u": " + platform::utf8ToUtf16(error) + u"\r\n");
+            wb.appendRefusal(std::u16string(fieldName(field)) + u": " + platform::utf8ToUtf16(error) + u"\r\n");
             return false;
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
-            wb.appendResult(u"encrypted private key refused: only unencrypted keys are read\r\n");
+            wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
             return false;
         }
         keys::KeyForm form{};
         bool ok = false;
         if (!input.label.empty()) {
             if (!keys::formOfPemLabel(input.label, form)) {
-                wb.appendResult(latin("PEM label " + input.label + " is not a key") + u"\r\n");
+                wb.appendRefusal(latin("PEM label " + input.label + " is not a key") + u"\r\n");
                 return false;
             }
             ok = keys::readDerKeyAs(form, input.der, key, error);
@@ -74,17 +74,17 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
             ok = keys::readDerKey(input.der, key, form, error);
         }
         if (!ok) {
-            wb.appendResult(u"key: " + latin(error) + u"\r\n");
+            wb.appendRefusal(u"key: " + latin(error) + u"\r\n");
             return false;
         }
     }
     if (key.type != KeyType::Rsa) {
-        wb.appendResult(u"key: a " + latin(keys::keyTypeName(key.type)) + u" key, not RSA\r\n");
+        wb.appendRefusal(u"key: a " + latin(keys::keyTypeName(key.type)) + u" key, not RSA\r\n");
         return false;
     }
     bool checked = false;
     if (!keys::completeAndCheck(key, checked, error) || !engine.load(key, error)) {
-        wb.appendResult(u"key: " + latin(error) + u"\r\n");
+        wb.appendRefusal(u"key: " + latin(error) + u"\r\n");
         return false;
     }
     return true;
@@ -98,7 +98,7 @@ bool readHash(Workbench& wb, RsaHash& hash)
     }
     const std::optional<DigestKind> named = readDigestName(wb.field(Field::InputD));
     if (!named || !keys::isRsaHash(*named)) {
-        wb.appendResult(u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
+        wb.appendRefusal(u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
         return false;
     }
     hash = *named;
@@ -114,7 +114,7 @@ bool readPadding(Workbench& wb, bool& pss)
     else if (t == u"1" || t == u"V1.5" || t == u"PKCS1" || t == u"PKCS1V1.5")
         pss = false;
     else {
-        wb.appendResult(u"InputC must be 1 (PKCS#1 v1.5) or 2 (PSS)\r\n");
+        wb.appendRefusal(u"InputC must be 1 (PKCS#1 v1.5) or 2 (PSS)\r\n");
         return false;
     }
     return true;
@@ -141,8 +141,8 @@ bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
         v = v * 10 + (c - u'0');
     }
     if (!ok) {
-        wb.appendResult(allowAuto ? u"InputE must be the PSS salt length in bytes, or auto (empty = hash length)\r\n"
-                                  : u"InputE must be the PSS salt length in bytes (empty = hash length)\r\n");
+        wb.appendRefusal(allowAuto ? u"InputE must be the PSS salt length in bytes, or auto (empty = hash length)\r\n"
+                                   : u"InputE must be the PSS salt length in bytes (empty = hash length)\r\n");
         return false;
     }
     salt = v;
@@ -240,14 +240,14 @@ bool readSignSetup(Workbench& wb, SignSetup& s, bool verifying)
     if (!readMessageHash(wb, s.hash, s.mHash, s.out) || !readRsaKey(wb, Field::InputB, s.key, s.engine))
         return false;
     if (!verifying && !s.engine.hasPrivate()) {
-        wb.appendResult(u"signing needs a private key in InputB\r\n");
+        wb.appendRefusal(u"signing needs a private key in InputB\r\n");
         return false;
     }
     const std::size_t bits = s.engine.modulusBits();
     if (s.pss && s.salt >= 0 && static_cast<std::size_t>(s.salt) > keys::pssMaxSalt(s.hash, bits)) {
-        wb.appendResult(formatAscii("PSS salt of %ld bytes does not fit a %zu-bit key with %s (at most %zu)\r\n",
-                                    s.salt, bits, std::string(keys::rsaHashName(s.hash)).c_str(),
-                                    keys::pssMaxSalt(s.hash, bits)));
+        wb.appendRefusal(formatAscii("PSS salt of %ld bytes does not fit a %zu-bit key with %s (at most %zu)\r\n",
+                                     s.salt, bits, std::string(keys::rsaHashName(s.hash)).c_str(),
+                                     keys::pssMaxSalt(s.hash, bits)));
         return false;
     }
     return true;
@@ -278,8 +278,7 @@ Outcome calcRsaKeygen(Workbench& wb)
 {
     const std::size_t bits = keygenBits(wb);
     if (bits == 0) {
-        wb.appendResult(u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
     }
     // The prime search reports candidates, not a fraction done: the bar
     // moves towards the end and never reaches it before the key is there.
@@ -291,8 +290,7 @@ Outcome calcRsaKeygen(Workbench& wb)
     std::string error;
     const platform::RunEnd end = keys::rsaGenerate(bits, key, error, goOn);
     if (end != platform::RunEnd::Done) {
-        wb.appendResult(end == platform::RunEnd::Cancelled ? std::u16string(kCancelledLine) : latin(error) + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, end == platform::RunEnd::Cancelled ? std::u16string(kCancelledLine) : latin(error) + u"\r\n");
     }
     // The private key's PEM goes into a text that wipes every block it
     // gives back as it grows.
@@ -323,8 +321,7 @@ Outcome calcRsaSign(Workbench& wb)
     if (s.pss) {
         platform::SecretBytes salt(static_cast<std::size_t>(s.salt));
         if (!keys::randomBytes(salt)) {
-            wb.appendResult(u"random number generator failed\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"random number generator failed\r\n");
         }
         keys::PssTrace t;
         keys::emsaPssEncode(s.hash, s.mHash, salt, emBits, t);
@@ -333,8 +330,7 @@ Outcome calcRsaSign(Workbench& wb)
     } else {
         Bytes em;
         if (!keys::emsaPkcs1v15Encode(s.hash, s.mHash, k, em)) {
-            wb.appendResult(u"key too small for this hash\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"key too small for this hash\r\n");
         }
         o += hexLine(u"DigestInfo = ", keys::digestInfo(s.hash, s.mHash));
         o += hexLine(u"EM = 00||01||FF..FF||00||DigestInfo = ", em);
@@ -342,8 +338,7 @@ Outcome calcRsaSign(Workbench& wb)
     }
     platform::SecretBytes sig;
     if (!s.engine.privateOp(m, sig)) {
-        wb.appendResult(u"RSA private-key operation failed\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"RSA private-key operation failed\r\n");
     }
     o += hexLine(u"S = EM^d mod n = ", sig) + publicLines(s.key) + u"签名S放入inputF\r\n";
     wb.appendResult(o);
@@ -359,12 +354,10 @@ Outcome calcRsaVerify(Workbench& wb)
     keys::DerInput sigInput;
     std::string error;
     if (trim(wb.field(Field::InputF)).empty()) {
-        wb.appendResult(u"InputF holds no signature\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputF holds no signature\r\n");
     }
     if (!keys::readDerInput(wb.field(Field::InputF), sigInput, error, {}) || !sigInput.label.empty()) {
-        wb.appendResult(u"InputF: signature must be hex, base64 or the path of a file\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputF: signature must be hex, base64 or the path of a file\r\n");
     }
     const Bytes& sig = sigInput.der;
     const std::size_t k = s.engine.modulusBytes();
@@ -372,8 +365,7 @@ Outcome calcRsaVerify(Workbench& wb)
     std::u16string& o = s.out;
     o += schemeLine(s.engine, s.pss, s.hash, s.salt);
     const auto fail = [&](const std::u16string& why) {
-        wb.appendResult(o + publicLines(s.key) + u"verify result err: " + why + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, o + publicLines(s.key) + u"verify result err: " + why + u"\r\n");
     };
     if (sig.size() != k)
         return fail(formatAscii("signature is %zu bytes, a %zu-bit key needs %zu", sig.size(), bits, k));
@@ -421,23 +413,20 @@ Outcome calcRsaOaep(Workbench& wb)
 {
     const std::u16string op = trim(wb.field(Field::InputC));
     if (op != u"1" && op != u"2") {
-        wb.appendResult(u"InputC must be 1 (encrypt) or 2 (decrypt)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputC must be 1 (encrypt) or 2 (decrypt)\r\n");
     }
     const bool encrypt = op == u"1";
     Bytes label;
     const std::u16string d = trim(wb.field(Field::InputD));
     if (!d.empty() && !keys::parseLooseHex(d, label)) {
-        wb.appendResult(u"InputD (label L) must be hex or empty\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputD (label L) must be hex or empty\r\n");
     }
     platform::SecretBytes message;
     if (encrypt) {
         Bytes m;
         const std::u16string a = trim(wb.field(Field::InputA));
         if (!a.empty() && !keys::parseLooseHex(a, m)) {
-            wb.appendResult(u"InputA must be hex data\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"InputA must be hex data\r\n");
         }
         message = platform::SecretBytes(m.begin(), m.end());
         platform::secureWipe(m.data(), m.size());
@@ -460,21 +449,18 @@ Outcome calcRsaOaep(Workbench& wb)
 
     if (encrypt) {
         if (message.size() > keys::oaepMaxMessage(k)) {
-            wb.appendResult(formatAscii("message too long for OAEP: %zu bytes, a %zu-bit key takes at most %zu\r\n",
-                                        message.size(), bits, keys::oaepMaxMessage(k)));
-            return Outcome::Failed;
+            return refuse(wb, formatAscii("message too long for OAEP: %zu bytes, a %zu-bit key takes at most %zu\r\n",
+                                          message.size(), bits, keys::oaepMaxMessage(k)));
         }
         platform::SecretArray<32> seed;
         if (!keys::randomBytes(seed)) {
-            wb.appendResult(u"random number generator failed\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"random number generator failed\r\n");
         }
         keys::OaepTrace t;
         keys::oaepEncode(label, message, seed, k, t);
         Bytes c;
         if (!engine.publicOp(t.em, c)) {
-            wb.appendResult(u"RSA public-key operation failed\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"RSA public-key operation failed\r\n");
         }
         o += formatAscii("MsgLen = %zu (at most %zu)\r\n", message.size(), keys::oaepMaxMessage(k));
         o += lines({{u"L = ", label},
@@ -494,23 +480,20 @@ Outcome calcRsaOaep(Workbench& wb)
     }
 
     if (!engine.hasPrivate()) {
-        wb.appendResult(u"decryption needs a private key in InputB\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"decryption needs a private key in InputB\r\n");
     }
     keys::DerInput cInput;
     std::string error;
     if (trim(wb.field(Field::InputE)).empty() || !keys::readDerInput(wb.field(Field::InputE), cInput, error, {}) ||
         !cInput.label.empty()) {
-        wb.appendResult(u"InputE: ciphertext must be hex, base64 or the path of a file\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputE: ciphertext must be hex, base64 or the path of a file\r\n");
     }
     // From here every failure is the same line (RFC 8017 7.1.2 note): a
     // wrong length, C not below n and a bad encoding must not be told apart.
     platform::SecretBytes em;
     keys::OaepTrace t;
     if (cInput.der.size() != k || !engine.privateOp(cInput.der, em) || !keys::oaepDecode(label, em, t)) {
-        wb.appendResult(u"decryption error\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"decryption error\r\n");
     }
     o += lines({{u"L = ", label},
                 {u"lHash = SHA-256(L) = ", t.lHash},

@@ -86,12 +86,12 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
             key.pub = raw.size() == 64 ? Bytes{0x04} : Bytes{};
             key.pub.insert(key.pub.end(), raw.begin(), raw.end());
             if (raw.size() == 33 && !keys::ecDecompress(type, raw, key.pub)) {
-                wb.appendResult(name + u": compressed public key is not a point of the curve\r\n");
+                wb.appendRefusal(name + u": compressed public key is not a point of the curve\r\n");
                 return false;
             }
             key.hasPublic = true;
         } else {
-            wb.appendResult(name + u": key must be PEM, DER, or raw hex of 32 bytes (private) or a public key\r\n");
+            wb.appendRefusal(name + u": key must be PEM, DER, or raw hex of 32 bytes (private) or a public key\r\n");
             return false;
         }
         platform::secureWipe(raw.data(), raw.size());
@@ -99,17 +99,17 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
         platform::secureWipe(raw.data(), raw.size());
         keys::DerInput input;
         if (!keys::readDerInput(b, input, error, {})) {
-            wb.appendResult(name + u": " + platform::utf8ToUtf16(error) + u"\r\n");
+            wb.appendRefusal(name + u": " + platform::utf8ToUtf16(error) + u"\r\n");
             return false;
         }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
-            wb.appendResult(u"encrypted private key refused: only unencrypted keys are read\r\n");
+            wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
             return false;
         }
         bool ok = false;
         if (!input.label.empty()) {
             if (!keys::formOfPemLabel(input.label, form)) {
-                wb.appendResult(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
+                wb.appendRefusal(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
                 return false;
             }
             ok = keys::readDerKeyAs(form, input.der, key, error);
@@ -117,18 +117,18 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
             ok = keys::readDerKey(input.der, key, form, error);
         }
         if (!ok) {
-            wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
+            wb.appendRefusal(u"key: " + widenLatin1(error) + u"\r\n");
             return false;
         }
     }
     if (key.type != type) {
-        wb.appendResult(u"key: a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not " +
-                        widenLatin1(keys::keyTypeName(type)) + u"\r\n");
+        wb.appendRefusal(u"key: a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not " +
+                         widenLatin1(keys::keyTypeName(type)) + u"\r\n");
         return false;
     }
     bool checked = false;
     if (!keys::completeAndCheck(key, checked, error)) {
-        wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
+        wb.appendRefusal(u"key: " + widenLatin1(error) + u"\r\n");
         return false;
     }
     return true;
@@ -146,15 +146,13 @@ Outcome keygen(Workbench& wb, KeyType type)
     Key key;
     key.type = type;
     if (!keys::generatePrivate(type, key.priv)) {
-        wb.appendResult(u"random number generator failed\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"random number generator failed\r\n");
     }
     key.hasPrivate = true;
     bool checked = false;
     std::string error;
     if (!keys::completeAndCheck(key, checked, error)) {
-        wb.appendResult(u"key: " + widenLatin1(error) + u"\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"key: " + widenLatin1(error) + u"\r\n");
     }
     const platform::SecretBytes p8 = keys::writePkcs8(key);
     const Bytes spki = keys::writeSpki(key);
@@ -186,7 +184,7 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
     std::string error;
     keys::DerInput input;
     if (!keys::readDerInput(wb.field(Field::InputD), input, error, {})) {
-        wb.appendResult(u"InputD: " + platform::utf8ToUtf16(error) + u"\r\n");
+        wb.appendRefusal(u"InputD: " + platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     in = input.der;
@@ -211,19 +209,19 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
         r.assign(in.begin(), in.begin() + 32);
         s.assign(in.begin() + 32, in.end());
     } else if (der) {
-        wb.appendResult(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
+        wb.appendRefusal(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
         return false;
     } else {
-        wb.appendResult(
+        wb.appendRefusal(
             formatAscii("signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n", in.size()));
         return false;
     }
     if (!keys::ecPrivateInRange(KeyType::P256, r)) {
-        wb.appendResult(u"r out of range [1, n-1]\r\n");
+        wb.appendRefusal(u"r out of range [1, n-1]\r\n");
         return false;
     }
     if (!keys::ecPrivateInRange(KeyType::P256, s)) {
-        wb.appendResult(u"s out of range [1, n-1]\r\n");
+        wb.appendRefusal(u"s out of range [1, n-1]\r\n");
         return false;
     }
     return true;
@@ -233,8 +231,7 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
 {
     const std::u16string op = trim(wb.field(Field::InputC));
     if (op != u"1" && op != u"2" && op != u"3") {
-        wb.appendResult(u"InputC must be 1 (key pair), 2 (sign) or 3 (verify)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputC must be 1 (key pair), 2 (sign) or 3 (verify)\r\n");
     }
     if (op == u"1")
         return keygen(wb, type);
@@ -250,8 +247,7 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
     if (!readKey(wb, type, keyField, key))
         return Outcome::Failed;
     if (sign && !key.hasPrivate) {
-        wb.appendResult(u"signing needs a private key in InputB\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"signing needs a private key in InputB\r\n");
     }
     Bytes r, s, edSig;
     if (!sign) {
@@ -260,9 +256,8 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
                 return Outcome::Failed;
         } else {
             if (!keys::parseLooseHex(wb.field(Field::InputD), edSig) || edSig.size() != 64) {
-                wb.appendResult(
-                    formatAscii("Ed25519 signature must be 64 bytes R||S, got %zu bytes\r\n", edSig.size()));
-                return Outcome::Failed;
+                return refuse(wb,
+                              formatAscii("Ed25519 signature must be 64 bytes R||S, got %zu bytes\r\n", edSig.size()));
             }
         }
     }
@@ -295,8 +290,7 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
                 }
             }
             if (!ok) {
-                wb.appendResult(u"ECDSA signing failed\r\n");
-                return Outcome::Failed;
+                return refuse(wb, u"ECDSA signing failed\r\n");
             }
             const Bytes rs = [&] {
                 Bytes v = r;
@@ -316,8 +310,7 @@ Outcome runSignatureItem(Workbench& wb, KeyType type)
         if (sign) {
             Bytes sig;
             if (!keys::ed25519Sign(key, message, sig)) {
-                wb.appendResult(u"Ed25519 signing failed\r\n");
-                return Outcome::Failed;
+                return refuse(wb, u"Ed25519 signing failed\r\n");
             }
             out += hexLine(u"R = ", std::span(sig).first(32)) + hexLine(u"S = ", std::span(sig).subspan(32)) +
                    hexLine(u"R||S = ", sig) + publicLines(key) + u"签名R||S放入inputD\r\n";

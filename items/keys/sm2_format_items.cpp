@@ -64,7 +64,7 @@ bool readData(Workbench& wb, keys::DerInput& input)
 {
     std::string error;
     if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        wb.appendResult(platform::utf8ToUtf16(error) + u"\r\n");
+        wb.appendRefusal(platform::utf8ToUtf16(error) + u"\r\n");
         return false;
     }
     return true;
@@ -81,25 +81,21 @@ Outcome signature(Workbench& wb)
     const char* from = "r||s";
     if (derShape(in, root, {asn1::tag::Integer, asn1::tag::Integer})) {
         if (!integer32(in, root.children[0], r) || !integer32(in, root.children[1], s)) {
-            wb.appendResult(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"DER signature: r or s is negative or longer than 32 bytes\r\n");
         }
         from = "DER";
     } else if (in.size() == 2 * kValue) {
         r.assign(in.begin(), in.begin() + kValue);
         s.assign(in.begin() + kValue, in.end());
     } else {
-        wb.appendResult(
-            formatAscii("SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n", in.size()));
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n",
+                                      in.size()));
     }
     if (!keys::ecPrivateInRange(keys::KeyType::Sm2, r)) {
-        wb.appendResult(u"r out of range [1, n-1]\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"r out of range [1, n-1]\r\n");
     }
     if (!keys::ecPrivateInRange(keys::KeyType::Sm2, s)) {
-        wb.appendResult(u"s out of range [1, n-1]\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"s out of range [1, n-1]\r\n");
     }
     const Bytes der = asn1::derSequence({asn1::derUnsignedInteger(r), asn1::derUnsignedInteger(s)});
     wb.appendResult(u"SM2签名，输入为" + widenLatin1(from) + u"\r\n" + hexLine(u"r = ", r) + hexLine(u"s = ", s) +
@@ -114,8 +110,7 @@ Outcome ciphertext(Workbench& wb)
 {
     const std::u16string order = toUpperAscii(removeAll(trim(wb.field(Field::InputE)), {u" ", u"|"}));
     if (!order.empty() && order != u"C1C3C2" && order != u"C1C2C3") {
-        wb.appendResult(u"InputE must be C1C3C2 or C1C2C3\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"InputE must be C1C3C2 or C1C2C3\r\n");
     }
     const bool c1c2c3 = order == u"C1C2C3";
     keys::DerInput input;
@@ -127,13 +122,11 @@ Outcome ciphertext(Workbench& wb)
     std::u16string from;
     if (derShape(in, root, {asn1::tag::Integer, asn1::tag::Integer, asn1::tag::OctetString, asn1::tag::OctetString})) {
         if (!integer32(in, root.children[0], x) || !integer32(in, root.children[1], y)) {
-            wb.appendResult(u"GM/T 0009 ciphertext: x or y is negative or longer than 32 bytes\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"GM/T 0009 ciphertext: x or y is negative or longer than 32 bytes\r\n");
         }
         const Span hash = asn1::contents(in, root.children[2]), body = asn1::contents(in, root.children[3]);
         if (hash.size() != kValue) {
-            wb.appendResult(formatAscii("GM/T 0009 ciphertext: hash must be 32 bytes, got %zu\r\n", hash.size()));
-            return Outcome::Failed;
+            return refuse(wb, formatAscii("GM/T 0009 ciphertext: hash must be 32 bytes, got %zu\r\n", hash.size()));
         }
         c3.assign(hash.begin(), hash.end());
         c2.assign(body.begin(), body.end());
@@ -153,12 +146,10 @@ Outcome ciphertext(Workbench& wb)
         if (!in.empty() && in[0] == 0x04 && onCurve(1))
             at = 1;
         else if (!onCurve(0)) {
-            wb.appendResult(u"C1 is not a point of the SM2 curve (with or without 04)\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"C1 is not a point of the SM2 curve (with or without 04)\r\n");
         }
         if (in.size() < at + 3 * kValue + 1) {
-            wb.appendResult(u"ciphertext too short: C1, C3 and at least one byte of C2\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"ciphertext too short: C1, C3 and at least one byte of C2\r\n");
         }
         const auto b = in.begin() + static_cast<std::ptrdiff_t>(at);
         x.assign(b, b + kValue);
@@ -178,8 +169,7 @@ Outcome ciphertext(Workbench& wb)
     c1.insert(c1.end(), x.begin(), x.end());
     c1.insert(c1.end(), y.begin(), y.end());
     if (!keys::ecPointOnCurve(keys::KeyType::Sm2, c1)) {
-        wb.appendResult(u"C1 is not a point of the SM2 curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"C1 is not a point of the SM2 curve\r\n");
     }
     const Span xy = Span(c1).subspan(1);
     const Bytes der = asn1::derSequence(
@@ -211,28 +201,24 @@ Outcome publicKey(Workbench& wb)
         from = u"04||x||y";
     } else if (in.size() == kValue + 1 && (in[0] == 0x02 || in[0] == 0x03)) {
         if (!keys::ecDecompress(keys::KeyType::Sm2, in, pub)) {
-            wb.appendResult(u"compressed public key is not a point of the SM2 curve\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"compressed public key is not a point of the SM2 curve\r\n");
         }
         from = u"compressed";
     } else {
         keys::Key key;
         std::string error;
         if (!keys::readDerKeyAs(keys::KeyForm::Spki, in, key, error)) {
-            wb.appendResult(u"SM2 public key must be x||y, 04||x||y, compressed or SPKI: " + widenLatin1(error) +
-                            u"\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"SM2 public key must be x||y, 04||x||y, compressed or SPKI: " + widenLatin1(error) +
+                                  u"\r\n");
         }
         if (key.type != keys::KeyType::Sm2) {
-            wb.appendResult(u"SPKI holds a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not SM2\r\n");
-            return Outcome::Failed;
+            return refuse(wb, u"SPKI holds a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not SM2\r\n");
         }
         pub = key.pub;
         from = u"SPKI";
     }
     if (!keys::ecPointOnCurve(keys::KeyType::Sm2, pub)) {
-        wb.appendResult(u"public point is not on the SM2 curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, u"public point is not on the SM2 curve\r\n");
     }
     keys::Key key;
     key.type = keys::KeyType::Sm2;
@@ -260,8 +246,7 @@ Outcome calcSm2Format(Workbench& wb)
         return ciphertext(wb);
     if (mode == u"3")
         return publicKey(wb);
-    wb.appendResult(u"InputB must be 1 (signature), 2 (ciphertext) or 3 (public key)\r\n");
-    return Outcome::Failed;
+    return refuse(wb, u"InputB must be 1 (signature), 2 (ciphertext) or 3 (public key)\r\n");
 }
 
 }  // namespace korvex

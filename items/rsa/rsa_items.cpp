@@ -59,7 +59,7 @@ bool readKeyAndInput(Workbench& wb, bool isPublic, KeyView& key)
     key = isPublic ? publicKey() : privateKey();
     const std::u16string& text = wb.field(Field::InputA);
     if (text.empty() || text.size() > kInputMaxChars) {
-        wb.messageBox(u"len err");
+        wb.refusalBox(u"len err");
         return false;
     }
     return true;
@@ -75,7 +75,7 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     std::int32_t n = 0;
     hexStringToBytes(wb, Field::InputA, plain.data(), kFieldCapacity, n);
     if (n == 0 || n > kPlainMax) {
-        wb.messageBox(u"plain_len err");
+        wb.refusalBox(u"plain_len err");
         return Outcome::Failed;
     }
     wb.appendResult(resultSection(u"orig plain hex:\r\n", plain.data(), static_cast<std::size_t>(n), "%02x "));
@@ -87,9 +87,8 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     // A block carries k - 11 data bytes; a modulus of 11 bytes or less
     // carries none, so no blocking exists for it.
     if (k <= kPkcs1Overhead) {
-        wb.appendResult(isPublic ? u"need first input public key then know data blocks length\r\n"
-                                 : u"input private key then know data blocks length\r\n");
-        return Outcome::Failed;
+        return refuse(wb, isPublic ? u"need first input public key then know data blocks length\r\n"
+                                   : u"input private key then know data blocks length\r\n");
     }
     const std::int32_t bs = k - kPkcs1Overhead;
     const std::int32_t blocks = (n + bs - 1) / bs;
@@ -99,9 +98,8 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     if (total > kPaddedArea) {
         // Only very short moduli get here: their blocks would overflow the
         // padded-data area, so the plaintext is refused before any block.
-        wb.appendResult(formatAscii("padding data len = %lld, more than %d, plaintext too long for this key\r\n",
-                                    static_cast<long long>(total), kPaddedArea));
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("padding data len = %lld, more than %d, plaintext too long for this key\r\n",
+                                      static_cast<long long>(total), kPaddedArea));
     }
     // The encoded blocks; type-2 blocks carry fresh random padding. Buffers
     // of key-dependent values are secrets, wiped on every way out.
@@ -114,7 +112,7 @@ Outcome encrypt(Workbench& wb, bool isPublic)
             Pkcs1Status::Ok) {
             // Only the secure generator can fail here; no block goes out
             // without its random padding.
-            wb.messageBox(u"pkcs_1_v1_5_encode error");
+            wb.refusalBox(u"pkcs_1_v1_5_encode error");
             return Outcome::Failed;
         }
     }
@@ -124,7 +122,7 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     wb.appendResult(hexRun(padded.data(), static_cast<std::size_t>(totalLength), "%02X "));
 
     if (key.exponentLength == 0) {
-        wb.messageBox(isPublic ? u"public pem exp len none" : u"please open private pem then parse it");
+        wb.refusalBox(isPublic ? u"public pem exp len none" : u"please open private pem then parse it");
         return Outcome::Failed;
     }
 
@@ -135,11 +133,11 @@ Outcome encrypt(Workbench& wb, bool isPublic)
         if (rsaModExp(key.modulus, k, key.exponent, key.exponentLength, padded.data() + i * k, k,
                       result.data() + i * k) != RsaStatus::Ok) {
             if (isPublic) {
-                wb.messageBox(u"rsa encode error");
+                wb.refusalBox(u"rsa encode error");
                 blockFailed = true;
                 break;
             }
-            wb.messageBox(u"rsa decode error");
+            wb.refusalBox(u"rsa decode error");
             return Outcome::Failed;
         }
     }
@@ -154,7 +152,7 @@ Outcome encrypt(Workbench& wb, bool isPublic)
     std::vector<std::uint8_t> b64(4 * ((kPaddedArea + 2) / 3) + 1, 0);
     std::int32_t m = static_cast<std::int32_t>(b64.size());
     if (base64Encode(result.data(), totalLength, b64.data(), m) != 0) {
-        wb.messageBox(u"base64Encode error!");
+        wb.refusalBox(u"base64Encode error!");
         return Outcome::Failed;
     }
     wb.appendResult(isPublic ? formatAscii("base64 encode, bytes = %d\r\n", m)
@@ -179,12 +177,12 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     UnicodeToAscii(ascii.data(), kFieldCapacity, text, L);
     if (isPublic) {
         if (L == 0) {
-            wb.messageBox(u"len err");
+            wb.refusalBox(u"len err");
             return Outcome::Failed;
         }
     } else {
         if (L == 0 || L > kPrivateCipherTextMax) {
-            wb.messageBox(u"plain_len err");
+            wb.refusalBox(u"plain_len err");
             return Outcome::Failed;
         }
         wb.appendResult(resultSection(u"orig plain hex:\r\n", ascii.data(), static_cast<std::size_t>(L), "%02x "));
@@ -194,7 +192,7 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     std::vector<std::uint8_t> cipher(kFieldCapacity, 0);
     std::int32_t c = 0;
     if (base64Decode(ascii.data(), L, cipher.data(), c)) {
-        wb.messageBox(u"base64Decode err");
+        wb.refusalBox(u"base64Decode err");
         return Outcome::Failed;
     }
     if (isPublic)
@@ -207,24 +205,24 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     const std::int32_t k = key.k;
     if (isPublic) {
         if (k == 0) {
-            wb.messageBox(u"public pem len none");
+            wb.refusalBox(u"public pem len none");
             return Outcome::Failed;
         }
         if (key.exponentLength == 0) {
-            wb.messageBox(u"public pem exp len none");
+            wb.refusalBox(u"public pem exp len none");
             return Outcome::Failed;
         }
         if (c % k != 0) {
-            wb.messageBox(u"input data length mod key len not zero");
+            wb.refusalBox(u"input data length mod key len not zero");
             return Outcome::Failed;
         }
     } else {
         if (k == 0 || key.exponentLength == 0) {
-            wb.messageBox(u"please open private pem then parse it");
+            wb.refusalBox(u"please open private pem then parse it");
             return Outcome::Failed;
         }
         if (c % k != 0) {
-            wb.messageBox(u"input data lenght mod key len not zero");
+            wb.refusalBox(u"input data lenght mod key len not zero");
             return Outcome::Failed;
         }
     }
@@ -236,7 +234,7 @@ Outcome decrypt(Workbench& wb, bool isPublic)
     for (std::int32_t i = 0; i < blocks; ++i) {
         if (rsaModExp(key.modulus, k, key.exponent, key.exponentLength, cipher.data() + i * k, k,
                       result.data() + i * k) != RsaStatus::Ok) {
-            wb.messageBox(u"rsa decode error");
+            wb.refusalBox(u"rsa decode error");
             if (isPublic) {
                 blockFailed = true;
                 break;
@@ -254,7 +252,7 @@ Outcome decrypt(Workbench& wb, bool isPublic)
         const std::uint8_t* block = result.data() + i * k;
         std::int32_t offset = 0;
         if (!pkcs1V15Decode(block, k, offset)) {
-            wb.messageBox(u"pkcs_1_v1_5_decode error");
+            wb.refusalBox(u"pkcs_1_v1_5_decode error");
             return Outcome::Failed;
         }
         wb.appendResult(resultSection(u"", block + offset, static_cast<std::size_t>(k - offset), "%02X "));

@@ -54,14 +54,14 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
     const std::u16string_view lenErr = isPublic ? u"public key len err" : u"private key len err";
     const std::u16string& text = wb.field(field);
     if (text.empty() || text.size() > static_cast<std::size_t>(kRsaKeyTextMaxChars)) {
-        wb.messageBox(lenErr);
+        wb.refusalBox(lenErr);
         return false;
     }
     kt.bytes.assign(kFieldCapacity, 0);
     std::int32_t n = 0;
     UnicodeToAscii(kt.bytes.data(), kFieldCapacity, text, n);
     if (n == 0 || (isPublic && n > kRsaKeyTextMaxChars)) {
-        wb.messageBox(lenErr);
+        wb.refusalBox(lenErr);
         return false;
     }
 
@@ -87,7 +87,7 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
 
     kt.der.assign(static_cast<std::size_t>(base64DecodeBufferSize(j)) + 4, 0);
     if (base64Decode(body, j, kt.der.data(), kt.derLength)) {
-        wb.messageBox(u"base64Decode err");
+        wb.refusalBox(u"base64Decode err");
         return false;
     }
     const std::int32_t d = kt.derLength;
@@ -99,7 +99,7 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
 
     wb.appendResult(u"parse all pem bytes, asn1 type simple decode\r\n");
     if (d < 1 || kt.der[0] > 0x30) {
-        wb.appendResult(u"can not find first tag 0 ~ 0x30\r\n");
+        wb.appendRefusal(u"can not find first tag 0 ~ 0x30\r\n");
         return false;
     }
     return true;
@@ -303,11 +303,11 @@ bool parsePublicKeyText(Workbench& wb)
         wb.appendResult(collected);
         return true;
     case PublicStop::NoIntegerTag:
-        wb.appendResult(u"can not find first tag 0x02\r\n");
+        wb.appendRefusal(u"can not find first tag 0x02\r\n");
         return false;
     case PublicStop::LengthLess:
         wb.messageBox(u"length less\r\n");
-        wb.appendResult(collected);
+        wb.appendRefusal(collected);
         return false;
     }
     return false;
@@ -327,7 +327,7 @@ bool parsePrivateKeyText(Workbench& wb)
         pos = 2 + (der.at(1) & 0x0F);
     // Version 0 (two-prime keys).
     if (!der.has(pos + 2) || der.at(pos) != 0x02 || der.at(pos + 1) != 0x01 || der.at(pos + 2) != 0x00) {
-        wb.appendResult(u"tag not 02 01 00\r\n");
+        wb.appendRefusal(u"tag not 02 01 00\r\n");
         return false;
     }
     pos += 3;
@@ -339,11 +339,11 @@ bool parsePrivateKeyText(Workbench& wb)
     for (int e = 0; e < 8; ++e) {
         const PrivateElement& el = kPrivateElements[e];
         if (!der.has(pos) || der.at(pos) != 0x02) {
-            wb.appendResult(std::string_view(el.tagMessage));
+            wb.appendRefusal(std::string_view(el.tagMessage));
             return false;
         }
         if (!der.has(pos + 1)) {
-            wb.appendResult(std::string_view(el.extentMessage));
+            wb.appendRefusal(std::string_view(el.extentMessage));
             return false;
         }
         const std::uint8_t lenByte = der.at(pos + 1);
@@ -355,11 +355,11 @@ bool parsePrivateKeyText(Workbench& wb)
         } else {
             const int count = lenByte & 0x0F;
             if (count < 1 || count > el.maxLengthBytes) {
-                wb.appendResult(std::string_view(el.lengthMessage));
+                wb.appendRefusal(std::string_view(el.lengthMessage));
                 return false;
             }
             if (!der.has(pos + 1 + count)) {
-                wb.appendResult(std::string_view(el.extentMessage));
+                wb.appendRefusal(std::string_view(el.extentMessage));
                 return false;
             }
             length = 0;
@@ -369,7 +369,7 @@ bool parsePrivateKeyText(Workbench& wb)
         }
         if (el.dropLeadingZero) {
             if (!der.has(start)) {
-                wb.appendResult(std::string_view(el.extentMessage));
+                wb.appendRefusal(std::string_view(el.extentMessage));
                 return false;
             }
             if (der.at(start) == 0x00) {
@@ -378,7 +378,7 @@ bool parsePrivateKeyText(Workbench& wb)
             }
         }
         if (start + length > der.d) {
-            wb.appendResult(std::string_view(el.extentMessage));
+            wb.appendRefusal(std::string_view(el.extentMessage));
             return false;
         }
         const std::uint16_t stored = storeNumber(slots[e], der.p + start, static_cast<std::int32_t>(length));

@@ -25,7 +25,7 @@ Sm2Trace sm2TraceTo(Workbench& wb)
 bool sm2ReadFixed(Workbench& wb, Field field, Sm2FieldBuffer& buffer, std::int32_t size, const char* message)
 {
     if (buffer.parse(wb, field) != size) {
-        wb.appendResult(message);
+        wb.appendRefusal(message);
         return false;
     }
     return true;
@@ -35,7 +35,7 @@ bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char*
 {
     const std::int32_t n = buffer.parse(wb, field);
     if (n == 0 || n % 2 != 0) {
-        wb.appendResult(message);
+        wb.appendRefusal(message);
         return false;
     }
     if (lengthLine != nullptr)
@@ -48,11 +48,11 @@ bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const cha
 {
     const std::int32_t n = buffer.parse(wb, field);
     if (n == 0 || (evenOnly && n % 2 != 0)) {
-        wb.appendResult(message);
+        wb.appendRefusal(message);
         return false;
     }
     if (n > kSm2MaxUserIdLength) {
-        wb.appendResult(formatAscii(tooLong, n, kSm2MaxUserIdLength));
+        wb.appendRefusal(formatAscii(tooLong, n, kSm2MaxUserIdLength));
         return false;
     }
     if (lengthLine != nullptr)
@@ -92,8 +92,7 @@ Outcome guarded(Workbench& wb, Body&& body)
     try {
         return body();
     } catch (const BigCurveError&) {
-        wb.appendResult("big number calc err, calculation stopped\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "big number calc err, calculation stopped\r\n");
     }
 }
 
@@ -131,7 +130,7 @@ bool refusePublishedRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm
 {
     if (!isPublishedRandomMisused({random.data(), kSm2ValueSize}, {key.data(), kSm2ValueSize}))
         return false;
-    wb.appendResult(kPublishedRandomRefusal);
+    wb.appendRefusal(kPublishedRandomRefusal);
     return true;
 }
 
@@ -152,7 +151,7 @@ void renewRandom(Workbench& wb)
 
 Outcome calcSm2KeyPair(Workbench& wb)
 {
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         const Sm2CurveTexts& t = sm2CurveTexts();
         std::u16string params;
         const std::pair<const char*, std::string_view> rows[] = {{"p = ", t.p}, {"a = ", t.a},  {"b = ", t.b},
@@ -201,7 +200,7 @@ Outcome calcSm2Sign(Workbench& wb)
         !readRandomOrDraw(wb, random, "RandomNumLen = %d\r\n", "RandomNum k from system generator = %s\r\n") ||
         refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         if (refuseKeyAsRandom(wb, random, key))
             return Outcome::Failed;
 
@@ -245,7 +244,7 @@ Outcome calcSm2Verify(Workbench& wb)
          !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n")))
         return Outcome::Failed;
 
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         const Sm2CurveBytes curve = sm2CurveBytesFromTexts(sm2CurveTexts());
         const int code =
             SM2_VerifyWithID(sm2TraceTo(wb), message.data(), message.length, userId.data(), userId.length, px.data(),
@@ -267,14 +266,13 @@ Outcome calcSm2Encrypt(Workbench& wb)
         return Outcome::Failed;
     // C1 and C3 take 96 of the ciphertext's 20000 bytes.
     if (message.length > kSm2MaxMessageLength) {
-        wb.appendResult(formatAscii("bMsg len %d too long, max %d\r\n", message.length, kSm2MaxMessageLength));
-        return Outcome::Failed;
+        return refuse(wb, formatAscii("bMsg len %d too long, max %d\r\n", message.length, kSm2MaxMessageLength));
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
     if (!readRandomOrDraw(wb, random, nullptr, "RandomNum k from system generator = %s\r\n") ||
         refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         if (refuseKeyAsRandom(wb, random, key))
             return Outcome::Failed;
 
@@ -310,7 +308,7 @@ Outcome calcSm2Decrypt(Workbench& wb)
         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
         return Outcome::Failed;
 
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         const CryptCurve curve;
         Sm2FieldBuffer plain;
         std::int32_t outLength = 0;
@@ -386,8 +384,7 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
 {
     const std::u16string& role = wb.field(Field::InputA);
     if (role != u"1" && role != u"2") {
-        wb.appendResult("role err, inputA 1 initiator or 2 responder\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "role err, inputA 1 initiator or 2 responder\r\n");
     }
     const bool initiator = role == u"1";
     Sm2FieldBuffer key, peerKey, peerId, ownId, random, peerSent;
@@ -408,20 +405,18 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
     const std::int32_t sent = peerSent.parse(wb, Field::InputG);
     const bool firstRun = sent == 0 && initiator;
     if (!firstRun && sent != kSm2PeerRLength && sent != kSm2PeerRLength + kSm2ValueSize) {
-        wb.appendResult(initiator ? "bPeerR len err, inputG RB (64) or RB || SB (96)\r\n"
-                                  : "bPeerR len err, inputG RA (64) or RA || SA (96)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, initiator ? "bPeerR len err, inputG RB (64) or RB || SB (96)\r\n"
+                                    : "bPeerR len err, inputG RA (64) or RA || SA (96)\r\n");
     }
     const bool confirmGiven = sent == kSm2PeerRLength + kSm2ValueSize;
     const std::int32_t keyLength = readKeyLength(wb.field(Field::InputH));
     if (keyLength == 0) {
-        wb.appendResult("bKeyLen err, 1~1024 bytes\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "bKeyLen err, 1~1024 bytes\r\n");
     }
     if (refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
 
-    return guarded(wb, [&] {
+    return guarded(wb, [&]() -> Outcome {
         const char* self = initiator ? "A" : "B";
         const char* peer = initiator ? "B" : "A";
         auto header = [&](const std::uint8_t* ownPublicKey, const std::uint8_t* ownEphemeral) {
@@ -446,8 +441,7 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
             const Sm2ExchangeStatus status =
                 sm2ExchangeEphemeral(key.data(), random.data(), ownPublicKey, ownEphemeral);
             if (status != Sm2ExchangeStatus::Ok) {
-                wb.appendResult(exchangeFailure(status));
-                return Outcome::Failed;
+                return refuse(wb, exchangeFailure(status));
             }
             header(ownPublicKey, ownEphemeral);
             keepRandom();
@@ -472,8 +466,7 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
             // r went into the computation once the checks before U = O passed.
             if (status == Sm2ExchangeStatus::SharedAtInfinity)
                 renewRandom(wb);
-            wb.appendResult(exchangeFailure(status));
-            return Outcome::Failed;
+            return refuse(wb, exchangeFailure(status));
         }
 
         // Every check of the fields has passed: the exchange replaces what
@@ -491,9 +484,8 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
             // altered on the way): nothing derived from the shared point
             // is shown, and this r is used up.
             renewRandom(wb);
-            wb.appendResult(initiator ? "S1 != SB, exchange failed, no key\r\n"
-                                      : "S2 != SA, exchange failed, no key\r\n");
-            return Outcome::Failed;
+            return refuse(wb, initiator ? "S1 != SB, exchange failed, no key\r\n"
+                                        : "S2 != SA, exchange failed, no key\r\n");
         }
         wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t, sizeof out.t));
         wb.appendResult(resultSection(

@@ -45,7 +45,7 @@ bool readExact(Workbench& wb, Field field, FieldBytes& out, std::int32_t size, c
 {
     out.parse(wb, field);
     if (out.length != size) {
-        wb.appendResult(message);
+        wb.appendRefusal(message);
         return false;
     }
     return true;
@@ -55,7 +55,7 @@ bool readNonEmpty(Workbench& wb, Field field, FieldBytes& out, const char* messa
 {
     out.parse(wb, field);
     if (out.length == 0) {
-        wb.appendResult(message);
+        wb.appendRefusal(message);
         return false;
     }
     return true;
@@ -66,7 +66,7 @@ bool readMessage(Workbench& wb, FieldBytes& out)
     if (!readNonEmpty(wb, Field::InputA, out, "bMsg len err\r\n"))
         return false;
     if (out.length > kSm9MaxMessageLength) {
-        wb.appendResult(formatAscii("bMsg len %d too long, max %d\r\n", out.length, kSm9MaxMessageLength));
+        wb.appendRefusal(formatAscii("bMsg len %d too long, max %d\r\n", out.length, kSm9MaxMessageLength));
         return false;
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", out.length));
@@ -80,14 +80,14 @@ bool readScalar(Workbench& wb, Field field, Sm9Scalar& out, const char* lengthMe
     FieldBytes f;
     f.parse(wb, field);
     if (f.length == 0 || f.length > static_cast<std::int32_t>(kSm9ScalarSize)) {
-        wb.appendResult(lengthMessage);
+        wb.appendRefusal(lengthMessage);
         return false;
     }
     out.fill(0);
     std::memcpy(out.data() + kSm9ScalarSize - static_cast<std::size_t>(f.length), f.bytes.data(),
                 static_cast<std::size_t>(f.length));
     if (!sm9ScalarInRange(out)) {
-        wb.appendResult(rangeMessage);
+        wb.appendRefusal(rangeMessage);
         return false;
     }
     return true;
@@ -100,7 +100,7 @@ bool readRandom(Workbench& wb, Sm9Scalar& r, bool& drawn)
     drawn = trim(wb.field(Field::InputF)).empty();
     if (drawn) {
         if (sm9RandomScalar(r) != Sm9Status::Ok) {
-            wb.appendResult(std::string(sm9StatusText(Sm9Status::RandomUnavailable)) + "\r\n");
+            wb.appendRefusal(std::string(sm9StatusText(Sm9Status::RandomUnavailable)) + "\r\n");
             return false;
         }
         return true;
@@ -114,7 +114,7 @@ bool refusePublishedRandom(Workbench& wb, const Sm9Scalar& r, Sm9Bytes keySet)
 {
     if (!isPublishedRandomMisused(r, keySet))
         return false;
-    wb.appendResult(kPublishedRandomRefusal);
+    wb.appendRefusal(kPublishedRandomRefusal);
     return true;
 }
 
@@ -130,13 +130,13 @@ bool readCipher(Workbench& wb, Sm9Cipher& cipher)
         cipher = Sm9Cipher::Sm4Ecb;
         return true;
     }
-    wb.appendResult("mode err, inputD 1 (SM3-KDF) or 2 (SM4-ECB)\r\n");
+    wb.appendRefusal("mode err, inputD 1 (SM3-KDF) or 2 (SM4-ECB)\r\n");
     return false;
 }
 
 void statusLine(Workbench& wb, Sm9Status status)
 {
-    wb.appendResult(std::string(sm9StatusText(status)) + "\r\n");
+    wb.appendRefusal(std::string(sm9StatusText(status)) + "\r\n");
 }
 
 void refillRandom(Workbench& wb)
@@ -263,15 +263,13 @@ Outcome calcSm9Sign(Workbench& wb)
         return Outcome::Failed;
     Sm9SignMaster master;
     if (sm9PrepareSignMaster(ppubs.view(), master) != Sm9Status::Ok) {
-        wb.appendResult("Ppub-s not in G2\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "Ppub-s not in G2\r\n");
     }
     Sm9SignUserKey dsA;
     std::memcpy(dsA.data(), key.bytes.data(), kSm9G1Size);
     sm9::G1 point;
     if (!sm9ReadG1(Sm9Bytes(dsA.data(), kSm9G1Size), point)) {
-        wb.appendResult("dsA not on the curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "dsA not on the curve\r\n");
     }
     if (refusePublishedRandom(wb, r, key.view()))
         return Outcome::Failed;
@@ -294,7 +292,10 @@ Outcome calcSm9Sign(Workbench& wb)
     show(wb, u"S = [l]dsA (x, y)", signature.s);
     // The signer checks its own signature under the ID, as a verifier will.
     const bool ok = sm9Verify(master, id.view(), message.view(), signature.h, signature.s) == Sm9Status::Ok;
-    wb.appendResult(ok ? "verify result ok\r\n" : "verify result err\r\n");
+    if (ok)
+        wb.appendResult("verify result ok\r\n");
+    else
+        wb.appendRefusal("verify result err\r\n");
     wb.appendResult("result h in inputG, S in inputH\r\n");
     wb.setField(Field::InputG, hexRun(signature.h.data(), signature.h.size(), "%02x "));
     wb.setField(Field::InputH, hexRun(signature.s.data(), signature.s.size(), "%02x "));
@@ -308,16 +309,14 @@ Outcome calcSm9Verify(Workbench& wb)
         return Outcome::Failed;
     s.parse(wb, Field::InputH);
     if (s.length != kSm9G1Size && !(s.length == kSm9G1Size + 1 && s.bytes[0] == 0x04)) {
-        wb.appendResult("S len not 64\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "S len not 64\r\n");
     }
     if (!readExact(wb, Field::InputC, ppubs, kSm9G2Size, "Ppub-s len not 128\r\n") || !readMessage(wb, message) ||
         !readNonEmpty(wb, Field::InputE, id, "bUserID len err\r\n"))
         return Outcome::Failed;
     Sm9SignMaster master;
     if (sm9PrepareSignMaster(ppubs.view(), master) != Sm9Status::Ok) {
-        wb.appendResult("Ppub-s not in G2\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "Ppub-s not in G2\r\n");
     }
     Sm9Scalar hv;
     std::memcpy(hv.data(), h.bytes.data(), kSm9ScalarSize);
@@ -336,8 +335,11 @@ Outcome calcSm9Verify(Workbench& wb)
     } else {
         statusLine(wb, status);
     }
-    wb.appendResult(status == Sm9Status::Ok ? "verify result ok\r\n" : "verify result err\r\n");
-    return status == Sm9Status::Ok ? Outcome::Ok : Outcome::Failed;
+    if (status == Sm9Status::Ok) {
+        wb.appendResult("verify result ok\r\n");
+        return Outcome::Ok;
+    }
+    return refuse(wb, "verify result err\r\n");
 }
 
 // ---- encryption and decryption -----------------------------------------------
@@ -354,8 +356,7 @@ Outcome calcSm9Encrypt(Workbench& wb)
         return Outcome::Failed;
     Sm9EncMaster master;
     if (sm9PrepareEncMaster(ppube.view(), master) != Sm9Status::Ok) {
-        wb.appendResult("Ppub-e not on the curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "Ppub-e not on the curve\r\n");
     }
     // The recipient is the key set here: the sender has no secret of its own.
     std::vector<std::uint8_t> recipient(ppube.bytes.begin(), ppube.bytes.begin() + kSm9G1Size);
@@ -406,8 +407,7 @@ Outcome calcSm9Decrypt(Workbench& wb)
     }
     sm9::G1 c1;
     if (!sm9ReadG1(Sm9Bytes(c.bytes.data(), kSm9G1Size), c1)) {
-        wb.appendResult("C1 not on the curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "C1 not on the curve\r\n");
     }
     if (cipher == Sm9Cipher::Sm4Ecb && (c.length - kSm9G1Size - kSm9MacSize) % 16 != 0) {
         statusLine(wb, Sm9Status::BadBlockLength);
@@ -417,8 +417,7 @@ Outcome calcSm9Decrypt(Workbench& wb)
     std::memcpy(deB.data(), key.bytes.data(), kSm9G2Size);
     sm9::G2 de;
     if (!sm9::g2FromBytes(deB.data(), de)) {
-        wb.appendResult("deB not in G2\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "deB not in G2\r\n");
     }
 
     wb.clearResult();
@@ -447,8 +446,7 @@ Outcome calcSm9KeyExchange(Workbench& wb)
 {
     const std::u16string role = trim(wb.field(Field::InputD));
     if (role != u"1" && role != u"2") {
-        wb.appendResult("role err, inputD 1 (A) or 2 (B)\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "role err, inputD 1 (A) or 2 (B)\r\n");
     }
     const bool initiator = role == u"1";
     FieldBytes key, ppube, idA, idB, peerR, peerTag;
@@ -462,30 +460,25 @@ Outcome calcSm9KeyExchange(Workbench& wb)
     peerR.parse(wb, Field::InputA);
     // A's first run has no RB yet: it only makes RA.
     if (peerR.length != kSm9G1Size && !(initiator && peerR.length == 0)) {
-        wb.appendResult(initiator ? "RB len not 64\r\n" : "RA len not 64\r\n");
-        return Outcome::Failed;
+        return refuse(wb, initiator ? "RB len not 64\r\n" : "RA len not 64\r\n");
     }
     peerTag.parse(wb, Field::InputH);
     if (peerTag.length != 0 && peerTag.length != static_cast<std::int32_t>(kSm9ScalarSize)) {
-        wb.appendResult(initiator ? "SB len not 32\r\n" : "SA len not 32\r\n");
-        return Outcome::Failed;
+        return refuse(wb, initiator ? "SB len not 32\r\n" : "SA len not 32\r\n");
     }
     Sm9EncMaster master;
     if (sm9PrepareEncMaster(ppube.view(), master) != Sm9Status::Ok) {
-        wb.appendResult("Ppub-e not on the curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "Ppub-e not on the curve\r\n");
     }
     Sm9EncUserKey de;
     std::memcpy(de.data(), key.bytes.data(), kSm9G2Size);
     sm9::G2 dePoint;
     if (!sm9::g2FromBytes(de.data(), dePoint)) {
-        wb.appendResult("de not in G2\r\n");
-        return Outcome::Failed;
+        return refuse(wb, "de not in G2\r\n");
     }
     sm9::G1 peerPoint;
     if (peerR.length != 0 && !sm9ReadG1(peerR.view(), peerPoint)) {
-        wb.appendResult(initiator ? "RB not on the curve\r\n" : "RA not on the curve\r\n");
-        return Outcome::Failed;
+        return refuse(wb, initiator ? "RB not on the curve\r\n" : "RA not on the curve\r\n");
     }
     if (refusePublishedRandom(wb, r, key.view()))
         return Outcome::Failed;
@@ -520,8 +513,7 @@ Outcome calcSm9KeyExchange(Workbench& wb)
     if (status != Sm9Status::Ok) {
         // a failed confirmation ends the exchange: no key is shown, nor g1,
         // g2, g3 and the confirmation values, from which it would follow
-        wb.appendResult(initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
-        return Outcome::Failed;
+        return refuse(wb, initiator ? "S1 != SB\r\n" : "S2 != SA\r\n");
     }
     show(wb, u"g1", result.g1);
     show(wb, u"g2", result.g2);

@@ -190,25 +190,31 @@ TEST(AeadItems, RefusalLines)
     };
     const Case cases[] = {
         {"AES key 15", calcAesGcm, Field::InputB, u"000102030405060708090A0B0C0D0E",
-         "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
+         "InputB 密钥 key: 16, 24 or 32 bytes, got 15\r\n"},
         {"AES key 20", calcAesCcm, Field::InputB, u"0001020304050607080900010203040506070809",
-         "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
-        {"AES key empty", calcAesCmac, Field::InputB, u"", "InputB key len err: AES needs 16, 24 or 32 bytes\r\n"},
+         "InputB 密钥 key: 16, 24 or 32 bytes, got 20\r\n"},
+        {"AES key empty", calcAesCmac, Field::InputB, u"", "InputB 密钥 key: 16, 24 or 32 bytes, got nothing\r\n"},
         {"SM4 key 24", calcSm4Gcm, Field::InputB, u"000102030405060708090A0B0C0D0E0F0001020304050607",
-         "InputB key len err: SM4 needs 16 bytes\r\n"},
-        {"SM4 key odd", calcSm4Cmac, Field::InputB, u"000", "mod 2 not zero\r\n"},
-        {"direction 3", calcAesGcm, Field::InputC, u"3", "InputC type err: 1 encrypt, 2 decrypt\r\n"},
-        {"direction empty", calcSm4Ccm, Field::InputC, u"", "InputC type err: 1 encrypt, 2 decrypt\r\n"},
-        {"GCM IV empty", calcAesGcm, Field::InputD, u"", "InputD IV len err: at least 1 byte, 12 the usual\r\n"},
-        {"CCM nonce 6", calcAesCcm, Field::InputD, u"101112131415", "InputD nonce len err: 7 to 13 bytes\r\n"},
+         "InputB 密钥 key: 16 bytes, got 24\r\n"},
+        {"SM4 key odd", calcSm4Cmac, Field::InputB, u"000",
+         "InputB 密钥 key: whole bytes of hex, got 3 hex digits\r\n"},
+        {"direction 3", calcAesGcm, Field::InputC, u"3",
+         "InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got '3'\r\n"},
+        {"direction empty", calcSm4Ccm, Field::InputC, u"",
+         "InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got nothing\r\n"},
+        {"GCM IV empty", calcAesGcm, Field::InputD, u"", "InputD IV: at least 1 byte, got nothing\r\n"},
+        {"CCM nonce 6", calcAesCcm, Field::InputD, u"101112131415", "InputD nonce: 7 to 13 bytes, got 6\r\n"},
         {"CCM nonce 14", calcSm4Ccm, Field::InputD, u"101112131415161718191A1B1C1D",
-         "InputD nonce len err: 7 to 13 bytes\r\n"},
-        {"GCM tag 3", calcAesGcm, Field::InputG, u"3", "InputG tag len err: 4 to 16 bytes\r\n"},
-        {"GCM tag 17", calcSm4Gcm, Field::InputG, u"17", "InputG tag len err: 4 to 16 bytes\r\n"},
-        {"GCM tag text", calcAesGcm, Field::InputG, u"1 6", "InputG tag len err: 4 to 16 bytes\r\n"},
-        {"CCM tag 5", calcAesCcm, Field::InputG, u"5", "InputG tag len err: 4, 6, 8, 10, 12, 14 or 16 bytes\r\n"},
-        {"CCM tag 18", calcSm4Ccm, Field::InputG, u"18", "InputG tag len err: 4, 6, 8, 10, 12, 14 or 16 bytes\r\n"},
-        {"AAD odd", calcAesGcm, Field::InputF, u"ABC", "mod 2 not zero\r\n"},
+         "InputD nonce: 7 to 13 bytes, got 14\r\n"},
+        {"GCM tag 3", calcAesGcm, Field::InputG, u"3", "InputG 标签长度 tag length: 4 to 16, got 3\r\n"},
+        {"GCM tag 17", calcSm4Gcm, Field::InputG, u"17", "InputG 标签长度 tag length: 4 to 16, got 17\r\n"},
+        {"GCM tag text", calcAesGcm, Field::InputG, u"1 6",
+         "InputG 标签长度 tag length: 4 to 16 (decimal or 0x hex), got '1 6'\r\n"},
+        {"CCM tag 5", calcAesCcm, Field::InputG, u"5",
+         "InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 5\r\n"},
+        {"CCM tag 18", calcSm4Ccm, Field::InputG, u"18",
+         "InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 18\r\n"},
+        {"AAD odd", calcAesGcm, Field::InputF, u"ABC", "InputF 附加数据 AAD: whole bytes of hex, got 3 hex digits\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,9 +235,9 @@ TEST(AeadItems, RefusalLines)
         const char16_t* tag;
         const char* line;
     } tags[] = {
-        {calcAesGcm, u"", "InputH tag len err: 4 to 16 bytes\r\n"},
-        {calcAesGcm, u"000102", "InputH tag len err: 4 to 16 bytes\r\n"},
-        {calcSm4Ccm, u"0001020304", "InputH tag len err: 4, 6, 8, 10, 12, 14 or 16 bytes\r\n"},
+        {calcAesGcm, u"", "InputH 标签 tag: 4 to 16 bytes, got nothing\r\n"},
+        {calcAesGcm, u"000102", "InputH 标签 tag: 4 to 16 bytes, got 3\r\n"},
+        {calcSm4Ccm, u"0001020304", "InputH 标签 tag: 4, 6, 8, 10, 12, 14 or 16 bytes, got 5\r\n"},
     };
     for (const auto& t : tags) {
         Bench b;

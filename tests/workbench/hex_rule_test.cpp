@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "support/test_support.h"
 #include "text/hex_digits.h"
+#include "workbench/field_readers.h"
 
 namespace korvex {
 namespace {
@@ -32,6 +33,10 @@ const HexFieldCase kCases[] = {
     {u"TEA", Field::InputA},        {u"SM4", Field::InputA},
     {u"Hitag2", Field::InputC},     {u"SM9验证签名", Field::InputA},
 };
+
+// False while some items after the fixed ones still read with their own
+// lines.
+constexpr bool kEveryItemConverted = false;
 
 struct ItemRun {
     RunResult outcome;
@@ -100,21 +105,42 @@ TEST(OneHexRule, SeparatorsKeepTheAnswerAndTyposAreRefused)
             EXPECT_EQ(run.result, example.result);
         }
 
+        // The items of fixed texts keep their line; every other item
+        // refuses with the field readers' standard one.
+        const CatalogueItem* row = findCatalogueItem(c.item);
+        ASSERT_NE(row, nullptr);
+        const FieldDecl* decl = nullptr;
+        for (const FieldUse& use : row->fields)
+            if (use.field == c.field)
+                decl = use.decl;
+        ASSERT_NE(decl, nullptr);
         const std::u16string name(fieldName(c.field));
+        auto line = [&](std::size_t position, std::u16string_view shown) {
+            const std::u16string at = test::u16(std::to_string(position));
+            return row->fixedTexts ? name + u"第" + at + u"个字符'" + std::u16string(shown) + u"'不是hex\r\n"
+                                   : fieldTitle(c.field, *decl) + u": hex, got '" + std::u16string(shown) +
+                                         u"' (character " + at + u")\r\n";
+        };
+        auto oldLine = [&](std::size_t position, std::u16string_view shown) {
+            return name + u"第" + test::u16(std::to_string(position)) + u"个字符'" + std::u16string(shown) +
+                   u"'不是hex\r\n";
+        };
         const struct {
             std::u16string text;
             std::u16string line;
+            std::u16string old;  // until the item reads through the field readers
         } refused[] = {
-            {digits.substr(0, digits.size() - 1) + u"x",
-             name + u"第" + test::u16(std::to_string(digits.size())) + u"个字符'x'不是hex\r\n"},
-            {u"-" + digits.substr(1), name + u"第1个字符'-'不是hex\r\n"},
-            {digits.substr(0, 2) + u"\u3000Gc" + digits.substr(4), name + u"第4个字符'G'不是hex\r\n"},
+            {digits.substr(0, digits.size() - 1) + u"x", line(digits.size(), u"x"), oldLine(digits.size(), u"x")},
+            {u"-" + digits.substr(1), line(1, u"-"), oldLine(1, u"-")},
+            {digits.substr(0, 2) + u"\u3000Gc" + digits.substr(4), line(4, u"G"), oldLine(4, u"G")},
         };
         for (const auto& r : refused) {
             SCOPED_TRACE(test::u8(r.text));
             const ItemRun run = runWith(c, &r.text);
             EXPECT_EQ(run.outcome, RunResult::Failed);
-            EXPECT_NE(run.result.find(r.line), std::u16string::npos) << test::u8(run.result);
+            EXPECT_TRUE(run.result.find(r.line) != std::u16string::npos ||
+                        (!kEveryItemConverted && run.result.find(r.old) != std::u16string::npos))
+                << test::u8(run.result);
         }
     }
 }

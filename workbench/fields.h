@@ -1,7 +1,8 @@
 // Declarations of what the rows' fields take, one per kind of thing, shared
 // by every row that takes the same thing (workbench/field_decl.h says what
-// each part is for). A row-specific field is declared beside its row in its
-// category's file.
+// each part is for). A field that only one family of items takes is
+// declared in that family's items/<family>/<family>_fields.h, where both
+// its items (reading through workbench/field_readers.h) and its rows see it.
 //
 // House style: the short name is a noun (数据 data, 密钥 key); the option is
 // its English name in lower case with '-' between words; the rule is one
@@ -33,11 +34,14 @@ inline const FieldDecl kBlockData16{.zh = u"数据", .en = "data", .option = "da
 inline const FieldDecl kBlockData8{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                                    .ruleZh = u"hex，8字节的倍数", .ruleEn = "hex, a multiple of 8 bytes"};
 inline const FieldDecl kAesKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
-                               .ruleZh = u"hex，16、24或32字节", .ruleEn = "hex, 16, 24 or 32 bytes"};
+                               .ruleZh = u"hex，16、24或32字节", .ruleEn = "hex, 16, 24 or 32 bytes",
+                               .limits = {.oneOf = {16, 24, 32}}};
 inline const FieldDecl kKey16{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
-                              .ruleZh = u"hex，16字节", .ruleEn = "hex, 16 bytes"};
+                              .ruleZh = u"hex，16字节", .ruleEn = "hex, 16 bytes",
+                              .limits = {.oneOf = {16}}};
 inline const FieldDecl kKey8{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
-                             .ruleZh = u"hex，8字节", .ruleEn = "hex, 8 bytes"};
+                             .ruleZh = u"hex，8字节", .ruleEn = "hex, 8 bytes",
+                             .limits = {.oneOf = {8}}};
 inline const FieldDecl kBlockMode{.zh = u"模式", .en = "mode", .option = "mode", .kind = FieldKind::Choice,
                                   .ruleZh = u"1、2或3", .ruleEn = "1, 2 or 3",
                                   .choices = {{u"1", u"ECB", "ECB"}, {u"2", u"CBC", "CBC"}, {u"3", u"CTR", "CTR"}}};
@@ -60,30 +64,33 @@ inline const FieldDecl kAeadData{.zh = u"数据", .en = "data", .option = "data"
                                  .ruleZh = u"hex，加密时为明文，解密时为密文，0~20000字节",
                                  .ruleEn = "hex, the plaintext to encrypt or the ciphertext to decrypt, "
                                            "0 to 20000 bytes",
-                                 .optional = true};
+                                 .optional = true, .limits = {.max = 20000}};
 inline const FieldDecl kGcmIv{.zh = u"IV", .en = "IV", .option = "iv", .kind = FieldKind::Hex,
-                              .ruleZh = u"hex，至少1字节，一般12字节", .ruleEn = "hex, at least 1 byte, 12 the usual"};
+                              .ruleZh = u"hex，至少1字节，一般12字节", .ruleEn = "hex, at least 1 byte, 12 the usual",
+                              .limits = {.min = 1}};
 inline const FieldDecl kCcmNonce{.zh = u"nonce", .en = "nonce", .option = "nonce", .kind = FieldKind::Hex,
-                                 .ruleZh = u"hex，7~13字节", .ruleEn = "hex, 7 to 13 bytes"};
+                                 .ruleZh = u"hex，7~13字节", .ruleEn = "hex, 7 to 13 bytes",
+                                 .limits = {.min = 7, .max = 13}};
 inline const FieldDecl kGcmTagLength{.zh = u"标签长度", .en = "tag length", .option = "tag-length",
                                      .kind = FieldKind::Number, .ruleZh = u"加密时tag字节数4~16，空为16",
                                      .ruleEn = "tag length in bytes when encrypting, 4 to 16, empty for 16",
-                                     .optional = true, .whenEmpty = u"16"};
+                                     .optional = true, .whenEmpty = u"16", .limits = {.min = 4, .max = 16}};
 inline const FieldDecl kCcmTagLength{.zh = u"标签长度", .en = "tag length", .option = "tag-length",
                                      .kind = FieldKind::Number,
                                      .ruleZh = u"加密时tag字节数4、6、8、10、12、14或16，空为16",
                                      .ruleEn = "tag length in bytes when encrypting, 4, 6, 8, 10, 12, 14 or 16, "
                                                "empty for 16",
-                                     .optional = true, .whenEmpty = u"16"};
+                                     .optional = true, .whenEmpty = u"16",
+                                     .limits = {.oneOf = {4, 6, 8, 10, 12, 14, 16}}};
 inline const FieldDecl kGcmTag{.zh = u"标签", .en = "tag", .option = "tag", .kind = FieldKind::Hex,
                                .ruleZh = u"解密时收到的tag，hex，4~16字节，加密时不用",
                                .ruleEn = "the tag received, hex, 4 to 16 bytes, when decrypting; not used to encrypt",
-                               .optional = true};
+                               .optional = true, .limits = {.min = 4, .max = 16}};
 inline const FieldDecl kCcmTag{.zh = u"标签", .en = "tag", .option = "tag", .kind = FieldKind::Hex,
                                .ruleZh = u"解密时收到的tag，hex，4、6、8、10、12、14或16字节，加密时不用",
                                .ruleEn = "the tag received, hex, 4, 6, 8, 10, 12, 14 or 16 bytes, when decrypting; "
                                          "not used to encrypt",
-                               .optional = true};
+                               .optional = true, .limits = {.oneOf = {4, 6, 8, 10, 12, 14, 16}}};
 
 // --- digests ------------------------------------------------------------------
 inline const FieldDecl kDigestName{.zh = u"摘要", .en = "digest", .option = "digest", .kind = FieldKind::Text,

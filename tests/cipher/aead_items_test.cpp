@@ -181,54 +181,63 @@ TEST(AeadItems, GcmAndCcmStepListings)
 // Each bad field gives its one line after what Result held; nothing else.
 TEST(AeadItems, RefusalLines)
 {
-    struct Case {
-        const char* what;
-        ItemFn fn;
-        Field field;
-        const char16_t* value;
-        const char* line;
+    const test::FieldText base[] = {{Field::InputA, u"00112233"},
+                                    {Field::InputB, u"000102030405060708090A0B0C0D0E0F"},
+                                    {Field::InputC, u"1"},
+                                    {Field::InputD, u"101112131415161718191A1B"},
+                                    {Field::InputG, u"16"}};
+    const test::RefusalCase cases[] = {
+        {"AES key 15",
+         calcAesGcm,
+         {{Field::InputB, u"000102030405060708090A0B0C0D0E"}},
+         u"InputB 密钥 key: 16, 24 or 32 bytes, got 15"},
+        {"AES key 20",
+         calcAesCcm,
+         {{Field::InputB, u"0001020304050607080900010203040506070809"}},
+         u"InputB 密钥 key: 16, 24 or 32 bytes, got 20"},
+        {"AES key empty", calcAesCmac, {{Field::InputB, u""}}, u"InputB 密钥 key: 16, 24 or 32 bytes, got nothing"},
+        {"SM4 key 24",
+         calcSm4Gcm,
+         {{Field::InputB, u"000102030405060708090A0B0C0D0E0F0001020304050607"}},
+         u"InputB 密钥 key: 16 bytes, got 24"},
+        {"SM4 key odd",
+         calcSm4Cmac,
+         {{Field::InputB, u"000"}},
+         u"InputB 密钥 key: whole bytes of hex, got 3 hex digits"},
+        {"direction 3",
+         calcAesGcm,
+         {{Field::InputC, u"3"}},
+         u"InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got '3'"},
+        {"direction empty",
+         calcSm4Ccm,
+         {{Field::InputC, u""}},
+         u"InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got nothing"},
+        {"GCM IV empty", calcAesGcm, {{Field::InputD, u""}}, u"InputD IV: at least 1 byte, got nothing"},
+        {"CCM nonce 6", calcAesCcm, {{Field::InputD, u"101112131415"}}, u"InputD nonce: 7 to 13 bytes, got 6"},
+        {"CCM nonce 14",
+         calcSm4Ccm,
+         {{Field::InputD, u"101112131415161718191A1B1C1D"}},
+         u"InputD nonce: 7 to 13 bytes, got 14"},
+        {"GCM tag 3", calcAesGcm, {{Field::InputG, u"3"}}, u"InputG 标签长度 tag length: 4 to 16, got 3"},
+        {"GCM tag 17", calcSm4Gcm, {{Field::InputG, u"17"}}, u"InputG 标签长度 tag length: 4 to 16, got 17"},
+        {"GCM tag text",
+         calcAesGcm,
+         {{Field::InputG, u"1 6"}},
+         u"InputG 标签长度 tag length: 4 to 16 (decimal or 0x hex), got '1 6'"},
+        {"CCM tag 5",
+         calcAesCcm,
+         {{Field::InputG, u"5"}},
+         u"InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 5"},
+        {"CCM tag 18",
+         calcSm4Ccm,
+         {{Field::InputG, u"18"}},
+         u"InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 18"},
+        {"AAD odd",
+         calcAesGcm,
+         {{Field::InputF, u"ABC"}},
+         u"InputF 附加数据 AAD: whole bytes of hex, got 3 hex digits"},
     };
-    const Case cases[] = {
-        {"AES key 15", calcAesGcm, Field::InputB, u"000102030405060708090A0B0C0D0E",
-         "InputB 密钥 key: 16, 24 or 32 bytes, got 15\r\n"},
-        {"AES key 20", calcAesCcm, Field::InputB, u"0001020304050607080900010203040506070809",
-         "InputB 密钥 key: 16, 24 or 32 bytes, got 20\r\n"},
-        {"AES key empty", calcAesCmac, Field::InputB, u"", "InputB 密钥 key: 16, 24 or 32 bytes, got nothing\r\n"},
-        {"SM4 key 24", calcSm4Gcm, Field::InputB, u"000102030405060708090A0B0C0D0E0F0001020304050607",
-         "InputB 密钥 key: 16 bytes, got 24\r\n"},
-        {"SM4 key odd", calcSm4Cmac, Field::InputB, u"000",
-         "InputB 密钥 key: whole bytes of hex, got 3 hex digits\r\n"},
-        {"direction 3", calcAesGcm, Field::InputC, u"3",
-         "InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got '3'\r\n"},
-        {"direction empty", calcSm4Ccm, Field::InputC, u"",
-         "InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got nothing\r\n"},
-        {"GCM IV empty", calcAesGcm, Field::InputD, u"", "InputD IV: at least 1 byte, got nothing\r\n"},
-        {"CCM nonce 6", calcAesCcm, Field::InputD, u"101112131415", "InputD nonce: 7 to 13 bytes, got 6\r\n"},
-        {"CCM nonce 14", calcSm4Ccm, Field::InputD, u"101112131415161718191A1B1C1D",
-         "InputD nonce: 7 to 13 bytes, got 14\r\n"},
-        {"GCM tag 3", calcAesGcm, Field::InputG, u"3", "InputG 标签长度 tag length: 4 to 16, got 3\r\n"},
-        {"GCM tag 17", calcSm4Gcm, Field::InputG, u"17", "InputG 标签长度 tag length: 4 to 16, got 17\r\n"},
-        {"GCM tag text", calcAesGcm, Field::InputG, u"1 6",
-         "InputG 标签长度 tag length: 4 to 16 (decimal or 0x hex), got '1 6'\r\n"},
-        {"CCM tag 5", calcAesCcm, Field::InputG, u"5",
-         "InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 5\r\n"},
-        {"CCM tag 18", calcSm4Ccm, Field::InputG, u"18",
-         "InputG 标签长度 tag length: 4, 6, 8, 10, 12, 14 or 16, got 18\r\n"},
-        {"AAD odd", calcAesGcm, Field::InputF, u"ABC", "InputF 附加数据 AAD: whole bytes of hex, got 3 hex digits\r\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bench b;
-        b.set(Field::InputA, u"00112233");
-        b.set(Field::InputB, u"000102030405060708090A0B0C0D0E0F");
-        b.set(Field::InputC, u"1");
-        b.set(Field::InputD, u"101112131415161718191A1B");
-        b.set(Field::InputG, u"16");
-        b.set(Field::Result, u"kept\r\n");
-        b.set(c.field, c.value);
-        EXPECT_EQ(c.fn(b.wb), Outcome::Failed);
-        EXPECT_EQ(u8(b.result()), std::string("kept\r\n") + c.line);
-    }
+    test::expectRefusals(base, cases);
     // Decryption: the tag of InputH.
     const struct {
         ItemFn fn;

@@ -157,4 +157,27 @@ void removeTestFolder(const std::filesystem::path& folder)
     std::filesystem::remove_all(folder, ec);
 }
 
+void expectRefusals(std::span<const FieldText> base, std::span<const RefusalCase> cases)
+{
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what));
+        Bench b;
+        for (const FieldText& f : base)
+            b.set(f.field, f.text);
+        for (const FieldText& f : c.fields)
+            b.set(f.field, f.text);
+        b.set(Field::Result, u"kept\r\n");
+        const Outcome outcome = c.run(b.wb);
+        EXPECT_EQ(outcome.status(), c.status);
+        // As runItem gives it: the first line noted, else the outcome's own.
+        EXPECT_EQ(u8(b.wb.refusal().empty() ? outcome.reason() : b.wb.refusal()), u8(c.line));
+        const std::u16string& result = b.result();
+        const std::u16string last = std::u16string(c.line) + u"\r\n";
+        if (c.alone)
+            EXPECT_EQ(u8(result), u8(u"kept\r\n" + last));
+        else
+            EXPECT_TRUE(result.ends_with(last)) << u8(result);
+    }
+}
+
 }  // namespace korvex::test

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,24 @@ inline std::string opensslDigestHex(const char* name, const std::vector<std::uin
 {
     return opensslDigestHex(name, v.data(), v.size());
 }
+
+// One row of an item's refusal table: the item, run on the base fields with
+// `fields` set over them in order, refuses with `line` (without its "\r\n"):
+// the reason its outcome carries and the one line it adds to what Result
+// held (with `alone` false, the last of the lines it adds).
+struct FieldText {
+    Field field;
+    std::u16string_view text;
+};
+struct RefusalCase {
+    std::string_view what;
+    ItemFunction run;
+    std::vector<FieldText> fields;
+    std::u16string_view line;
+    Outcome::Status status = Outcome::Failed;
+    bool alone = true;
+};
+void expectRefusals(std::span<const FieldText> base, std::span<const RefusalCase> cases);
 
 // A folder of the running test's own, <temp>/korvex-<tag>-<pid>-<test name>,
 // made empty; removeTestFolder takes it away with everything in it.

@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
 #include "algo/cipher/des.h"
 #include "algo/cipher/sm4.h"
 #include "items/cipher/aes_items.h"
 #include "items/cipher/des_items.h"
+#include "platform/cpu_features.h"
 #include "workbench/workbench.h"
 
 namespace {
@@ -208,6 +210,61 @@ void opensslSm4(benchmark::State& state, Mode mode, bool encrypt)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSm4DataBytes));
 }
 
+// SM4 ECB and CTR over 16 KiB and 1 MiB buffers, and SM4-GCM beside them
+// (OpenSSL 3.0 has no SM4-GCM; its SM4-CTR is the nearest reference). The
+// "portable" rows force the constant-time path without AES-NI.
+void oursSm4Sized(benchmark::State& state, Mode mode, std::size_t bytes, bool portable)
+{
+    std::vector<std::uint8_t> data = pattern(bytes, 4);
+    korvex::Sm4Key ks;
+    korvex::sm4SetKey(ks, kKey.data());
+    const korvex::platform::ScopedCpuFeatures features(portable ? korvex::platform::kPortableOnly
+                                                                : korvex::platform::detectedCpuFeatures());
+    for (auto _ : state) {
+        if (mode == Ecb)
+            korvex::sm4EcbEncrypt(ks, data.data(), bytes / 16);
+        else
+            korvex::sm4CtrCrypt(ks, kIv.data(), data.data(), bytes / 16);
+        benchmark::DoNotOptimize(data.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void opensslSm4Sized(benchmark::State& state, Mode mode, std::size_t bytes)
+{
+    std::vector<std::uint8_t> data = pattern(bytes, 4);
+    std::vector<std::uint8_t> out(bytes + 16);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, mode == Ecb ? EVP_sm4_ecb() : EVP_sm4_ctr(), nullptr, kKey.data(),
+                      mode == Ecb ? nullptr : kIv.data(), 1);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    for (auto _ : state) {
+        int len = 0;
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(bytes));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void oursSm4Gcm(benchmark::State& state, std::size_t bytes, bool portable)
+{
+    std::vector<std::uint8_t> data = pattern(bytes, 4);
+    korvex::Sm4Key ks;
+    korvex::sm4SetKey(ks, kKey.data());
+    const korvex::platform::ScopedCpuFeatures features(portable ? korvex::platform::kPortableOnly
+                                                                : korvex::platform::detectedCpuFeatures());
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::gcmEncrypt(korvex::blockCipherOf(ks), kIv.data(), 12, kKey.data(), 20, data.data(), bytes, tag, 16);
+        benchmark::DoNotOptimize(tag);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 // A whole item run on its largest input: hex parsing of 40000 digits, both
 // directions and the "%02x " sections, as "StartCalc" does it. No reference;
 // it shows how small a share the cipher itself has.
@@ -260,6 +317,18 @@ void registerAll()
             benchmark::RegisterBenchmark((name + "/ours").c_str(), oursSm4, m, enc);
             benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslSm4, m, enc);
         }
+    }
+    for (const std::size_t bytes : {std::size_t{16384}, std::size_t{1} << 20}) {
+        const std::string size = bytes == 16384 ? "16k" : "1m";
+        for (Mode m : {Ecb, Ctr}) {
+            const std::string name = std::string("sm4_") + modeNames[m] + "_" + size;
+            benchmark::RegisterBenchmark((name + "/ours").c_str(), oursSm4Sized, m, bytes, false);
+            benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslSm4Sized, m, bytes);
+            benchmark::RegisterBenchmark((name + "_portable/ours").c_str(), oursSm4Sized, m, bytes, true);
+            benchmark::RegisterBenchmark((name + "_portable/openssl").c_str(), opensslSm4Sized, m, bytes);
+        }
+        benchmark::RegisterBenchmark(("sm4_gcm_" + size + "/ours").c_str(), oursSm4Gcm, bytes, false);
+        benchmark::RegisterBenchmark(("sm4_gcm_" + size + "_portable/ours").c_str(), oursSm4Gcm, bytes, true);
     }
     benchmark::RegisterBenchmark("item_AES128_cbc_20000", itemRun, korvex::calcAes128,
                                  u"2B7E151628AED2A6ABF7158809CF4F3C", u"2");

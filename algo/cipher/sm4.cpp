@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "algo/cipher/block_modes.h"
+#include "algo/cipher/sm4_paths.h"
+#include "algo/cipher/sm4_sbox.h"
+#include "platform/cpu_features.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -67,14 +70,6 @@ constexpr std::array<std::uint32_t, 32> makeCk()
 constexpr std::array<std::uint32_t, 32> kCk = makeCk();
 static_assert(kCk[0] == 0x00070e15 && kCk[31] == 0x646b7279);
 
-// The non-linear transform tau: the S-box on each byte.
-constexpr std::uint32_t tau(std::uint32_t a)
-{
-    return static_cast<std::uint32_t>(kSbox[a >> 24]) << 24 |
-           static_cast<std::uint32_t>(kSbox[(a >> 16) & 0xff]) << 16 |
-           static_cast<std::uint32_t>(kSbox[(a >> 8) & 0xff]) << 8 | kSbox[a & 0xff];
-}
-
 // The linear transforms: L of the round function, L' of the key schedule.
 constexpr std::uint32_t linear(std::uint32_t b)
 {
@@ -85,29 +80,82 @@ constexpr std::uint32_t linearKey(std::uint32_t b)
     return b ^ rotl(b, 13) ^ rotl(b, 23);
 }
 
-// Combined S-box and L tables: T(a) = L(tau(a)) = T0[a0] ^ T1[a1] ^ T2[a2] ^ T3[a3],
-// where Tk[v] = L(S(v) placed in byte k); L commutes with rotation, so each
-// table is the first rotated right by 8k bits.
-using WordTable = std::array<std::uint32_t, 256>;
-constexpr std::array<WordTable, 4> makeTables()
+// The circuit of sm4_sbox.h gives the published S-box on every input.
+constexpr bool circuitMatchesTable()
 {
-    std::array<WordTable, 4> t{};
-    for (int v = 0; v < 256; ++v) {
-        const std::uint32_t w = linear(static_cast<std::uint32_t>(kSbox[v]) << 24);
-        t[0][v] = w;
-        t[1][v] = rotl(w, 24);
-        t[2][v] = rotl(w, 16);
-        t[3][v] = rotl(w, 8);
+    for (int v = 0; v < 256; v += 8) {
+        std::uint64_t p[8] = {};
+        for (int j = 0; j < 8; ++j)
+            for (int k = 0; k < 8; ++k)
+                p[j] |= static_cast<std::uint64_t>(((v + k) >> j) & 1) << k;
+        sm4detail::sboxPlanes(p);
+        for (int k = 0; k < 8; ++k) {
+            int out = 0;
+            for (int j = 0; j < 8; ++j)
+                out |= static_cast<int>((p[j] >> k) & 1) << j;
+            if (out != kSbox[v + k])
+                return false;
+        }
     }
-    return t;
+    return true;
 }
-constexpr std::array<WordTable, 4> kT = makeTables();
-static_assert((kT[0][0x12] ^ kT[1][0x34] ^ kT[2][0x56] ^ kT[3][0x78]) == linear(tau(0x12345678)));
+static_assert(circuitMatchesTable());
 
-inline std::uint32_t roundT(std::uint32_t a)
+// The engine for this processor, asked once per call (tests and benchmarks
+// switch paths with platform::ScopedCpuFeatures).
+enum class Path { Portable, Aesni, Vaes };
+
+Path path()
 {
-    return kT[0][a >> 24] ^ kT[1][(a >> 16) & 0xff] ^ kT[2][(a >> 8) & 0xff] ^ kT[3][a & 0xff];
+#if defined(__x86_64__)
+    const auto& f = platform::cpuFeatures();
+    if (f.aesni && f.ssse3 && f.sse41)
+        return f.vaes && f.avx2 ? Path::Vaes : Path::Aesni;
+#endif
+    return Path::Portable;
 }
+
+// The non-linear transform tau: the S-box on each byte.
+std::uint32_t tau(std::uint32_t a)
+{
+#if defined(__x86_64__)
+    if (path() != Path::Portable)
+        return sm4detail::tauAesni(a);
+#endif
+    return sm4detail::tauPortable(a);
+}
+
+// The 32 rounds and the reverse transform R over whole blocks, round keys in
+// the order given.
+void cryptBlocks(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    switch (path()) {
+#if defined(__x86_64__)
+    case Path::Vaes:
+        sm4detail::cryptVaes(rk, in, out, blocks);
+        return;
+    case Path::Aesni:
+        sm4detail::cryptAesni(rk, in, out, blocks);
+        return;
+#endif
+    default:
+        sm4detail::cryptPortable(rk, in, out, blocks);
+        return;
+    }
+}
+
+// Decryption is encryption with the round keys backwards.
+struct Reversed {
+    explicit Reversed(const std::uint32_t* rk)
+    {
+        for (int i = 0; i < kSm4Rounds; ++i)
+            k[i] = rk[kSm4Rounds - 1 - i];
+    }
+    ~Reversed() { platform::secureWipe(k, sizeof k); }
+    Reversed(const Reversed&) = delete;
+    Reversed& operator=(const Reversed&) = delete;
+    std::uint32_t k[kSm4Rounds];
+};
 
 inline std::uint32_t load32(const std::uint8_t* p)
 {
@@ -121,25 +169,6 @@ inline void store32(std::uint8_t* p, std::uint32_t v)
     p[1] = static_cast<std::uint8_t>(v >> 16);
     p[2] = static_cast<std::uint8_t>(v >> 8);
     p[3] = static_cast<std::uint8_t>(v);
-}
-
-// The 32 rounds and the reverse transform R. Round keys are taken forwards
-// for encryption (step +1 from rk0) and backwards for decryption (step -1
-// from rk31).
-template <int Step>
-inline void crypt(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out)
-{
-    std::uint32_t x0 = load32(in), x1 = load32(in + 4), x2 = load32(in + 8), x3 = load32(in + 12);
-    for (int i = 0; i < 32; i += 4) {
-        x0 ^= roundT(x1 ^ x2 ^ x3 ^ rk[Step * i]);
-        x1 ^= roundT(x2 ^ x3 ^ x0 ^ rk[Step * (i + 1)]);
-        x2 ^= roundT(x3 ^ x0 ^ x1 ^ rk[Step * (i + 2)]);
-        x3 ^= roundT(x0 ^ x1 ^ x2 ^ rk[Step * (i + 3)]);
-    }
-    store32(out, x3);
-    store32(out + 4, x2);
-    store32(out + 8, x1);
-    store32(out + 12, x0);
 }
 
 }  // namespace
@@ -160,12 +189,13 @@ void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
 
 void sm4EncryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)
 {
-    crypt<1>(ks.rk, in, out);
+    cryptBlocks(ks.rk, in, out, 1);
 }
 
 void sm4DecryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)
 {
-    crypt<-1>(ks.rk + 31, in, out);
+    const Reversed r(ks.rk);
+    cryptBlocks(r.k, in, out, 1);
 }
 
 void sm4EncryptBlockTrace(const Sm4Key& ks, const std::uint8_t* in, std::uint32_t* x)
@@ -176,49 +206,65 @@ void sm4EncryptBlockTrace(const Sm4Key& ks, const std::uint8_t* in, std::uint32_
         x[i + 4] = x[i] ^ linear(tau(x[i + 1] ^ x[i + 2] ^ x[i + 3] ^ ks.rk[i]));
 }
 
-// The mode loops are those of block_modes.h over the table-driven rounds.
 namespace {
-
-struct Forward {
-    const std::uint32_t* rk;
-    void operator()(const std::uint8_t* in, std::uint8_t* out) const { crypt<1>(rk, in, out); }
-};
-
-struct Inverse {
-    const std::uint32_t* rk;
-    void operator()(const std::uint8_t* in, std::uint8_t* out) const { crypt<-1>(rk + 31, in, out); }
-};
 
 void encryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
 {
-    crypt<1>(static_cast<const Sm4Key*>(key)->rk, in, out);
+    cryptBlocks(static_cast<const Sm4Key*>(key)->rk, in, out, 1);
 }
 
 void decryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
 {
-    crypt<-1>(static_cast<const Sm4Key*>(key)->rk + 31, in, out);
+    const Reversed r(static_cast<const Sm4Key*>(key)->rk);
+    cryptBlocks(r.k, in, out, 1);
 }
+
+// Blocks go to the engines this many at a time where the mode allows.
+constexpr std::size_t kChunkBlocks = 64;
 
 }  // namespace
 
+// ECB, CBC and CTR after NIST SP 800-38A.
 void sm4EcbEncrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
 {
-    modes::ecb<16>(Forward{ks.rk}, data, data, blocks);
+    cryptBlocks(ks.rk, data, data, blocks);
 }
 
 void sm4EcbDecrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
 {
-    modes::ecb<16>(Inverse{ks.rk}, data, data, blocks);
+    const Reversed r(ks.rk);
+    cryptBlocks(r.k, data, data, blocks);
 }
 
 void sm4CbcEncrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    modes::cbcEncrypt<16>(Forward{ks.rk}, iv, data, blocks);
+    const std::uint8_t* prev = iv;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint8_t* block = data + 16 * i;
+        modes::xorBlock<16>(block, prev);
+        cryptBlocks(ks.rk, block, block, 1);
+        prev = block;
+    }
 }
 
 void sm4CbcDecrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    modes::cbcDecrypt<16>(Inverse{ks.rk}, iv, data, blocks);
+    const Reversed r(ks.rk);
+    std::uint8_t prev[16];
+    std::uint8_t saved[16 * kChunkBlocks];
+    std::memcpy(prev, iv, 16);
+    for (std::size_t done = 0; done < blocks; done += kChunkBlocks) {
+        const std::size_t n = blocks - done < kChunkBlocks ? blocks - done : kChunkBlocks;
+        std::uint8_t* chunk = data + 16 * done;
+        std::memcpy(saved, chunk, 16 * n);
+        cryptBlocks(r.k, chunk, chunk, n);
+        modes::xorBlock<16>(chunk, prev);
+        for (std::size_t i = 1; i < n; ++i)
+            modes::xorBlock<16>(chunk + 16 * i, saved + 16 * (i - 1));
+        std::memcpy(prev, saved + 16 * (n - 1), 16);
+    }
+    platform::secureWipe(saved, sizeof saved);
+    platform::secureWipe(prev, sizeof prev);
 }
 
 void sm4CtrIncrement(std::uint8_t* counter)
@@ -228,7 +274,22 @@ void sm4CtrIncrement(std::uint8_t* counter)
 
 void sm4CtrCrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    modes::ctr<16>(Forward{ks.rk}, iv, data, 16 * blocks);
+    std::uint8_t counter[16];
+    std::uint8_t stream[16 * kChunkBlocks];
+    std::memcpy(counter, iv, 16);
+    for (std::size_t done = 0; done < blocks; done += kChunkBlocks) {
+        const std::size_t n = blocks - done < kChunkBlocks ? blocks - done : kChunkBlocks;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(stream + 16 * i, counter, 16);
+            modes::ctrIncrement<16>(counter);
+        }
+        cryptBlocks(ks.rk, stream, stream, n);
+        std::uint8_t* chunk = data + 16 * done;
+        for (std::size_t i = 0; i < 16 * n; ++i)
+            chunk[i] ^= stream[i];
+    }
+    platform::secureWipe(stream, sizeof stream);
+    platform::secureWipe(counter, sizeof counter);
 }
 
 BlockCipher blockCipherOf(const Sm4Key& ks)

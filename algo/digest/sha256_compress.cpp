@@ -49,6 +49,8 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
 
         // m[g % 4] holds W[4g .. 4g+3] when group g (rounds 4g .. 4g+3) runs.
         __m128i m[4];
+        // Unrolled whole, so that m[] stays in registers.
+#pragma GCC unroll 16
         for (int g = 0; g < 16; ++g) {
             if (g < 4)
                 m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * g)), byteSwap);

@@ -1,5 +1,6 @@
-// Our own SHA-1 (FIPS 180-4) and HMAC-SHA1 (RFC 2104) over it. The MD5 and
-// SHA-2 items use mbed TLS instead; HMAC_SHA1 has always carried its own.
+// Our own SHA-1 (FIPS 180-4) and HMAC-SHA1 (RFC 2104) over it, with the x86
+// SHA extensions when the processor has them (platform::cpuFeatures()), else
+// in portable C. The SHA1 and HMAC_SHA1 items run on it.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,9 @@ constexpr std::size_t sha1PaddedSize(std::size_t length)
 // last 8 bytes of the last block). `buffer` must hold sha1PaddedSize(length)
 // bytes. A negative length counts as 0.
 void sha1InPlace(std::uint8_t* buffer, std::int32_t length, std::uint8_t* digest);
+
+// SHA-1 of `length` bytes into 20 bytes at `digest`; `data` is only read.
+void sha1Digest(const std::uint8_t* data, std::size_t length, std::uint8_t* digest);
 
 // HMAC-SHA1, RFC 2104: K0 is the key as is when it is 64 bytes, the key and
 // zeros when shorter, SHA-1(key) and zeros when longer. The inner hash runs

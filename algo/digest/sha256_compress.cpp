@@ -3,8 +3,12 @@
 // SHA256MSG1/MSG2 extend the message schedule four words at a time).
 #include "algo/digest/sha256_compress.h"
 
+#include <cstring>
+
+#include "platform/cpu_features.h"
+#include "platform/secure_wipe.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <cpuid.h>
 #include <immintrin.h>
 #define KORVEX_SHA_NI 1
 #endif
@@ -29,7 +33,9 @@ constexpr std::uint32_t rotr(std::uint32_t x, int n)
 }
 
 #ifdef KORVEX_SHA_NI
-__attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8], const std::uint8_t* block)
+// `blocks` blocks with the state kept in registers between them.
+__attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8], const std::uint8_t* block,
+                                                         std::size_t blocks)
 {
     const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
@@ -38,28 +44,32 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
     state1 = _mm_shuffle_epi32(state1, 0x1b);          // EFGH
     __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);  // ABEF
     state1 = _mm_blend_epi16(state1, tmp, 0xf0);       // CDGH
-    const __m128i abefSaved = state0, cdghSaved = state1;
+    for (; blocks != 0; --blocks, block += 64) {
+        const __m128i abefSaved = state0, cdghSaved = state1;
 
-    // m[g % 4] holds W[4g .. 4g+3] when group g (rounds 4g .. 4g+3) runs.
-    __m128i m[4];
-    for (int g = 0; g < 16; ++g) {
-        if (g < 4)
-            m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * g)), byteSwap);
-        __m128i msg = _mm_add_epi32(m[g & 3], _mm_load_si128(reinterpret_cast<const __m128i*>(kK + 4 * g)));
-        state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
-        if (g >= 3 && g < 15) {
-            // W[4g+4 ..]: sigma1 terms and W[t-7] onto the sigma0 part MSG1 left.
-            __m128i& next = m[(g + 1) & 3];
-            next = _mm_add_epi32(next, _mm_alignr_epi8(m[g & 3], m[(g + 3) & 3], 4));
-            next = _mm_sha256msg2_epu32(next, m[g & 3]);
+        // m[g % 4] holds W[4g .. 4g+3] when group g (rounds 4g .. 4g+3) runs.
+        __m128i m[4];
+        // Unrolled whole, so that m[] stays in registers.
+#pragma GCC unroll 16
+        for (int g = 0; g < 16; ++g) {
+            if (g < 4)
+                m[g] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * g)), byteSwap);
+            __m128i msg = _mm_add_epi32(m[g & 3], _mm_load_si128(reinterpret_cast<const __m128i*>(kK + 4 * g)));
+            state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+            if (g >= 3 && g < 15) {
+                // W[4g+4 ..]: sigma1 terms and W[t-7] onto the sigma0 part MSG1 left.
+                __m128i& next = m[(g + 1) & 3];
+                next = _mm_add_epi32(next, _mm_alignr_epi8(m[g & 3], m[(g + 3) & 3], 4));
+                next = _mm_sha256msg2_epu32(next, m[g & 3]);
+            }
+            msg = _mm_shuffle_epi32(msg, 0x0e);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+            if (g >= 1 && g < 13)
+                m[(g + 3) & 3] = _mm_sha256msg1_epu32(m[(g + 3) & 3], m[g & 3]);
         }
-        msg = _mm_shuffle_epi32(msg, 0x0e);
-        state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
-        if (g >= 1 && g < 13)
-            m[(g + 3) & 3] = _mm_sha256msg1_epu32(m[(g + 3) & 3], m[g & 3]);
+        state0 = _mm_add_epi32(state0, abefSaved);
+        state1 = _mm_add_epi32(state1, cdghSaved);
     }
-    state0 = _mm_add_epi32(state0, abefSaved);
-    state1 = _mm_add_epi32(state1, cdghSaved);
     tmp = _mm_shuffle_epi32(state0, 0x1b);        // FEBA
     state1 = _mm_shuffle_epi32(state1, 0xb1);     // DCHG
     state0 = _mm_blend_epi16(tmp, state1, 0xf0);  // DCBA: A B C D in memory
@@ -70,18 +80,8 @@ __attribute__((target("sha,sse4.1"))) void compressShaNi(std::uint32_t state[8],
 
 bool haveShaNi()
 {
-    // CPUID itself: not every compiler knows "sha" as a feature name for
-    // __builtin_cpu_supports. Leaf 1 ECX bit 19 is SSE4.1 (SSSE3, bit 9, comes
-    // with it); leaf 7 EBX bit 29 is the SHA extensions.
-    static const bool have = [] {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19)) || !(c & (1u << 9)))
-            return false;
-        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
-            return false;
-        return (b & (1u << 29)) != 0;
-    }();
-    return have;
+    const platform::CpuFeatures& cpu = platform::cpuFeatures();
+    return cpu.shani && cpu.sse41 && cpu.ssse3;
 }
 #endif
 
@@ -124,13 +124,43 @@ void sha256CompressPortable(std::uint32_t state[8], const std::uint8_t* block)
 
 void sha256Compress(std::uint32_t state[8], const std::uint8_t* block)
 {
+    sha256Blocks(state, block, 1);
+}
+
+void sha256Blocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count)
+{
 #ifdef KORVEX_SHA_NI
     if (haveShaNi()) {
-        compressShaNi(state, block);
+        compressShaNi(state, blocks, count);
         return;
     }
 #endif
-    sha256CompressPortable(state, block);
+    for (std::size_t i = 0; i < count; ++i)
+        sha256CompressPortable(state, blocks + 64 * i);
+}
+
+void sha256Digest(const std::uint8_t* data, std::size_t length, std::uint8_t* digest)
+{
+    std::uint32_t state[8];
+    std::memcpy(state, kSha256InitialHash, sizeof state);
+    const std::size_t whole = length / 64;
+    sha256Blocks(state, data, whole);
+    // The tail: the rest, 0x80, zeros and the 64-bit big-endian bit length.
+    std::uint8_t tail[128] = {};
+    const std::size_t rest = length - whole * 64;
+    if (rest)
+        std::memcpy(tail, data + whole * 64, rest);
+    tail[rest] = 0x80;
+    const std::size_t tailBytes = rest + 9 <= 64 ? 64 : 128;
+    const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;
+    for (int i = 0; i < 8; ++i)
+        tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    sha256Blocks(state, tail, tailBytes / 64);
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+    platform::secureWipe(tail, sizeof tail);
+    platform::secureWipe(state, sizeof state);
 }
 
 }  // namespace korvex

@@ -1,5 +1,7 @@
-// The digest items over hex text: "MD5", "SHA1", "SHA256" and "SHA512" through
-// mbed TLS's generic one-shot digest, "HMAC_SHA1" through our own hmacSha1.
+// The digest items over hex text: "MD5" and "SHA512" through mbed TLS's
+// generic one-shot digest; "SHA1", "SHA256" and "HMAC_SHA1" through our own
+// SHA-1 and SHA-256, which use the processor's SHA extensions (mbed TLS has
+// none on x86).
 // mbedtls_md_info_from_type + mbedtls_md read the same in mbed TLS 2.28 and
 // 3.x, where the per-algorithm *_ret functions are gone.
 #include <mbedtls/md.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "algo/digest/sha1.h"
+#include "algo/digest/sha256_compress.h"
 #include "items/digest/digest_items.h"
 #include "workbench/hex_readers.h"
 
@@ -79,16 +82,16 @@ Outcome calcHmacSha1(Workbench& wb)
 
 namespace {
 
-// The SHA items print the digest without consulting the return code: with
-// a valid buffer and length a digest the library provides cannot fail.
-Outcome runShaDigest(Workbench& wb, mbedtls_md_type_t type, std::size_t size)
+// The SHA items have no failure line of their own: a digest of the bytes
+// read cannot fail.
+Outcome runShaDigest(Workbench& wb, void (*digestFn)(const std::uint8_t*, std::size_t, std::uint8_t*), std::size_t size)
 {
     InputBuffer data{};
     const std::int32_t n = parseInput(wb, Field::InputA, data);
     if (n == 0)
         return Outcome::Failed;
     std::uint8_t digest[64] = {};
-    digestOf(type, data.data(), n, digest);
+    digestFn(data.data(), static_cast<std::size_t>(n), digest);
     wb.clearResult();
     wb.appendResult(digestSection("digest:\r\n", digest, size));
     return Outcome::Ok;
@@ -98,11 +101,11 @@ Outcome runShaDigest(Workbench& wb, mbedtls_md_type_t type, std::size_t size)
 
 Outcome calcSha1(Workbench& wb)
 {
-    return runShaDigest(wb, MBEDTLS_MD_SHA1, 20);
+    return runShaDigest(wb, sha1Digest, kSha1DigestSize);
 }
 Outcome calcSha256(Workbench& wb)
 {
-    return runShaDigest(wb, MBEDTLS_MD_SHA256, 32);
+    return runShaDigest(wb, sha256Digest, 32);
 }
 
 Outcome calcSha512(Workbench& wb)

@@ -1727,4 +1727,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&tc, argc, argv);
 }
-#include "app_test.moc"
+#include "layout_test.moc"

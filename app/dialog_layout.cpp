@@ -56,7 +56,8 @@ int scaled(int v, double s)
 }  // namespace
 
 DialogLayout::DialogLayout(QWidget* window, const DialogUnits& units, int widthDlu, int heightDlu)
-    : QLayout(window), window_(window), units_(units), startSize_(units.toPixelsX(widthDlu), units.toPixelsY(heightDlu))
+    : QLayout(window), window_(window), units_(units),
+      startSize_(units.toPixelsX(widthDlu), units.toPixelsY(heightDlu)), laidOut_(QPoint(0, 0), startSize_)
 {
     // The window's own minimum size and fitScreen decide how small it gets;
     // the layout never sets it.
@@ -76,6 +77,8 @@ void DialogLayout::place(QWidget* widget, const Placement& p, bool grows)
 {
     const QRect base = units_.map(p.x, p.y, p.w, p.h);
     widget->setGeometry(base);
+    if (laidOut_ != QRect(QPoint(0, 0), startSize_))
+        laidOut_ = QRect();
     addChildWidget(widget);
     const bool keepsText = qobject_cast<QLabel*>(widget) || qobject_cast<QLineEdit*>(widget);
     anchored_.push_back({new QWidgetItem(widget), base, p.across, p.down, grows, keepsText});
@@ -117,6 +120,8 @@ void DialogLayout::growDown(QWidget* widget, int height, QWidget* moved, QWidget
     taken->base.setHeight(taken->base.height() - extra);
     for (const Anchored* a : {grown, follower, taken})
         a->item->widget()->setGeometry(a->base);
+    if (laidOut_ != QRect(QPoint(0, 0), startSize_))
+        laidOut_ = QRect();
 }
 
 void DialogLayout::fitScreen(const QRect& available)
@@ -183,6 +188,12 @@ QSize DialogLayout::sizeHint() const
 void DialogLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
+    // At or over the starting size the places depend on the window's size
+    // alone: laid out for this size already, every control stands where it
+    // belongs (Qt asks again at every show and after every text change).
+    if (rect == laidOut_ && rect.width() >= startSize_.width() && rect.height() >= startSize_.height())
+        return;
+    laidOut_ = rect;
     // Below the starting size (a small screen, fitScreen) every edge scales
     // with the window; a label or the find line keeps its height, for its
     // text, and a field's label stays over its box (below).

@@ -87,6 +87,7 @@ private:
     QWidget* window_;
     DialogUnits units_;
     QSize startSize_;
+    QRect laidOut_;  // the rectangle the controls stand in now, empty when unknown
     std::vector<Anchored> anchored_;
     std::array<QWidget*, kFieldCount> boxes_{};
     std::array<QWidget*, kFieldCount> labels_{};

@@ -1,15 +1,17 @@
 // CKorvexDlg: the Korvex main window. A shell over the Workbench: the
 // Workbench holds the nine fields and the list state and runs every handler;
-// this window shows them and hands the user's actions to it.
+// this window shows them and hands the user's actions to it. DialogLayout
+// places the controls, WorkbenchMirror keeps them and the Workbench in step,
+// FindLine is the find line.
 #pragma once
 
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
-#include <QPointer>
 #include <array>
 #include <functional>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "app/dialog_units.h"
 #include "workbench/workbench.h"
@@ -21,16 +23,18 @@ class QPushButton;
 
 namespace korvex {
 
+class DialogLayout;
 class FieldEdit;
-struct CatalogueItem;
 class FileInput;
+class FindLine;
 class LongRun;
 class MapWindow;
+class WorkbenchMirror;
 
 // The application icon in every size the window system may ask for.
 QIcon korvexIcon();
 
-class CKorvexDlg : public QDialog, public WorkbenchHost {
+class CKorvexDlg : public QDialog {
     Q_OBJECT
 public:
     // Command of the About entry in the system menu.
@@ -41,22 +45,6 @@ public:
     static constexpr int kWidthDlu = 533;
     static constexpr int kHeightDlu = 371;
 
-    // How a control follows a larger window. Horizontally: the field boxes
-    // share three quarters of the extra width (the half-width boxes half of
-    // that each), the lists the rest. Vertically: Result takes two thirds of
-    // the extra height and the five rows of input boxes share the rest; Menu
-    // takes two fifths of it, Item the rest, and the buttons stay at the bottom.
-    // Labels and buttons keep their sizes and move with their controls.
-    enum class Across { Fixed, Fields, LeftHalf, RightHalf, BesideRightHalf, BesideLists, Lists, RightEdge };
-    enum class Down { Result, RowA, RowB, RowCD, RowEF, RowGH, Menu, Item, Bottom, BothLists };
-
-    // The find line beside the "Menu" label: a part of an item's name or of
-    // its ASCII alias, any case, lists the matching items of every category
-    // over the lists, then the items one of whose keywords holds it
-    // (findItems); Up/Down move through them, Enter or a click chooses one.
-    static constexpr char16_t kFindPlaceholder[] = u"find item (Ctrl+F)";
-    // The one row of the match list when no item matches.
-    static constexpr char16_t kNoMatch[] = u"no match";
     // The entries that Result's context menu adds after Copy and Select All.
     static constexpr char16_t kClearResultEntry[] = u"Clear Result";
     static constexpr char16_t kSaveResultEntry[] = u"Save Result as…";
@@ -71,9 +59,10 @@ public:
     QPushButton* startCalcButton() const { return startCalc_; }
     QPushButton* clearInputAButton() const { return clearInputA_; }
     QPushButton* exitButton() const { return exit_; }
-    QLineEdit* findLine() const { return find_; }
-    QListWidget* matchList() const { return matches_; }
-    const DialogUnits& units() const { return units_; }
+    // The find line beside the "Menu" label (FindLine) and its matches.
+    QLineEdit* findLine() const;
+    QListWidget* matchList() const;
+    const DialogUnits& units() const;
     const QFont& mainFont() const { return mainFont_; }
     const QIcon& icon() const { return m_hIcon; }
     // Items that read files: runs away from this thread, drops and
@@ -106,7 +95,7 @@ public:
     // Makes the window fit `available` (a screen's free area) with its frame:
     // where the starting size does not fit, the window may be smaller, down
     // to four fifths of it, and the layout scales (Result and the inputs
-    // scroll); elsewhere the starting size stays the least.
+    // scroll); elsewhere the starting size stays the least (DialogLayout).
     void fitScreen(const QRect& available);
     // Chooses the match in row `row` of the match list as a click on its
     // category and then on the item would, and empties the find line.
@@ -125,18 +114,9 @@ public:
     // an empty text when the user cancels. Tests replace it.
     std::function<QString()> askSavePath;
 
-    // WorkbenchHost
-    void messageBox(std::u16string_view text) override;
-    void resultAppended(std::u16string_view text) override;
-    void fieldChanged(Field field) override;
-    void listsChanged() override;
-    void showFieldNames(const CatalogueItem* item);
-    void addressMap(const AddressMap& map) override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 #ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
@@ -144,36 +124,21 @@ protected:
 #endif
 
 private:
-    struct Anchored {
-        QWidget* widget;
-        QRect base;  // geometry at the starting size
-        Across across;
-        Down down;
-        bool grows;  // false: keeps its height and moves with the top of its row
-    };
-    void place(QWidget* widget, int x, int y, int w, int h, Across across, Down down, bool grows);
-    void layoutControls();
     void fitMenuList(QWidget* itemLabel);
 
     void DoDataExchange();
     bool OnInitDialog();
-    void showFieldText(Field field);
-    void findTextChanged(const QString& text);
-    void leaveFind();
-    void widgetEdited(Field field, int pos, int removed, int added);
-    void syncList(QListWidget* list, const std::vector<std::u16string>& entries, int selection);
-    bool keepSelection(QListWidget* list, int selection);
-    static int selectedRow(const QListWidget* list);
+    // Draws an item's map of addresses in the map window.
+    void showAddressMap(const AddressMap& map);
     // The category chosen in Menu, "" when none is.
     std::u16string menuCategory() const;
 
     QIcon m_hIcon;
     Workbench wb_;
-    DialogUnits units_;
+    DialogLayout* layout_ = nullptr;  // owned by the window
     QFont mainFont_;
     std::array<FieldEdit*, kFieldCount> edits_{};
     std::array<QLabel*, kFieldCount> labels_{};
-    const CatalogueItem* shownFieldsOf_ = nullptr;
     QListWidget* menu_ = nullptr;
     QListWidget* item_ = nullptr;
     QPushButton* startCalc_ = nullptr;
@@ -182,30 +147,14 @@ private:
     LongRun* longRun_ = nullptr;
     FileInput* fileInput_ = nullptr;
     MapWindow* mapWindow_ = nullptr;
-    QLineEdit* find_ = nullptr;
-    QListWidget* matches_ = nullptr;
-    struct Match {
-        std::u16string_view category;
-        std::u16string_view item;
-    };
-    std::vector<Match> found_;       // one per row of matches_
-    QPointer<QWidget> returnFocus_;  // where Esc in the find line goes back to
-    // Result's text as "Clear Result" found it, until Result next changes
-    // otherwise: the box's undo gives back its display form, this the exact
-    // text (lone CR and LF kept).
-    std::u16string clearedResult_;
-    bool clearedResultValid_ = false;
+    // Go with the members, before the base class deletes the widgets they
+    // watch.
+    std::unique_ptr<WorkbenchMirror> mirror_;
+    std::unique_ptr<FindLine> find_;
     // The category whose item drew the memory map: choosing an item of
     // another category closes the map window.
     std::u16string mapCategory_;
     QString lastSavePath_;  // offered again by the next save, for this run only
-    std::vector<Anchored> anchored_;
-    QSize startSize_;
-    // Set while this window writes into a widget or the Workbench, so that the
-    // change is not mirrored back to where it came from.
-    int showingText_ = 0;
-    int syncingLists_ = 0;
-    int fromWidget_ = -1;  // field whose widget is being copied into the Workbench
 #ifdef Q_OS_WIN
     bool systemMenuExtended_ = false;
 #endif

@@ -3,10 +3,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/field_edit.h"
 #include "app/korvex_dlg.h"
@@ -22,8 +22,9 @@ struct LongRun::Record {
     AddressMap map = {};
 };
 
-// The copy's host, called on the worker thread only (progress() reads the
-// Cancel flag and posts to the window's thread; nothing else leaves it).
+// The copy's host, called on the worker thread only (progress() stores how
+// far the item is and reads the Cancel flag, through atomics; nothing else
+// leaves it).
 class LongRun::Recorder : public WorkbenchHost {
 public:
     explicit Recorder(LongRun& run) : run_(run) {}
@@ -41,31 +42,9 @@ public:
     void addressMap(const AddressMap& map) override { records.push_back({Record::Kind::Map, Field::Result, {}, map}); }
     bool progress(std::uint64_t done, std::uint64_t total) override
     {
-        if (total == 0) {
-            // Data of unknown length: the bytes read, each mebibyte.
-            const std::uint64_t mib = done >> 20;
-            if (run_.shownMib_.exchange(mib) != mib) {
-                QMetaObject::invokeMethod(
-                    &run_,
-                    [run = QPointer<LongRun>(&run_), done] {
-                        if (run)
-                            run->showBytesRead(done);
-                    },
-                    Qt::QueuedConnection);
-            }
-            return !run_.cancelRequested_.load();
-        }
-        const int permille = static_cast<int>(done * 1000 / total);
-        // Posted only when the bar would move: a thousand posts at most.
-        if (run_.shownPermille_.exchange(permille) != permille) {
-            QMetaObject::invokeMethod(
-                &run_,
-                [run = QPointer<LongRun>(&run_), permille] {
-                    if (run)
-                        run->showProgress(permille);
-                },
-                Qt::QueuedConnection);
-        }
+        // Data of unknown length: the bytes read; otherwise the permille.
+        run_.bytesRead_.store(done, std::memory_order_relaxed);
+        run_.permille_.store(total == 0 ? -1 : static_cast<int>(done * 1000 / total), std::memory_order_relaxed);
         return !run_.cancelRequested_.load();
     }
 
@@ -89,6 +68,9 @@ LongRun::LongRun(CKorvexDlg& dlg) : QObject(&dlg), dlg_(dlg)
     cancel_->setAutoDefault(false);
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, &LongRun::cancel);
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMilliseconds);
+    connect(poll_, &QTimer::timeout, this, &LongRun::poll);
     // Esc, which otherwise does nothing in the window, is Cancel too.
     dlg.installEventFilter(this);
 }
@@ -129,16 +111,19 @@ bool LongRun::startIfLong()
     copy_->setHost(recorder_.get());
     recorder_->attach(copy_.get());
     cancelRequested_ = false;
+    permille_ = 0;
+    bytesRead_ = 0;
+    returned_ = false;
     shownPermille_ = -1;
-    shownMib_ = UINT64_MAX;
+    shownBytes_ = UINT64_MAX;
 
     lock(true);
-    showProgress(0);
+    showProgress();
     worker_ = std::thread([this, name] {
         runItem(*copy_, name);
-        QMetaObject::invokeMethod(
-            this, [this] { finish(); }, Qt::QueuedConnection);
+        returned_.store(true, std::memory_order_release);
     });
+    poll_->start();
     return true;
 }
 
@@ -147,16 +132,36 @@ void LongRun::cancel()
     cancelRequested_ = true;
 }
 
-void LongRun::showProgress(int permille)
+void LongRun::poll()
 {
-    bar_->resetFormat();
-    bar_->setValue(permille);
+    // Read before the progress, so that a run that has returned shows its
+    // last progress before it finishes.
+    const bool returned = returned_.load(std::memory_order_acquire);
+    showProgress();
+    if (returned)
+        finish();
 }
 
-void LongRun::showBytesRead(std::uint64_t done)
+void LongRun::showProgress()
 {
-    bar_->setValue(0);
-    bar_->setFormat(QStringLiteral("%1 bytes").arg(done));
+    const int permille = permille_.load(std::memory_order_relaxed);
+    if (permille >= 0) {
+        if (permille != shownPermille_) {
+            bar_->resetFormat();
+            bar_->setValue(permille);
+        }
+        shownPermille_ = permille;
+        shownBytes_ = UINT64_MAX;
+        return;
+    }
+    // Data of unknown length (a file of /proc): the bytes read so far.
+    const std::uint64_t done = bytesRead_.load(std::memory_order_relaxed);
+    if (done != shownBytes_ || shownPermille_ >= 0) {
+        bar_->setValue(0);
+        bar_->setFormat(QStringLiteral("%1 bytes").arg(done));
+    }
+    shownPermille_ = -1;
+    shownBytes_ = done;
 }
 
 void LongRun::lock(bool locked)
@@ -226,6 +231,7 @@ void LongRun::lock(bool locked)
 
 void LongRun::finish()
 {
+    poll_->stop();
     worker_.join();
     lock(false);
     Workbench& wb = dlg_.workbench();

@@ -22,7 +22,7 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan -j "$jobs"
 
-echo "== ThreadSanitizer build and test (the items that read files or search on worker threads)"
+echo "== ThreadSanitizer build and test (the items that read files or search on worker threads, and the window that runs them on one)"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan -j "$jobs"

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "algo/filecheck/file_checksum.h"
 #include "app/field_edit.h"
@@ -35,9 +36,24 @@ QString q(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A folder of this process's own under the temporary folder: another run of
+// these tests at the same time (a second build tree, another developer on
+// the machine) would otherwise rewrite the large files while this one reads
+// them.
+std::filesystem::path scratchFolder()
+{
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path f = std::filesystem::temp_directory_path() /
+                                  ("korvex_window_" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
 std::filesystem::path writeFile(const std::string& name, std::size_t size)
 {
-    const std::filesystem::path p = std::filesystem::temp_directory_path() / name;
+    const std::filesystem::path p = scratchFolder() / name;
     std::ofstream out(p, std::ios::binary);
     std::mt19937 rng(1);
     std::string chunk(1 << 16, '\0');
@@ -289,7 +305,7 @@ void FileWindowTest::droppedFileGoesToTheBoxUnderThePointer()
 
 void FileWindowTest::replaceWithFileAsHex()
 {
-    const std::filesystem::path small = std::filesystem::temp_directory_path() / "korvex_window_hex.bin";
+    const std::filesystem::path small = scratchFolder() / "korvex_window_hex.bin";
     std::ofstream(small, std::ios::binary) << std::string("\x01\xab\xff", 3);
     const std::filesystem::path big = writeFile("korvex_window_hex_big.bin", 20001);
 
@@ -327,7 +343,7 @@ void FileWindowTest::replaceWithFileAsHex()
 // hashed alone, and one Ctrl+Z brings the example back.
 void FileWindowTest::fileReplacesTheItemsExample()
 {
-    const std::filesystem::path small = std::filesystem::temp_directory_path() / "korvex_window_sha512.bin";
+    const std::filesystem::path small = scratchFolder() / "korvex_window_sha512.bin";
     std::ofstream(small, std::ios::binary) << std::string("\x01\xab\xff", 3);
     CKorvexDlg dlg;
     dlg.show();
@@ -365,6 +381,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     FileWindowTest tc;
-    return QTest::qExec(&tc, argc, argv);
+    const int failed = QTest::qExec(&tc, argc, argv);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder(), ignored);
+    return failed;
 }
 #include "file_window_test.moc"

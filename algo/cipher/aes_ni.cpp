@@ -4,7 +4,8 @@
 // the decryption keys of the equivalent inverse cipher (FIPS 197, 5.3.5) are
 // derived from them with AESIMC. Where the mode allows it (ECB, CBC
 // decryption, CTR) eight blocks are in flight at once to hide the
-// instructions' latency; CBC encryption and CBC-MAC are chained by nature.
+// instructions' latency, sixteen in 256-bit registers where the processor
+// has VAES; CBC encryption and CBC-MAC are chained by nature.
 #include <immintrin.h>
 
 #include <cstring>
@@ -14,6 +15,9 @@
 #include "platform/secure_wipe.h"
 
 #define KORVEX_AESNI __attribute__((target("aes,sse4.1,ssse3")))
+// The wide forms: two blocks per 256-bit register (VAES), sixteen in flight.
+#define KORVEX_VAES __attribute__((target("vaes,avx2,aes,sse4.1,ssse3")))
+#define KORVEX_VAES_ENTRY __attribute__((target("vaes,avx2,aes,sse4.1,ssse3"), noinline))
 
 namespace korvex::aes_engine {
 namespace {
@@ -115,6 +119,134 @@ inline __m128i counterBlock(std::uint64_t h, std::uint64_t l)
 
 constexpr std::uint8_t kRcon[11] = {0x8d, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
 
+bool vaesUsable()
+{
+    const platform::CpuFeatures& f = platform::cpuFeatures();
+    return f.vaes && f.avx2;
+}
+
+// ---- VAES: sixteen blocks at a time; each returns the blocks it did ------
+
+struct WideKeys {
+    __m256i k[15];
+    int nr;
+};
+
+KORVEX_VAES inline void widen(WideKeys& wide, const Keys& keys)
+{
+    wide.nr = keys.nr;
+    for (int r = 0; r <= keys.nr; ++r)
+        wide.k[r] = _mm256_broadcastsi128_si256(keys.k[r]);
+}
+
+KORVEX_VAES inline void wipe(WideKeys& wide)
+{
+    platform::secureWipe(wide.k, sizeof wide.k);
+}
+
+template <bool Forward>
+KORVEX_VAES inline void through16(const WideKeys& keys, __m256i* b)
+{
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm256_xor_si256(b[i], keys.k[0]);
+    for (int r = 1; r < keys.nr; ++r) {
+        const __m256i k = keys.k[r];
+        for (int i = 0; i < 8; ++i)
+            b[i] = Forward ? _mm256_aesenc_epi128(b[i], k) : _mm256_aesdec_epi128(b[i], k);
+    }
+    for (int i = 0; i < 8; ++i)
+        b[i] =
+            Forward ? _mm256_aesenclast_epi128(b[i], keys.k[keys.nr]) : _mm256_aesdeclast_epi128(b[i], keys.k[keys.nr]);
+}
+
+template <bool Forward>
+KORVEX_VAES_ENTRY std::size_t wideBlocks(const Keys& keys, const std::uint8_t* in, std::uint8_t* out,
+                                         std::size_t blocks)
+{
+    WideKeys wide;
+    widen(wide, keys);
+    std::size_t b = 0;
+    for (; b + 16 <= blocks; b += 16) {
+        __m256i v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * b + 32 * i));
+        through16<Forward>(wide, v);
+        for (int i = 0; i < 8; ++i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * b + 32 * i), v[i]);
+    }
+    wipe(wide);
+    return b;
+}
+
+// CBC decryption in place from `chain`, which ends as the last ciphertext
+// block done.
+KORVEX_VAES_ENTRY std::size_t wideCbcDecrypt(const Keys& keys, __m128i& chain, std::uint8_t* data, std::size_t blocks)
+{
+    WideKeys wide;
+    widen(wide, keys);
+    std::size_t b = 0;
+    for (; b + 16 <= blocks; b += 16) {
+        std::uint8_t* p = data + 16 * b;
+        __m256i v[8], prev[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+        prev[0] = _mm256_inserti128_si256(_mm256_castsi128_si256(chain), _mm256_castsi256_si128(v[0]), 1);
+        for (int i = 1; i < 8; ++i)
+            prev[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i - 16));
+        chain = _mm256_extracti128_si256(v[7], 1);
+        through16<false>(wide, v);
+        for (int i = 0; i < 8; ++i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * i), _mm256_xor_si256(v[i], prev[i]));
+    }
+    wipe(wide);
+    return b;
+}
+
+// CTR over whole groups of sixteen blocks; the counter (h, l) steps as
+// `step` does. While no carry leaves the low 64 bits (or, for Low32, the
+// low 32) within a group, the counters are made by vector additions on the
+// numbers and a byte reversal per 128-bit lane; otherwise one by one.
+template <class Step>
+KORVEX_VAES_ENTRY std::size_t wideCtr(const Keys& keys, std::uint64_t& h, std::uint64_t& l, Step step,
+                                      CounterWidth width, std::uint8_t* data, std::size_t blocks)
+{
+    WideKeys wide;
+    widen(wide, keys);
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                             10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
+    std::size_t b = 0;
+    for (; b + 16 <= blocks; b += 16) {
+        __m256i v[8];
+        const bool noCarry =
+            width == CounterWidth::Whole ? l <= ~std::uint64_t{0} - 15 : (l & 0xffffffffu) <= 0xffffffffu - 15;
+        if (noCarry) {
+            const long long hh = static_cast<long long>(h);
+            __m256i n = _mm256_set_epi64x(hh, static_cast<long long>(l + 1), hh, static_cast<long long>(l));
+            for (int i = 0; i < 8; ++i) {
+                v[i] = _mm256_shuffle_epi8(n, reverse);
+                n = _mm256_add_epi64(n, two);
+            }
+            l += 16;
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                const __m128i first = counterBlock(h, l);
+                step(h, l);
+                v[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(first), counterBlock(h, l), 1);
+                step(h, l);
+            }
+        }
+        through16<true>(wide, v);
+        std::uint8_t* p = data + 16 * b;
+        for (int i = 0; i < 8; ++i) {
+            __m256i* q = reinterpret_cast<__m256i*>(p + 32 * i);
+            _mm256_storeu_si256(q, _mm256_xor_si256(v[i], _mm256_loadu_si256(q)));
+        }
+    }
+    wipe(wide);
+    return b;
+}
+
 }  // namespace
 
 bool aesNiUsable()
@@ -148,7 +280,7 @@ KORVEX_AESNI void niEncryptBlocks(int nr, const std::uint8_t* rk, const std::uin
 {
     Keys keys;
     loadKeys(keys, nr, rk);
-    std::size_t b = 0;
+    std::size_t b = blocks >= 16 && vaesUsable() ? wideBlocks<true>(keys, in, out, blocks) : 0;
     for (; b + 8 <= blocks; b += 8) {
         __m128i v[8];
         for (int i = 0; i < 8; ++i)
@@ -167,7 +299,7 @@ KORVEX_AESNI void niDecryptBlocks(int nr, const std::uint8_t* rk, const std::uin
 {
     Keys keys;
     loadDecryptKeys(keys, nr, rk);
-    std::size_t b = 0;
+    std::size_t b = blocks >= 16 && vaesUsable() ? wideBlocks<false>(keys, in, out, blocks) : 0;
     for (; b + 8 <= blocks; b += 8) {
         __m128i v[8];
         for (int i = 0; i < 8; ++i)
@@ -200,7 +332,7 @@ KORVEX_AESNI void niCbcDecrypt(int nr, const std::uint8_t* rk, const std::uint8_
     Keys keys;
     loadDecryptKeys(keys, nr, rk);
     __m128i chain = load(iv);
-    std::size_t b = 0;
+    std::size_t b = blocks >= 16 && vaesUsable() ? wideCbcDecrypt(keys, chain, data, blocks) : 0;
     for (; b + 8 <= blocks; b += 8) {
         __m128i c[8], v[8];
         for (int i = 0; i < 8; ++i)
@@ -251,7 +383,7 @@ KORVEX_AESNI void niCtr(int nr, const std::uint8_t* rk, const std::uint8_t* iv, 
             l = (l & 0xffffffff00000000ull) | static_cast<std::uint32_t>(l + 1);
         }
     };
-    std::size_t off = 0;
+    std::size_t off = length >= 256 && vaesUsable() ? 16 * wideCtr(keys, hi, lo, step, width, data, length / 16) : 0;
     for (; off + 128 <= length; off += 128) {
         __m128i v[8];
         for (int i = 0; i < 8; ++i) {

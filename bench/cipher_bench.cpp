@@ -1,11 +1,11 @@
 // Our AES (ECB, CBC, CTR), DES, two-key triple DES and SM4 (ECB, CBC) beside
 // OpenSSL on the same data, then a table of ours/OpenSSL time ratios.
 //
-// Ours is the small byte-oriented AES (no T-tables) and the table-driven DES;
-// OpenSSL uses AES-NI where the processor has it, so the AES ratios measure
-// the price of the small-footprint design rather than a defect. SM4 is
-// table-driven C on both sides (combined S-box and L word tables); the goal
-// for ours is at most 1.3 times OpenSSL's time. For a
+// Our AES runs on the AES instructions (and VAES) where the processor has
+// them, as OpenSSL does; the "/portable" rows force our constant-time
+// bitsliced AES, to compare with the table-driven AES it replaced. DES is
+// table-driven. SM4 is table-driven C on both sides (combined S-box and L
+// word tables); the goal for ours is at most 1.3 times OpenSSL's time. For a
 // software-to-software comparison run it with AES-NI turned off in OpenSSL:
 //   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
 //

@@ -147,16 +147,17 @@ TEST(AesPaths, KeyScheduleIsTheSameOnBothPaths)
     }
 }
 
-// GCM's counter steps its last 32 bits only: from ...ffff fffa the eighth
+// GCM's counter steps its last 32 bits only: from ...ffff fffa the seventh
 // block wraps to ...0000 0000 with the first 96 bits unchanged; the keystream
-// is OpenSSL's ECB of those counter blocks.
+// is OpenSSL's ECB of those counter blocks. 38 blocks: the wrap falls in the
+// first group of sixteen on the wide path, the next groups run without one.
 TEST(AesPaths, GcmCounterWrapsInItsLast32Bits)
 {
     const Bytes key = bytesFromHex("feffe9928665731c6d6a8f9467308308");
     Bytes iv = bytesFromHex("cafebabefacedbaddecaf888fffffffa");
     Bytes counters;
     Bytes c = iv;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 38; ++i) {
         counters.insert(counters.end(), c.begin(), c.end());
         modes::ctrIncrement<4>(c.data() + 12);
     }
@@ -166,9 +167,9 @@ TEST(AesPaths, GcmCounterWrapsInItsLast32Bits)
         const platform::ScopedCpuFeatures forced(path.features);
         AesKey k;
         ASSERT_TRUE(aesSetKey(k, key.data(), key.size()));
-        Bytes data(200, 0);
+        Bytes data(600, 0);
         modes::ctrLow32(blockCipherOf(k), iv.data(), data.data(), data.size());
-        EXPECT_EQ(hexOf(data), hexOf(keystream).substr(0, 400)) << path.name;
+        EXPECT_EQ(hexOf(data), hexOf(keystream).substr(0, 1200)) << path.name;
     }
 }
 

@@ -3,8 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 
 #include "algo/cipher/aead.h"
@@ -118,6 +122,92 @@ void BM_OpenSslAesCcm(benchmark::State& state)
     openSslAead(state, EVP_aes_128_ccm(), true);
 }
 
+// AES-GCM, AES-CCM and AES-CMAC over the 16 KiB and 1 MiB buffers, 128- and
+// 256-bit keys, ours beside OpenSSL ("ours" and "openssl" in the names).
+enum class Aead { Gcm, Ccm, Cmac };
+
+void oursAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, std::size_t n)
+{
+    const auto keyBytesV = bytes(keyBytes, 1);
+    korvex::AesKey key;
+    korvex::aesSetKey(key, keyBytesV.data(), keyBytesV.size());
+    auto data = bytes(n, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        const korvex::BlockCipher cipher = korvex::blockCipherOf(key);
+        if (mode == Aead::Gcm)
+            korvex::gcmEncrypt(cipher, kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(), n, tag, 16);
+        else if (mode == Aead::Ccm)
+            korvex::ccmEncrypt(cipher, kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(), n, tag, 16);
+        else
+            korvex::cmac(cipher, data.data(), n, tag);
+        benchmark::DoNotOptimize(tag);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+void opensslAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, std::size_t n)
+{
+    const auto key = bytes(keyBytes, 1);
+    auto data = bytes(n, 4);
+    std::vector<std::uint8_t> out(n + 16);
+    std::uint8_t tag[16];
+    if (mode == Aead::Cmac) {
+        EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
+        EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(mac);
+        char cipherName[16];
+        std::snprintf(cipherName, sizeof cipherName, "AES-%zu-CBC", keyBytes * 8);
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("cipher", cipherName, 0), OSSL_PARAM_END};
+        for (auto _ : state) {
+            std::size_t len = 0;
+            EVP_MAC_init(ctx, key.data(), key.size(), params);
+            EVP_MAC_update(ctx, data.data(), n);
+            EVP_MAC_final(ctx, tag, &len, sizeof tag);
+            benchmark::DoNotOptimize(tag);
+        }
+        EVP_MAC_CTX_free(ctx);
+        EVP_MAC_free(mac);
+    } else {
+        const bool ccm = mode == Aead::Ccm;
+        const EVP_CIPHER* cipher = ccm ? (keyBytes == 16 ? EVP_aes_128_ccm() : EVP_aes_256_ccm())
+                                       : (keyBytes == 16 ? EVP_aes_128_gcm() : EVP_aes_256_gcm());
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        for (auto _ : state) {
+            int len = 0;
+            EVP_EncryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, static_cast<int>(kIv.size()), nullptr);
+            if (ccm)
+                EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, nullptr);
+            EVP_EncryptInit_ex(ctx, nullptr, nullptr, key.data(), kIv.data());
+            if (ccm)
+                EVP_EncryptUpdate(ctx, nullptr, &len, nullptr, static_cast<int>(n));
+            EVP_EncryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
+            EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(n));
+            EVP_EncryptFinal_ex(ctx, out.data() + len, &len);
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, tag);
+            benchmark::DoNotOptimize(tag);
+        }
+        EVP_CIPHER_CTX_free(ctx);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+void registerSized()
+{
+    const std::pair<const char*, Aead> modes[] = {{"gcm", Aead::Gcm}, {"ccm", Aead::Ccm}, {"cmac", Aead::Cmac}};
+    for (const auto& [modeName, mode] : modes) {
+        for (const std::size_t keyBytes : {std::size_t{16}, std::size_t{32}}) {
+            for (const auto& [sizeName, n] :
+                 {std::pair{"16k", std::size_t{16384}}, std::pair{"1m", std::size_t{1} << 20}}) {
+                const std::string base = "aes" + std::to_string(keyBytes * 8) + "_" + modeName + "_" + sizeName;
+                benchmark::RegisterBenchmark((base + "/ours").c_str(), oursAesSized, mode, keyBytes, n);
+                benchmark::RegisterBenchmark((base + "/openssl").c_str(), opensslAesSized, mode, keyBytes, n);
+            }
+        }
+    }
+}
+
 const auto kPassword = bytes(15, 5);
 const auto kSalt = bytes(11, 6);
 
@@ -174,4 +264,13 @@ BENCHMARK(BM_OpenSslPbkdf2Sm3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    registerSized();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

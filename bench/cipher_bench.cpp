@@ -1,11 +1,11 @@
 // Our AES (ECB, CBC, CTR), DES, two-key triple DES and SM4 (ECB, CBC) beside
 // OpenSSL on the same data, then a table of ours/OpenSSL time ratios.
 //
-// Ours is the small byte-oriented AES (no T-tables) and the table-driven DES;
-// OpenSSL uses AES-NI where the processor has it, so the AES ratios measure
-// the price of the small-footprint design rather than a defect. SM4 is
-// table-driven C on both sides (combined S-box and L word tables); the goal
-// for ours is at most 1.3 times OpenSSL's time. For a
+// Our AES runs on the AES instructions (and VAES) where the processor has
+// them, as OpenSSL does; the "/portable" rows force our constant-time
+// bitsliced AES, to compare with the table-driven AES it replaced. DES is
+// table-driven. SM4 is table-driven C on both sides (combined S-box and L
+// word tables); the goal for ours is at most 1.3 times OpenSSL's time. For a
 // software-to-software comparison run it with AES-NI turned off in OpenSSL:
 //   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
 //
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "algo/cipher/aead.h"
@@ -70,16 +71,20 @@ const EVP_CIPHER* evpAes(int bits, Mode m)
     }
 }
 
-// As the items run them: one key expansion, then the whole buffer.
-void oursAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
+// As the items run them: one key expansion, then the whole buffer. `bytes`
+// is the items' 19984 or the 16 KiB and 1 MiB buffers; `portable` forces the
+// constant-time path without AES instructions.
+void oursAes(benchmark::State& state, int bits, Mode mode, bool encrypt, std::size_t bytes, bool portable)
 {
-    std::vector<std::uint8_t> data = pattern(kDataBytes, 1);
+    const korvex::platform::ScopedCpuFeatures features(portable ? korvex::platform::kPortableOnly
+                                                                : korvex::platform::detectedCpuFeatures());
+    std::vector<std::uint8_t> data = pattern(bytes, 1);
     const AesParameterSet p = korvex::aesParameters(sizeOf(bits));
     std::uint8_t rk[korvex::kAesMaxRoundKeyBytes];
-    const std::size_t blocks = kDataBytes / 16;
+    const std::size_t blocks = bytes / 16;
     for (auto _ : state) {
         if (mode == Ctr) {
-            (void)korvex::aesCtrCrypt(sizeOf(bits), data.data(), static_cast<std::int32_t>(kDataBytes), kKey.data(),
+            (void)korvex::aesCtrCrypt(sizeOf(bits), data.data(), static_cast<std::int32_t>(bytes), kKey.data(),
                                       kIv.data());
         } else {
             korvex::aesExpandKey(p, rk, kKey.data());
@@ -94,25 +99,25 @@ void oursAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void opensslAes(benchmark::State& state, int bits, Mode mode, bool encrypt)
+void opensslAes(benchmark::State& state, int bits, Mode mode, bool encrypt, std::size_t bytes)
 {
-    std::vector<std::uint8_t> data = pattern(kDataBytes, 1);
-    std::vector<std::uint8_t> out(kDataBytes + 16);
+    std::vector<std::uint8_t> data = pattern(bytes, 1);
+    std::vector<std::uint8_t> out(bytes + 16);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
         int len = 0;
         EVP_CipherInit_ex(ctx, evpAes(bits, mode), nullptr, kKey.data(), mode == Ecb ? nullptr : kIv.data(),
                           encrypt ? 1 : 0);
         EVP_CIPHER_CTX_set_padding(ctx, 0);
-        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(bytes));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     EVP_CIPHER_CTX_free(ctx);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 void oursDes(benchmark::State& state, bool triple, bool encrypt)
@@ -299,8 +304,16 @@ void registerAll()
                     continue;  // one operation both ways
                 const std::string name =
                     "aes" + std::to_string(bits) + "_" + modeNames[m] + (enc ? "_encrypt" : "_decrypt");
-                benchmark::RegisterBenchmark((name + "/ours").c_str(), oursAes, bits, m, enc);
-                benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslAes, bits, m, enc);
+                benchmark::RegisterBenchmark((name + "/ours").c_str(), oursAes, bits, m, enc, kDataBytes, false);
+                benchmark::RegisterBenchmark((name + "/openssl").c_str(), opensslAes, bits, m, enc, kDataBytes);
+                // The 16 KiB and 1 MiB buffers, and the portable path beside them.
+                for (const auto& [suffix, bytes] :
+                     {std::pair{"_16k", std::size_t{16384}}, std::pair{"_1m", std::size_t{1} << 20}}) {
+                    const std::string sized = name + suffix;
+                    benchmark::RegisterBenchmark((sized + "/ours").c_str(), oursAes, bits, m, enc, bytes, false);
+                    benchmark::RegisterBenchmark((sized + "/openssl").c_str(), opensslAes, bits, m, enc, bytes);
+                    benchmark::RegisterBenchmark((sized + "/portable").c_str(), oursAes, bits, m, enc, bytes, true);
+                }
             }
         }
     }

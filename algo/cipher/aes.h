@@ -1,9 +1,11 @@
 // AES (FIPS 197) with the key size chosen at run time, and the ECB, CBC and
 // CTR modes of NIST SP 800-38A over whole 16-byte blocks.
 //
-// A small byte-oriented implementation for microcontroller-sized code: S-box
-// look-ups and one-byte operations, no 32-bit T-tables. The state is the block
-// itself, byte j being column j/4, row j%4 (the FIPS 197 input order).
+// Two engines behind one interface, chosen at run time: the processor's AES
+// instructions where it has them (VAES for wide ECB, CBC decryption and CTR),
+// and a constant-time bitsliced AES everywhere else; neither looks up a
+// table by key or data nor branches on them. Byte j of a block is column
+// j/4, row j%4 (the FIPS 197 input order).
 //
 // The parameter set (Nk, Nr and the AES-256 flag) is what the key expansion and
 // both block functions read. Every key expansion is preceded by setting it for

@@ -19,10 +19,22 @@
 
 namespace korvex {
 
-// The forward direction of a 16-byte block cipher with its key already set.
+// One direction of a 16-byte block cipher with its key already set. The
+// many-block entries are optional: a cipher with a faster path over many
+// blocks (several in flight, or bitsliced) sets them, and the loops below
+// for BlockCipher use them, else the one-block function.
 struct BlockCipher {
     const void* key = nullptr;
     void (*encrypt)(const void* key, const std::uint8_t* in, std::uint8_t* out) = nullptr;
+    // ECB in this direction over `blocks` blocks.
+    void (*blocks)(const void* key, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) = nullptr;
+    // CBC in this direction in place, the IV only read.
+    void (*cbc)(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks) = nullptr;
+    // Forward direction only: CTR over `length` bytes in place, the counter
+    // stepping as a 128-bit number or (low32) in its last 32 bits only.
+    void (*ctr)(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, bool low32) = nullptr;
+    // Forward direction only: x = E(x xor D) for each block D in turn.
+    void (*cbcMac)(const void* key, std::uint8_t* x, const std::uint8_t* data, std::size_t blocks) = nullptr;
     void operator()(const std::uint8_t* in, std::uint8_t* out) const { encrypt(key, in, out); }
 };
 
@@ -125,6 +137,74 @@ void cbcMacChain(const F& encrypt, const std::uint8_t* iv, const std::uint8_t* d
         if (b != 0)
             encrypt(x, x);
         xorBlock<B>(x, data + B * b);
+    }
+}
+
+// The same loops for a BlockCipher, through its many-block entries when it
+// has them (chosen over the templates above as the more specialised match).
+template <std::size_t B>
+void ecb(const BlockCipher& f, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    static_assert(B == 16, "BlockCipher is a 16-byte block cipher");
+    if (f.blocks) {
+        f.blocks(f.key, in, out, blocks);
+        return;
+    }
+    for (std::size_t b = 0; b < blocks; ++b)
+        f(in + B * b, out + B * b);
+}
+
+template <std::size_t B>
+void cbcEncrypt(const BlockCipher& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    static_assert(B == 16, "BlockCipher is a 16-byte block cipher");
+    if (encrypt.cbc)
+        encrypt.cbc(encrypt.key, iv, data, blocks);
+    else
+        cbcEncrypt<B, BlockCipher>(encrypt, iv, data, blocks);
+}
+
+template <std::size_t B>
+void cbcDecrypt(const BlockCipher& decrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    static_assert(B == 16, "BlockCipher is a 16-byte block cipher");
+    if (decrypt.cbc)
+        decrypt.cbc(decrypt.key, iv, data, blocks);
+    else
+        cbcDecrypt<B, BlockCipher>(decrypt, iv, data, blocks);
+}
+
+// CTR with the whole block as the counter.
+template <std::size_t B>
+void ctr(const BlockCipher& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length)
+{
+    static_assert(B == 16, "BlockCipher is a 16-byte block cipher");
+    if (encrypt.ctr)
+        encrypt.ctr(encrypt.key, iv, data, length, false);
+    else
+        ctr<B>(encrypt, iv, data, length, ctrIncrement<B>);
+}
+
+// CTR stepping the last 32 bits of the counter block only (wrapping), the
+// rest fixed: GCM's inc32 (NIST SP 800-38D, 6.2).
+inline void ctrLow32(const BlockCipher& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length)
+{
+    if (encrypt.ctr)
+        encrypt.ctr(encrypt.key, iv, data, length, true);
+    else
+        ctr<16>(encrypt, iv, data, length, [](std::uint8_t* c) { ctrIncrement<4>(c + 12); });
+}
+
+// x = E(x xor D) for each of `blocks` blocks: the body of CBC-MAC and CMAC.
+inline void cbcMacBlocks(const BlockCipher& encrypt, std::uint8_t* x, const std::uint8_t* data, std::size_t blocks)
+{
+    if (encrypt.cbcMac) {
+        encrypt.cbcMac(encrypt.key, x, data, blocks);
+        return;
+    }
+    for (std::size_t b = 0; b < blocks; ++b) {
+        xorBlock<16>(x, data + 16 * b);
+        encrypt(x, x);
     }
 }
 

@@ -52,6 +52,11 @@ public:
     void payload(const std::uint8_t* data, std::size_t length)
     {
         std::size_t off = 0;
+        if (!trace_) {
+            // No chain to list: the whole blocks in one call.
+            off = length / 16 * 16;
+            modes::cbcMacBlocks(cipher_, y_.data(), data, length / 16);
+        }
         for (; off + 16 <= length; off += 16)
             block(data + off);
         if (off < length) {

@@ -52,10 +52,7 @@ void cmac(const BlockCipher& cipher, const std::uint8_t* message, std::size_t le
     modes::xorBlock<16>(last, complete ? k1 : k2);
 
     std::uint8_t x[16] = {};
-    for (std::size_t b = 0; b + 1 < n; ++b) {
-        modes::xorBlock<16>(x, message + 16 * b);
-        cipher(x, x);
-    }
+    modes::cbcMacBlocks(cipher, x, message, n - 1);
     modes::xorBlock<16>(x, last);
     cipher(x, mac);
 

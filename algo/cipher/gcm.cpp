@@ -76,10 +76,11 @@ inline void increment32(std::uint8_t* counter)
     }
 }
 
-// GCTR from the counter block `icb` with inc32 between blocks (6.5).
+// GCTR from the counter block `icb` with inc32 between blocks (6.5), many
+// blocks at a time where the cipher offers it.
 void gctr(const BlockCipher& cipher, const std::uint8_t* icb, std::uint8_t* data, std::size_t length)
 {
-    modes::ctr<16>(cipher, icb, data, length, increment32);
+    modes::ctrLow32(cipher, icb, data, length);
 }
 
 // H = E(K, 0^128) and the pre-counter block J0 (7.1 steps 1 and 2).

@@ -526,12 +526,12 @@ bool CKorvexDlg::OnInitDialog()
         edit(f)->setFont(mainFont_);
     edit(Field::Result)->extendContextMenu = [this](QMenu& menu) {
         menu.addSeparator();
-        QAction* clear = menu.addAction(qstr(kClearResultEntry), this, &CKorvexDlg::OnClearResult);
-        clear->setObjectName(QStringLiteral("clearResult"));
+        QAction* clearEntry = menu.addAction(qstr(kClearResultEntry), this, &CKorvexDlg::OnClearResult);
+        clearEntry->setObjectName(QStringLiteral("clearResult"));
         // Shown beside the entry; the window's own shortcut does the work.
-        clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-        clear->setShortcutContext(Qt::WidgetShortcut);
-        clear->setEnabled(!edit(Field::Result)->isReadOnly());
+        clearEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        clearEntry->setShortcutContext(Qt::WidgetShortcut);
+        clearEntry->setEnabled(!edit(Field::Result)->isReadOnly());
         QAction* save = menu.addAction(qstr(kSaveResultEntry), this, &CKorvexDlg::OnSaveResult);
         save->setObjectName(QStringLiteral("saveResult"));
     };

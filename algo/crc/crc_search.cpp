@@ -180,7 +180,7 @@ std::vector<Gf2Poly> divisorsOfDegree(const Gf2Poly& g, int w, std::mt19937_64& 
     for (std::size_t i = groups.size(); i-- > 0;) {
         const int deg = groups[i].first.degree();
         for (int e = 0; e <= groups[i].second && e * deg <= w; ++e)
-            reach[i] |= reach[i + 1] << static_cast<std::size_t>(e * deg);
+            reach[i] |= reach[i + 1] << static_cast<std::size_t>(e) * static_cast<std::size_t>(deg);
     }
     std::vector<Gf2Poly> out;
     if (!reach[0].test(static_cast<std::size_t>(w)))

@@ -112,7 +112,7 @@ QIcon korvexIcon()
 {
     // Once the application has the icon (CKorvexApp sets it first), every
     // window shares it instead of decoding the pictures again.
-    if (const QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
+    if (QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
         return shared;
     initKorvexResources();
     // The sizes title bars, task bars and window switchers take. The larger
@@ -134,8 +134,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent) : QDialog(parent), m_hIcon(korvexIcon())
     askSavePath = [this] {
         const QString start =
             lastSavePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("result.txt")) : lastSavePath_;
-        const QString path = QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
-                                                          QStringLiteral("Text files (*.txt);;All files (*)"));
+        QString path = QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
+                                                    QStringLiteral("Text files (*.txt);;All files (*)"));
         if (!path.isEmpty())
             lastSavePath_ = path;
         return path;

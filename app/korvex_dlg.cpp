@@ -75,7 +75,7 @@ QIcon korvexIcon()
 {
     // Once the application has the icon (CKorvexApp sets it first), every
     // window shares it instead of decoding the pictures again.
-    if (const QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
+    if (QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
         return shared;
     initKorvexResources();
     // The sizes title bars, task bars and window switchers take. The larger
@@ -97,8 +97,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent) : QDialog(parent), m_hIcon(korvexIcon())
     askSavePath = [this] {
         const QString start =
             lastSavePath_.isEmpty() ? QDir::home().filePath(QStringLiteral("result.txt")) : lastSavePath_;
-        const QString path = QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
-                                                          QStringLiteral("Text files (*.txt);;All files (*)"));
+        QString path = QFileDialog::getSaveFileName(this, qstr(kSaveResultEntry).remove(QChar(u'…')), start,
+                                                    QStringLiteral("Text files (*.txt);;All files (*)"));
         if (!path.isEmpty())
             lastSavePath_ = path;
         return path;
@@ -338,12 +338,12 @@ bool CKorvexDlg::OnInitDialog()
         edit(f)->setFont(mainFont_);
     edit(Field::Result)->extendContextMenu = [this](QMenu& menu) {
         menu.addSeparator();
-        QAction* clear = menu.addAction(qstr(kClearResultEntry), this, &CKorvexDlg::OnClearResult);
-        clear->setObjectName(QStringLiteral("clearResult"));
+        QAction* clearEntry = menu.addAction(qstr(kClearResultEntry), this, &CKorvexDlg::OnClearResult);
+        clearEntry->setObjectName(QStringLiteral("clearResult"));
         // Shown beside the entry; the window's own shortcut does the work.
-        clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-        clear->setShortcutContext(Qt::WidgetShortcut);
-        clear->setEnabled(!edit(Field::Result)->isReadOnly());
+        clearEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        clearEntry->setShortcutContext(Qt::WidgetShortcut);
+        clearEntry->setEnabled(!edit(Field::Result)->isReadOnly());
         QAction* save = menu.addAction(qstr(kSaveResultEntry), this, &CKorvexDlg::OnSaveResult);
         save->setObjectName(QStringLiteral("saveResult"));
     };

@@ -240,12 +240,12 @@ void MapView::paintEvent(QPaintEvent*)
 
     // The segment or gap under the pointer, outlined.
     if (!shown_.isEmpty()) {
-        const int at = hoverX_ - barLeft();
-        if (at >= 0 && at < w) {
-            const std::uint64_t first = columnStart(at, w);
+        const int hovered = hoverX_ - barLeft();
+        if (hovered >= 0 && hovered < w) {
+            const std::uint64_t first = columnStart(hovered, w);
             const std::size_t i = spanFrom(first);
             std::uint64_t a, b;
-            if (i < map_.spans.size() && map_.spans[i].start <= columnLast(at, w)) {
+            if (i < map_.spans.size() && map_.spans[i].start <= columnLast(hovered, w)) {
                 a = map_.spans[i].start;
                 b = map_.spans[i].last();
             } else {

@@ -137,6 +137,7 @@ bool applyGuidance(Workbench& wb, std::u16string_view itemName)
         case FieldWrite::Kind::LocalTime:
             wb.setField(w.field, localTimeText());
             break;
+        // NOLINTNEXTLINE(bugprone-branch-clone): the executable's path and its image differ on Windows only
         case FieldWrite::Kind::ExecutablePath:
             wb.setField(w.field, platform::displayPath(platform::executablePath()));
             break;

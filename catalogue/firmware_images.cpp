@@ -108,6 +108,7 @@ Category firmwareImages()
             {.name = u"镜像转换", .alias = "image-convert",
              .guidance = {u"镜像转换：hex、srec、titxt、elf、bin互相转换，也可以输出C数组",
                           u"InputA输入文件路径，InputB输出文件路径（先写临时文件，同步后改名）",
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one guidance line, split to fit
                           u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名，与扩展名不符时拒绝；"
                           u"加lf则行尾为LF（默认CR LF）；titxt地址超过0xFFFFF时写titxt wide",
                           u"InputD保留的地址范围，如0x08000000-0x0803FFFF或0x08000000+0x40000，可以有多个，用逗号隔开，空则全部",
@@ -128,6 +129,7 @@ Category firmwareImages()
             {.name = u"镜像校验写入", .alias = "image-checksum",
              .guidance = {u"镜像校验写入：在地址范围上计算校验值，空隙按填充字节算；可把值写到指定地址另存，或校验已存的值",
                           u"InputA输入文件路径，InputB输出文件路径（写入时需要）",
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one guidance line, split to fit
                           u"InputC校验算法：CRC模型名如CRC-32、CRC-16/MODBUS；或width=32 poly=0x04c11db7 "
                           u"init=0xffffffff refin=true refout=true xorout=0xffffffff；或sum8、sum16、sum32，"
                           u"加-neg为补码；或sha256、sm3",

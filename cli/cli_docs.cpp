@@ -116,11 +116,24 @@ std::string itemHelpText(const CatalogueItem& item)
             kind += ", optional";
         const std::string head = "  " + letterOption(use.field) + ", --" + std::string(decl.option);
         const std::string zh = utf8(decl.zh);
-        const std::string names = (zh == decl.en ? zh : zh + " " + std::string(decl.en)) + " (" + kind + ")";
+        std::string names = zh;
+        if (zh != decl.en) {
+            names += ' ';
+            names += decl.en;
+        }
+        names += " (";
+        names += kind;
+        names += ')';
         if (use.read()) {
-            reads += head + std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') + names + "\n";
-            if (const std::string rule = ruleText(decl); !rule.empty())
-                reads += std::string(24, ' ') + rule + "\n";
+            reads += head;
+            reads.append(head.size() < 24 ? 24 - head.size() : 1, ' ');
+            reads += names;
+            reads += '\n';
+            if (const std::string rule = ruleText(decl); !rule.empty()) {
+                reads.append(24, ' ');
+                reads += rule;
+                reads += '\n';
+            }
         }
         if (use.written())
             writes += "  " + utf8(fieldName(use.field)) + "  " + utf8(decl.zh) + " " + std::string(decl.en) + "\n";

@@ -55,13 +55,11 @@ std::filesystem::path executablePath()
 std::filesystem::path moduleDirectoryPath()
 {
     const std::filesystem::path::string_type full = executablePath().native();
-    const auto cut = full.find_last_of(
 #if defined(_WIN32)
-        L"\\/"
+    const auto cut = full.find_last_of(L"\\/");
 #else
-        "/"
+    const auto cut = full.find_last_of('/');
 #endif
-    );
     if (cut == std::filesystem::path::string_type::npos)
         return {};
     return std::filesystem::path(full.substr(0, cut));

@@ -54,7 +54,7 @@ public:
     // unwiped copy is left behind.
     explicit Secret(T&& value) noexcept requires kIsVector : T(std::move(value)) {}
     Secret(const Secret&) = default;
-    Secret(Secret&&) = default;  // a moved vector leaves nothing behind
+    Secret(Secret&&) noexcept = default;  // a moved vector leaves nothing behind
     Secret& operator=(const Secret& other)
     {
         if (this != &other) {

@@ -17,6 +17,10 @@ echo "== build and test"
 bash scripts/build.sh -DKORVEX_BUILD_TESTS=ON
 ctest --preset default -j "$jobs"
 
+# Over build/compile_commands.json, which the build above has written.
+echo "== clang-tidy (bug-prone and performance checks, production code)"
+bash scripts/tidy-check.sh
+
 echo "== sanitizer build (ASan + UBSan) and test"
 cmake --preset asan >/dev/null
 cmake --build --preset asan

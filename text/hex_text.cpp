@@ -164,6 +164,14 @@ void UnicodeToAscii(std::uint8_t* out, std::int32_t capacity, std::u16string_vie
     outLength = static_cast<std::int32_t>(bytes.size());
 }
 
+// The per-byte and per-unit formats are the callers' (one conversion of an
+// unsigned value, literals at every call), handed on to snprintf: GCC cannot
+// check a format that arrives as a parameter.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+
 namespace {
 
 // Adds the run at the end of `out`, growing it once.
@@ -223,6 +231,10 @@ std::u16string codeUnitRun(std::u16string_view text, const char* perUnitFormat)
     }
     return out;
 }
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 std::u16string resultSection(std::u16string_view header, const std::uint8_t* data, std::size_t n,
                              const char* perByteFormat)

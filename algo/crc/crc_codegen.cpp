@@ -83,7 +83,7 @@ std::string cFunction(std::string_view modelName, const Model& model, std::uint6
     for (int i = 0; i < 256; i += perLine) {
         std::string row = "   ";
         for (int k = 0; k < perLine; ++k) {
-            std::uint64_t e = engine.byteTableEntry(static_cast<std::size_t>(i + k));
+            std::uint64_t e = engine.byteTableEntry(static_cast<std::size_t>(i) + static_cast<std::size_t>(k));
             if (!m.refin)
                 e >>= 64 - t;
             row += ' ';

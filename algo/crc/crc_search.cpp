@@ -174,13 +174,13 @@ std::vector<Gf2Poly> divisorsOfDegree(const Gf2Poly& g, int w, std::mt19937_64& 
         else
             ++it->second;
     }
-    // reach[g]: the degrees the groups g.. can still add (bit d: degree d).
+    // reach[i]: the degrees the groups i.. can still add (bit d: degree d).
     std::vector<std::bitset<kMaxWidth + 1>> reach(groups.size() + 1);
     reach[groups.size()].set(0);
-    for (std::size_t g = groups.size(); g-- > 0;) {
-        const int deg = groups[g].first.degree();
-        for (int e = 0; e <= groups[g].second && e * deg <= w; ++e)
-            reach[g] |= reach[g + 1] << static_cast<std::size_t>(e * deg);
+    for (std::size_t i = groups.size(); i-- > 0;) {
+        const int deg = groups[i].first.degree();
+        for (int e = 0; e <= groups[i].second && e * deg <= w; ++e)
+            reach[i] |= reach[i + 1] << static_cast<std::size_t>(e) * static_cast<std::size_t>(deg);
     }
     std::vector<Gf2Poly> out;
     if (!reach[0].test(static_cast<std::size_t>(w)))

@@ -117,6 +117,7 @@ ImageBuilder::ImageBuilder(std::uint64_t expectedBytes)
         const auto first = (reinterpret_cast<std::uintptr_t>(arena_.data()) + kHugePage - 1) & ~(kHugePage - 1);
         const auto end = (reinterpret_cast<std::uintptr_t>(arena_.data()) + arena_.capacity()) & ~(kHugePage - 1);
         if (end > first)
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the page bounds are rounded as integers, as madvise wants them
             ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     }
 #endif

@@ -143,10 +143,10 @@ bool readDerInput(std::u16string_view text, DerInput& input, std::string& error,
                 error = "file is empty: " + input.path;
                 return false;
             }
-            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            if (asn1::looksLikePem(text)) {
+            const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (asn1::looksLikePem(contents)) {
                 input.source = DerInput::Source::FilePem;
-                return fromPem(text, input, error);
+                return fromPem(contents, input, error);
             }
             input.source = DerInput::Source::File;
             input.der.assign(bytes.begin(), bytes.end());

@@ -223,7 +223,7 @@ public:
             return fail("multi-prime RSA keys are not supported");
         Bytes v[8];
         for (int i = 0; i < 8; ++i)
-            if (!unsignedInt(root.children[static_cast<std::size_t>(i + 1)], v[i]))
+            if (!unsignedInt(root.children[static_cast<std::size_t>(i) + 1], v[i]))
                 return false;
         key.type = KeyType::Rsa;
         key.rsa.n = v[0];
@@ -486,7 +486,6 @@ std::string_view keyFormName(KeyForm form)
     case KeyForm::Sec1:
         return "SEC1";
     case KeyForm::Pkcs1Private:
-        return "PKCS#1";
     case KeyForm::Pkcs1Public:
         return "PKCS#1";
     }
@@ -546,6 +545,7 @@ bool readDerKey(std::span<const std::uint8_t> der, Key& key, KeyForm& form, std:
     const auto& c = root.children;
     const auto is = [&c](std::size_t i, std::uint32_t t) { return i < c.size() && c[i].isUniversal(t); };
     if (!root.isUniversal(asn1::tag::Sequence))
+        // NOLINTNEXTLINE(bugprone-branch-clone): what is no SEQUENCE goes to the same reader, which refuses it
         form = KeyForm::Spki;  // reported below as not a key
     else if (is(0, asn1::tag::Integer) && is(1, asn1::tag::Sequence) && is(2, asn1::tag::OctetString))
         form = KeyForm::Pkcs8;

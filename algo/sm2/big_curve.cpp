@@ -117,7 +117,7 @@ int BigCurve::big_to_bytes(int max, const Big& x, std::uint8_t* out, bool justif
     std::vector<std::uint8_t> all(static_cast<std::size_t>(need));
     ok(BN_bn2bin(x.get(), all.data()) == need);
     for (int i = 0; i < max; ++i)
-        out[i] = all[static_cast<std::size_t>(need - max + i)];
+        out[i] = all[static_cast<std::size_t>(need - max) + static_cast<std::size_t>(i)];
     platform::secureWipe(all.data(), all.size());
     return max;
 }

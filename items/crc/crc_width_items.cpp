@@ -49,12 +49,13 @@ bool readTypedModel(Workbench& wb, std::size_t digits, std::u16string_view tooLo
            bytes::readData(wb, m.data, kSmallFieldCapacity);
 }
 
+// Each entry as `prefix`, `digits` lower-case hex digits and ", ".
 template <typename Table>
-std::u16string tableText(const Table& table, const char* perEntryFormat)
+std::u16string tableText(const Table& table, const char* prefix, int digits)
 {
     std::u16string out;
     for (auto entry : table)
-        out += formatAscii(perEntryFormat, static_cast<unsigned>(entry));
+        out += formatAscii("%s%0*x, ", prefix, digits, static_cast<unsigned>(entry));
     return out;
 }
 
@@ -76,7 +77,7 @@ Outcome calcCrc32(Workbench& wb)
     // stored little-endian and dumped as a byte run.
     const std::uint32_t v = (reg >> 24) | (reg >> 8 & 0xff00u) | (reg << 8 & 0xff0000u) | (reg << 24);
     wb.appendResult(formatAscii("crc32 = 0x%08x = %u\r\n", v, v));
-    wb.setField(Field::InputE, tableText(crc::lookupTable(engine), "%08x, "));
+    wb.setField(Field::InputE, tableText(crc::lookupTable(engine), "", 8));
     return Outcome::Ok;
 }
 
@@ -96,7 +97,7 @@ Outcome calcCrc16(Workbench& wb)
     out += u"按Word计算结果：" + formatAscii("%04X", unsigned{crc::crc16Bytewise(table, i, d, n)}) + u"\r\n";
     out += u"GC65 FOTA：" + formatAscii("%04X", unsigned{crc::crc16Fota(d, n)}) + u"\r\n";
     wb.appendResult(out);
-    wb.setField(Field::InputE, tableText(table, "%04x, "));
+    wb.setField(Field::InputE, tableText(table, "", 4));
     return Outcome::Ok;
 }
 
@@ -111,13 +112,13 @@ Outcome calcCrc8(Workbench& wb)
     const crc::Engine normal(crc::Model{8, p, i, false, false, 0});
     wb.appendResult(u"crc8 计算结果：" + formatAscii("0x%02X", unsigned(normal.compute(data.data(), data.size()))) +
                     u"\r\n");
-    wb.setField(Field::InputE, tableText(crc::lookupTable(normal), "0x%02x, "));
+    wb.setField(Field::InputE, tableText(crc::lookupTable(normal), "0x", 2));
     // The reflected method starts its reflected register from the typed
     // value as it stands.
     const crc::Engine reflected(crc::Model{8, p, crc::reflect(i, 8), true, true, 0});
     wb.appendResult(u"crc8 逆序计算结果：" +
                     formatAscii("0x%02X", unsigned(reflected.compute(data.data(), data.size()))) + u"\r\n");
-    wb.setField(Field::InputF, tableText(crc::lookupTable(reflected), "0x%02x, "));
+    wb.setField(Field::InputF, tableText(crc::lookupTable(reflected), "0x", 2));
     return Outcome::Ok;
 }
 

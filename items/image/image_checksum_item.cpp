@@ -44,7 +44,7 @@ Outcome calcImageChecksum(Workbench& wb)
         readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC", rep);
     if (!selected)
         return Outcome::Failed;
-    Selection sel = std::move(*selected);
+    Selection sel = *selected;
     sel.fill = sel.fill.value_or(0xff);
     std::optional<std::uint64_t> at;
     if (!trimBlanks(wb.field(Field::InputF)).empty()) {

@@ -36,7 +36,7 @@ Outcome calcImageDiff(Workbench& wb)
         readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
     if (!selected)
         return Outcome::Trouble;
-    Selection sel = std::move(*selected);
+    Selection sel = *selected;
     const auto ra = readInput(wb, *a, Format::Unknown, rep);
     if (!ra)
         return Outcome::Trouble;

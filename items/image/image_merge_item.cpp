@@ -59,6 +59,7 @@ Outcome calcImageMerge(Workbench& wb)
         return rep.refuse(u"InputG: empty (overlaps refused) or last (later inputs win overlaps)");
     const bool lastWins = option == "last";
     std::vector<const InputPath*> inPtrs;
+    inPtrs.reserve(ins.size());
     for (const InputPath& p : ins)
         inPtrs.push_back(&p);
     if (outputIsAnInput(*out, inPtrs, Field::InputE, rep))

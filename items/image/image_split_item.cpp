@@ -84,9 +84,9 @@ Outcome calcImageSplit(Workbench& wb)
         if (fillAll) {
             std::vector<Range> span;
             if (shaping->keep) {
-                for (const Range& k : *shaping->keep)
-                    if (k.first <= part.range.last && k.last >= part.range.first)
-                        span.push_back({std::max(k.first, part.range.first), std::min(k.last, part.range.last)});
+                for (const Range& kept : *shaping->keep)
+                    if (kept.first <= part.range.last && kept.last >= part.range.first)
+                        span.push_back({std::max(kept.first, part.range.first), std::min(kept.last, part.range.last)});
             } else {
                 span.push_back({part.range.first, pieces.back().start + (pieces.back().size - 1)});
             }

@@ -235,7 +235,7 @@ public:
         p = decimal(p, n.tagNumber, 3, true);
         *p++ = u' ';
         out_.commit(p);
-        out_.fill(static_cast<std::size_t>(2 * n.depth), u' ');
+        out_.fill(2 * static_cast<std::size_t>(n.depth), u' ');
         out_.put(tagName(n));
         value(n);
         if (!labels_.empty())

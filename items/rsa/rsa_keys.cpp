@@ -107,8 +107,9 @@ bool readKeyText(Workbench& wb, Field field, bool isPublic, KeyText& kt)
 
 constexpr std::uint8_t kRsaEncryptionOid[9] = {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
 
-// The trace lines of one INTEGER of the public key walk; a null format
-// prints nothing.
+// The trace lines of one INTEGER of the public key walk: the long form's
+// length byte as "<longForm><byte>" and its tail, the others as
+// "<name> = <value>\r\n"; a null name prints nothing.
 struct IntegerTrace {
     const char* longForm;  // the length byte, when it is 0x80 or more
     std::u16string_view longFormTail;
@@ -117,9 +118,8 @@ struct IntegerTrace {
     const char* droppedZero;  // the length after dropping a leading 00
 };
 
-constexpr IntegerTrace kModulusTrace{"len type: %02X, ", u"", "key len = %d\r\n", nullptr,
-                                     "data 0 = 00,so key len - 1 = %d\r\n"};
-constexpr IntegerTrace kExponentTrace{"E len type: %02X", u"， ", "exp_len = %d\r\n", "len = %02X\r\n", nullptr};
+constexpr IntegerTrace kModulusTrace{"len type: ", u", ", "key len", nullptr, "data 0 = 00,so key len - 1"};
+constexpr IntegerTrace kExponentTrace{"E len type: ", u"， ", "exp_len", "len", nullptr};
 
 // Reads the length of the INTEGER whose tag is at `tag` and finds its
 // content: a length byte of 0x80 or more is followed by one length byte when
@@ -132,7 +132,7 @@ bool readPublicInteger(const Der& der, std::int64_t tag, const IntegerTrace& tra
         return false;
     const std::uint8_t lenByte = der.at(tag + 1);
     if (lenByte >= 0x80) {
-        collected += formatAscii(trace.longForm, lenByte);
+        collected += formatAscii("%s%02X", trace.longForm, lenByte);
         collected += trace.longFormTail;
         if ((lenByte & 0x03) == 0x01) {
             if (!der.has(tag + 2))
@@ -145,10 +145,10 @@ bool readPublicInteger(const Der& der, std::int64_t tag, const IntegerTrace& tra
             length = der.at(tag + 2) * 256 + der.at(tag + 3);
             start = tag + 4;
         }
-        collected += formatAscii(trace.longLength, static_cast<int>(length));
+        collected += formatAscii("%s = %d\r\n", trace.longLength, static_cast<int>(length));
     } else {
         if (trace.shortForm != nullptr)
-            collected += formatAscii(trace.shortForm, lenByte);
+            collected += formatAscii("%s = %02X\r\n", trace.shortForm, lenByte);
         length = lenByte;
         start = tag + 2;
     }
@@ -158,7 +158,7 @@ bool readPublicInteger(const Der& der, std::int64_t tag, const IntegerTrace& tra
         ++start;
         --length;
         if (trace.droppedZero != nullptr)
-            collected += formatAscii(trace.droppedZero, static_cast<int>(length));
+            collected += formatAscii("%s = %d\r\n", trace.droppedZero, static_cast<int>(length));
     }
     return start + length <= der.d;
 }
@@ -213,28 +213,22 @@ struct PrivateElement {
     const char* tagMessage;
     const char* lengthMessage;
     const char* extentMessage;
-    const char* dataHeader;
+    const char* name;  // the data header: "<name> data: len = <n>\r\n"
     int maxLengthBytes;
     bool dropLeadingZero;
 };
 
 constexpr PrivateElement kPrivateElements[8] = {
-    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module data: len = %d\r\n", 3,
-     true},
-    {"Exponent tag not 02\r\n", "Exponent len too big\r\n", "Exponent bytes too long\r\n",
-     "Exponent data: len = %d\r\n", 2, false},
+    {"module tag not 02\r\n", "module len too big\r\n", "module bytes too long\r\n", "module", 3, true},
+    {"Exponent tag not 02\r\n", "Exponent len too big\r\n", "Exponent bytes too long\r\n", "Exponent", 2, false},
     {"privateExponent tag not 02\r\n", "privateExponent len too big\r\n", "privateExponent bytes too long\r\n",
-     "privateExponent data: len = %d\r\n", 3, true},
-    {"prime1 tag not 02\r\n", "prime1 len too big\r\n", "prime1 bytes too long\r\n", "prime1 data: len = %d\r\n", 3,
+     "privateExponent", 3, true},
+    {"prime1 tag not 02\r\n", "prime1 len too big\r\n", "prime1 bytes too long\r\n", "prime1", 3, true},
+    {"prime2 tag not 02\r\n", "prime2 len too big\r\n", "prime2 bytes too long\r\n", "prime2", 3, true},
+    {"exponent1 tag not 02\r\n", "exponent1 len too big\r\n", "exponent1 bytes too long\r\n", "exponent1", 3, true},
+    {"exponent2 tag not 02\r\n", "exponent2 len too big\r\n", "exponent2 bytes too long\r\n", "exponent2", 3, true},
+    {"coefficient tag not 02\r\n", "coefficient len too big\r\n", "coefficient bytes too long\r\n", "coefficient", 3,
      true},
-    {"prime2 tag not 02\r\n", "prime2 len too big\r\n", "prime2 bytes too long\r\n", "prime2 data: len = %d\r\n", 3,
-     true},
-    {"exponent1 tag not 02\r\n", "exponent1 len too big\r\n", "exponent1 bytes too long\r\n",
-     "exponent1 data: len = %d\r\n", 3, true},
-    {"exponent2 tag not 02\r\n", "exponent2 len too big\r\n", "exponent2 bytes too long\r\n",
-     "exponent2 data: len = %d\r\n", 3, true},
-    {"coefficient tag not 02\r\n", "coefficient len too big\r\n", "coefficient bytes too long\r\n",
-     "coefficient data: len = %d\r\n", 3, true},
 };
 
 }  // namespace
@@ -387,7 +381,7 @@ bool parsePrivateKeyText(Workbench& wb)
         else if (e == 2)
             store.privateExponentLength = stored;
 
-        platform::SecretText section(formatAscii(el.dataHeader, static_cast<int>(length)));
+        platform::SecretText section(formatAscii("%s data: len = %d\r\n", el.name, static_cast<int>(length)));
         if (length > 0)
             appendHexRun(section, der.p + start, static_cast<std::size_t>(length), "%02X ");
         section += u"\r\n\r\n";

@@ -37,17 +37,16 @@ struct Sm2FieldBuffer {
 // after the message otherwise.
 bool sm2ReadFixed(Workbench& wb, Field field, Sm2FieldBuffer& buffer, std::int32_t size, const char* message);
 
-// A non-empty field with an even byte count; on success the length line (a
-// format with one %d, when given) is appended.
+// A non-empty field with an even byte count; on success the length line
+// "<lengthName> = <n>\r\n" (when a name is given) is appended.
 bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
-                 const char* lengthLine = nullptr);
+                 const char* lengthName = nullptr);
 
 // A user ID: non-empty, even unless `evenOnly` is false, and at most
-// kSm2MaxUserIdLength bytes (ENTL counts its bits in 16 bits; `tooLong` is
-// the refusal, a format with the length and the maximum); on success the
-// length line (when given) is appended.
+// kSm2MaxUserIdLength bytes (ENTL counts its bits in 16 bits; the refusal is
+// "<idName> len <n> too long, max <max>\r\n"); on success the length line
+// "<lengthName> = <n>\r\n" (when a name is given) is appended.
 bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message,
-                   const char* lengthLine = "UserIDLen = %d\r\n", bool evenOnly = true,
-                   const char* tooLong = "bUserID len %d too long, max %d\r\n");
+                   const char* lengthName = "UserIDLen", bool evenOnly = true, const char* idName = "bUserID");
 
 }  // namespace korvex

@@ -31,20 +31,20 @@ bool sm2ReadFixed(Workbench& wb, Field field, Sm2FieldBuffer& buffer, std::int32
     return true;
 }
 
-bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthLine)
+bool sm2ReadEven(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthName)
 {
     const std::int32_t n = buffer.parse(wb, field);
     if (n == 0 || n % 2 != 0) {
         wb.appendRefusal(message);
         return false;
     }
-    if (lengthLine != nullptr)
-        wb.appendResult(formatAscii(lengthLine, n));
+    if (lengthName != nullptr)
+        wb.appendResult(formatAscii("%s = %d\r\n", lengthName, n));
     return true;
 }
 
-bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthLine,
-                   bool evenOnly, const char* tooLong)
+bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const char* message, const char* lengthName,
+                   bool evenOnly, const char* idName)
 {
     const std::int32_t n = buffer.parse(wb, field);
     if (n == 0 || (evenOnly && n % 2 != 0)) {
@@ -52,11 +52,11 @@ bool sm2ReadUserId(Workbench& wb, Field field, Sm2FieldBuffer& buffer, const cha
         return false;
     }
     if (n > kSm2MaxUserIdLength) {
-        wb.appendRefusal(formatAscii(tooLong, n, kSm2MaxUserIdLength));
+        wb.appendRefusal(formatAscii("%s len %d too long, max %d\r\n", idName, n, kSm2MaxUserIdLength));
         return false;
     }
-    if (lengthLine != nullptr)
-        wb.appendResult(formatAscii(lengthLine, n));
+    if (lengthName != nullptr)
+        wb.appendResult(formatAscii("%s = %d\r\n", lengthName, n));
     return true;
 }
 
@@ -109,18 +109,18 @@ bool refuseKeyAsRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm2Fie
 }
 
 // InputF as the random number, or, when it is empty, a fresh one from the
-// system generator, shown by `drawnLine` (a format with one %s for the
-// number) since the user has not seen it.
-bool readRandomOrDraw(Workbench& wb, Sm2FieldBuffer& random, const char* lengthLine, const char* drawnLine)
+// system generator, shown in its own line since the user has not seen it.
+bool readRandomOrDraw(Workbench& wb, Sm2FieldBuffer& random, const char* lengthName)
 {
     if (!trim(wb.field(Field::InputF)).empty())
-        return sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", lengthLine);
+        return sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", lengthName);
     sm2FreshRandom(random.data());
     random.length = kSm2ValueSize;
     const std::u16string hex = hexRun(random.data(), kSm2ValueSize, "%02x");
-    wb.appendResult(formatAscii(drawnLine, std::string(hex.begin(), hex.end()).c_str()));
-    if (lengthLine != nullptr)
-        wb.appendResult(formatAscii(lengthLine, random.length));
+    wb.appendResult(
+        formatAscii("RandomNum k from system generator = %s\r\n", std::string(hex.begin(), hex.end()).c_str()));
+    if (lengthName != nullptr)
+        wb.appendResult(formatAscii("%s = %d\r\n", lengthName, random.length));
     return true;
 }
 
@@ -195,10 +195,9 @@ Outcome calcSm2Sign(Workbench& wb)
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
         !readKey(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
         !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
-        !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
+        !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen") ||
         !sm2ReadUserId(wb, Field::InputE, userId, "bUserID len err\r\n") ||
-        !readRandomOrDraw(wb, random, "RandomNumLen = %d\r\n", "RandomNum k from system generator = %s\r\n") ||
-        refusePublishedRandom(wb, random, key))
+        !readRandomOrDraw(wb, random, "RandomNumLen") || refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
     return guarded(wb, [&]() -> Outcome {
         if (refuseKeyAsRandom(wb, random, key))
@@ -236,12 +235,12 @@ Outcome calcSm2Verify(Workbench& wb)
     if (!readKey(wb, Field::InputG, r, "R len not 32\r\n") || !readKey(wb, Field::InputH, s, "S len not 32\r\n") ||
         !readKey(wb, Field::InputC, px, "bPublicKeyX len not 32\r\n") ||
         !readKey(wb, Field::InputD, py, "bPublicKeyY len not 32\r\n") ||
-        !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
+        !sm2ReadEven(wb, Field::InputA, message, "bMsg len err\r\n", "MsgLen") ||
         !sm2ReadUserId(wb, Field::InputE, userId, "bUserID len err\r\n") ||
         // Verification uses no random number: one who checks a device's
         // signature has none. One that is given is still read as before.
         (!trim(wb.field(Field::InputF)).empty() &&
-         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen = %d\r\n")))
+         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n", "RandomNumLen")))
         return Outcome::Failed;
 
     return guarded(wb, [&]() -> Outcome {
@@ -269,8 +268,7 @@ Outcome calcSm2Encrypt(Workbench& wb)
         return refuse(wb, formatAscii("bMsg len %d too long, max %d\r\n", message.length, kSm2MaxMessageLength));
     }
     wb.appendResult(formatAscii("MsgLen = %d\r\n", message.length));
-    if (!readRandomOrDraw(wb, random, nullptr, "RandomNum k from system generator = %s\r\n") ||
-        refusePublishedRandom(wb, random, key))
+    if (!readRandomOrDraw(wb, random, nullptr) || refusePublishedRandom(wb, random, key))
         return Outcome::Failed;
     return guarded(wb, [&]() -> Outcome {
         if (refuseKeyAsRandom(wb, random, key))
@@ -303,7 +301,7 @@ Outcome calcSm2Decrypt(Workbench& wb)
 {
     Sm2FieldBuffer key, ciphertext, random;
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
-        !sm2ReadEven(wb, Field::InputA, ciphertext, "bMsg len err\r\n", "MsgLen = %d\r\n") ||
+        !sm2ReadEven(wb, Field::InputA, ciphertext, "bMsg len err\r\n", "MsgLen") ||
         // Not used by decryption, but the field must pass its check.
         !sm2ReadEven(wb, Field::InputF, random, "bRandomNum len err\r\n"))
         return Outcome::Failed;
@@ -390,8 +388,7 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
     Sm2FieldBuffer key, peerKey, peerId, ownId, random, peerSent;
     if (!readKey(wb, Field::InputB, key, "bPrivateKey len not 32\r\n") ||
         !sm2ReadFixed(wb, Field::InputC, peerKey, 2 * kSm2ValueSize, "bPeerPublicKey len not 64\r\n") ||
-        !sm2ReadUserId(wb, Field::InputD, peerId, "bPeerUserID len err\r\n", nullptr, false,
-                       "bPeerUserID len %d too long, max %d\r\n") ||
+        !sm2ReadUserId(wb, Field::InputD, peerId, "bPeerUserID len err\r\n", nullptr, false, "bPeerUserID") ||
         !sm2ReadUserId(wb, Field::InputE, ownId, "bUserID len err\r\n", nullptr, false))
         return Outcome::Failed;
     const bool drawn = trim(wb.field(Field::InputF)).empty();

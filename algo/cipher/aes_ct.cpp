@@ -312,7 +312,7 @@ void ctExpandKey(const AesParameterSet& params, std::uint8_t* roundKeys, const s
 {
     const int nk = params.nk;
     const int words = 4 * (params.nr + 1);
-    std::memcpy(roundKeys, key, static_cast<std::size_t>(4 * nk));
+    std::memcpy(roundKeys, key, 4 * static_cast<std::size_t>(nk));
     for (int i = nk; i < words; ++i) {
         std::uint8_t t[4] = {roundKeys[4 * i - 4], roundKeys[4 * i - 3], roundKeys[4 * i - 2], roundKeys[4 * i - 1]};
         if (i % nk == 0) {

@@ -222,6 +222,8 @@ KORVEX_VAES_ENTRY std::size_t wideCtr(const Keys& keys, std::uint64_t& h, std::u
             width == CounterWidth::Whole ? l <= ~std::uint64_t{0} - 15 : (l & 0xffffffffu) <= 0xffffffffu - 15;
         if (noCarry) {
             const long long hh = static_cast<long long>(h);
+            // The sum is taken unsigned (wrapping), then its bits reinterpreted.
+            // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a reinterpretation, not a widening
             __m256i n = _mm256_set_epi64x(hh, static_cast<long long>(l + 1), hh, static_cast<long long>(l));
             for (int i = 0; i < 8; ++i) {
                 v[i] = _mm256_shuffle_epi8(n, reverse);
@@ -262,7 +264,7 @@ KORVEX_AESNI void niExpandKey(const AesParameterSet& params, std::uint8_t* round
     const int nk = params.nk;
     const int words = 4 * (params.nr + 1);
     std::uint32_t w[60];
-    std::memcpy(w, key, static_cast<std::size_t>(4 * nk));
+    std::memcpy(w, key, 4 * static_cast<std::size_t>(nk));
     for (int i = nk; i < words; ++i) {
         std::uint32_t t = w[i - 1];
         if (i % nk == 0)
@@ -271,7 +273,7 @@ KORVEX_AESNI void niExpandKey(const AesParameterSet& params, std::uint8_t* round
             t = subWord(t);
         w[i] = w[i - nk] ^ t;
     }
-    std::memcpy(roundKeys, w, static_cast<std::size_t>(4 * words));
+    std::memcpy(roundKeys, w, 4 * static_cast<std::size_t>(words));
     platform::secureWipe(w, sizeof w);
 }
 

@@ -1,64 +1,18 @@
-// Key encodings: RFC 5958 (PKCS #8), RFC 5280 (SubjectPublicKeyInfo),
-// RFC 5915 / SEC 1 v2 C.4 (EC private keys), RFC 5480 (EC public keys),
-// RFC 8410 (Ed25519), RFC 8017 A.1 (RSA), GM/T 0009 / GB/T 35276 (SM2 keys
-// as id-ecPublicKey on the curve 1.2.156.10197.1.301).
-// The primality check of RSA's p and q takes its number of rounds, which
-// only the deprecated BN_is_prime_ex does (BN_check_prime always runs 128
-// for 4096-bit primes, seconds for one key).
-#define OPENSSL_SUPPRESS_DEPRECATED
-
-#include "algo/keys/key_codec.h"
-
+// EC and Ed25519 keys: SEC 1 v2 C.4 / RFC 5915 ECPrivateKey, RFC 5480 EC
+// public points (uncompressed and compressed), RFC 8410 / RFC 8032 Ed25519
+// keys, on SM2 (GM/T 0009 / GB/T 35276, the curve 1.2.156.10197.1.301) and
+// P-256. The curve arithmetic is OpenSSL's libcrypto, an implementation
+// independent of ours.
 #include <algorithm>
-#include <memory>
 
-#include <openssl/bn.h>
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-#include <openssl/obj_mac.h>
-
-#include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
+#include "algo/keys/key_codec.h"
+#include "algo/keys/key_codec_internal.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex::keys {
+namespace detail {
 namespace {
-
-using asn1::Node;
-using Bytes = std::vector<std::uint8_t>;
-using Span = std::span<const std::uint8_t>;
-
-constexpr std::size_t kEcSize = 32;
-constexpr std::size_t kEdSize = 32;
-
-struct BnFree {
-    void operator()(BIGNUM* b) const { BN_clear_free(b); }
-};
-struct CtxFree {
-    void operator()(BN_CTX* c) const { BN_CTX_free(c); }
-};
-struct GroupFree {
-    void operator()(EC_GROUP* g) const { EC_GROUP_free(g); }
-};
-struct PointFree {
-    void operator()(EC_POINT* p) const { EC_POINT_clear_free(p); }
-};
-struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
-using CtxPtr = std::unique_ptr<BN_CTX, CtxFree>;
-using GroupPtr = std::unique_ptr<EC_GROUP, GroupFree>;
-using PointPtr = std::unique_ptr<EC_POINT, PointFree>;
-
-BnPtr bn(Span bytes)
-{
-    return BnPtr(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
-}
-BnPtr bnNew()
-{
-    return BnPtr(BN_new());
-}
 
 GroupPtr group(KeyType type)
 {
@@ -69,9 +23,11 @@ GroupPtr group(KeyType type)
     return nullptr;
 }
 
-bool isEc(KeyType type)
+bool ecGroupAndCtx(KeyType type, GroupPtr& g, CtxPtr& ctx)
 {
-    return type == KeyType::Sm2 || type == KeyType::P256;
+    g = group(type);
+    ctx.reset(BN_CTX_new());
+    return g && ctx;
 }
 
 // A fixed-size big-endian value from an INTEGER's or OCTET STRING's bytes
@@ -88,11 +44,7 @@ bool fitTo(Span magnitude, std::size_t size, Bytes& out)
     return true;
 }
 
-// A key is a handful of elements a few levels deep (an RSA PKCS#8 has 12,
-// three deep); the limits leave room for attributes and refuse a flood of
-// elements before it is built into a tree.
-constexpr int kKeyMaxDepth = 16;
-constexpr std::size_t kKeyMaxElements = 256;
+}  // namespace
 
 KeyType typeOfCurveOid(Span contents)
 {
@@ -103,296 +55,68 @@ KeyType typeOfCurveOid(Span contents)
     return KeyType::None;
 }
 
-// The OID for a message: dotted with its name, or its length where it is
-// too long to be shown as text.
-std::string oidLabel(Span contents)
+bool Reader::ecPoint(KeyType type, Span bits, Bytes& pub)
 {
-    if (!asn1::oidShownAsText(contents))
-        return "(OID of " + std::to_string(contents.size()) + " bytes)";
-    const std::string dotted = asn1::oidToText(contents);
-    const std::string_view name = asn1::oidName(dotted);
-    return name.empty() ? dotted : dotted + " (" + std::string(name) + ")";
+    if (bits.size() == 2 * kEcSize + 1 && bits[0] == 0x04) {
+        pub.assign(bits.begin(), bits.end());
+    } else if (bits.size() == kEcSize + 1 && (bits[0] == 0x02 || bits[0] == 0x03)) {
+        if (!ecDecompress(type, bits, pub))
+            return fail("compressed public key is not a point of the curve");
+    } else {
+        return fail("public key is not a 65-byte 04||x||y or a 33-byte compressed point");
+    }
+    if (!ecPointOnCurve(type, pub))
+        return fail("public point is not on the " + std::string(keyTypeName(type)) + " curve");
+    return true;
 }
 
-class Reader {
-public:
-    Reader(Span der, std::string& error) : der_(der), error_(error) {}
-
-    bool parse(Node& root)
-    {
-        asn1::DerError e;
-        const asn1::DerLimits limits{.maxDepth = kKeyMaxDepth,
-                                     .openEncapsulated = false,
-                                     .maxElements = kKeyMaxElements,
-                                     .refuseBeyondMaxElements = true};
-        if (!asn1::parseDer(der_, root, e, limits))
-            return fail("DER error at offset " + std::to_string(e.offset) + ": " +
-                        std::string(asn1::derFaultText(e.fault)));
-        return true;
-    }
-    bool fail(std::string text)
-    {
-        error_ = std::move(text);
-        return false;
-    }
-    Span body(const Node& n) const { return asn1::contents(der_, n); }
-    bool unsignedInt(const Node& n, Bytes& out)
-    {
-        if (!n.isUniversal(asn1::tag::Integer) || !asn1::integerMagnitude(body(n), out))
-            return fail("expected a non-negative INTEGER at offset " + std::to_string(n.offset));
-        return true;
-    }
-    bool smallInt(const Node& n, unsigned& value)
-    {
-        Bytes m;
-        if (!unsignedInt(n, m))
-            return false;
-        if (m.size() > 2)
-            return fail("version number too large at offset " + std::to_string(n.offset));
-        value = 0;
-        for (auto b : m)
-            value = value << 8 | b;
-        return true;
-    }
-    // AlgorithmIdentifier: the key type it names, and for EC the curve.
-    bool algorithm(const Node& alg, KeyType& type)
-    {
-        if (!alg.isUniversal(asn1::tag::Sequence) || alg.children.empty() ||
-            !alg.children[0].isUniversal(asn1::tag::ObjectIdentifier))
-            return fail("expected an AlgorithmIdentifier at offset " + std::to_string(alg.offset));
-        const Span o = body(alg.children[0]);
-        if (asn1::oidIs(o, asn1::oid::EcPublicKey)) {
-            if (alg.children.size() != 2 || !alg.children[1].isUniversal(asn1::tag::ObjectIdentifier))
-                return fail("EC key without a named curve (explicit parameters are not read)");
-            const Span curve = body(alg.children[1]);
-            type = typeOfCurveOid(curve);
-            if (type == KeyType::None)
-                return fail("EC curve " + oidLabel(curve) + " not supported (SM2 and P-256 are)");
-            return true;
-        }
-        if (asn1::oidIs(o, asn1::oid::Sm2Curve)) {
-            type = KeyType::Sm2;
-            return true;
-        }
-        if (asn1::oidIs(o, asn1::oid::Ed25519)) {
-            if (alg.children.size() != 1)
-                return fail("Ed25519 AlgorithmIdentifier must have no parameters (RFC 8410)");
-            type = KeyType::Ed25519;
-            return true;
-        }
-        if (asn1::oidIs(o, asn1::oid::RsaEncryption)) {
-            type = KeyType::Rsa;
-            return true;
-        }
-        return fail("key algorithm " + oidLabel(o) + " not supported (SM2, P-256, Ed25519, RSA are)");
-    }
-
-    bool ecPoint(KeyType type, Span bits, Bytes& pub)
-    {
-        if (bits.size() == 2 * kEcSize + 1 && bits[0] == 0x04) {
-            pub.assign(bits.begin(), bits.end());
-        } else if (bits.size() == kEcSize + 1 && (bits[0] == 0x02 || bits[0] == 0x03)) {
-            if (!ecDecompress(type, bits, pub))
-                return fail("compressed public key is not a point of the curve");
-        } else {
-            return fail("public key is not a 65-byte 04||x||y or a 33-byte compressed point");
-        }
-        if (!ecPointOnCurve(type, pub))
-            return fail("public point is not on the " + std::string(keyTypeName(type)) + " curve");
-        return true;
-    }
-
-    // The contents of a BIT STRING without unused bits.
-    bool bitString(const Node& n, Span& out)
-    {
-        const Span b = body(n);
-        if (!n.isUniversal(asn1::tag::BitString) || b.empty() || b[0] != 0)
-            return fail("expected a BIT STRING at offset " + std::to_string(n.offset));
-        out = b.subspan(1);
-        return true;
-    }
-
-    bool pkcs1Private(const Node& root, Key& key)
-    {
-        if (root.children.size() != 9)
-            return fail("RSA private key must have 9 INTEGERs (version 0, two primes)");
-        unsigned version = 0;
-        if (!smallInt(root.children[0], version))
-            return false;
-        if (version != 0)
-            return fail("multi-prime RSA keys are not supported");
-        Bytes v[8];
-        for (int i = 0; i < 8; ++i)
-            if (!unsignedInt(root.children[static_cast<std::size_t>(i + 1)], v[i]))
-                return false;
-        key.type = KeyType::Rsa;
-        key.rsa.n = v[0];
-        key.rsa.e = v[1];
-        key.rsa.d = platform::SecretBytes(std::move(v[2]));
-        key.rsa.p = platform::SecretBytes(std::move(v[3]));
-        key.rsa.q = platform::SecretBytes(std::move(v[4]));
-        key.rsa.dp = platform::SecretBytes(std::move(v[5]));
-        key.rsa.dq = platform::SecretBytes(std::move(v[6]));
-        key.rsa.qinv = platform::SecretBytes(std::move(v[7]));
-        for (auto& b : v)
-            platform::secureWipe(b.data(), b.size());
-        key.hasPrivate = key.hasPublic = true;
-        return true;
-    }
-
-    bool pkcs1Public(const Node& root, Key& key)
-    {
-        if (root.children.size() != 2)
-            return fail("RSA public key must be SEQUENCE { n, e }");
-        if (!unsignedInt(root.children[0], key.rsa.n) || !unsignedInt(root.children[1], key.rsa.e))
-            return false;
-        key.type = KeyType::Rsa;
-        key.hasPublic = true;
-        return true;
-    }
-
-    // ECPrivateKey ::= SEQUENCE { version 1, privateKey OCTET STRING,
-    // [0] parameters OPTIONAL, [1] publicKey BIT STRING OPTIONAL }
-    bool sec1(const Node& root, KeyType curve, Key& key)
-    {
-        const auto& c = root.children;
-        unsigned version = 0;
-        if (c.size() < 2 || !smallInt(c[0], version))
-            return fail(error_.empty() ? "EC private key must start with version 1" : error_);
-        if (version != 1)
-            return fail("EC private key version must be 1");
-        if (!c[1].isUniversal(asn1::tag::OctetString))
-            return fail("expected the private key OCTET STRING at offset " + std::to_string(c[1].offset));
-        const Node* params = nullptr;
-        const Node* publicKey = nullptr;
-        for (std::size_t i = 2; i < c.size(); ++i) {
-            if (c[i].isContext(0) && c[i].constructed && c[i].children.size() == 1)
-                params = &c[i].children[0];
-            else if (c[i].isContext(1) && c[i].constructed && c[i].children.size() == 1)
-                publicKey = &c[i].children[0];
-            else
-                return fail("unexpected element in EC private key at offset " + std::to_string(c[i].offset));
-        }
-        if (params != nullptr) {
-            if (!params->isUniversal(asn1::tag::ObjectIdentifier))
-                return fail("EC key without a named curve (explicit parameters are not read)");
-            const KeyType named = typeOfCurveOid(body(*params));
-            if (named == KeyType::None)
-                return fail("EC curve " + oidLabel(body(*params)) + " not supported (SM2 and P-256 are)");
-            if (curve != KeyType::None && named != curve)
-                return fail("curve in the EC private key differs from its AlgorithmIdentifier");
-            curve = named;
-        }
-        if (curve == KeyType::None)
-            return fail("EC private key does not name its curve");
-        key.type = curve;
-        Bytes d;
-        if (!fitTo(body(c[1]), kEcSize, d))
-            return fail("EC private key longer than 32 bytes");
-        key.priv = platform::SecretBytes(std::move(d));
-        key.hasPrivate = true;
-        if (publicKey != nullptr) {
-            Span bits;
-            if (!bitString(*publicKey, bits) || !ecPoint(curve, bits, key.pub))
-                return false;
-            key.hasPublic = true;
-        }
-        return true;
-    }
-
-    bool pkcs8(const Node& root, Key& key)
-    {
-        const auto& c = root.children;
-        unsigned version = 0;
-        if (c.size() < 3 || !smallInt(c[0], version))
-            return false;
-        if (version > 1)
-            return fail("PKCS#8 version must be 0 or 1");
-        KeyType type = KeyType::None;
-        if (!algorithm(c[1], type))
-            return false;
-        if (!c[2].isUniversal(asn1::tag::OctetString))
-            return fail("expected the privateKey OCTET STRING at offset " + std::to_string(c[2].offset));
-        const platform::SecretBytes inner(body(c[2]).begin(), body(c[2]).end());
-        Node in;
-        Reader sub(inner, error_);
-        if (!sub.parse(in))
-            return fail("inside the PKCS#8 privateKey: " + error_);
-        bool ok = false;
-        if (type == KeyType::Ed25519) {
-            // CurvePrivateKey ::= OCTET STRING (the 32-byte seed).
-            if (!in.isUniversal(asn1::tag::OctetString) || in.length != kEdSize)
-                return fail("Ed25519 private key must be a 32-byte OCTET STRING");
-            key.type = type;
-            const Span seed = sub.body(in);
-            key.priv.assign(seed.begin(), seed.end());
-            key.hasPrivate = true;
-            ok = true;
-        } else if (!in.isUniversal(asn1::tag::Sequence)) {
-            return fail("PKCS#8 privateKey does not hold a SEQUENCE");
-        } else if (type == KeyType::Rsa) {
-            ok = sub.pkcs1Private(in, key);
-        } else {
-            ok = sub.sec1(in, type, key);
-        }
-        if (!ok)
-            return false;
-        // OneAsymmetricKey (v1) may carry [1] publicKey.
-        for (std::size_t i = 3; i < c.size(); ++i) {
-            if (c[i].isContext(1) && !c[i].constructed && key.type == KeyType::Ed25519) {
-                const Span b = body(c[i]);
-                if (b.size() != kEdSize + 1 || b[0] != 0)
-                    return fail("Ed25519 public key must be 32 bytes");
-                key.pub.assign(b.begin() + 1, b.end());
-                key.hasPublic = true;
-            }
-        }
-        return true;
-    }
-
-    bool spki(const Node& root, Key& key)
-    {
-        const auto& c = root.children;
-        if (c.size() != 2)
-            return fail("SubjectPublicKeyInfo must be SEQUENCE { algorithm, subjectPublicKey }");
-        KeyType type = KeyType::None;
-        if (!algorithm(c[0], type))
-            return false;
-        Span bits;
-        if (!bitString(c[1], bits))
-            return false;
-        key.type = type;
-        if (type == KeyType::Rsa) {
-            Bytes inner(bits.begin(), bits.end());
-            Node in;
-            Reader sub(inner, error_);
-            if (!sub.parse(in))
-                return fail("inside the RSA subjectPublicKey: " + error_);
-            if (!in.isUniversal(asn1::tag::Sequence))
-                return fail("RSA subjectPublicKey does not hold a SEQUENCE");
-            return sub.pkcs1Public(in, key);
-        }
-        if (type == KeyType::Ed25519) {
-            if (bits.size() != kEdSize)
-                return fail("Ed25519 public key must be 32 bytes");
-            key.pub.assign(bits.begin(), bits.end());
-        } else if (!ecPoint(type, bits, key.pub)) {
-            return false;
-        }
-        key.hasPublic = true;
-        return true;
-    }
-
-private:
-    Span der_;
-    std::string& error_;
-};
-
-bool ecGroupAndCtx(KeyType type, GroupPtr& g, CtxPtr& ctx)
+// ECPrivateKey ::= SEQUENCE { version 1, privateKey OCTET STRING,
+// [0] parameters OPTIONAL, [1] publicKey BIT STRING OPTIONAL }
+bool Reader::sec1(const Node& root, KeyType curve, Key& key)
 {
-    g = group(type);
-    ctx.reset(BN_CTX_new());
-    return g && ctx;
+    const auto& c = root.children;
+    unsigned version = 0;
+    if (c.size() < 2 || !smallInt(c[0], version))
+        return fail(error_.empty() ? "EC private key must start with version 1" : error_);
+    if (version != 1)
+        return fail("EC private key version must be 1");
+    if (!c[1].isUniversal(asn1::tag::OctetString))
+        return fail("expected the private key OCTET STRING at offset " + std::to_string(c[1].offset));
+    const Node* params = nullptr;
+    const Node* publicKey = nullptr;
+    for (std::size_t i = 2; i < c.size(); ++i) {
+        if (c[i].isContext(0) && c[i].constructed && c[i].children.size() == 1)
+            params = &c[i].children[0];
+        else if (c[i].isContext(1) && c[i].constructed && c[i].children.size() == 1)
+            publicKey = &c[i].children[0];
+        else
+            return fail("unexpected element in EC private key at offset " + std::to_string(c[i].offset));
+    }
+    if (params != nullptr) {
+        if (!params->isUniversal(asn1::tag::ObjectIdentifier))
+            return fail("EC key without a named curve (explicit parameters are not read)");
+        const KeyType named = typeOfCurveOid(body(*params));
+        if (named == KeyType::None)
+            return fail("EC curve " + oidLabel(body(*params)) + " not supported (SM2 and P-256 are)");
+        if (curve != KeyType::None && named != curve)
+            return fail("curve in the EC private key differs from its AlgorithmIdentifier");
+        curve = named;
+    }
+    if (curve == KeyType::None)
+        return fail("EC private key does not name its curve");
+    key.type = curve;
+    Bytes d;
+    if (!fitTo(body(c[1]), kEcSize, d))
+        return fail("EC private key longer than 32 bytes");
+    key.priv = platform::SecretBytes(std::move(d));
+    key.hasPrivate = true;
+    if (publicKey != nullptr) {
+        Span bits;
+        if (!bitString(*publicKey, bits) || !ecPoint(curve, bits, key.pub))
+            return false;
+        key.hasPublic = true;
+    }
+    return true;
 }
 
 Bytes ecOid(KeyType type)
@@ -400,35 +124,7 @@ Bytes ecOid(KeyType type)
     return asn1::derOid(curveOid(type));
 }
 
-Bytes algorithmId(const Key& key)
-{
-    switch (key.type) {
-    case KeyType::Sm2:
-    case KeyType::P256:
-        return asn1::derSequence({asn1::derOid(asn1::oid::EcPublicKey), ecOid(key.type)});
-    case KeyType::Ed25519:
-        return asn1::derSequence({asn1::derOid(asn1::oid::Ed25519)});
-    case KeyType::Rsa:
-        return asn1::derSequence({asn1::derOid(asn1::oid::RsaEncryption), asn1::derNull()});
-    case KeyType::None:
-        break;
-    }
-    return {};
-}
-
-// DER that holds a private key, copied into the wiping type; the source is
-// wiped before its block goes back.
-platform::SecretBytes secretOf(Bytes&& der)
-{
-    platform::SecretBytes s(der.size());
-    std::copy(der.begin(), der.end(), s.begin());
-    platform::secureWipe(der.data(), der.size());
-    return s;
-}
-
-// SEC 1 ECPrivateKey; `withCurve` adds [0] (the standalone form does, the
-// one inside PKCS#8 leaves it to the AlgorithmIdentifier).
-Bytes sec1(const Key& key, bool withCurve)
+platform::SecretBytes sec1Der(const Key& key, bool withCurve)
 {
     std::vector<std::uint8_t> body;
     // Room for every part at once: growing would leave d behind in the
@@ -445,27 +141,12 @@ Bytes sec1(const Key& key, bool withCurve)
         append(asn1::derExplicit(1, asn1::derBitString(key.pub)));
     Bytes out = asn1::derTlv(0x30, body);
     platform::secureWipe(body.data(), body.size());
-    return out;
+    return secretOf(std::move(out));
 }
 
-}  // namespace
+}  // namespace detail
 
-std::string_view keyTypeName(KeyType type)
-{
-    switch (type) {
-    case KeyType::Sm2:
-        return "SM2";
-    case KeyType::P256:
-        return "P-256";
-    case KeyType::Ed25519:
-        return "Ed25519";
-    case KeyType::Rsa:
-        return "RSA";
-    case KeyType::None:
-        break;
-    }
-    return "none";
-}
+using namespace detail;
 
 std::string_view curveOid(KeyType type)
 {
@@ -474,94 +155,6 @@ std::string_view curveOid(KeyType type)
     if (type == KeyType::P256)
         return asn1::oid::Prime256v1;
     return {};
-}
-
-std::string_view keyFormName(KeyForm form)
-{
-    switch (form) {
-    case KeyForm::Pkcs8:
-        return "PKCS#8";
-    case KeyForm::Spki:
-        return "SubjectPublicKeyInfo";
-    case KeyForm::Sec1:
-        return "SEC1";
-    case KeyForm::Pkcs1Private:
-        return "PKCS#1";
-    case KeyForm::Pkcs1Public:
-        return "PKCS#1";
-    }
-    return "";
-}
-
-bool formOfPemLabel(std::string_view label, KeyForm& form)
-{
-    if (label == "PRIVATE KEY")
-        form = KeyForm::Pkcs8;
-    else if (label == "PUBLIC KEY")
-        form = KeyForm::Spki;
-    else if (label == "EC PRIVATE KEY" || label == "SM2 PRIVATE KEY")
-        form = KeyForm::Sec1;
-    else if (label == "RSA PRIVATE KEY")
-        form = KeyForm::Pkcs1Private;
-    else if (label == "RSA PUBLIC KEY")
-        form = KeyForm::Pkcs1Public;
-    else
-        return false;
-    return true;
-}
-
-bool readDerKeyAs(KeyForm form, std::span<const std::uint8_t> der, Key& key, std::string& error)
-{
-    key = Key{};
-    error.clear();
-    Reader r(der, error);
-    Node root;
-    if (!r.parse(root))
-        return false;
-    if (!root.isUniversal(asn1::tag::Sequence))
-        return r.fail("a key starts with a SEQUENCE");
-    switch (form) {
-    case KeyForm::Pkcs8:
-        return r.pkcs8(root, key);
-    case KeyForm::Spki:
-        return r.spki(root, key);
-    case KeyForm::Sec1:
-        return r.sec1(root, KeyType::None, key);
-    case KeyForm::Pkcs1Private:
-        return r.pkcs1Private(root, key);
-    case KeyForm::Pkcs1Public:
-        return r.pkcs1Public(root, key);
-    }
-    return false;
-}
-
-bool readDerKey(std::span<const std::uint8_t> der, Key& key, KeyForm& form, std::string& error)
-{
-    key = Key{};
-    error.clear();
-    Reader r(der, error);
-    Node root;
-    if (!r.parse(root))
-        return false;
-    const auto& c = root.children;
-    const auto is = [&c](std::size_t i, std::uint32_t t) { return i < c.size() && c[i].isUniversal(t); };
-    if (!root.isUniversal(asn1::tag::Sequence))
-        form = KeyForm::Spki;  // reported below as not a key
-    else if (is(0, asn1::tag::Integer) && is(1, asn1::tag::Sequence) && is(2, asn1::tag::OctetString))
-        form = KeyForm::Pkcs8;
-    else if (is(0, asn1::tag::Integer) && is(1, asn1::tag::OctetString))
-        form = KeyForm::Sec1;
-    else if (c.size() == 9 && is(0, asn1::tag::Integer) && is(8, asn1::tag::Integer))
-        form = KeyForm::Pkcs1Private;
-    else if (c.size() == 2 && is(0, asn1::tag::Integer) && is(1, asn1::tag::Integer))
-        form = KeyForm::Pkcs1Public;
-    else if (c.size() == 2 && is(0, asn1::tag::Sequence) && is(1, asn1::tag::BitString))
-        form = KeyForm::Spki;
-    else
-        return r.fail("not a key in PKCS#8, SubjectPublicKeyInfo, SEC1 or PKCS#1 form");
-    if (!root.isUniversal(asn1::tag::Sequence))
-        return r.fail("not a key in PKCS#8, SubjectPublicKeyInfo, SEC1 or PKCS#1 form");
-    return readDerKeyAs(form, der, key, error);
 }
 
 bool ecPrivateInRange(KeyType type, std::span<const std::uint8_t> d)
@@ -742,87 +335,11 @@ bool ed25519PublicKeyValid(std::span<const std::uint8_t> pub, std::string& error
     return true;
 }
 
-bool rsaPublicUsable(const RsaParts& rsa, std::string& error)
-{
-    if (rsa.n.empty() || rsa.e.empty() || (rsa.e.back() & 1) == 0 || (rsa.e.size() == 1 && rsa.e[0] == 1)) {
-        error = "RSA public exponent must be odd and above 1";
-        return false;
-    }
-    const BnPtr n = bn(rsa.n), e = bn(rsa.e);
-    if (!n || !e) {
-        error = "out of memory";
-        return false;
-    }
-    const std::size_t bits = static_cast<std::size_t>(BN_num_bits(n.get()));
-    if (bits < kRsaMinBits || bits > kRsaMaxBits) {
-        error = "RSA key must be 1024 to 8192 bits, got " + std::to_string(bits) + " bits";
-        return false;
-    }
-    if (!BN_is_odd(n.get())) {
-        error = "RSA modulus n must be odd";
-        return false;
-    }
-    if (BN_cmp(e.get(), n.get()) >= 0) {
-        error = "RSA public exponent e must be below n";
-        return false;
-    }
-    return true;
-}
-
 bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
 {
+    if (key.type == KeyType::Rsa)
+        return completeAndCheckRsa(key, publicWasChecked, error);
     publicWasChecked = false;
-    if (key.type == KeyType::Rsa) {
-        if (!rsaPublicUsable(key.rsa, error))
-            return false;
-        if (!key.hasPrivate)
-            return true;
-        CtxPtr ctx(BN_CTX_new());
-        BnPtr n = bn(key.rsa.n), e = bn(key.rsa.e), d = bn(key.rsa.d), p = bn(key.rsa.p), q = bn(key.rsa.q),
-              dp = bn(key.rsa.dp), dq = bn(key.rsa.dq), qinv = bn(key.rsa.qinv);
-        BnPtr t = bnNew(), p1 = bnNew(), q1 = bnNew(), ed = bnNew();
-        if (!ctx || !n || !e || !d || !p || !q || !dp || !dq || !qinv || !t || !p1 || !q1 || !ed) {
-            error = "out of memory";
-            return false;
-        }
-        publicWasChecked = true;
-        BN_mul(t.get(), p.get(), q.get(), ctx.get());
-        if (BN_cmp(t.get(), n.get()) != 0) {
-            error = "RSA key does not match: n is not p*q";
-            return false;
-        }
-        // Miller-Rabin with random bases (FIPS 186-4 C.3.1): a composite
-        // passes each round with a chance of at most 1/4, so eight rounds
-        // leave at most 2^-16 even for one built to pass, and far less for
-        // any other; this is a check of the user's own key, not a boundary
-        // against an adversary, and it stays cheap for 8192-bit keys.
-        constexpr int kPrimeRounds = 8;
-        if (BN_is_prime_ex(p.get(), kPrimeRounds, ctx.get(), nullptr) != 1 ||
-            BN_is_prime_ex(q.get(), kPrimeRounds, ctx.get(), nullptr) != 1) {
-            error = "RSA key does not match: p or q is not a prime";
-            return false;
-        }
-        BN_sub(p1.get(), p.get(), BN_value_one());
-        BN_sub(q1.get(), q.get(), BN_value_one());
-        BN_mul(ed.get(), e.get(), d.get(), ctx.get());
-        BN_mod(t.get(), ed.get(), p1.get(), ctx.get());
-        const bool edp = BN_is_one(t.get());
-        BN_mod(t.get(), ed.get(), q1.get(), ctx.get());
-        if (!edp || !BN_is_one(t.get())) {
-            error = "RSA key does not match: e*d is not 1 modulo p-1 and q-1";
-            return false;
-        }
-        BN_mod(t.get(), d.get(), p1.get(), ctx.get());
-        const bool okDp = BN_cmp(t.get(), dp.get()) == 0;
-        BN_mod(t.get(), d.get(), q1.get(), ctx.get());
-        const bool okDq = BN_cmp(t.get(), dq.get()) == 0;
-        BN_mod_mul(t.get(), qinv.get(), q.get(), p.get(), ctx.get());
-        if (!okDp || !okDq || !BN_is_one(t.get())) {
-            error = "RSA key does not match: dP, dQ or qInv is wrong";
-            return false;
-        }
-        return true;
-    }
     if (!key.hasPrivate) {
         if (isEc(key.type) && !ecPointOnCurve(key.type, key.pub)) {
             error = "public point is not on the curve";
@@ -853,102 +370,11 @@ bool completeAndCheck(Key& key, bool& publicWasChecked, std::string& error)
     return true;
 }
 
-bool rsaFromComponents(Key& key, std::string& error)
-{
-    RsaParts& r = key.rsa;
-    key.type = KeyType::Rsa;
-    key.hasPublic = !r.n.empty() && !r.e.empty();
-    if (!key.hasPublic) {
-        error = "RSA needs at least n and e";
-        return false;
-    }
-    const bool any = !r.d.empty() || !r.p.empty() || !r.q.empty();
-    if (!any)
-        return true;
-    if (r.d.empty() || r.p.empty() || r.q.empty()) {
-        error = "RSA private key needs d, p and q";
-        return false;
-    }
-    key.hasPrivate = true;
-    CtxPtr ctx(BN_CTX_new());
-    BnPtr d = bn(r.d), p = bn(r.p), q = bn(r.q), t = bnNew(), p1 = bnNew(), q1 = bnNew();
-    if (!ctx || !d || !p || !q || !t || !p1 || !q1) {
-        error = "out of memory";
-        return false;
-    }
-    const auto put = [&t](platform::SecretBytes& out) {
-        platform::SecretBytes b(static_cast<std::size_t>(BN_num_bytes(t.get())));
-        BN_bn2bin(t.get(), b.data());
-        out = std::move(b);
-    };
-    BN_sub(p1.get(), p.get(), BN_value_one());
-    BN_sub(q1.get(), q.get(), BN_value_one());
-    if (r.dp.empty() && BN_mod(t.get(), d.get(), p1.get(), ctx.get()) == 1)
-        put(r.dp);
-    if (r.dq.empty() && BN_mod(t.get(), d.get(), q1.get(), ctx.get()) == 1)
-        put(r.dq);
-    if (r.qinv.empty()) {
-        if (BN_mod_inverse(t.get(), q.get(), p.get(), ctx.get()) == nullptr) {
-            error = "RSA key does not match: q has no inverse modulo p";
-            return false;
-        }
-        put(r.qinv);
-    }
-    return true;
-}
-
 platform::SecretBytes writeSec1(const Key& key)
 {
     if (!isEc(key.type) || !key.hasPrivate)
         return {};
-    return secretOf(sec1(key, true));
-}
-
-platform::SecretBytes writePkcs8(const Key& key)
-{
-    if (!key.hasPrivate)
-        return {};
-    platform::SecretBytes inner;
-    if (isEc(key.type))
-        inner = secretOf(sec1(key, false));
-    else if (key.type == KeyType::Ed25519)
-        inner = secretOf(asn1::derOctetString(key.priv));
-    else if (key.type == KeyType::Rsa)
-        inner = writePkcs1Private(key);
-    else
-        return {};
-    return secretOf(
-        asn1::derSequence({asn1::derSmallInteger(0), algorithmId(key), secretOf(asn1::derOctetString(inner))}));
-}
-
-std::vector<std::uint8_t> writeSpki(const Key& key)
-{
-    if (!key.hasPublic)
-        return {};
-    const Bytes bits = key.type == KeyType::Rsa ? writePkcs1Public(key) : key.pub;
-    return asn1::derSequence({algorithmId(key), asn1::derBitString(bits)});
-}
-
-platform::SecretBytes writePkcs1Private(const Key& key)
-{
-    if (key.type != KeyType::Rsa || !key.hasPrivate)
-        return {};
-    const RsaParts& r = key.rsa;
-    const platform::SecretBytes parts[] = {
-        secretOf(asn1::derSmallInteger(0)),        secretOf(asn1::derUnsignedInteger(r.n)),
-        secretOf(asn1::derUnsignedInteger(r.e)),   secretOf(asn1::derUnsignedInteger(r.d)),
-        secretOf(asn1::derUnsignedInteger(r.p)),   secretOf(asn1::derUnsignedInteger(r.q)),
-        secretOf(asn1::derUnsignedInteger(r.dp)),  secretOf(asn1::derUnsignedInteger(r.dq)),
-        secretOf(asn1::derUnsignedInteger(r.qinv))};
-    return secretOf(
-        asn1::derSequence({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7], parts[8]}));
-}
-
-std::vector<std::uint8_t> writePkcs1Public(const Key& key)
-{
-    if (key.type != KeyType::Rsa || !key.hasPublic)
-        return {};
-    return asn1::derSequence({asn1::derUnsignedInteger(key.rsa.n), asn1::derUnsignedInteger(key.rsa.e)});
+    return sec1Der(key, true);
 }
 
 }  // namespace korvex::keys

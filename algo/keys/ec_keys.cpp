@@ -8,7 +8,6 @@
 #include "algo/asn1/oid_names.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/key_codec_internal.h"
-#include "platform/secure_wipe.h"
 
 namespace korvex::keys {
 namespace detail {
@@ -31,16 +30,18 @@ bool ecGroupAndCtx(KeyType type, GroupPtr& g, CtxPtr& ctx)
 }
 
 // A fixed-size big-endian value from an INTEGER's or OCTET STRING's bytes
-// with leading zeros dropped or added.
-bool fitTo(Span magnitude, std::size_t size, Bytes& out)
+// with leading zeros dropped or added, made at its size in the wiping type.
+bool fitTo(Span magnitude, std::size_t size, platform::SecretBytes& out)
 {
     std::size_t skip = 0;
     while (skip < magnitude.size() && magnitude[skip] == 0)
         ++skip;
     if (magnitude.size() - skip > size)
         return false;
-    out.assign(size - (magnitude.size() - skip), 0);
-    out.insert(out.end(), magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end());
+    platform::SecretBytes fitted(size);
+    std::copy(magnitude.begin() + static_cast<std::ptrdiff_t>(skip), magnitude.end(),
+              fitted.end() - static_cast<std::ptrdiff_t>(magnitude.size() - skip));
+    out = std::move(fitted);
     return true;
 }
 
@@ -105,10 +106,8 @@ bool Reader::sec1(const Node& root, KeyType curve, Key& key)
     if (curve == KeyType::None)
         return fail("EC private key does not name its curve");
     key.type = curve;
-    Bytes d;
-    if (!fitTo(body(c[1]), kEcSize, d))
+    if (!fitTo(body(c[1]), kEcSize, key.priv))
         return fail("EC private key longer than 32 bytes");
-    key.priv = platform::SecretBytes(std::move(d));
     key.hasPrivate = true;
     if (publicKey != nullptr) {
         Span bits;
@@ -126,22 +125,18 @@ Bytes ecOid(KeyType type)
 
 platform::SecretBytes sec1Der(const Key& key, bool withCurve)
 {
-    std::vector<std::uint8_t> body;
+    platform::SecretBytes body;
     // Room for every part at once: growing would leave d behind in the
     // block given back.
     body.reserve(64 + key.priv.size() + key.pub.size());
     const auto append = [&body](const Bytes& part) { body.insert(body.end(), part.begin(), part.end()); };
     append(asn1::derSmallInteger(1));
-    Bytes d = asn1::derOctetString(key.priv);
-    append(d);
-    platform::secureWipe(d.data(), d.size());
+    append(secretOf(asn1::derOctetString(key.priv)));
     if (withCurve)
         append(asn1::derExplicit(0, ecOid(key.type)));
     if (key.hasPublic)
         append(asn1::derExplicit(1, asn1::derBitString(key.pub)));
-    Bytes out = asn1::derTlv(0x30, body);
-    platform::secureWipe(body.data(), body.size());
-    return secretOf(std::move(out));
+    return secretOf(asn1::derTlv(0x30, body));
 }
 
 }  // namespace detail

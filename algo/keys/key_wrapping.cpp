@@ -4,8 +4,6 @@
 // RFC 8410 for Ed25519, RFC 8017 A.1 for RSA, GM/T 0009 / GB/T 35276 for SM2
 // as id-ecPublicKey on the curve 1.2.156.10197.1.301), and the reading of a
 // DER key whose form is told by its shape or its PEM label.
-#include <algorithm>
-
 #include "algo/asn1/oid_names.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/key_codec_internal.h"
@@ -204,14 +202,11 @@ Bytes algorithmId(const Key& key)
     return {};
 }
 
-// DER that holds a private key, copied into the wiping type; the source is
-// wiped before its block goes back.
+// DER that holds a private key: the wiping type takes over its block, so
+// no copy is made and none is left behind.
 platform::SecretBytes secretOf(Bytes&& der)
 {
-    platform::SecretBytes s(der.size());
-    std::copy(der.begin(), der.end(), s.begin());
-    platform::secureWipe(der.data(), der.size());
-    return s;
+    return platform::SecretBytes(std::move(der));
 }
 
 }  // namespace detail

@@ -7,7 +7,6 @@
 
 #include "algo/keys/key_codec.h"
 #include "algo/keys/key_codec_internal.h"
-#include "platform/secure_wipe.h"
 
 namespace korvex::keys {
 namespace detail {
@@ -21,21 +20,21 @@ bool Reader::pkcs1Private(const Node& root, Key& key)
         return false;
     if (version != 0)
         return fail("multi-prime RSA keys are not supported");
-    Bytes v[8];
+    // Wiping from the start: a refused INTEGER returns with the ones
+    // before it read.
+    platform::SecretBytes v[8];
     for (int i = 0; i < 8; ++i)
         if (!unsignedInt(root.children[static_cast<std::size_t>(i + 1)], v[i]))
             return false;
     key.type = KeyType::Rsa;
     key.rsa.n = v[0];
     key.rsa.e = v[1];
-    key.rsa.d = platform::SecretBytes(std::move(v[2]));
-    key.rsa.p = platform::SecretBytes(std::move(v[3]));
-    key.rsa.q = platform::SecretBytes(std::move(v[4]));
-    key.rsa.dp = platform::SecretBytes(std::move(v[5]));
-    key.rsa.dq = platform::SecretBytes(std::move(v[6]));
-    key.rsa.qinv = platform::SecretBytes(std::move(v[7]));
-    for (auto& b : v)
-        platform::secureWipe(b.data(), b.size());
+    key.rsa.d = std::move(v[2]);
+    key.rsa.p = std::move(v[3]);
+    key.rsa.q = std::move(v[4]);
+    key.rsa.dp = std::move(v[5]);
+    key.rsa.dq = std::move(v[6]);
+    key.rsa.qinv = std::move(v[7]);
     key.hasPrivate = key.hasPublic = true;
     return true;
 }

@@ -23,6 +23,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -220,11 +221,37 @@ struct KeyCase {
     ItemFunction item;
     // The fields of the run, from the key (and a file it may be written to).
     std::function<Fields(const FreshKey&, const std::string& file)> fields;
+    // A refused key must leave nothing behind either.
+    Outcome outcome = Outcome::Ok;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// An RSA PKCS#1 "RSA PRIVATE KEY" PEM whose last INTEGER (qInv) is made an
+// OCTET STRING: the reader refuses it after reading d, p and q.
+std::u16string rsaPemWithBadLastInteger(const FreshKey& k)
+{
+    unsigned char* raw = nullptr;
+    const int n = i2d_PrivateKey(k.pkey.get(), &raw);
+    EXPECT_GT(n, 0);
+    Bytes der(raw, raw + std::max(n, 0));
+    OPENSSL_free(raw);
+    const Bytes qinv = bnParam(k.pkey.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
+    const std::size_t length = qinv.size() + ((qinv[0] & 0x80) != 0 ? 1 : 0);
+    const std::size_t header = length < 0x80 ? 2 : 3;
+    const std::size_t tag = der.size() - length - header;
+    EXPECT_EQ(der[tag], 0x02);
+    der[tag] = 0x04;
+    BIO* bio = BIO_new(BIO_s_mem());
+    EXPECT_GT(PEM_write_bio(bio, "RSA PRIVATE KEY", "", der.data(), static_cast<long>(der.size())), 0);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    BIO_free(bio);
+    return test::u16(pem);
 }
 
 const KeyCase kKeyCases[] = {
@@ -293,6 +320,18 @@ const KeyCase kKeyCases[] = {
          const Bytes c = opensslEncrypt(k.pkey.get(), {0x31, 0x32, 0x33, 0x34}, true);
          return Fields{{Field::InputB, test::u16(k.pem)}, {Field::InputC, u"2"}, {Field::InputE, upperHex(c)}};
      }},
+    // A DER key typed as hex that does not read (a byte after its end) is
+    // refused as no key of any form.
+    {"EcdsaP256SignRefusedDerHex", "EC", "P-256", calcEcdsaP256,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, u"616263"}, {Field::InputB, upperHex(k.der) + u"00"}, {Field::InputC, u"2"}};
+     },
+     Outcome::Failed},
+    {"KeyConvertRsaPemRefusedInteger", "RSA", nullptr, calcKeyConvert,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, rsaPemWithBadLastInteger(k)}};
+     },
+     Outcome::Failed},
 };
 
 class FreedKeySecrets : public FreedSecrets, public ::testing::WithParamInterface<KeyCase> {};
@@ -306,7 +345,7 @@ TEST_P(FreedKeySecrets, NoFreedBlockHoldsTheKey)
     ASSERT_TRUE(dir.ok());
     const Fields fields = c.fields(key, dir.file("key.der"));
     watchFor(key.secrets);
-    ASSERT_EQ(run(c.item, fields), Outcome::Ok) << test::u8(b.result());
+    ASSERT_EQ(run(c.item, fields), c.outcome) << test::u8(b.result());
     expectNothingLeft();
 }
 

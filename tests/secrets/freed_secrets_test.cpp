@@ -530,5 +530,19 @@ TEST_F(FreedSecrets, SecretBytesGivenLongerContentsLeaveNoOldBytes)
     expectNothingLeft();
 }
 
+// The same when the new contents are a plain vector assigned to it.
+TEST_F(FreedSecrets, SecretBytesAssignedALongerVectorLeaveNoOldBytes)
+{
+    const Bytes old = test::randomBytes(32, 13);
+    const Bytes longer = test::randomBytes(4096, 14);
+    test::freed::addNeedle("old contents", old);
+    platform::SecretBytes secret(old.begin(), old.end());
+    test::freed::arm();
+    secret = longer;
+    test::freed::disarm();
+    EXPECT_EQ(secret, platform::SecretBytes(longer.begin(), longer.end()));
+    expectNothingLeft();
+}
+
 }  // namespace
 }  // namespace korvex

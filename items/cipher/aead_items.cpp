@@ -12,7 +12,6 @@
 #include "algo/cipher/aes.h"
 #include "algo/cipher/sm4.h"
 #include "platform/secret.h"
-#include "platform/secure_wipe.h"
 #include "workbench/hex_readers.h"
 
 namespace korvex {
@@ -108,7 +107,6 @@ Outcome runCmac(Workbench& wb, Cipher c)
         text += blockLine("K2", trace.k2);
         text += blockLine(f.dataBytes != 0 && f.dataBytes % 16 == 0 ? "Mn^K1" : "Mn*^K2", trace.last);
         wb.appendResult(text);
-        platform::secureWipe(&trace, sizeof trace);
     }
     return Outcome::Ok;
 }
@@ -164,18 +162,6 @@ std::u16string ccmListing(Cipher c, const CcmTrace& t)
     for (std::size_t i = 0; i < t.counters.size(); ++i)
         text += blockLine("Ctr", i, t.counters[i]);
     return text;
-}
-
-// H, the GHASH values and the CBC-MAC chain come from the key: wiped with the run.
-void wipeTraces(GcmTrace& g, CcmTrace& c)
-{
-    platform::secureWipe(g.h.data(), g.h.size());
-    platform::secureWipe(g.s.data(), g.s.size());
-    platform::secureWipe(g.t.data(), g.t.size());
-    for (auto& b : g.ghash)
-        platform::secureWipe(b.data(), b.size());
-    for (auto& b : c.chain)
-        platform::secureWipe(b.data(), b.size());
 }
 
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
@@ -239,6 +225,8 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     const auto n = static_cast<std::size_t>(f.dataBytes);
     const std::uint8_t *iv = f.iv.data(), *aad = f.aad.data();
     const auto ivBytes = static_cast<std::size_t>(f.ivBytes), aadBytes = static_cast<std::size_t>(f.aadBytes);
+    // H, the GHASH values and the CBC-MAC chain come from the key: the traces
+    // wipe them with the run.
     GcmTrace gcmTrace;
     CcmTrace ccmTrace;
     bool ok = false;
@@ -254,7 +242,6 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
                                    listSteps ? &ccmTrace : nullptr)) == CcmStatus::Ok;
     }
     if (!ok) {
-        wipeTraces(gcmTrace, ccmTrace);
         // Only a tag mismatch is left: every length was checked above.
         wb.appendResult(u"tag err: authentication failed, nothing decrypted\r\n");
         return Outcome::Failed;
@@ -271,7 +258,6 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     }
     if (listSteps)
         wb.appendResult(mode == Aead::Gcm ? gcmListing(c, gcmTrace) : ccmListing(c, ccmTrace));
-    wipeTraces(gcmTrace, ccmTrace);
     return Outcome::Ok;
 }
 

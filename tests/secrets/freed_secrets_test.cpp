@@ -29,6 +29,9 @@
 #include <utility>
 #include <vector>
 
+#include "algo/cipher/aead.h"
+#include "algo/cipher/aes.h"
+#include "items/cipher/aead_items.h"
 #include "items/keys/keys_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
@@ -489,6 +492,34 @@ TEST_F(FreedSecrets, RsaKeyGenerationLeavesNoKey)
 
 namespace korvex {
 namespace {
+
+// The GCM steps listing keeps the GHASH value after every block, values
+// that come from the key: the list grows as they come, and no block it
+// gives back may hold one. The first value is taken from the algorithm's
+// own trace of the same run.
+TEST_F(FreedSecrets, AesGcmStepsLeaveNoGhashValue)
+{
+    const Bytes key = test::randomBytes(16, 21);
+    const Bytes iv = test::randomBytes(12, 22);
+    const Bytes data = test::randomBytes(16 * 8, 23);
+    AesKey aes;
+    ASSERT_TRUE(aesSetKey(aes, key.data(), key.size()));
+    GcmTrace trace;
+    Bytes work = data;
+    std::uint8_t tag[16];
+    ASSERT_TRUE(gcmEncrypt(blockCipherOf(aes), iv.data(), iv.size(), nullptr, 0, work.data(), work.size(), tag,
+                           sizeof tag, &trace));
+    ASSERT_GT(trace.ghash.size(), 2u);
+    test::freed::addNeedle("first GHASH value", Bytes(trace.ghash[0].begin(), trace.ghash[0].end()));
+    ASSERT_EQ(run(calcAesGcm, {{Field::InputA, upperHex(data)},
+                               {Field::InputB, upperHex(key)},
+                               {Field::InputC, u"1"},
+                               {Field::InputD, upperHex(iv)},
+                               {Field::InputE, u"1"}}),
+              Outcome::Ok)
+        << test::u8(b.result());
+    expectNothingLeft();
+}
 
 // ECDSA P-256 and Ed25519 key pairs: the key is made by the item, so every
 // block freed during the run is kept and searched once InputB shows it, for

@@ -20,6 +20,7 @@
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
@@ -32,6 +33,7 @@
 #include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
 #include "items/cipher/aead_items.h"
+#include "items/digest/kdf_items.h"
 #include "items/keys/keys_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
@@ -518,6 +520,44 @@ TEST_F(FreedSecrets, AesGcmStepsLeaveNoGhashValue)
                                {Field::InputE, u"1"}}),
               Outcome::Ok)
         << test::u8(b.result());
+    expectNothingLeft();
+}
+
+// A PBKDF2 run with its steps listed and cancelled after U1 and U2 were
+// kept: neither may be left behind. U1 = HMAC(P, S || INT(1)) (RFC 8018
+// 5.2) comes from OpenSSL.
+struct CancellingHost : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    bool progress(std::uint64_t done, std::uint64_t) override { return done == 0; }
+};
+
+TEST_F(FreedSecrets, CancelledPbkdf2StepsLeaveNoU1)
+{
+    const std::string password = "pw", salt = "salt";
+    const std::string saltAndIndex = salt + std::string("\0\0\0\1", 4);
+    Bytes u1(32);
+    unsigned int n = 0;
+    ASSERT_NE(HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),
+                   reinterpret_cast<const unsigned char*>(saltAndIndex.data()), saltAndIndex.size(), u1.data(), &n),
+              nullptr);
+    ASSERT_EQ(n, 32u);
+    CancellingHost host;
+    Workbench wb(&host);
+    const Fields fields = {{Field::InputA, u"pw"},     {Field::InputB, u"salt"}, {Field::InputC, u"SHA256"},
+                           {Field::InputD, u"100000"}, {Field::InputE, u"32"},   {Field::InputF, u"1"},
+                           {Field::InputG, u"1"}};
+    for (const Field f : kAllFields) {
+        wb.setField(f, std::u16string(kFieldRoom, u' '));
+        wb.setField(f, u"");
+    }
+    for (const auto& [f, text] : fields)
+        wb.setField(f, text);
+    test::freed::addSecret("U1", u1);
+    test::freed::arm();
+    const Outcome outcome = calcPbkdf2(wb);
+    test::freed::disarm();
+    ASSERT_EQ(outcome, Outcome::Failed) << test::u8(wb.field(Field::Result));
+    EXPECT_EQ(test::u8(wb.field(Field::Result)), "calculation cancelled\r\n");
     expectNothingLeft();
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "algo/cipher/block_modes.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -300,10 +300,9 @@ bool aesCtrCrypt(AesKeySize size, std::uint8_t* data, std::int32_t length, const
         return false;
     AesParameterSet params;
     aesSetParameters(params, size);
-    std::uint8_t roundKeys[kAesMaxRoundKeyBytes];
-    aesExpandKey(params, roundKeys, key);
-    modes::ctr<16>(Forward{params, roundKeys}, iv, data, static_cast<std::size_t>(length));
-    platform::secureWipe(roundKeys, sizeof roundKeys);
+    platform::SecretArray<kAesMaxRoundKeyBytes> roundKeys;
+    aesExpandKey(params, roundKeys.data(), key);
+    modes::ctr<16>(Forward{params, roundKeys.data()}, iv, data, static_cast<std::size_t>(length));
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "algo/cipher/block_modes.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -146,7 +146,7 @@ inline void crypt(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t*
 
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
 {
-    std::uint32_t k[4];
+    platform::Secret<std::array<std::uint32_t, 4>> k;
     for (int i = 0; i < 4; ++i)
         k[i] = load32(key + 4 * i) ^ kFk[i];
     for (int i = 0; i < 32; ++i) {
@@ -155,7 +155,6 @@ void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
         k[i & 3] = next;
         ks.rk[i] = next;
     }
-    platform::secureWipe(k, sizeof k);
 }
 
 void sm4EncryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)

@@ -71,6 +71,17 @@ public:
         }
         return *this;
     }
+    // A plain value taken in, as a record's member is set from a local: the
+    // old contents are wiped first (a vector's old block, should it move,
+    // goes back all zero).
+    Secret& operator=(const T& value)
+    {
+        if (static_cast<const T*>(this) != &value) {
+            wipe();
+            T::operator=(value);
+        }
+        return *this;
+    }
     ~Secret() { wipe(); }
 
     // A vector's new contents: the old ones are wiped first, as a larger

@@ -1,7 +1,7 @@
 // Strict DER parser and writers, ITU-T X.690 (08/2015) sections 8 and 10.
 #include "algo/asn1/der.h"
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -672,13 +672,11 @@ std::vector<std::uint8_t> derSequence(std::initializer_list<std::span<const std:
     std::size_t size = 0;
     for (const auto& part : parts)
         size += part.size();
-    std::vector<std::uint8_t> body;
+    platform::SecretBytes body;
     body.reserve(size);
     for (const auto& part : parts)
         body.insert(body.end(), part.begin(), part.end());
-    std::vector<std::uint8_t> out = derTlv(0x30, body);
-    platform::secureWipe(body.data(), body.size());
-    return out;
+    return derTlv(0x30, body);
 }
 
 std::vector<std::uint8_t> derExplicit(std::uint8_t number, std::span<const std::uint8_t> inner)

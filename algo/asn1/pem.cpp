@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "algo/codec/base64.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex::asn1 {
 namespace {
@@ -177,7 +177,7 @@ std::string writePem(std::string_view label, std::span<const std::uint8_t> der, 
     if (!der.empty()) {
         std::int32_t length = 0;
         const auto n = static_cast<std::int32_t>(der.size());
-        std::vector<std::uint8_t> b64(b64Size + 1);
+        platform::SecretBytes b64(b64Size + 1);  // may be a private key's
         length = static_cast<std::int32_t>(b64.size());
         base64Encode(der.data(), n, b64.data(), length);
         for (std::int32_t i = 0; i < length; i += 64) {
@@ -185,7 +185,6 @@ std::string writePem(std::string_view label, std::span<const std::uint8_t> der, 
                        static_cast<std::size_t>(std::min(64, length - i)));
             out += lineEnd;
         }
-        platform::secureWipe(b64.data(), b64.size());
     }
     out.append(kEnd).append(label).append(kDashes).append(lineEnd);
     return out;

@@ -17,18 +17,23 @@
 #include <vector>
 
 #include "algo/cipher/block_modes.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
 using Block16 = std::array<std::uint8_t, 16>;
+// Blocks that come from the key: each one wipes itself, and a list of them
+// wipes every block of memory it gives back as it grows.
+using SecretBlock16 = platform::Secret<Block16>;
+using SecretBlocks16 = std::vector<Block16, platform::WipingAllocator<Block16>>;
 
 // ---- CMAC -----------------------------------------------------------------
 
 struct CmacTrace {
-    Block16 l{};   // E(K, 0^128)
-    Block16 k1{};  // the subkeys of SP 800-38B, 6.1
-    Block16 k2{};
-    Block16 last{};  // the last block after padding and the XOR with K1 or K2
+    SecretBlock16 l;   // E(K, 0^128)
+    SecretBlock16 k1;  // the subkeys of SP 800-38B, 6.1
+    SecretBlock16 k2;
+    SecretBlock16 last;  // the last block after padding and the XOR with K1 or K2
 };
 
 // The 16-byte CMAC of `length` bytes (0 allowed).
@@ -44,11 +49,11 @@ inline constexpr std::size_t kGcmMinTagBytes = 4;
 inline constexpr std::size_t kGcmMaxTagBytes = 16;
 
 struct GcmTrace {
-    Block16 h{};                 // the hash subkey E(K, 0^128)
-    Block16 j0{};                // the pre-counter block
-    std::vector<Block16> ghash;  // the GHASH accumulator after each block of A, C and the length block
-    Block16 s{};                 // GHASH(H, A, C)
-    Block16 t{};                 // E(K, J0) xor S, before truncation
+    SecretBlock16 h;       // the hash subkey E(K, 0^128)
+    Block16 j0{};          // the pre-counter block
+    SecretBlocks16 ghash;  // the GHASH accumulator after each block of A, C and the length block
+    SecretBlock16 s;       // GHASH(H, A, C)
+    SecretBlock16 t;       // E(K, J0) xor S, before truncation
 };
 
 // SP 800-38D, 7.1: encrypts `length` bytes in place and writes a tag of
@@ -80,7 +85,7 @@ constexpr bool ccmTagBytesValid(std::size_t t)
 struct CcmTrace {
     Block16 b0{};                    // the first formatted block (flags, nonce, Q)
     std::vector<Block16> aadBlocks;  // the associated data with its length encoding, padded
-    std::vector<Block16> chain;      // the CBC-MAC chain Y0, Y1, ... (one per formatted block)
+    SecretBlocks16 chain;            // the CBC-MAC chain Y0, Y1, ... (one per formatted block)
     std::vector<Block16> counters;   // Ctr0, Ctr1, ... (Ctr0 gives the tag's mask)
 };
 

@@ -11,11 +11,12 @@
 // (CMAC, GCM, CCM) that are compiled once and serve AES and SM4 alike.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -103,20 +104,19 @@ template <std::size_t B, class F, class Increment>
 void ctr(const F& encrypt, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, Increment increment)
 {
     std::uint8_t counter[B];
-    std::uint8_t keystream[B];
+    platform::Secret<std::array<std::uint8_t, B>> keystream;
     std::memcpy(counter, iv, B);
     std::size_t off = 0;
     for (; off + B <= length; off += B) {
-        encrypt(counter, keystream);
+        encrypt(counter, keystream.data());
         increment(counter);
-        xorBlock<B>(data + off, keystream);
+        xorBlock<B>(data + off, keystream.data());
     }
     if (off < length) {
-        encrypt(counter, keystream);
+        encrypt(counter, keystream.data());
         for (std::size_t i = 0; off + i < length; ++i)
             data[off + i] ^= keystream[i];
     }
-    platform::secureWipe(keystream, sizeof keystream);
 }
 
 template <std::size_t B, class F>

@@ -8,11 +8,10 @@
 namespace korvex {
 namespace {
 
-void keep(std::vector<Block16>& list, const std::uint8_t* block)
+template <class Blocks>
+void keep(Blocks& list, const std::uint8_t* block)
 {
-    Block16 b;
-    std::memcpy(b.data(), block, 16);
-    list.push_back(b);
+    std::memcpy(list.emplace_back().data(), block, 16);
 }
 
 // The CBC-MAC of B0, the formatted associated data and the padded payload
@@ -60,10 +59,9 @@ public:
         for (; off + 16 <= length; off += 16)
             block(data + off);
         if (off < length) {
-            std::uint8_t last[16] = {};
-            std::memcpy(last, data + off, length - off);
-            block(last);
-            platform::secureWipe(last, sizeof last);
+            SecretBlock16 last;
+            std::memcpy(last.data(), data + off, length - off);
+            block(last.data());
         }
     }
 
@@ -190,11 +188,10 @@ CcmStatus ccmEncrypt(const BlockCipher& cipher, const std::uint8_t* nonce, std::
 {
     if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok)
         return s;
-    std::uint8_t t[16];
-    tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t, trace);
+    SecretBlock16 t;
+    tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t.data(), trace);
     crypt(cipher, nonce, nonceBytes, data, length, trace);
-    std::memcpy(tag, t, tagBytes);
-    platform::secureWipe(t, sizeof t);
+    std::memcpy(tag, t.data(), tagBytes);
     return CcmStatus::Ok;
 }
 
@@ -205,10 +202,9 @@ CcmStatus ccmDecrypt(const BlockCipher& cipher, const std::uint8_t* nonce, std::
     if (const CcmStatus s = check(nonceBytes, length, tagBytes); s != CcmStatus::Ok)
         return s;
     crypt(cipher, nonce, nonceBytes, data, length, trace);
-    std::uint8_t t[16];
-    tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t, trace);
-    const bool match = equalConstantTime(t, tag, tagBytes);
-    platform::secureWipe(t, sizeof t);
+    SecretBlock16 t;
+    tagOf(cipher, nonce, nonceBytes, aad, aadBytes, data, length, tagBytes, t.data(), trace);
+    const bool match = equalConstantTime(t.data(), tag, tagBytes);
     if (match)
         return CcmStatus::Ok;
     platform::secureWipe(data, length);

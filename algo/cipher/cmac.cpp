@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "algo/cipher/aead.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -32,41 +32,37 @@ bool equalConstantTime(const std::uint8_t* a, const std::uint8_t* b, std::size_t
 void cmac(const BlockCipher& cipher, const std::uint8_t* message, std::size_t length, std::uint8_t* mac,
           CmacTrace* trace)
 {
-    std::uint8_t l[16] = {};
-    std::uint8_t k1[16], k2[16];
-    cipher(l, l);
-    doubleBlock(l, k1);
-    doubleBlock(k1, k2);
+    // L and the subkeys come from the key, the blocks from the message:
+    // all wipe themselves.
+    SecretBlock16 l, k1, k2;
+    cipher(l.data(), l.data());
+    doubleBlock(l.data(), k1.data());
+    doubleBlock(k1.data(), k2.data());
 
     // n blocks, the last one complete only when the length is a non-zero
     // multiple of 16 (SP 800-38B, 6.2 steps 2 and 3).
     const std::size_t n = length == 0 ? 1 : (length + 15) / 16;
     const bool complete = length != 0 && length % 16 == 0;
-    std::uint8_t last[16] = {};
+    SecretBlock16 last;
     const std::size_t lastOffset = 16 * (n - 1);
     const std::size_t lastBytes = length - lastOffset;
     if (lastBytes != 0)
-        std::memcpy(last, message + lastOffset, lastBytes);
+        std::memcpy(last.data(), message + lastOffset, lastBytes);
     if (!complete)
         last[lastBytes] = 0x80;
-    modes::xorBlock<16>(last, complete ? k1 : k2);
+    modes::xorBlock<16>(last.data(), complete ? k1.data() : k2.data());
 
-    std::uint8_t x[16] = {};
-    modes::cbcMacBlocks(cipher, x, message, n - 1);
-    modes::xorBlock<16>(x, last);
-    cipher(x, mac);
+    SecretBlock16 x;
+    modes::cbcMacBlocks(cipher, x.data(), message, n - 1);
+    modes::xorBlock<16>(x.data(), last.data());
+    cipher(x.data(), mac);
 
     if (trace) {
-        std::memcpy(trace->l.data(), l, 16);
-        std::memcpy(trace->k1.data(), k1, 16);
-        std::memcpy(trace->k2.data(), k2, 16);
-        std::memcpy(trace->last.data(), last, 16);
+        trace->l = l;
+        trace->k1 = k1;
+        trace->k2 = k2;
+        trace->last = last;
     }
-    platform::secureWipe(l, sizeof l);
-    platform::secureWipe(k1, sizeof k1);
-    platform::secureWipe(k2, sizeof k2);
-    platform::secureWipe(last, sizeof last);
-    platform::secureWipe(x, sizeof x);
 }
 
 }  // namespace korvex

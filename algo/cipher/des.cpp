@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "algo/cipher/block_modes.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -266,19 +266,19 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
 {
     // C0 || D0 after PC-1, one bit per entry; the parity bits (the low bit of
     // each key byte) are not among PC-1's sources.
-    std::uint8_t cd[56];
+    platform::SecretArray<56> cd;
     for (int j = 0; j < 56; ++j)
         cd[j] = (key[kPc1[j] >> 3] >> (7 - (kPc1[j] & 7))) & 1;
 
     for (int round = 0; round < 16; ++round) {
-        std::uint8_t rotated[56];
+        platform::SecretArray<56> rotated;
         const int shift = kTotalRotations[round];
         for (int j = 0; j < 28; ++j) {
             rotated[j] = cd[(j + shift) % 28];
             rotated[28 + j] = cd[28 + (j + shift) % 28];
         }
         // Eight 6-bit groups of the 48-bit round key, group 1 first.
-        std::uint32_t groups[8];
+        platform::Secret<std::array<std::uint32_t, 8>> groups;
         for (int g = 0; g < 8; ++g) {
             std::uint32_t v = 0;
             for (int b = 0; b < 6; ++b)
@@ -288,10 +288,7 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
         const int slot = direction == DesDirection::Encrypt ? round : 15 - round;
         schedule.words[2 * slot] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
         schedule.words[2 * slot + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
-        platform::secureWipe(rotated, sizeof rotated);
-        platform::secureWipe(groups, sizeof groups);
     }
-    platform::secureWipe(cd, sizeof cd);
 }
 
 void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
@@ -336,62 +333,53 @@ void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSch
 
 void desEncrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    DesSchedule s;
+    platform::Secret<DesSchedule> s;
     desSetKey(key, DesDirection::Encrypt, s);
     desCrypt(s, in, length, out);
-    platform::secureWipe(&s, sizeof s);
 }
 
 void desDecrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    DesSchedule s;
+    platform::Secret<DesSchedule> s;
     desSetKey(key, DesDirection::Decrypt, s);
     desCrypt(s, in, length, out);
-    platform::secureWipe(&s, sizeof s);
 }
 
 void des3Encrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    DesSchedule k1, k2;
+    platform::Secret<DesSchedule> k1, k2;
     desSetKey(key + 8, DesDirection::Decrypt, k2);
     desSetKey(key, DesDirection::Encrypt, k1);
     des3Crypt(k1, k2, k1, in, length, out);
-    platform::secureWipe(&k1, sizeof k1);
-    platform::secureWipe(&k2, sizeof k2);
 }
 
 void des3Decrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    DesSchedule k1, k2;
+    platform::Secret<DesSchedule> k1, k2;
     desSetKey(key + 8, DesDirection::Encrypt, k2);
     desSetKey(key, DesDirection::Decrypt, k1);
     des3Crypt(k1, k2, k1, in, length, out);
-    platform::secureWipe(&k1, sizeof k1);
-    platform::secureWipe(&k2, sizeof k2);
 }
 
 void desCbcMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
                std::uint8_t* mac)
 {
-    DesSchedule k1;
+    platform::Secret<DesSchedule> k1;
     desSetKey(key, DesDirection::Encrypt, k1);
     modes::cbcMacChain<8>(Through{k1}, iv, data, length / 8, mac);
     blockThrough(k1, mac, mac);
-    platform::secureWipe(&k1, sizeof k1);
 }
 
 void desRetailMac(const std::uint8_t* key, const std::uint8_t* iv, const std::uint8_t* data, std::size_t length,
                   std::uint8_t* mac)
 {
-    DesSchedule k1, k2;
+    platform::Secret<DesSchedule> k1, k2;
     desSetKey(key, DesDirection::Encrypt, k1);
     desSetKey(key + 8, DesDirection::Decrypt, k2);
     modes::cbcMacChain<8>(Through{k1}, iv, data, length / 8, mac);
     blockThrough(k1, mac, mac);
     blockThrough(k2, mac, mac);
     blockThrough(k1, mac, mac);
-    platform::secureWipe(&k1, sizeof k1);
-    platform::secureWipe(&k2, sizeof k2);
 }
 
 }  // namespace korvex

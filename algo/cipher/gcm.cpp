@@ -7,7 +7,6 @@
 #include "algo/cipher/aead.h"
 #include "algo/cipher/ghash.h"
 #include "platform/secret.h"
-#include "platform/secure_wipe.h"
 
 namespace korvex {
 namespace {
@@ -136,15 +135,14 @@ bool gcmEncrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
 {
     if (!usable(ivBytes, tagBytes))
         return false;
-    std::uint8_t h[16], j0[16], counter[16], t[16];
-    subkeyAndJ0(cipher, iv, ivBytes, h, j0);
+    SecretBlock16 h, t;  // from the key
+    std::uint8_t j0[16], counter[16];
+    subkeyAndJ0(cipher, iv, ivBytes, h.data(), j0);
     std::memcpy(counter, j0, 16);
     increment32(counter);
     gctr(cipher, counter, data, length);
-    fullTag(cipher, h, j0, aad, aadBytes, data, length, t, trace);
-    std::memcpy(tag, t, tagBytes);  // MSB_t
-    platform::secureWipe(h, sizeof h);
-    platform::secureWipe(t, sizeof t);
+    fullTag(cipher, h.data(), j0, aad, aadBytes, data, length, t.data(), trace);
+    std::memcpy(tag, t.data(), tagBytes);  // MSB_t
     return true;
 }
 
@@ -154,12 +152,11 @@ bool gcmDecrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
 {
     if (!usable(ivBytes, tagBytes))
         return false;
-    std::uint8_t h[16], j0[16], counter[16], t[16];
-    subkeyAndJ0(cipher, iv, ivBytes, h, j0);
-    fullTag(cipher, h, j0, aad, aadBytes, data, length, t, trace);
-    const bool match = equalConstantTime(t, tag, tagBytes);
-    platform::secureWipe(h, sizeof h);
-    platform::secureWipe(t, sizeof t);
+    SecretBlock16 h, t;  // from the key
+    std::uint8_t j0[16], counter[16];
+    subkeyAndJ0(cipher, iv, ivBytes, h.data(), j0);
+    fullTag(cipher, h.data(), j0, aad, aadBytes, data, length, t.data(), trace);
+    const bool match = equalConstantTime(t.data(), tag, tagBytes);
     if (!match)
         return false;
     std::memcpy(counter, j0, 16);

@@ -1,8 +1,10 @@
 // IDEA, after X. Lai, "On the Design and Security of Block Ciphers" (1992).
 #include "algo/cipher/idea.h"
 
+#include <array>
+
 #include "algo/cipher/block_modes.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -93,10 +95,10 @@ std::uint16_t ideaMulInv(std::uint16_t x)
 
 void ideaInvertKey(const std::uint16_t ek[kIdeaSubkeys], std::uint16_t dk[kIdeaSubkeys])
 {
-    std::uint16_t work[kIdeaSubkeys];
+    platform::Secret<std::array<std::uint16_t, kIdeaSubkeys>> work;
     for (int r = 1; r <= 9; ++r) {
         const std::uint16_t* e = ek + 6 * (9 - r);  // encryption round 10 - r
-        std::uint16_t* d = work + 6 * (r - 1);
+        std::uint16_t* d = work.data() + 6 * (r - 1);
         const bool outer = r == 1 || r == 9;
         d[0] = ideaMulInv(e[0]);
         d[1] = static_cast<std::uint16_t>(-(outer ? e[1] : e[2]));
@@ -110,7 +112,6 @@ void ideaInvertKey(const std::uint16_t ek[kIdeaSubkeys], std::uint16_t dk[kIdeaS
     }
     for (int i = 0; i < kIdeaSubkeys; ++i)
         dk[i] = work[i];
-    platform::secureWipe(work, sizeof work);
 }
 
 void ideaCipherBlock(const std::uint16_t in[4], std::uint16_t out[4], const std::uint16_t z[kIdeaSubkeys])
@@ -143,10 +144,9 @@ void ideaEncrypt(const std::uint8_t* input, std::uint8_t* output, const std::uin
 {
     if (blocks <= 0)
         return;
-    std::uint16_t z[kIdeaSubkeys];
-    ideaExpandKey(key, z);
-    runBlocks(input, output, z, blocks);
-    platform::secureWipe(z, sizeof z);
+    platform::Secret<std::array<std::uint16_t, kIdeaSubkeys>> z;
+    ideaExpandKey(key, z.data());
+    runBlocks(input, output, z.data(), blocks);
 }
 
 void ideaDecrypt(const std::uint8_t* input, std::uint8_t* output, const std::uint8_t key[kIdeaKeyBytes],
@@ -154,12 +154,10 @@ void ideaDecrypt(const std::uint8_t* input, std::uint8_t* output, const std::uin
 {
     if (blocks <= 0)
         return;
-    std::uint16_t ek[kIdeaSubkeys], dk[kIdeaSubkeys];
-    ideaExpandKey(key, ek);
-    ideaInvertKey(ek, dk);
-    runBlocks(input, output, dk, blocks);
-    platform::secureWipe(ek, sizeof ek);
-    platform::secureWipe(dk, sizeof dk);
+    platform::Secret<std::array<std::uint16_t, kIdeaSubkeys>> ek, dk;
+    ideaExpandKey(key, ek.data());
+    ideaInvertKey(ek.data(), dk.data());
+    runBlocks(input, output, dk.data(), blocks);
 }
 
 }  // namespace korvex

@@ -8,6 +8,7 @@
 #include "algo/cipher/sm4_paths.h"
 #include "algo/cipher/sm4_sbox.h"
 #include "platform/cpu_features.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -167,7 +168,7 @@ inline std::uint32_t load32(const std::uint8_t* p)
 
 void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
 {
-    std::uint32_t k[4];
+    platform::Secret<std::array<std::uint32_t, 4>> k;
     for (int i = 0; i < 4; ++i)
         k[i] = load32(key + 4 * i) ^ kFk[i];
     for (int i = 0; i < 32; ++i) {
@@ -176,7 +177,6 @@ void sm4SetKey(Sm4Key& ks, const std::uint8_t* key)
         k[i & 3] = next;
         ks.rk[i] = next;
     }
-    platform::secureWipe(k, sizeof k);
 }
 
 void sm4EncryptBlock(const Sm4Key& ks, const std::uint8_t* in, std::uint8_t* out)

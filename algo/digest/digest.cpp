@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "algo/digest/sm3.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -148,8 +148,8 @@ std::optional<DigestKind> readDigestName(std::string_view text)
 // ---- DigestStream -------------------------------------------------------------
 
 struct DigestStream::Impl {
-    EVP_MD_CTX* evp = nullptr;  // MD5 and the SHAs
-    Sm3State sm3{};             // SM3
+    EVP_MD_CTX* evp = nullptr;       // MD5 and the SHAs
+    platform::Secret<Sm3State> sm3;  // SM3
 
     explicit Impl(DigestKind kind)
     {
@@ -168,7 +168,6 @@ struct DigestStream::Impl {
     ~Impl()
     {
         EVP_MD_CTX_free(evp);  // the providers clear their digest state
-        platform::secureWipe(&sm3, sizeof sm3);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;

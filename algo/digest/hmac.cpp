@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -14,23 +14,21 @@ HmacKey::HmacKey(DigestKind kind, const std::uint8_t* key, std::size_t keyBytes)
 {
     // K0: the key, or its digest when longer than a block, then zeros.
     const std::size_t block = inner_.blockBytes();
-    std::uint8_t k0[kMaxDigestBlockBytes] = {};
+    platform::SecretArray<kMaxDigestBlockBytes> k0;
     if (keyBytes > block) {
         DigestStream h(kind);
         h.update(key, keyBytes);
-        h.finish(k0);
+        h.finish(k0.data());
     } else if (keyBytes != 0) {
-        std::memcpy(k0, key, keyBytes);
+        std::memcpy(k0.data(), key, keyBytes);
     }
-    std::uint8_t pad[kMaxDigestBlockBytes];
+    platform::SecretArray<kMaxDigestBlockBytes> pad;
     for (std::size_t i = 0; i < block; ++i)
         pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
-    inner_.update(pad, block);
+    inner_.update(pad.data(), block);
     for (std::size_t i = 0; i < block; ++i)
         pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
-    outer_.update(pad, block);
-    platform::secureWipe(k0, sizeof k0);
-    platform::secureWipe(pad, sizeof pad);
+    outer_.update(pad.data(), block);
 }
 
 void HmacKey::mac3(const std::uint8_t* p1, std::size_t n1, const std::uint8_t* p2, std::size_t n2,
@@ -38,14 +36,13 @@ void HmacKey::mac3(const std::uint8_t* p1, std::size_t n1, const std::uint8_t* p
 {
     workIn_ = inner_;
     workOut_ = outer_;
-    std::uint8_t inner[kMaxDigestBytes];
+    platform::SecretArray<kMaxDigestBytes> inner;
     workIn_.update(p1, n1);
     workIn_.update(p2, n2);
     workIn_.update(p3, n3);
-    workIn_.finish(inner);
-    workOut_.update(inner, bytes());
+    workIn_.finish(inner.data());
+    workOut_.update(inner.data(), bytes());
     workOut_.finish(out);
-    platform::secureWipe(inner, sizeof inner);
 }
 
 void HmacKey::mac(const std::uint8_t* message, std::size_t length, std::uint8_t* out) const

@@ -2,11 +2,13 @@
 // runs its iterations straight on the SHA-256 compression function.
 #include "algo/digest/kdf.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
 #include "algo/digest/hmac.h"
 #include "algo/digest/sha256_compress.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -32,17 +34,16 @@ bool hkdfExpand(DigestKind kind, const std::uint8_t* prk, std::size_t prkBytes, 
         return false;
     const HmacKey key(kind, prk, prkBytes);
     const std::size_t h = key.bytes();
-    std::uint8_t t[kMaxDigestBytes];
+    platform::SecretArray<kMaxDigestBytes> t;
     std::size_t tBytes = 0;  // T(0) is empty
     for (std::size_t off = 0, i = 1; off < length; off += h, ++i) {
         const std::uint8_t counter = static_cast<std::uint8_t>(i);
-        key.mac3(t, tBytes, info, infoBytes, &counter, 1, t);
+        key.mac3(t.data(), tBytes, info, infoBytes, &counter, 1, t.data());
         tBytes = h;
         if (blocks)
-            blocks->emplace_back(t, t + h);
-        std::memcpy(okm + off, t, length - off < h ? length - off : h);
+            blocks->emplace_back(t.data(), t.data() + h);
+        std::memcpy(okm + off, t.data(), length - off < h ? length - off : h);
     }
-    platform::secureWipe(t, sizeof t);
     return true;
 }
 
@@ -67,31 +68,22 @@ class Sha256Iteration {
 public:
     Sha256Iteration(const std::uint8_t* key, std::size_t keyBytes)
     {
-        std::uint8_t k0[64] = {};
+        platform::SecretArray<64> k0;
         if (keyBytes > 64)
-            computeDigest(DigestKind::Sha256, key, keyBytes, k0);
+            computeDigest(DigestKind::Sha256, key, keyBytes, k0.data());
         else if (keyBytes != 0)
-            std::memcpy(k0, key, keyBytes);
-        std::uint8_t pad[64];
+            std::memcpy(k0.data(), key, keyBytes);
+        platform::SecretArray<64> pad;
         for (int i = 0; i < 64; ++i)
             pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
-        std::memcpy(inner_, kSha256InitialHash, sizeof inner_);
-        sha256Compress(inner_, pad);
+        std::memcpy(inner_.data(), kSha256InitialHash, sizeof kSha256InitialHash);
+        sha256Compress(inner_.data(), pad.data());
         for (int i = 0; i < 64; ++i)
             pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
-        std::memcpy(outer_, kSha256InitialHash, sizeof outer_);
-        sha256Compress(outer_, pad);
-        platform::secureWipe(k0, sizeof k0);
-        platform::secureWipe(pad, sizeof pad);
-        std::memset(block_, 0, sizeof block_);
+        std::memcpy(outer_.data(), kSha256InitialHash, sizeof kSha256InitialHash);
+        sha256Compress(outer_.data(), pad.data());
         block_[32] = 0x80;
         block_[62] = 0x03;  // 768 bits
-    }
-    ~Sha256Iteration()
-    {
-        platform::secureWipe(inner_, sizeof inner_);
-        platform::secureWipe(outer_, sizeof outer_);
-        platform::secureWipe(block_, sizeof block_);
     }
     Sha256Iteration(const Sha256Iteration&) = delete;
     Sha256Iteration& operator=(const Sha256Iteration&) = delete;
@@ -99,20 +91,20 @@ public:
     // u = HMAC(K, u) for a 32-byte u.
     void next(std::uint8_t* u)
     {
-        std::uint32_t s[8];
-        std::memcpy(block_, u, 32);
-        std::memcpy(s, inner_, sizeof s);
-        sha256Compress(s, block_);
-        storeState(s, block_);
-        std::memcpy(s, outer_, sizeof s);
-        sha256Compress(s, block_);
-        storeState(s, u);
-        platform::secureWipe(s, sizeof s);
+        std::memcpy(block_.data(), u, 32);
+        std::memcpy(state_.data(), inner_.data(), sizeof kSha256InitialHash);
+        sha256Compress(state_.data(), block_.data());
+        storeState(state_.data(), block_.data());
+        std::memcpy(state_.data(), outer_.data(), sizeof kSha256InitialHash);
+        sha256Compress(state_.data(), block_.data());
+        storeState(state_.data(), u);
     }
 
 private:
-    std::uint32_t inner_[8], outer_[8];
-    std::uint8_t block_[64];
+    // The keyed states, the block of the running U and the working state:
+    // all wipe themselves when the iteration ends.
+    platform::Secret<std::array<std::uint32_t, 8>> inner_, outer_, state_;
+    platform::SecretArray<64> block_;
 };
 
 }  // namespace
@@ -133,7 +125,9 @@ platform::RunEnd pbkdf2(DigestKind kind, const std::uint8_t* password, std::size
     std::unique_ptr<Sha256Iteration> fast;
     if (kind == DigestKind::Sha256)
         fast = std::make_unique<Sha256Iteration>(password, passwordBytes);
-    std::uint8_t u[kMaxDigestBytes], t[kMaxDigestBytes];
+    platform::SecretArray<kMaxDigestBytes> uBuffer, tBuffer;
+    std::uint8_t* const u = uBuffer.data();
+    std::uint8_t* const t = tBuffer.data();
     std::uint64_t done = 0;
     bool stopped = false;
     for (std::uint64_t i = 1; i <= blockCount && !stopped; ++i) {
@@ -161,8 +155,6 @@ platform::RunEnd pbkdf2(DigestKind kind, const std::uint8_t* password, std::size
         const std::size_t off = static_cast<std::size_t>((i - 1) * h);
         std::memcpy(dk + off, t, length - off < h ? length - off : h);
     }
-    platform::secureWipe(u, sizeof u);
-    platform::secureWipe(t, sizeof t);
     if (stopped) {
         platform::secureWipe(dk, length);
         return platform::RunEnd::Cancelled;

@@ -9,6 +9,7 @@
 
 #include "algo/digest/digest.h"
 #include "platform/run_end.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -30,7 +31,7 @@ bool hkdfExpand(DigestKind kind, const std::uint8_t* prk, std::size_t prkBytes, 
 // ---- PBKDF2, RFC 8018, 5.2 ------------------------------------------------
 
 struct Pbkdf2Trace {
-    std::vector<std::uint8_t> u1, u2;  // of the first block (U2 empty for one iteration)
+    platform::SecretBytes u1, u2;  // of the first block (U2 empty for one iteration)
 };
 
 // DK of `length` bytes. `progress`, when given, is called now and then with

@@ -4,9 +4,11 @@
 // SHA1MSG1/MSG2 extend the message schedule four words at a time).
 #include "algo/digest/sha1.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/cpu_features.h"
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -172,24 +174,24 @@ std::size_t padTail(std::uint8_t* block, std::size_t length, std::uint64_t total
 // padded in a local buffer.
 void sha1Pieces(const std::uint8_t* prefix, const std::uint8_t* data, std::size_t length, std::uint8_t* digest)
 {
-    std::uint32_t h[5];
-    std::memcpy(h, kSha1Iv, sizeof h);
+    // Under HMAC the state is keyed by the pad block: it and the tail wipe
+    // themselves.
+    platform::Secret<std::array<std::uint32_t, 5>> h;
+    std::memcpy(h.data(), kSha1Iv, h.size() * sizeof h[0]);
     std::uint64_t total = length;
     if (prefix) {
-        compress(h, prefix);
+        compress(h.data(), prefix);
         total += kSha1BlockSize;
     }
     const std::size_t whole = length / kSha1BlockSize * kSha1BlockSize;
-    compress(h, data, whole / kSha1BlockSize);
-    std::uint8_t tail[2 * kSha1BlockSize];
+    compress(h.data(), data, whole / kSha1BlockSize);
+    platform::SecretArray<2 * kSha1BlockSize> tail;
     const std::size_t rest = length - whole;
     if (rest)
-        std::memcpy(tail, data + whole, rest);
-    const std::size_t padded = padTail(tail, rest, total);
-    compress(h, tail, padded / kSha1BlockSize);
-    storeDigest(h, digest);
-    platform::secureWipe(tail, sizeof tail);
-    platform::secureWipe(h, sizeof h);
+        std::memcpy(tail.data(), data + whole, rest);
+    const std::size_t padded = padTail(tail.data(), rest, total);
+    compress(h.data(), tail.data(), padded / kSha1BlockSize);
+    storeDigest(h.data(), digest);
 }
 
 }  // namespace
@@ -215,25 +217,21 @@ void hmacSha1(const std::uint8_t* key, std::int32_t keyLength, const std::uint8_
     const std::size_t keyLen = keyLength > 0 ? static_cast<std::size_t>(keyLength) : 0;
     const std::size_t msgLen = messageLength > 0 ? static_cast<std::size_t>(messageLength) : 0;
 
-    std::uint8_t k0[kSha1BlockSize] = {};
+    platform::SecretArray<kSha1BlockSize> k0;
     if (keyLen > kSha1BlockSize)
-        sha1Pieces(nullptr, key, keyLen, k0);  // 20 bytes, then zeros
+        sha1Pieces(nullptr, key, keyLen, k0.data());  // 20 bytes, then zeros
     else if (keyLen)
-        std::memcpy(k0, key, keyLen);
+        std::memcpy(k0.data(), key, keyLen);
 
-    std::uint8_t pad[kSha1BlockSize];
+    platform::SecretArray<kSha1BlockSize> pad;
     for (std::size_t i = 0; i < kSha1BlockSize; ++i)
         pad[i] = k0[i] ^ 0x36;
-    std::uint8_t inner[kSha1DigestSize];
-    sha1Pieces(pad, message, msgLen, inner);
+    platform::SecretArray<kSha1DigestSize> inner;
+    sha1Pieces(pad.data(), message, msgLen, inner.data());
 
     for (std::size_t i = 0; i < kSha1BlockSize; ++i)
         pad[i] = k0[i] ^ 0x5c;
-    sha1Pieces(pad, inner, sizeof inner, digest);
-
-    platform::secureWipe(k0, sizeof k0);
-    platform::secureWipe(pad, sizeof pad);
-    platform::secureWipe(inner, sizeof inner);
+    sha1Pieces(pad.data(), inner.data(), inner.size(), digest);
 }
 
 }  // namespace korvex

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/secret.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -217,20 +218,19 @@ void sm3DeriveKey(const std::uint8_t* z, std::size_t zLength, std::uint8_t* out,
         return;
     const std::size_t blocks = (klen + kSm3DigestSize - 1) / kSm3DigestSize;
     std::uint8_t ct[4] = {0, 0, 0, 1};
-    std::uint8_t digest[kSm3DigestSize];
+    platform::SecretArray<kSm3DigestSize> digest;
     for (std::size_t i = 0; i < blocks; ++i) {
         Sm3State state;
         sm3Start(state);
         sm3Feed(state, z, zLength);
         sm3Feed(state, ct, sizeof ct);
-        sm3Finish(state, digest);
+        sm3Finish(state, digest.data());
         const std::size_t rest = klen - i * kSm3DigestSize;
-        std::memcpy(out + i * kSm3DigestSize, digest, std::min(rest, kSm3DigestSize));
+        std::memcpy(out + i * kSm3DigestSize, digest.data(), std::min(rest, kSm3DigestSize));
         // 32-bit big-endian increment; the carry runs towards the first byte.
         for (int k = 3; k >= 0 && ++ct[k] == 0; --k) {
         }
     }
-    platform::secureWipe(digest, sizeof digest);
 }
 
 }  // namespace korvex

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -15,7 +16,7 @@
 
 #include "platform/codepage.h"
 #include "platform/read_only_file.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex::keys {
 namespace {
@@ -67,12 +68,10 @@ void xorInto(std::span<std::uint8_t> a, std::span<const std::uint8_t> b)
         a[i] ^= b[i];
 }
 
-// Moves bytes into a secret, wiping the source.
+// Bytes taken over by the wiping type: no copy is made, none left behind.
 platform::SecretBytes secretOf(Bytes&& b)
 {
-    platform::SecretBytes s(b.begin(), b.end());
-    platform::secureWipe(b.data(), b.size());
-    return s;
+    return platform::SecretBytes(std::move(b));
 }
 
 // All-ones when a == b, else zero, in time independent of the values.
@@ -149,17 +148,16 @@ Bytes mgf1(RsaHash hash, std::span<const std::uint8_t> seed, std::size_t length)
 {
     Bytes out;
     out.reserve(length + rsaHashLength(hash));
-    std::uint8_t block[kMaxDigestBytes];
+    platform::SecretArray<kMaxDigestBytes> block;
     for (std::uint32_t counter = 0; out.size() < length; ++counter) {
         const std::uint8_t c[4] = {static_cast<std::uint8_t>(counter >> 24), static_cast<std::uint8_t>(counter >> 16),
                                    static_cast<std::uint8_t>(counter >> 8), static_cast<std::uint8_t>(counter)};
         DigestStream d(hash);
         d.update(seed);
         d.update(c, sizeof c);
-        d.finish(block);
-        out.insert(out.end(), block, block + digestBytes(hash));
+        d.finish(block.data());
+        out.insert(out.end(), block.data(), block.data() + digestBytes(hash));
     }
-    platform::secureWipe(block, sizeof block);
     out.resize(length);
     return out;
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 
 namespace korvex {
 namespace {
@@ -13,22 +13,21 @@ namespace {
 // bytes are drawn again, so every byte is uniform over 01..FF.
 bool randomNonZero(std::uint8_t* ps, std::int64_t n)
 {
-    std::uint8_t pool[64];
+    platform::SecretArray<64> pool;
     std::size_t left = 0;
     bool drawn = true;
     for (std::int64_t i = 0; i < n;) {
         if (left == 0) {
-            if (RAND_bytes(pool, static_cast<int>(sizeof pool)) != 1) {
+            if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) {
                 drawn = false;
                 break;
             }
-            left = sizeof pool;
+            left = pool.size();
         }
         const std::uint8_t b = pool[--left];
         if (b != 0)
             ps[i++] = b;
     }
-    platform::secureWipe(pool, sizeof pool);
     return drawn;
 }
 

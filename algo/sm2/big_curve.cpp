@@ -8,7 +8,7 @@
 
 #include <openssl/err.h>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 #include "text/hex_digits.h"
 
 namespace korvex {
@@ -114,11 +114,11 @@ int BigCurve::big_to_bytes(int max, const Big& x, std::uint8_t* out, bool justif
         return need;
     }
     // Too long for the room given: keep the low `max` bytes.
-    std::vector<std::uint8_t> all(static_cast<std::size_t>(need));
+    // The value may be secret, and ok() throws.
+    platform::SecretBytes all(static_cast<std::size_t>(need));
     ok(BN_bn2bin(x.get(), all.data()) == need);
     for (int i = 0; i < max; ++i)
         out[i] = all[static_cast<std::size_t>(need - max) + static_cast<std::size_t>(i)];
-    platform::secureWipe(all.data(), all.size());
     return max;
 }
 

@@ -8,7 +8,7 @@
 
 #include "algo/digest/sm3.h"
 #include "algo/sm2/sm2_curve.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 #include "text/hex_text.h"
 
 namespace korvex {
@@ -58,14 +58,11 @@ int sharedPoint(BigCurve& arith, const Sm2Trace& trace, const Big& scalar, const
     return 0;
 }
 
-// t = KDF(x2 || y2, length); false (xy wiped) when t is all zero bytes.
-bool keyStream(std::uint8_t* xy, std::uint8_t* t, std::size_t length)
+// t = KDF(x2 || y2, length); false when t is all zero bytes.
+bool keyStream(const std::uint8_t* xy, std::uint8_t* t, std::size_t length)
 {
     sm3DeriveKey(xy, static_cast<std::uint16_t>(length), t);
-    if (!allZero(t, length))
-        return true;
-    platform::secureWipe(xy, 2 * kSm2ValueSize);
-    return false;
+    return !allZero(t, length);
 }
 
 // SM3(x2 || M || y2), fed piecewise.
@@ -110,12 +107,11 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     // k = 0 would make C1 the point at infinity, a ciphertext no decryption
     // accepts and a key stream anyone can derive (GB/T 32918.4 wants k in
     // [1, n - 1]).
-    std::uint8_t kBytes[kSm2ValueSize];
-    if (!sm2TakeRandom(arith, trace, random, randomLength, curve.n, kBytes))
+    platform::SecretArray<kSm2ValueSize> kBytes;
+    if (!sm2TakeRandom(arith, trace, random, randomLength, curve.n, kBytes.data()))
         return 10;
     Big k;
-    arith.bytes_to_big(kSm2ValueSize, kBytes, k);
-    platform::secureWipe(kBytes, sizeof kBytes);
+    arith.bytes_to_big(kSm2ValueSize, kBytes.data(), k);
 
     std::vector<std::uint8_t> c(length + kSm2CiphertextOverhead, 0);
     EPoint c1 = arith.epoint_init();
@@ -129,19 +125,19 @@ int SM2_EncryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
     if (arith.point_at_infinity(hpb))
         return 1;
 
-    std::uint8_t xy[2 * kSm2ValueSize];
-    if (const int code = sharedPoint(arith, trace, k, pb, xy); code != 0)
+    // x2 || y2: every way out wipes it.
+    platform::SecretArray<2 * kSm2ValueSize> xy;
+    if (const int code = sharedPoint(arith, trace, k, pb, xy.data()); code != 0)
         return code;
 
     std::uint8_t* c2 = c.data() + kSm2CiphertextOverhead;
-    if (!keyStream(xy, c2, length))
+    if (!keyStream(xy.data(), c2, length))
         return 5;
     for (std::size_t i = 0; i < length; ++i)
         c2[i] ^= message[i];
     trace(resultSection(u"C2 result:\r\n", c2, length, "%02x "));
 
-    hashC3(xy, message, length, c.data() + 2 * kSm2ValueSize);
-    platform::secureWipe(xy, sizeof xy);
+    hashC3(xy.data(), message, length, c.data() + 2 * kSm2ValueSize);
     trace(resultSection(u"C3 hash result:\r\n", c.data() + 2 * kSm2ValueSize, kSm3DigestSize, "%02x "));
 
     std::copy(c.begin(), c.end(), out);
@@ -190,36 +186,31 @@ int SM2_DecryptMessage(const Sm2Trace& trace, const std::uint8_t* privateKey, co
         return 1;
 
     // A key that is 0 mod n gives the point at infinity for every C1.
-    std::uint8_t xy[2 * kSm2ValueSize];
-    if (const int code = sharedPoint(arith, trace, dB, c1, xy); code != 0)
+    // x2 || y2 and the plaintext: every way out wipes them.
+    platform::SecretArray<2 * kSm2ValueSize> xy;
+    if (const int code = sharedPoint(arith, trace, dB, c1, xy.data()); code != 0)
         return code;
 
     const std::int32_t m = ciphertextLength - kSm2CiphertextOverhead;
-    if (m <= 0) {
-        platform::secureWipe(xy, sizeof xy);
+    if (m <= 0)
         return 5;
-    }
     const std::size_t length = static_cast<std::size_t>(m);
-    std::vector<std::uint8_t> plain(length);
-    if (!keyStream(xy, plain.data(), length))
+    platform::SecretBytes plain(length);
+    if (!keyStream(xy.data(), plain.data(), length))
         return 5;
     const std::uint8_t* c2 = ciphertext + kSm2CiphertextOverhead;
     for (std::size_t i = 0; i < length; ++i)
         plain[i] ^= c2[i];
 
     std::uint8_t u[kSm3DigestSize];
-    hashC3(xy, plain.data(), length, u);
-    platform::secureWipe(xy, sizeof xy);
+    hashC3(xy.data(), plain.data(), length, u);
     // Compared in constant time: how many bytes of C3 match tells nothing.
-    if (CRYPTO_memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0) {
-        platform::secureWipe(plain.data(), plain.size());
+    if (CRYPTO_memcmp(u, head + 2 * kSm2ValueSize, kSm3DigestSize) != 0)
         return 6;
-    }
 
     std::copy(plain.begin(), plain.end(), out);
     outLength = m;
     trace(resultSection(u"decrypt result:\r\n", plain.data(), length, "%02x "));
-    platform::secureWipe(plain.data(), plain.size());
     return 0;
 }
 

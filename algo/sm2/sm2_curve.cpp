@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 #include "text/hex_digits.h"
 #include "text/hex_text.h"
 
@@ -222,15 +222,15 @@ int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uin
         arith.bigrand(nMinus1, d);
         arith.incr(d, 1, d);
     }
-    std::uint8_t dBytes[kSm2ValueSize];
-    arith.big_to_bytes(kSm2ValueSize, d, dBytes, true);
+    platform::SecretArray<kSm2ValueSize> dBytes;
+    arith.big_to_bytes(kSm2ValueSize, d, dBytes.data(), true);
     trace("rand = ");
     {
-        platform::SecretText line = secretHexRun(dBytes, sizeof dBytes, "%02x");
+        platform::SecretText line = secretHexRun(dBytes.data(), dBytes.size(), "%02x");
         line += u"\r\n";
         trace(line);
     }
-    std::copy(dBytes, dBytes + kSm2ValueSize, outD);
+    std::copy(dBytes.begin(), dBytes.end(), outD);
 
     EPoint pub = arith.epoint_init();
     arith.ecurve_mult(d, *curve.g, pub);
@@ -240,7 +240,6 @@ int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uin
     const int test = Test_PubKey(arith, pub, curve);
     if (test != 0) {
         trace(formatAscii("Test_PubKey err = %d\r\n", test));
-        platform::secureWipe(dBytes, sizeof dBytes);
         return 2;
     }
 
@@ -249,7 +248,6 @@ int sm2MakeKeyPairOn(const Sm2Trace& trace, const Sm2CurveTexts& texts, std::uin
     outPxLength = arith.big_to_bytes(kSm2ValueSize, px, outPx, true);
     outPyLength = arith.big_to_bytes(kSm2ValueSize, py, outPy, true);
     outDLength = kSm2ValueSize;
-    platform::secureWipe(dBytes, sizeof dBytes);
     return 0;
 }
 

@@ -56,18 +56,6 @@ void confirmation(std::uint8_t tag, const std::uint8_t* shared, const std::uint8
     sm3Finish(state, out);
 }
 
-}  // namespace
-
-Sm2ExchangeOutput::~Sm2ExchangeOutput()
-{
-    platform::secureWipe(t, sizeof t);
-    platform::secureWipe(shared, sizeof shared);
-    if (!key.empty())
-        platform::secureWipe(key.data(), key.size());
-}
-
-namespace {
-
 // The checks of d and r, and the two points this side shows whatever the
 // peer sent: P = d*G and R = r*G.
 Sm2ExchangeStatus ownPoints(BigCurve& arith, Sm2CurveObjects& curve, const Sm2CurveBytes& tables,
@@ -154,7 +142,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     arith.multiply(ownBar, r, t);
     arith.add(t, d, t);
     arith.divide(t, curve.n, scratch);
-    arith.big_to_bytes(kSm2ValueSize, t, out.t, true);
+    arith.big_to_bytes(kSm2ValueSize, t, out.t.data(), true);
 
     // U = [h * t](P_peer + [x_bar_peer] R_peer), h = 1. The sum is public;
     // t is secret and takes the constant-time ladder.
@@ -164,16 +152,15 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     arith.ecurve_mult(t, sum, shared);
     if (arith.point_at_infinity(shared))
         return Sm2ExchangeStatus::SharedAtInfinity;
-    sm2PointBytes(arith, shared, out.shared);
+    sm2PointBytes(arith, shared, out.shared.data());
 
     // K = KDF(xU || yU || ZA || ZB, klen).
-    std::uint8_t z[4 * kSm2ValueSize];
-    std::copy(out.shared, out.shared + 2 * kSm2ValueSize, z);
-    std::copy(out.za, out.za + kSm2ValueSize, z + 2 * kSm2ValueSize);
-    std::copy(out.zb, out.zb + kSm2ValueSize, z + 3 * kSm2ValueSize);
+    platform::SecretArray<4 * kSm2ValueSize> z;
+    std::copy(out.shared.begin(), out.shared.end(), z.begin());
+    std::copy(out.za, out.za + kSm2ValueSize, z.begin() + 2 * kSm2ValueSize);
+    std::copy(out.zb, out.zb + kSm2ValueSize, z.begin() + 3 * kSm2ValueSize);
     out.key.assign(static_cast<std::size_t>(in.keyLength), 0);
-    sm3DeriveKey(z, sizeof z, out.key.data(), out.key.size());
-    platform::secureWipe(z, sizeof z);
+    sm3DeriveKey(z.data(), z.size(), out.key.data(), out.key.size());
 
     // The inner hash over x of the shared point, ZA, ZB, then A's R (x1, y1)
     // and B's R (x2, y2).
@@ -183,7 +170,7 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     {
         Sm3State state;
         sm3Start(state);
-        sm3Feed(state, out.shared, kSm2ValueSize);
+        sm3Feed(state, out.shared.data(), kSm2ValueSize);
         sm3Feed(state, out.za, kSm2ValueSize);
         sm3Feed(state, out.zb, kSm2ValueSize);
         sm3Feed(state, ra, 2 * kSm2ValueSize);
@@ -192,8 +179,8 @@ Sm2ExchangeStatus sm2KeyExchange(const Sm2ExchangeInput& in, Sm2ExchangeOutput& 
     }
     // S1 = SB carries 0x02 (B sends it), S2 = SA carries 0x03 (A sends it).
     std::uint8_t s02[kSm3DigestSize], s03[kSm3DigestSize];
-    confirmation(0x02, out.shared, inner, s02);
-    confirmation(0x03, out.shared, inner, s03);
+    confirmation(0x02, out.shared.data(), inner, s02);
+    confirmation(0x03, out.shared.data(), inner, s03);
     std::copy(in.initiator ? s03 : s02, (in.initiator ? s03 : s02) + kSm3DigestSize, out.confirmSend);
     std::copy(in.initiator ? s02 : s03, (in.initiator ? s02 : s03) + kSm3DigestSize, out.confirmExpect);
     return Sm2ExchangeStatus::Ok;

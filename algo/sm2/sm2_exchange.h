@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algo/sm2/sm2_curve.h"
+#include "platform/secret.h"
 
 namespace korvex {
 
@@ -28,19 +29,19 @@ struct Sm2ExchangeInput {
 };
 
 struct Sm2ExchangeOutput {
-    ~Sm2ExchangeOutput();
     std::uint8_t ownPublicKey[2 * kSm2ValueSize] = {};  // P = d*G
     std::uint8_t ownEphemeral[2 * kSm2ValueSize] = {};  // R = r*G, what this side sends
     std::uint8_t za[kSm2ValueSize] = {};
     std::uint8_t zb[kSm2ValueSize] = {};
-    int w = 0;                                       // ceil(ceil(log2 n) / 2) - 1
-    std::vector<std::uint8_t> ownXBar;               // 2^w + (x mod 2^w) of R, minimal bytes
-    std::vector<std::uint8_t> peerXBar;              // the same of the peer's R
-    std::uint8_t t[kSm2ValueSize] = {};              // (d + xbar * r) mod n
-    std::uint8_t shared[2 * kSm2ValueSize] = {};     // U (initiator) or V (responder)
-    std::vector<std::uint8_t> key;                   // K = KDF(x || y || ZA || ZB, klen)
-    std::uint8_t confirmSend[kSm2ValueSize] = {};    // SA (initiator, 0x03) or SB (responder, 0x02)
-    std::uint8_t confirmExpect[kSm2ValueSize] = {};  // SB (initiator) or SA (responder)
+    int w = 0;                           // ceil(ceil(log2 n) / 2) - 1
+    std::vector<std::uint8_t> ownXBar;   // 2^w + (x mod 2^w) of R, minimal bytes
+    std::vector<std::uint8_t> peerXBar;  // the same of the peer's R
+    // The secret values wipe themselves with the output.
+    platform::SecretArray<kSm2ValueSize> t;           // (d + xbar * r) mod n
+    platform::SecretArray<2 * kSm2ValueSize> shared;  // U (initiator) or V (responder)
+    platform::SecretBytes key;                        // K = KDF(x || y || ZA || ZB, klen)
+    std::uint8_t confirmSend[kSm2ValueSize] = {};     // SA (initiator, 0x03) or SB (responder, 0x02)
+    std::uint8_t confirmExpect[kSm2ValueSize] = {};   // SB (initiator) or SA (responder)
 };
 
 enum class Sm2ExchangeStatus {

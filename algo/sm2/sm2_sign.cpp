@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "algo/digest/sm3.h"
-#include "platform/secure_wipe.h"
+#include "platform/secret.h"
 #include "text/hex_text.h"
 
 namespace korvex {
@@ -198,16 +198,15 @@ int SM2_SignWithID(const Sm2Trace& trace, const std::uint8_t* privateKey, const 
 
     // k = 0 would sign outside [1, n - 1] of GB/T 32918.2 (and s would then
     // give dA away).
-    std::uint8_t k[kSm2ValueSize];
+    platform::SecretArray<kSm2ValueSize> k;
     {
         BigCurve arith;
         Big nb;
         arith.bytes_to_big(kSm2ValueSize, n, nb);
-        if (!sm2TakeRandom(arith, trace, random, randomLength, nb, k))
+        if (!sm2TakeRandom(arith, trace, random, randomLength, nb, k.data()))
             return 10;
     }
-    int code = SM2_Sign(message, messageLength, za, k, privateKey, rOut, sOut);
-    platform::secureWipe(k, sizeof k);
+    int code = SM2_Sign(message, messageLength, za, k.data(), privateKey, rOut, sOut);
     trace(formatAscii("SM2_Sign return = %d\r\n", code));
     if (code == 0) {
         code = SM2_Verify(message, messageLength, za, px, py, rOut, sOut);

@@ -280,12 +280,6 @@ Sm9Status sm9EncMasterPublicKey(const Sm9MasterKey& ke, Sm9G1Bytes& ppube)
     return ok ? Sm9Status::Ok : Sm9Status::MasterKeyOutOfRange;
 }
 
-Sm9ExtractTrace::~Sm9ExtractTrace()
-{
-    wipe(t1);
-    wipe(t2);
-}
-
 Sm9Status sm9ExtractSignKey(const Sm9MasterKey& ks, Sm9Bytes id, std::uint8_t hid, Sm9SignUserKey& dsA,
                             Sm9ExtractTrace* trace)
 {
@@ -340,12 +334,6 @@ void sm9IdentityPoint(const Sm9EncMaster& master, Sm9Bytes id, std::uint8_t hid,
 }
 
 // ---- signatures --------------------------------------------------------------
-
-Sm9SignTrace::~Sm9SignTrace()
-{
-    wipe(w);
-    wipe(l);
-}
 
 Sm9Status sm9Sign(const Sm9SignMaster& master, const Sm9SignUserKey& dsA, Sm9Bytes message, const Sm9Scalar& r,
                   Sm9Signature& signature, Sm9SignTrace* trace)
@@ -416,11 +404,6 @@ Sm9Status sm9Verify(const Sm9SignMaster& master, Sm9Bytes id, Sm9Bytes message, 
 
 // ---- key encapsulation -------------------------------------------------------
 
-Sm9EncapsulateTrace::~Sm9EncapsulateTrace()
-{
-    wipe(w);
-}
-
 Sm9Status sm9Encapsulate(const Sm9EncMaster& master, Sm9Bytes idB, const Sm9Scalar& r, std::size_t keyLength,
                          std::vector<std::uint8_t>& key, Sm9G1Bytes& c, Sm9EncapsulateTrace* trace)
 {
@@ -435,7 +418,7 @@ Sm9Status sm9Encapsulate(const Sm9EncMaster& master, Sm9Bytes idB, const Sm9Scal
     Fp12 w = powSecret(master.g, r.data());
     Sm9GtBytes wb;
     gtBytes(w, wb);
-    std::vector<std::uint8_t> k(keyLength);
+    platform::SecretBytes k(keyLength);
     sm9Kdf({view(c), view(wb), idB}, k.data(), k.size());
     const bool zero = allZero(k.data(), k.size());
     if (trace) {
@@ -446,7 +429,6 @@ Sm9Status sm9Encapsulate(const Sm9EncMaster& master, Sm9Bytes idB, const Sm9Scal
     }
     if (!zero)
         key.swap(k);
-    platform::secureWipe(k.data(), k.size());
     wipe(w);
     wipe(wb);
     return zero ? Sm9Status::RandomRejected : Sm9Status::Ok;
@@ -468,14 +450,13 @@ Sm9Status sm9Decapsulate(Sm9Bytes idB, const Sm9EncUserKey& deB, Sm9Bytes c, std
     gtBytes(w, wb);
     Sm9G1Bytes cb;
     g1ToBytes(cPoint, cb.data());
-    std::vector<std::uint8_t> k(keyLength);
+    platform::SecretBytes k(keyLength);
     sm9Kdf({view(cb), view(wb), idB}, k.data(), k.size());
     const bool zero = allZero(k.data(), k.size());
     if (wOut)
         *wOut = wb;
     if (!zero)
         key.swap(k);
-    platform::secureWipe(k.data(), k.size());
     wipe(de);
     wipe(w);
     wipe(wb);
@@ -483,20 +464,6 @@ Sm9Status sm9Decapsulate(Sm9Bytes idB, const Sm9EncUserKey& deB, Sm9Bytes c, std
 }
 
 // ---- public-key encryption ---------------------------------------------------
-
-Sm9EncryptTrace::~Sm9EncryptTrace()
-{
-    wipe(w);
-    platform::secureWipe(k1.data(), k1.size());
-    platform::secureWipe(k2.data(), k2.size());
-}
-
-Sm9DecryptTrace::~Sm9DecryptTrace()
-{
-    wipe(w);
-    platform::secureWipe(k1.data(), k1.size());
-    platform::secureWipe(k2.data(), k2.size());
-}
 
 namespace {
 
@@ -506,6 +473,9 @@ namespace {
 Sm9Status sm9EncryptBlock(const std::uint8_t* k1, Sm9Bytes message, std::vector<std::uint8_t>& c2)
 {
     const std::size_t pad = kSm4BlockBytes - message.size() % kSm4BlockBytes;
+    // Room for the padding at once: growing would leave the plaintext behind
+    // in the block given back.
+    c2.reserve(message.size() + pad);
     c2.assign(message.begin(), message.end());
     c2.insert(c2.end(), pad, static_cast<std::uint8_t>(pad));
     Sm4Key key;
@@ -520,7 +490,7 @@ Sm9Status sm9DecryptBlock(const std::uint8_t* k1, Sm9Bytes c2, std::vector<std::
 {
     if (c2.empty() || c2.size() % kSm4BlockBytes != 0)
         return Sm9Status::BadBlockLength;
-    std::vector<std::uint8_t> m(c2.begin(), c2.end());
+    platform::SecretBytes m(c2.begin(), c2.end());
     Sm4Key key;
     sm4SetKey(key, k1);
     sm4EcbDecrypt(key, m.data(), m.size() / kSm4BlockBytes);
@@ -528,13 +498,10 @@ Sm9Status sm9DecryptBlock(const std::uint8_t* k1, Sm9Bytes c2, std::vector<std::
     bool ok = pad >= 1 && pad <= static_cast<std::size_t>(kSm4BlockBytes);
     for (std::size_t i = 0; ok && i < pad; ++i)
         ok = m[m.size() - 1 - i] == pad;
-    if (!ok) {
-        platform::secureWipe(m.data(), m.size());
+    if (!ok)
         return Sm9Status::BadPadding;
-    }
     m.resize(m.size() - pad);
     message.swap(m);
-    platform::secureWipe(m.data(), m.size());
     return Sm9Status::Ok;
 }
 
@@ -556,7 +523,7 @@ Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message,
     Sm9GtBytes wb;
     gtBytes(w, wb);
     const std::size_t k1Length = cipher == Sm9Cipher::Stream ? message.size() : kSm9BlockKeySize;
-    std::vector<std::uint8_t> k(k1Length + kSm9MacKeySize);
+    platform::SecretBytes k(k1Length + kSm9MacKeySize);
     sm9Kdf({view(c1), view(wb), idB}, k.data(), k.size());
     Sm9Status status = Sm9Status::Ok;
     std::vector<std::uint8_t> c2;
@@ -596,7 +563,6 @@ Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message,
         trace->c2 = c2;
         trace->c3 = c3;
     }
-    platform::secureWipe(k.data(), k.size());
     wipe(w);
     wipe(wb);
     return status;
@@ -622,7 +588,7 @@ Sm9Status sm9Decrypt(Sm9Bytes idB, const Sm9EncUserKey& deB, Sm9Bytes ciphertext
     Sm9GtBytes wb;
     gtBytes(w, wb);
     const std::size_t k1Length = cipher == Sm9Cipher::Stream ? c2.size() : kSm9BlockKeySize;
-    std::vector<std::uint8_t> k(k1Length + kSm9MacKeySize);
+    platform::SecretBytes k(k1Length + kSm9MacKeySize);
     sm9Kdf({c1, view(wb), idB}, k.data(), k.size());
     Sm9Scalar u{};
     Sm9Status status = Sm9Status::Ok;
@@ -650,7 +616,6 @@ Sm9Status sm9Decrypt(Sm9Bytes idB, const Sm9EncUserKey& deB, Sm9Bytes ciphertext
         trace->k2.assign(k.begin() + static_cast<std::ptrdiff_t>(k1Length), k.end());
         trace->u = u;
     }
-    platform::secureWipe(k.data(), k.size());
     wipe(de);
     wipe(w);
     wipe(wb);
@@ -658,14 +623,6 @@ Sm9Status sm9Decrypt(Sm9Bytes idB, const Sm9EncUserKey& deB, Sm9Bytes ciphertext
 }
 
 // ---- key exchange ------------------------------------------------------------
-
-Sm9ExchangeResult::~Sm9ExchangeResult()
-{
-    platform::secureWipe(key.data(), key.size());
-    wipe(g1);
-    wipe(g2);
-    wipe(g3);
-}
 
 Sm9Status sm9ExchangeEphemeral(const Sm9EncMaster& master, Sm9Bytes peerId, const Sm9Scalar& r, Sm9G1Bytes& rOut,
                                Sm9G1Bytes* qPeer)

@@ -97,10 +97,9 @@ Sm9Status sm9SignMasterPublicKey(const Sm9MasterKey& ks, Sm9G2Bytes& ppubs);
 Sm9Status sm9EncMasterPublicKey(const Sm9MasterKey& ke, Sm9G1Bytes& ppube);
 
 struct Sm9ExtractTrace {
-    Sm9Scalar h1{};  // H1(ID || hid, N)
-    Sm9Scalar t1{};  // h1 + master mod N
-    Sm9Scalar t2{};  // master / t1 mod N
-    ~Sm9ExtractTrace();
+    Sm9Scalar h1{};                  // H1(ID || hid, N)
+    platform::Secret<Sm9Scalar> t1;  // h1 + master mod N
+    platform::Secret<Sm9Scalar> t2;  // master / t1 mod N
 };
 
 // dsA = [t2]P1 with hid (01 for signatures).
@@ -138,10 +137,9 @@ struct Sm9Signature {
 };
 
 struct Sm9SignTrace {
-    Sm9GtBytes g{};  // e(P1, Ppub-s)
-    Sm9GtBytes w{};  // g^r
-    Sm9Scalar l{};   // (r - h) mod N
-    ~Sm9SignTrace();
+    Sm9GtBytes g{};                  // e(P1, Ppub-s)
+    platform::Secret<Sm9GtBytes> w;  // g^r
+    platform::Secret<Sm9Scalar> l;   // (r - h) mod N
 };
 
 Sm9Status sm9Sign(const Sm9SignMaster& master, const Sm9SignUserKey& dsA, Sm9Bytes message, const Sm9Scalar& r,
@@ -167,8 +165,7 @@ struct Sm9EncapsulateTrace {
     Sm9Scalar h1{};
     Sm9G1Bytes qb{};
     Sm9GtBytes g{};
-    Sm9GtBytes w{};
-    ~Sm9EncapsulateTrace();
+    platform::Secret<Sm9GtBytes> w;
 };
 
 // C = [r]QB, K = KDF(C || g^r || IDB, 8 * keyLength) with hid 03.
@@ -191,10 +188,10 @@ struct Sm9EncryptTrace {
     Sm9G1Bytes qb{};
     Sm9G1Bytes c1{};
     Sm9GtBytes g{};
-    Sm9GtBytes w{};
-    std::vector<std::uint8_t> k1, k2, c2;
+    platform::Secret<Sm9GtBytes> w;
+    platform::SecretBytes k1, k2;
+    std::vector<std::uint8_t> c2;
     Sm9Scalar c3{};
-    ~Sm9EncryptTrace();
 };
 
 // C = C1 || C3 || C2 with C1 = [r]QB (64 bytes, no 04), C3 = SM3(C2 || K2).
@@ -204,10 +201,9 @@ Sm9Status sm9Encrypt(const Sm9EncMaster& master, Sm9Bytes idB, Sm9Bytes message,
                      std::vector<std::uint8_t>& out, Sm9EncryptTrace* trace = nullptr);
 
 struct Sm9DecryptTrace {
-    Sm9GtBytes w{};  // e(C1, deB)
-    std::vector<std::uint8_t> k1, k2;
+    platform::Secret<Sm9GtBytes> w;  // e(C1, deB)
+    platform::SecretBytes k1, k2;
     Sm9Scalar u{};  // SM3(C2 || K2')
-    ~Sm9DecryptTrace();
 };
 
 // No plaintext is written unless every check passed.
@@ -222,12 +218,11 @@ Sm9Status sm9ExchangeEphemeral(const Sm9EncMaster& master, Sm9Bytes peerId, cons
                                Sm9G1Bytes* qPeer = nullptr);
 
 struct Sm9ExchangeResult {
-    std::vector<std::uint8_t> key;  // SKA = SKB
-    Sm9Scalar s82{};                // SB (responder sends) = S1 (initiator checks)
-    Sm9Scalar s83{};                // SA (initiator sends) = S2 (responder checks)
+    platform::SecretBytes key;  // SKA = SKB
+    Sm9Scalar s82{};            // SB (responder sends) = S1 (initiator checks)
+    Sm9Scalar s83{};            // SA (initiator sends) = S2 (responder checks)
     Sm9G1Bytes ra{}, rb{};
-    Sm9GtBytes g1{}, g2{}, g3{};
-    ~Sm9ExchangeResult();
+    platform::Secret<Sm9GtBytes> g1, g2, g3;
 };
 
 // One side's part after the other's R arrived: checks the peer's R (G1),

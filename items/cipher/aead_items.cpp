@@ -107,7 +107,6 @@ Outcome runCmac(Workbench& wb, Cipher c)
         text += blockLine("K2", trace.k2);
         text += blockLine(!q.data.empty() && q.data.size() % 16 == 0 ? "Mn^K1" : "Mn*^K2", trace.last);
         wb.appendResult(text);
-        platform::secureWipe(&trace, sizeof trace);
     }
     return Outcome::Ok;
 }
@@ -139,18 +138,6 @@ std::u16string ccmListing(Cipher c, const CcmTrace& t)
     for (std::size_t i = 0; i < t.counters.size(); ++i)
         text += blockLine("Ctr", i, t.counters[i]);
     return text;
-}
-
-// H, the GHASH values and the CBC-MAC chain come from the key: wiped with the run.
-void wipeTraces(GcmTrace& g, CcmTrace& c)
-{
-    platform::secureWipe(g.h.data(), g.h.size());
-    platform::secureWipe(g.s.data(), g.s.size());
-    platform::secureWipe(g.t.data(), g.t.size());
-    for (auto& b : g.ghash)
-        platform::secureWipe(b.data(), b.size());
-    for (auto& b : c.chain)
-        platform::secureWipe(b.data(), b.size());
 }
 
 Outcome runAead(Workbench& wb, Cipher c, Aead mode)
@@ -192,6 +179,8 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     const std::size_t n = q.data.size();
     const std::uint8_t *iv = q.iv.data(), *aad = q.aad.data();
     const std::size_t ivBytes = q.iv.size(), aadBytes = q.aad.size();
+    // H, the GHASH values and the CBC-MAC chain come from the key: the traces
+    // wipe them with the run.
     GcmTrace gcmTrace;
     CcmTrace ccmTrace;
     bool ok = false;
@@ -207,7 +196,6 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
                                    listSteps ? &ccmTrace : nullptr)) == CcmStatus::Ok;
     }
     if (!ok) {
-        wipeTraces(gcmTrace, ccmTrace);
         // Only a tag mismatch is left: every length was checked above.
         return refuse(wb, u"tag err: authentication failed, nothing decrypted\r\n");
     }
@@ -223,7 +211,6 @@ Outcome runAead(Workbench& wb, Cipher c, Aead mode)
     }
     if (listSteps)
         wb.appendResult(mode == Aead::Gcm ? gcmListing(c, gcmTrace) : ccmListing(c, ccmTrace));
-    wipeTraces(gcmTrace, ccmTrace);
     return Outcome::Ok;
 }
 

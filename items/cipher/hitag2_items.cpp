@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "platform/secret.h"
-#include "platform/secure_wipe.h"
 
 #include "algo/cipher/hitag2.h"
 #include "workbench/hex_readers.h"
@@ -56,12 +55,11 @@ Outcome calcHitag2(Workbench& wb)
     Hitag2Inputs in;
     if (!readInputs(wb, in))
         return Outcome::Failed;
-    Hitag2Register r;
+    platform::Secret<Hitag2Register> r;  // holds the key
     hitag2ByteInit(r, in.id, in.key, in.random);
     std::uint8_t stream[4] = {};
     for (int i = 0; i < 32; ++i)
         stream[i >> 3] = static_cast<std::uint8_t>(stream[i >> 3] + (hitag2ByteStep(r) << (7 - (i & 7))));
-    platform::secureWipe(&r, sizeof r);
     wb.appendResult(hexRun(stream, sizeof stream) + u"\r\n");
     return Outcome::Ok;
 }

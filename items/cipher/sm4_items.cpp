@@ -14,7 +14,6 @@
 #include "algo/cipher/sm4.h"
 #include "items/cipher/block_item_support.h"
 #include "platform/secret.h"
-#include "platform/secure_wipe.h"
 #include "text/hex_text.h"
 #include "workbench/hex_readers.h"
 
@@ -88,13 +87,12 @@ Outcome runSm4(Workbench& wb)
     sm4SetKey(buf.ks, buf.key.data());
 
     if (listRounds) {
-        std::uint8_t first[kSm4BlockBytes];
-        std::memcpy(first, mode == 2 ? iv : data, kSm4BlockBytes);
+        platform::SecretArray<kSm4BlockBytes> first;
+        std::memcpy(first.data(), mode == 2 ? iv : data, kSm4BlockBytes);
         if (mode == 1)
             for (int i = 0; i < kSm4BlockBytes; ++i)
                 first[i] ^= iv[i];
-        sm4EncryptBlockTrace(buf.ks, first, buf.x.data());
-        platform::secureWipe(first, sizeof first);
+        sm4EncryptBlockTrace(buf.ks, first.data(), buf.x.data());
     }
 
     const auto length = static_cast<std::size_t>(n);

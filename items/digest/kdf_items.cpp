@@ -109,11 +109,10 @@ Outcome calcHmac(Workbench& wb)
     const std::optional<DigestKind> kind = readDigest(wb, Field::InputC, u"InputC");
     if (!kind)
         return Outcome::Failed;
-    std::uint8_t mac[kMaxDigestBytes];
-    hmac(*kind, key.data(), key.size(), message.data(), message.size(), mac);
+    platform::SecretArray<kMaxDigestBytes> mac;
+    hmac(*kind, key.data(), key.size(), message.data(), message.size(), mac.data());
     wb.clearResult();
-    wb.appendResult(resultSection(u"hmac-" + lowerName(*kind) + u":\r\n", mac, digestBytes(*kind)));
-    platform::secureWipe(mac, sizeof mac);
+    wb.appendResult(resultSection(u"hmac-" + lowerName(*kind) + u":\r\n", mac.data(), digestBytes(*kind)));
     return Outcome::Ok;
 }
 
@@ -139,25 +138,23 @@ Outcome calcHkdf(Workbench& wb)
     }
     const bool listSteps = wb.field(Field::InputF) == u"1";
 
-    std::uint8_t prk[kMaxDigestBytes];
-    std::vector<std::uint8_t> okm(static_cast<std::size_t>(*length));
+    platform::SecretArray<kMaxDigestBytes> prk;
+    platform::SecretBytes okm(static_cast<std::size_t>(*length));
     std::vector<std::vector<std::uint8_t>> blocks;
-    hkdfExtract(*kind, salt.data(), salt.size(), ikm.data(), ikm.size(), prk);
-    (void)hkdfExpand(*kind, prk, digestBytes(*kind), info.data(), info.size(), okm.data(), okm.size(),
+    hkdfExtract(*kind, salt.data(), salt.size(), ikm.data(), ikm.size(), prk.data());
+    (void)hkdfExpand(*kind, prk.data(), digestBytes(*kind), info.data(), info.size(), okm.data(), okm.size(),
                      listSteps ? &blocks : nullptr);
     wb.clearResult();
     wb.appendResult(resultSection(u"hkdf-" + lowerName(*kind) + u" okm:\r\n", okm.data(), okm.size()));
     if (listSteps) {
         std::u16string text = u"hkdf steps (RFC 5869):\r\n";
-        text += valueLine(u"PRK", prk, digestBytes(*kind));
+        text += valueLine(u"PRK", prk.data(), digestBytes(*kind));
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             text += valueLine(formatAscii("T(%u)", static_cast<unsigned>(i + 1)), blocks[i].data(), blocks[i].size());
             platform::secureWipe(blocks[i].data(), blocks[i].size());
         }
         wb.appendResult(text);
     }
-    platform::secureWipe(prk, sizeof prk);
-    platform::secureWipe(okm.data(), okm.size());
     return Outcome::Ok;
 }
 
@@ -223,7 +220,9 @@ Outcome calcPbkdf2(Workbench& wb)
         return Outcome::Failed;
     const bool listSteps = wb.field(Field::InputF) == u"1";
 
-    std::vector<std::uint8_t> dk(r->length);
+    // The key and the first block's U1 and U2 wipe themselves, a cancelled
+    // run included.
+    platform::SecretBytes dk(r->length);
     Pbkdf2Trace trace;
     // Work is counted in the bytes workSize announced: two blocks per iteration.
     const std::uint64_t unit = 2 * digestBlockBytes(r->kind);
@@ -245,10 +244,7 @@ Outcome calcPbkdf2(Workbench& wb)
             text += valueLine(u"U2", trace.u2.data(), trace.u2.size());
         text += formatAscii("c = %u\r\n", static_cast<unsigned>(r->iterations));
         wb.appendResult(text);
-        platform::secureWipe(trace.u1.data(), trace.u1.size());
-        platform::secureWipe(trace.u2.data(), trace.u2.size());
     }
-    platform::secureWipe(dk.data(), dk.size());
     return Outcome::Ok;
 }
 

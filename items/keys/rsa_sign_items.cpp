@@ -423,13 +423,10 @@ Outcome calcRsaOaep(Workbench& wb)
     }
     platform::SecretBytes message;
     if (encrypt) {
-        Bytes m;
         const std::u16string a = trim(wb.field(Field::InputA));
-        if (!a.empty() && !keys::parseLooseHex(a, m)) {
+        if (!a.empty() && !keys::parseLooseHex(a, message)) {
             return refuse(wb, u"InputA must be hex data\r\n");
         }
-        message = platform::SecretBytes(m.begin(), m.end());
-        platform::secureWipe(m.data(), m.size());
     }
     Key key;
     RsaEngine engine;

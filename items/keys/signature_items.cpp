@@ -63,7 +63,9 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
     // public key.
     const bool forSigning = field == Field::InputB;
     const std::u16string name = field == Field::InputB ? u"InputB" : u"InputE";
-    Bytes raw;
+    // May be a private key (raw, or a DER key typed as hex), whichever way
+    // this returns.
+    platform::SecretBytes raw;
     const bool hex = keys::parseLooseHex(b, raw);
     keys::KeyForm form{};
     if (hex && !(raw.size() > 2 && raw[0] == 0x30 && keys::readDerKey(raw, key, form, error))) {
@@ -94,9 +96,7 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
             wb.appendRefusal(name + u": key must be PEM, DER, or raw hex of 32 bytes (private) or a public key\r\n");
             return false;
         }
-        platform::secureWipe(raw.data(), raw.size());
     } else {
-        platform::secureWipe(raw.data(), raw.size());
         keys::DerInput input;
         if (!keys::readDerInput(b, input, error, {})) {
             wb.appendRefusal(name + u": " + platform::utf8ToUtf16(error) + u"\r\n");

@@ -139,10 +139,9 @@ bool refusePublishedRandom(Workbench& wb, const Sm2FieldBuffer& random, const Sm
 // is still reproduced by typing its k again.
 void renewRandom(Workbench& wb)
 {
-    std::uint8_t k[kSm2ValueSize];
-    sm2FreshRandom(k);
-    wb.setField(Field::InputF, secretHexRun(k, sizeof k, "%02x"));
-    platform::secureWipe(k, sizeof k);
+    platform::SecretArray<kSm2ValueSize> k;
+    sm2FreshRandom(k.data());
+    wb.setField(Field::InputF, secretHexRun(k.data(), k.size(), "%02x"));
 }
 
 }  // namespace
@@ -165,11 +164,12 @@ Outcome calcSm2KeyPair(Workbench& wb)
 
         std::uint8_t px[kSm2ValueSize] = {};
         std::uint8_t py[kSm2ValueSize] = {};
-        std::uint8_t d[kSm2ValueSize] = {};
+        // Wiped however the run ends, a throw of the curve code included.
+        platform::SecretArray<kSm2ValueSize> d;
         std::int32_t pxLength = 0;
         std::int32_t pyLength = 0;
         std::int32_t dLength = 0;
-        const int code = SM2_MakeKeyPair(sm2TraceTo(wb), px, pxLength, py, pyLength, d, dLength);
+        const int code = SM2_MakeKeyPair(sm2TraceTo(wb), px, pxLength, py, pyLength, d.data(), dLength);
         // d is never 0 once drawn: an all-zero d means generation stopped first.
         // InputF then gets a random number of its own for the next signature or
         // encryption, drawn apart from d: "rand = " shows d, InputF never holds it.
@@ -179,10 +179,9 @@ Outcome calcSm2KeyPair(Workbench& wb)
         if (drawn)
             renewRandom(wb);
         // On failure the lengths are still 0 and the three fields are emptied.
-        wb.setField(Field::InputB, secretHexRun(d, static_cast<std::size_t>(dLength), "%02x"));
+        wb.setField(Field::InputB, secretHexRun(d.data(), static_cast<std::size_t>(dLength), "%02x"));
         wb.setField(Field::InputC, hexRun(px, static_cast<std::size_t>(pxLength), "%02x"));
         wb.setField(Field::InputD, hexRun(py, static_cast<std::size_t>(pyLength), "%02x"));
-        platform::secureWipe(d, sizeof d);
         return code == 0 ? Outcome::Ok : Outcome::Failed;
     });
 }
@@ -484,10 +483,11 @@ Outcome calcSm2KeyAgreement(Workbench& wb)
             return refuse(wb, initiator ? "S1 != SB, exchange failed, no key\r\n"
                                         : "S2 != SA, exchange failed, no key\r\n");
         }
-        wb.appendResult(resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t, sizeof out.t));
+        wb.appendResult(
+            resultSection(formatAscii("t%s = (d + x%s_ * r) mod n:\r\n", self, self), out.t.data(), out.t.size()));
         wb.appendResult(resultSection(
             formatAscii("%s = [h*t%s](P%s + [x%s_]R%s), x || y:\r\n", initiator ? "U" : "V", self, peer, peer, peer),
-            out.shared, sizeof out.shared));
+            out.shared.data(), out.shared.size()));
         if (confirmGiven)
             wb.appendResult(initiator ? "S1 = SB ok\r\n" : "S2 = SA ok\r\n");
         wb.appendResult(resultSection(formatAscii("K = KDF(x || y || ZA || ZB, %d):\r\n", keyLength), out.key.data(),

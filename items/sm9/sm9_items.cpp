@@ -16,7 +16,6 @@
 #include "algo/sm9/sm9.h"
 #include "items/sm2/published_randoms.h"
 #include "platform/secret.h"
-#include "platform/secure_wipe.h"
 #include "text/field_capacity.h"
 #include "text/hex_text.h"
 #include "workbench/hex_readers.h"
@@ -141,10 +140,9 @@ void statusLine(Workbench& wb, Sm9Status status)
 
 void refillRandom(Workbench& wb)
 {
-    Sm9Scalar r;
+    platform::Secret<Sm9Scalar> r;
     if (sm9RandomScalar(r) == Sm9Status::Ok)
         wb.setField(Field::InputF, hexRun(r.data(), r.size(), "%02x"));
-    platform::secureWipe(r.data(), r.size());
 }
 
 // "label:\r\n" and the value, at most 32 bytes a line, in one append.
@@ -421,7 +419,7 @@ Outcome calcSm9Decrypt(Workbench& wb)
     }
 
     wb.clearResult();
-    std::vector<std::uint8_t> message;
+    platform::SecretBytes message;
     Sm9DecryptTrace trace;
     const Sm9Status status = sm9Decrypt(id.view(), deB, c.view(), cipher, message, &trace);
     show(wb, u"C1 (x, y)", c.bytes.data(), kSm9G1Size);
@@ -436,7 +434,6 @@ Outcome calcSm9Decrypt(Workbench& wb)
     show(wb, u"K2'", Sm9Bytes(trace.k2));
     show(wb, u"u = SM3(C2||K2')", trace.u);
     wb.appendResult(u"C3 ok\r\ndecrypt data:\r\n" + hexRun(message.data(), message.size(), "%02x ") + u"\r\n");
-    platform::secureWipe(message.data(), message.size());
     return Outcome::Ok;
 }
 

@@ -20,14 +20,20 @@
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "algo/cipher/aead.h"
+#include "algo/cipher/aes.h"
+#include "items/cipher/aead_items.h"
+#include "items/digest/kdf_items.h"
 #include "items/keys/keys_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
@@ -220,11 +226,37 @@ struct KeyCase {
     ItemFunction item;
     // The fields of the run, from the key (and a file it may be written to).
     std::function<Fields(const FreshKey&, const std::string& file)> fields;
+    // A refused key must leave nothing behind either.
+    Outcome outcome = Outcome::Ok;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// An RSA PKCS#1 "RSA PRIVATE KEY" PEM whose last INTEGER (qInv) is made an
+// OCTET STRING: the reader refuses it after reading d, p and q.
+std::u16string rsaPemWithBadLastInteger(const FreshKey& k)
+{
+    unsigned char* raw = nullptr;
+    const int n = i2d_PrivateKey(k.pkey.get(), &raw);
+    EXPECT_GT(n, 0);
+    Bytes der(raw, raw + std::max(n, 0));
+    OPENSSL_free(raw);
+    const Bytes qinv = bnParam(k.pkey.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
+    const std::size_t length = qinv.size() + ((qinv[0] & 0x80) != 0 ? 1 : 0);
+    const std::size_t header = length < 0x80 ? 2 : 3;
+    const std::size_t tag = der.size() - length - header;
+    EXPECT_EQ(der[tag], 0x02);
+    der[tag] = 0x04;
+    BIO* bio = BIO_new(BIO_s_mem());
+    EXPECT_GT(PEM_write_bio(bio, "RSA PRIVATE KEY", "", der.data(), static_cast<long>(der.size())), 0);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    BIO_free(bio);
+    return test::u16(pem);
 }
 
 const KeyCase kKeyCases[] = {
@@ -293,6 +325,18 @@ const KeyCase kKeyCases[] = {
          const Bytes c = opensslEncrypt(k.pkey.get(), {0x31, 0x32, 0x33, 0x34}, true);
          return Fields{{Field::InputB, test::u16(k.pem)}, {Field::InputC, u"2"}, {Field::InputE, upperHex(c)}};
      }},
+    // A DER key typed as hex that does not read (a byte after its end) is
+    // refused as no key of any form.
+    {"EcdsaP256SignRefusedDerHex", "EC", "P-256", calcEcdsaP256,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, u"616263"}, {Field::InputB, upperHex(k.der) + u"00"}, {Field::InputC, u"2"}};
+     },
+     Outcome::Failed},
+    {"KeyConvertRsaPemRefusedInteger", "RSA", nullptr, calcKeyConvert,
+     [](const FreshKey& k, const std::string&) {
+         return Fields{{Field::InputA, rsaPemWithBadLastInteger(k)}};
+     },
+     Outcome::Failed},
 };
 
 class FreedKeySecrets : public FreedSecrets, public ::testing::WithParamInterface<KeyCase> {};
@@ -306,7 +350,7 @@ TEST_P(FreedKeySecrets, NoFreedBlockHoldsTheKey)
     ASSERT_TRUE(dir.ok());
     const Fields fields = c.fields(key, dir.file("key.der"));
     watchFor(key.secrets);
-    ASSERT_EQ(run(c.item, fields), Outcome::Ok) << test::u8(b.result());
+    ASSERT_EQ(run(c.item, fields), c.outcome) << test::u8(b.result());
     expectNothingLeft();
 }
 
@@ -451,6 +495,72 @@ TEST_F(FreedSecrets, RsaKeyGenerationLeavesNoKey)
 namespace korvex {
 namespace {
 
+// The GCM steps listing keeps the GHASH value after every block, values
+// that come from the key: the list grows as they come, and no block it
+// gives back may hold one. The first value is taken from the algorithm's
+// own trace of the same run.
+TEST_F(FreedSecrets, AesGcmStepsLeaveNoGhashValue)
+{
+    const Bytes key = test::randomBytes(16, 21);
+    const Bytes iv = test::randomBytes(12, 22);
+    const Bytes data = test::randomBytes(16 * 8, 23);
+    AesKey aes;
+    ASSERT_TRUE(aesSetKey(aes, key.data(), key.size()));
+    GcmTrace trace;
+    Bytes work = data;
+    std::uint8_t tag[16];
+    ASSERT_TRUE(gcmEncrypt(blockCipherOf(aes), iv.data(), iv.size(), nullptr, 0, work.data(), work.size(), tag,
+                           sizeof tag, &trace));
+    ASSERT_GT(trace.ghash.size(), 2u);
+    test::freed::addNeedle("first GHASH value", Bytes(trace.ghash[0].begin(), trace.ghash[0].end()));
+    ASSERT_EQ(run(calcAesGcm, {{Field::InputA, upperHex(data)},
+                               {Field::InputB, upperHex(key)},
+                               {Field::InputC, u"1"},
+                               {Field::InputD, upperHex(iv)},
+                               {Field::InputE, u"1"}}),
+              Outcome::Ok)
+        << test::u8(b.result());
+    expectNothingLeft();
+}
+
+// A PBKDF2 run with its steps listed and cancelled after U1 and U2 were
+// kept: neither may be left behind. U1 = HMAC(P, S || INT(1)) (RFC 8018
+// 5.2) comes from OpenSSL.
+struct CancellingHost : WorkbenchHost {
+    void messageBox(std::u16string_view) override {}
+    bool progress(std::uint64_t done, std::uint64_t) override { return done == 0; }
+};
+
+TEST_F(FreedSecrets, CancelledPbkdf2StepsLeaveNoU1)
+{
+    const std::string password = "pw", salt = "salt";
+    const std::string saltAndIndex = salt + std::string("\0\0\0\1", 4);
+    Bytes u1(32);
+    unsigned int n = 0;
+    ASSERT_NE(HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),
+                   reinterpret_cast<const unsigned char*>(saltAndIndex.data()), saltAndIndex.size(), u1.data(), &n),
+              nullptr);
+    ASSERT_EQ(n, 32u);
+    CancellingHost host;
+    Workbench wb(&host);
+    const Fields fields = {{Field::InputA, u"pw"},     {Field::InputB, u"salt"}, {Field::InputC, u"SHA256"},
+                           {Field::InputD, u"100000"}, {Field::InputE, u"32"},   {Field::InputF, u"1"},
+                           {Field::InputG, u"1"}};
+    for (const Field f : kAllFields) {
+        wb.setField(f, std::u16string(kFieldRoom, u' '));
+        wb.setField(f, u"");
+    }
+    for (const auto& [f, text] : fields)
+        wb.setField(f, text);
+    test::freed::addSecret("U1", u1);
+    test::freed::arm();
+    const Outcome outcome = calcPbkdf2(wb);
+    test::freed::disarm();
+    ASSERT_EQ(outcome, Outcome::Failed) << test::u8(wb.field(Field::Result));
+    EXPECT_EQ(test::u8(wb.field(Field::Result)), "calculation cancelled\r\n");
+    expectNothingLeft();
+}
+
 // ECDSA P-256 and Ed25519 key pairs: the key is made by the item, so every
 // block freed during the run is kept and searched once InputB shows it, for
 // d (or the seed) and for the first line of the private key's PEM in UTF-16.
@@ -486,6 +596,20 @@ TEST_F(FreedSecrets, SecretBytesGivenLongerContentsLeaveNoOldBytes)
     platform::SecretBytes secret(old.begin(), old.end());
     test::freed::arm();
     secret.assign(longer.begin(), longer.end());
+    test::freed::disarm();
+    EXPECT_EQ(secret, platform::SecretBytes(longer.begin(), longer.end()));
+    expectNothingLeft();
+}
+
+// The same when the new contents are a plain vector assigned to it.
+TEST_F(FreedSecrets, SecretBytesAssignedALongerVectorLeaveNoOldBytes)
+{
+    const Bytes old = test::randomBytes(32, 13);
+    const Bytes longer = test::randomBytes(4096, 14);
+    test::freed::addNeedle("old contents", old);
+    platform::SecretBytes secret(old.begin(), old.end());
+    test::freed::arm();
+    secret = longer;
     test::freed::disarm();
     EXPECT_EQ(secret, platform::SecretBytes(longer.begin(), longer.end()));
     expectNothingLeft();

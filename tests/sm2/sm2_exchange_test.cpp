@@ -60,15 +60,15 @@ TEST(Sm2KeyAgreement, GbT32918Part3WorkedExample)
         EXPECT_EQ(hexOf(out->za, 32), hexOf(get("ZA")));
         EXPECT_EQ(hexOf(out->zb, 32), hexOf(get("ZB")));
         EXPECT_EQ(out->w, 127);
-        EXPECT_EQ(hexOf(out->shared, 64), hexOf(get("UV")));
+        EXPECT_EQ(hexOf(out->shared.data(), 64), hexOf(get("UV")));
         EXPECT_EQ(hexOf(out->key), hexOf(get("K")));
     }
     EXPECT_EQ(hexOf(outA.ownPublicKey, 64), hexOf(get("PA")));
     EXPECT_EQ(hexOf(outB.ownPublicKey, 64), hexOf(get("PB")));
     EXPECT_EQ(hexOf(outA.ownEphemeral, 64), hexOf(get("RA")));
     EXPECT_EQ(hexOf(outB.ownEphemeral, 64), hexOf(get("RB")));
-    EXPECT_EQ(hexOf(outA.t, 32), hexOf(get("tA")));
-    EXPECT_EQ(hexOf(outB.t, 32), hexOf(get("tB")));
+    EXPECT_EQ(hexOf(outA.t.data(), 32), hexOf(get("tA")));
+    EXPECT_EQ(hexOf(outB.t.data(), 32), hexOf(get("tB")));
     EXPECT_EQ(outA.ownXBar, outB.peerXBar);
     EXPECT_EQ(outB.ownXBar, outA.peerXBar);
     // SB = S1 (0x02): B sends it, A expects it; SA = S2 (0x03) the other way.
@@ -141,7 +141,7 @@ TEST(Sm2KeyAgreement, BothRolesAgreeOnRandomKeys)
         EXPECT_EQ(hexOf(outA.ownPublicKey, 64), hexOf(concat(xA, yA)));
         EXPECT_EQ(outA.key.size(), static_cast<std::size_t>(klen));
         EXPECT_EQ(hexOf(outA.key), hexOf(outB.key));
-        EXPECT_EQ(hexOf(outA.shared, 64), hexOf(outB.shared, 64));
+        EXPECT_EQ(hexOf(outA.shared.data(), 64), hexOf(outB.shared.data(), 64));
         EXPECT_EQ(hexOf(outA.za, 32), hexOf(outB.za, 32));
         EXPECT_EQ(hexOf(outA.zb, 32), hexOf(outB.zb, 32));
         EXPECT_EQ(hexOf(outA.confirmSend, 32), hexOf(outB.confirmExpect, 32));

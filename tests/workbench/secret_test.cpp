@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/secret.h"
 
@@ -89,6 +91,22 @@ TEST(Secret, CopiesAndMovesKeepTheValue)
     x = w;
     EXPECT_EQ(x.size(), 3u);
     EXPECT_EQ(x[1], 9);
+}
+
+// A member set from a plain local, as the traces' secret members are.
+TEST(Secret, TakesAPlainValue)
+{
+    platform::SecretArray<4> a;
+    const std::array<std::uint8_t, 4> plain = {1, 2, 3, 4};
+    a = plain;
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[3], 4);
+
+    platform::SecretBytes v(2);
+    v[0] = 7;
+    const std::vector<std::uint8_t> longer = {5, 6, 7, 8, 9};
+    v = longer;
+    EXPECT_EQ(v, platform::SecretBytes(longer.begin(), longer.end()));
 }
 
 }  // namespace

@@ -14,10 +14,13 @@ namespace {
 
 std::vector<Category> buildCatalogue()
 {
-    // Menu order.
+    // Menu order: the first five as the tool has always had them, then the
+    // categories added since, each at the end (scripts and users find a
+    // category where it always was).
     std::vector<Category> cats = {
-        rows::checksAndText(), rows::encodings(),   rows::digestsAndCiphers(), rows::chineseCiphers(),
-        rows::donate(),        rows::crcAndFiles(), rows::firmwareImages(),    rows::keysAndCertificates()};
+        rows::checksAndText(),       rows::encodings(),     rows::digestsAndCiphers(), rows::chineseCiphers(),
+        rows::donate(),              rows::crcAndFiles(),   rows::firmwareImages(),    rows::keysAndCertificates(),
+        rows::numbersAndBytes()};
     // The fields a row declares as written are its outputs.
     for (Category& cat : cats)
         for (CatalogueItem& item : cat.items)

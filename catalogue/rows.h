@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 
@@ -16,6 +17,9 @@ inline constexpr std::u16string_view kKey16Example = u"7C0E5A92D4B16F38E2907A5C1
 inline constexpr std::u16string_view kTextExample = u"云自无心123abc";
 
 Category checksAndText();        // 校验或字符转换
+Category numbersAndBytes();      // 数值与字节
+std::vector<CatalogueItem> numberRows();     // its numbers, byte orders, bit fields, base-N
+std::vector<CatalogueItem> byteCheckRows();  // its checksums and frames
 Category encodings();            // 字符编码转换
 Category digestsAndCiphers();    // 摘要或密钥计算
 Category chineseCiphers();       // 国密SM

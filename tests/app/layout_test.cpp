@@ -35,10 +35,20 @@ void AppLayoutTest::layoutFollowsDialogUnits()
     QCOMPARE(u.baseY, metrics.height());
     QCOMPARE(dlg.size(), QSize(mulDiv(533, u.baseX, 4), mulDiv(371, u.baseY, 8)));
 
-    for (const ControlPlace& c : startingPlaces(dlg))
-        QVERIFY2(c.widget->geometry() == QRect(mulDiv(c.x, u.baseX, 4), mulDiv(c.y, u.baseY, 8),
-                                               mulDiv(c.w, u.baseX, 4), mulDiv(c.h, u.baseY, 8)),
-                 qPrintable(c.widget->objectName()));
+    // The Menu list grows to show every category (everyCategoryInView...
+    // below); what it grows by, the Item label and list give up.
+    const int extra = dlg.menuList()->height() - mulDiv(83, u.baseY, 8);
+    QVERIFY(extra >= 0);
+    for (const ControlPlace& c : startingPlaces(dlg)) {
+        QRect want(mulDiv(c.x, u.baseX, 4), mulDiv(c.y, u.baseY, 8), mulDiv(c.w, u.baseX, 4), mulDiv(c.h, u.baseY, 8));
+        if (c.widget == dlg.menuList())
+            want.setHeight(want.height() + extra);
+        else if (c.widget == dlg.itemList())
+            want.adjust(0, extra, 0, 0);
+        else if (c.widget->objectName() == QLatin1String("labelItem"))
+            want.translate(0, extra);
+        QVERIFY2(c.widget->geometry() == want, qPrintable(c.widget->objectName()));
+    }
 }
 
 void AppLayoutTest::windowGrowsAroundResult()

@@ -195,8 +195,10 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
         {path("none.hex"), path("x.bin"), "", "file not found: " + path("none.hex") + "\r\n"},
         {path("a.hex"), path("a.hex"), "hex", "InputB: the output is an input file: " + path("a.hex") + "\r\n"},
         {path("a.hex"), path("a.out"), "",
-         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
-        {path("a.hex"), path("a.bin"), "elf", "InputC: output format must be hex, srec, titxt, bin or c\r\n"},
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "nothing\r\n"},
+        {path("a.hex"), path("a.bin"), "elf",
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'\r\n"},
         {path("a.hex"), (dir_ / "no" / "x.bin").string(), "",
          "cannot write " + (dir_ / "no" / "x.bin").string() + ": No such file or directory\r\n"},
         {path("a.hex"), dir_.string(), "bin", "cannot write " + dir_.string() + ": a folder, not a file\r\n"},
@@ -259,10 +261,10 @@ TEST_F(ImageItems, ChecksumValueInsideItsRangeAndOtherRefusals)
          "InputF: the value at 0x080001FC would lie inside the range it checks, 0x08000000-0x080001FF\r\n"},
         {"CRC-99", "", "", "", "InputC: no CRC model or checksum named CRC-99\r\n"},
         {"CRC-32", "0x10-0x1", "", "",
-         "InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC\r\n"},
+         "InputD 地址范围 address range: like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC, got '0x10-0x1'\r\n"},
         {"CRC-32", "", "0x0", "", "InputB: give an output path to store the value (or verify in InputG)\r\n"},
         {"CRC-32", "", "", "verify", "InputF: verify needs the address where the value is stored\r\n"},
-        {"CRC-32", "", "", "lsb", "InputG: options are le, be, verify and word\r\n"},
+        {"CRC-32", "", "", "lsb", "InputG 选项 options: le, be, verify or word, got 'lsb'\r\n"},
         {"CRC-32", "0x08000000+3", "", "word",
          "a word feed needs a range of whole 32-bit words; this one has 3 bytes\r\n"},
         // Gaps are checked as the fill byte: a range of the whole 64-bit
@@ -366,7 +368,8 @@ TEST_F(ImageItems, DiffTellsAnInputItCannotJudgeFromADifference)
             << c.a << " " << c.b << " " << c.range << "\n"
             << result();
     }
-    EXPECT_EQ(result(), "InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000\r\n");
+    EXPECT_EQ(result(),
+              "InputC 地址范围 address range: like 0x08000000-0x0803FFFF or 0x08000000+0x40000, got '0x100-0x10'\r\n");
 }
 
 TEST_F(ImageItems, DiffListsAHundredRangesAndCountsTheRest)
@@ -470,7 +473,8 @@ TEST_F(ImageItems, MergeAnyNumberOfInputsAndIdenticalOverlapsWithANote)
     // A bad line of InputD is named as InputD's.
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageMerge, {{Field::InputD, path("b.bin") + "\n\"\"\n"}}), Outcome::Failed);
-    EXPECT_EQ(result(), "InputD: no file path\r\n");
+    EXPECT_EQ(result(), "InputD 镜像文件 image files: image files to merge, one path a line, any number, may be empty, "
+                        "got '\"\"'\r\n");
 }
 
 TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
@@ -495,11 +499,11 @@ TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
         const char* line;
     } refused[] = {
         {"0x10-0x20, 0x30", "",
-         "InputD: address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by "
-         "commas\r\n"},
+         "InputD 地址范围 address ranges: like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by "
+         "commas, got '0x10-0x20, 0x30'\r\n"},
         {"", "0x100",
-         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
-         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+         "InputE 填充 fill: a fill byte 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100, got '0x100'\r\n"},
         // Filled, the whole address space is 2^64 bytes: refused, not written for ever.
         {"0x0-0xFFFFFFFFFFFFFFFF", "0xFF",
          "the output would hold 18446744073709551616 bytes with its gaps filled, more than 256 MiB: give a smaller "
@@ -508,8 +512,8 @@ TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
          "the output would hold 18446744073575333888 bytes with its gaps filled, more than 256 MiB: give a smaller "
          "address range\r\n"},
         {"", "0xFF; 0x00 0x0-0xF",
-         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
-         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+         "InputE 填充 fill: a fill byte 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100, got '0xFF; 0x00 0x0-0xF'\r\n"},
     };
     for (const auto& c : refused) {
         b.set(Field::Result, u"");
@@ -548,11 +552,19 @@ TEST_F(ImageItems, ByteSwapMovesEachByteWithinItsWord)
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageByteSwap, {{Field::InputB, path("s.bin")}, {Field::InputF, "64"}}), Outcome::Ok);
     EXPECT_EQ(readFile(path("s.bin")), "\x06\x05\x04\x03\x02\x01");
-    for (const char* width : {"", "3", "1", "0x10000000000000002"}) {
+    const struct {
+        const char* width;
+        const char* got;
+    } widths[] = {{"", "nothing"}, {"3", "3"}, {"1", "1"}};
+    for (const auto& w : widths) {
         b.set(Field::Result, u"");
-        EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, width}}), Outcome::Failed);
-        EXPECT_EQ(result(), "InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)\r\n");
+        EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, w.width}}), Outcome::Failed);
+        EXPECT_EQ(result(), std::string("InputF 字长 word size: 2, 4, 8, 16, 32 or 64, got ") + w.got + "\r\n");
     }
+    b.set(Field::Result, u"");
+    EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, "0x10000000000000002"}}), Outcome::Failed);
+    EXPECT_EQ(result(),
+              "InputF 字长 word size: 2, 4, 8, 16, 32 or 64 (decimal or 0x hex), got '0x10000000000000002'\r\n");
 }
 
 TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
@@ -606,15 +618,17 @@ TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
         std::string in, name, size, line;
     } refused[] = {
         {path("a.hex"), path("bank.bin"), "0x80",
-         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
+         "InputB 输出文件名 output names: a file name with one %d where the part's number goes, like bank_%d.bin, "
+         "got 'bank.bin'\r\n"},
         {path("a.hex"), path("bank_%d_%d.bin"), "0x80",
-         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
-        {path("a.hex"), path("bank_%d.bin"), "0",
-         "InputF: part size must be a number above 0, like 0x10000 or 65536\r\n"},
+         "InputB 输出文件名 output names: a file name with one %d where the part's number goes, like bank_%d.bin, "
+         "got 'bank_%d_%d.bin'\r\n"},
+        {path("a.hex"), path("bank_%d.bin"), "0", "InputF 每部分字节数 part size: at least 1, got 0\r\n"},
         {path("big.bin"), path("bank_%d.bin"), "1",
          "InputF: the image would make more than 1024 parts with data: give a larger size\r\n"},
         {path("a.hex"), path("bank_%d.elf"), "0x80",
-         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "nothing\r\n"},
     };
     for (const auto& c : refused) {
         b.set(Field::Result, u"");

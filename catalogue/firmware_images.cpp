@@ -19,8 +19,6 @@ Category firmwareImages()
             {.name = u"镜像信息", .alias = "image-info",
              .guidance = {u"镜像信息：读Intel HEX、S-record、TI-TXT、ELF或bin文件，列出各段、空隙、入口地址和每段的CRC-32",
                           u"InputA输入文件路径，bin文件写成 路径@0x08000000",
-                          u"InputB输入格式hex、srec、titxt、elf或bin，空则按内容判断",
-                          u"InputC输入bin文件的起始地址，空则为0",
                           u"文件有错误时逐条列出行号和原因，有错误的镜像不会被转换、写入或合并",
                           u"大文件在后台读取，可以Cancel", u"举例：本程序自己（ELF）"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"")},
@@ -37,8 +35,6 @@ Category firmwareImages()
                           u"InputD保留的地址范围，如0x08000000-0x0803FFFF或0x08000000+0x40000，可以有多个，用逗号隔开，空则全部",
                           u"InputE空隙填充字节，如0xFF；后面可跟要填充的范围，如0xFF 0x08000000-0x0800FFFF，"
                           u"多组用分号隔开；bin输出总是填充，默认0xFF",
-                          u"InputF地址偏移，可为负，如-0x08000000；InputG每条记录的数据字节数，hex默认16，srec默认32",
-                          u"InputH输入格式，空则按内容判断；bin输入写成 路径@地址",
                           u"举例：本程序自己的前1KB转为Intel HEX，写到当前目录的korvex_example.hex"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u"korvex_example.hex"),
                           put(Field::InputC, u"hex"), put(Field::InputD, u"0x0+0x400"), put(Field::InputE, u""),
@@ -55,8 +51,6 @@ Category firmwareImages()
                           u"InputC校验算法：CRC模型名如CRC-32、CRC-16/MODBUS；或width=32 poly=0x04c11db7 "
                           u"init=0xffffffff refin=true refout=true xorout=0xffffffff；或sum8、sum16、sum32，"
                           u"加-neg为补码；或sha256、sm3",
-                          u"InputD地址范围，如0x08000000-0x0803FFFB，空则从最低到最高地址",
-                          u"InputE空隙填充字节，默认0xFF；InputF存放校验值的地址，空则只计算",
                           u"InputG选项：le或be为字节序，默认le；verify校验已存的值，不符为mismatch；"
                           u"word按32位小端字读入，同单片机的CRC单元",
                           u"InputH输出格式，空则按输出文件的扩展名，扩展名不能说明时同输入；加lf则行尾为LF；"
@@ -75,7 +69,6 @@ Category firmwareImages()
             {.name = u"镜像比较", .alias = "image-diff",
              .guidance = {u"镜像比较：两个镜像逐字节比较，格式可以不同，列出不同的地址范围和只在一边的范围",
                           u"InputA、InputB输入两个文件路径，bin文件写成 路径@地址",
-                          u"InputC地址范围，空则全部；InputD空隙填充字节，填了则空隙按它比较",
                           u"相同时korvex-cli的退出码为0，不同时为1，文件读不了或有错误时为2，同cmp",
                           u"举例：本程序和它自己"},
              .examples = {executableImage(Field::InputA), executableImage(Field::InputB), put(Field::InputC, u""),
@@ -104,9 +97,7 @@ Category firmwareImages()
              .guidance = {u"镜像字节交换：每个16、32或64位字内的字节倒序，地址不变，同srec_cat的-byte-swap",
                           u"InputA输入文件路径，bin文件写成 路径@地址；InputB输出文件路径",
                           u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名",
-                          u"InputD保留的地址范围，可以有多个，用逗号隔开，空则全部",
                           u"InputE空隙填充字节，如0xFF；后面可跟要填充的范围，多组用分号隔开；bin输出总是填充，默认0xFF",
-                          u"InputF字的字节数2、4或8（也可写16、32或64位）",
                           u"举例：本程序自己的前1KB按32位字交换，写到当前目录的korvex_swapped.hex"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u"korvex_swapped.hex"),
                           put(Field::InputC, u"hex"), put(Field::InputD, u"0x0+0x400"), put(Field::InputE, u""),

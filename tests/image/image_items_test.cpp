@@ -211,6 +211,123 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
     }
 }
 
+// A field of the wrong form gets the standard line, the outcome's reason,
+// before any file is read or written.
+TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
+{
+    const std::u16string in = u16(path("a.hex"));
+    const std::u16string out = u16(path("out.hex"));
+    const std::u16string elf = u16(path("out.elf"));
+    const std::u16string_view noImage =
+        u"InputA 镜像文件 image file: a hex, srec, titxt, elf or bin file's path; a raw binary as path@address, "
+        u"got nothing";
+    const test::FieldText info[] = {{Field::InputA, in}};
+    const test::RefusalCase infoCases[] = {
+        {"info: no path", calcImageInfo, {{Field::InputA, u" "}}, noImage},
+        {"info: a format that is none",
+         calcImageInfo,
+         {{Field::InputB, u"ihex2"}},
+         u"InputB 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'ihex2'"},
+        {"info: a base that is no number",
+         calcImageInfo,
+         {{Field::InputC, u"0x8g"}},
+         u"InputC 起始地址 base address: a number (decimal or 0x hex), got '0x8g'"},
+    };
+    test::expectRefusals(info, infoCases);
+
+    // image-convert, image-byte-swap and image-split: input, output, format.
+    const test::FieldText convert[] = {{Field::InputA, in}, {Field::InputB, out}, {Field::InputC, u"hex"}};
+    const test::RefusalCase convertCases[] = {
+        {"convert: no output",
+         calcImageConvert,
+         {{Field::InputB, u""}},
+         u"InputB 输出文件 output file: the file to write; no @address, got nothing"},
+        {"convert: elf is not written",
+         calcImageConvert,
+         {{Field::InputC, u"elf"}},
+         u"InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'"},
+        {"convert: an offset that is no number",
+         calcImageConvert,
+         {{Field::InputF, u"--0x10"}},
+         u"InputF 地址偏移 offset: a signed number like -0x08000000 or 0x100, got '--0x10'"},
+        {"convert: a record too long for Intel HEX",
+         calcImageConvert,
+         {{Field::InputG, u"256"}},
+         u"InputG 每条字节数 bytes per record: 1 to 255, got 256"},
+        {"convert: an empty record",
+         calcImageConvert,
+         {{Field::InputG, u"0"}},
+         u"InputG 每条字节数 bytes per record: 1 to 4096, got 0"},
+        {"convert: an input format that is none",
+         calcImageConvert,
+         {{Field::InputH, u"bin2"}},
+         u"InputH 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'bin2'"},
+        {"byte swap: a word of 3 bytes",
+         calcImageByteSwap,
+         {{Field::InputF, u"3"}},
+         u"InputF 字长 word size: 2, 4, 8, 16, 32 or 64, got 3"},
+        {"split: no part size",
+         calcImageSplit,
+         {{Field::InputB, u"bank_%d.hex"}, {Field::InputF, u""}},
+         u"InputF 每部分字节数 part size: at least 1, got nothing"},
+    };
+    test::expectRefusals(convert, convertCases);
+
+    const test::FieldText merge[] = {{Field::InputA, in}, {Field::InputE, out}};
+    const test::RefusalCase mergeCases[] = {
+        {"merge: an overlap rule that is none",
+         calcImageMerge,
+         {{Field::InputG, u"first"}},
+         u"InputG 重叠 overlaps: empty (refuse differing overlaps) or last (later inputs win), got 'first'"},
+        {"merge: no input at all", calcImageMerge, {{Field::InputA, u""}}, noImage},
+    };
+    test::expectRefusals(merge, mergeCases);
+
+    const test::FieldText checksum[] = {{Field::InputA, in}, {Field::InputC, u"CRC-32"}};
+    const test::RefusalCase checksumCases[] = {
+        {"checksum: no method",
+         calcImageChecksum,
+         {{Field::InputC, u""}},
+         u"InputC 校验算法 method: a CRC model's name, width=... parameters, sum8/16/32 (-neg), sha256 or sm3, "
+         u"got nothing"},
+        {"checksum: a fill byte past 0xFF",
+         calcImageChecksum,
+         {{Field::InputE, u"0x100"}},
+         u"InputE 填充字节 fill byte: at most 255, got 256"},
+        {"checksum: a fill byte that is no number",
+         calcImageChecksum,
+         {{Field::InputE, u"FF"}},
+         u"InputE 填充字节 fill byte: at most 255 (decimal or 0x hex), got 'FF'"},
+        {"checksum: an address that is no number",
+         calcImageChecksum,
+         {{Field::InputF, u"0x"}},
+         u"InputF 存放地址 value address: a number (decimal or 0x hex), got '0x'"},
+        {"checksum: an elf output",
+         calcImageChecksum,
+         {{Field::InputB, elf}},
+         u"InputH 输出格式 output format: hex, srec, titxt, bin or c (an elf output is not written), got nothing"},
+    };
+    test::expectRefusals(checksum, checksumCases);
+
+    // image-diff: a field at fault is trouble (exit 2), never a difference.
+    const test::FieldText diff[] = {{Field::InputA, in}, {Field::InputB, in}};
+    const test::RefusalCase diffCases[] = {
+        {"diff: no second image",
+         calcImageDiff,
+         {{Field::InputB, u""}},
+         u"InputB 镜像文件B image file B: the second image file's path; a raw binary as path@address, got nothing",
+         Outcome::Trouble},
+        {"diff: a fill byte past 0xFF",
+         calcImageDiff,
+         {{Field::InputD, u"256"}},
+         u"InputD 填充字节 fill byte: at most 255, got 256",
+         Outcome::Trouble},
+    };
+    test::expectRefusals(diff, diffCases);
+    EXPECT_FALSE(std::filesystem::exists(path("out.hex")));
+    EXPECT_FALSE(std::filesystem::exists(path("out.elf")));
+}
+
 TEST_F(ImageItems, ChecksumStampsVerifiesAndReportsMismatch)
 {
     writeFile(path("app.hex"), kSmallHex);

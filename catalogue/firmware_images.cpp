@@ -2,91 +2,15 @@
 // what is in them, conversion, checksums stamped or verified, comparison and
 // merging.
 #include "catalogue/rows.h"
+#include "items/image/image_fields.h"
 #include "items/image/image_items.h"
 #include "workbench/fields.h"
 
 namespace korvex::rows {
+using namespace korvex::fields;
+
 // The rows are laid out by hand, a field or a guidance line at a time.
 // clang-format off
-namespace {
-
-const FieldDecl kImageFile{.zh = u"镜像文件", .en = "image file", .option = "input", .kind = FieldKind::Path,
-                           .ruleZh = u"hex、srec、titxt、elf或bin文件的路径，bin写成 路径@地址",
-                           .ruleEn = "a hex, srec, titxt, elf or bin file's path; a raw binary as path@address"};
-const FieldDecl kImageFileB{.zh = u"镜像文件B", .en = "image file B", .option = "input-b", .kind = FieldKind::Path,
-                            .ruleZh = u"第二个镜像文件的路径，bin写成 路径@地址",
-                            .ruleEn = "the second image file's path; a raw binary as path@address"};
-const FieldDecl kMergeInput{.zh = u"镜像文件", .en = "image file", .option = "input-2", .kind = FieldKind::Path,
-                            .ruleZh = u"要合并的镜像文件路径，可空", .ruleEn = "an image file to merge, may be empty",
-                            .optional = true};
-const FieldDecl kMergeInput3{.zh = u"镜像文件", .en = "image file", .option = "input-3", .kind = FieldKind::Path,
-                             .ruleZh = u"要合并的镜像文件路径，可空", .ruleEn = "an image file to merge, may be empty",
-                             .optional = true};
-const FieldDecl kMergeInputs{.zh = u"镜像文件", .en = "image files", .option = "inputs", .kind = FieldKind::Path,
-                             .ruleZh = u"要合并的镜像文件路径，每行一个，个数不限，可空",
-                             .ruleEn = "image files to merge, one path a line, any number, may be empty",
-                             .optional = true};
-const FieldDecl kImageOutput{.zh = u"输出文件", .en = "output file", .option = "output", .kind = FieldKind::OutputPath,
-                             .ruleZh = u"要写入的文件路径，不能带@地址", .ruleEn = "the file to write; no @address"};
-const FieldDecl kImageOutputOptional{.zh = u"输出文件", .en = "output file", .option = "output",
-                                     .kind = FieldKind::OutputPath, .ruleZh = u"写入校验值时要写的文件路径，可空",
-                                     .ruleEn = "the file to write with the value stored, may be empty",
-                                     .optional = true};
-const FieldDecl kSplitOutput{.zh = u"输出文件名", .en = "output names", .option = "output", .kind = FieldKind::OutputPath,
-                             .ruleZh = u"带一个%d的文件名，%d换成部分的序号", .ruleEn = "a file name with one %d, the part's number"};
-const FieldDecl kInputFormat{.zh = u"输入格式", .en = "input format", .option = "input-format", .kind = FieldKind::Text,
-                             .ruleZh = u"hex、srec、titxt、elf或bin，空则按内容判断",
-                             .ruleEn = "hex, srec, titxt, elf or bin; empty: found from the contents", .optional = true};
-const FieldDecl kBinaryBase{.zh = u"起始地址", .en = "base address", .option = "base", .kind = FieldKind::Number,
-                            .ruleZh = u"bin文件的起始地址，空则为0", .ruleEn = "a binary's first address; empty: 0",
-                            .optional = true};
-const FieldDecl kOutputFormat{.zh = u"输出格式", .en = "output format", .option = "format", .kind = FieldKind::Text,
-                              .ruleZh = u"hex、srec、titxt、bin或c，可加lf、wide，空则按扩展名",
-                              .ruleEn = "hex, srec, titxt, bin or c, with lf or wide; empty: from the output's name",
-                              .optional = true};
-const FieldDecl kKeepRanges{.zh = u"地址范围", .en = "address ranges", .option = "ranges", .kind = FieldKind::Text,
-                            .ruleZh = u"如0x08000000-0x0803FFFF或0x08000000+0x40000，多个用逗号隔开，空则全部",
-                            .ruleEn = "like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several with commas; empty: all",
-                            .optional = true};
-const FieldDecl kRange{.zh = u"地址范围", .en = "address range", .option = "range", .kind = FieldKind::Text,
-                       .ruleZh = u"如0x08000000-0x0803FFFB，空则从最低到最高地址",
-                       .ruleEn = "like 0x08000000-0x0803FFFB; empty: lowest to highest address", .optional = true};
-const FieldDecl kFills{.zh = u"填充", .en = "fill", .option = "fill", .kind = FieldKind::Text,
-                       .ruleZh = u"空隙填充字节如0xFF，可跟范围，多组用分号隔开",
-                       .ruleEn = "a fill byte like 0xFF, maybe followed by ranges, groups with ';'", .optional = true};
-const FieldDecl kFillByte{.zh = u"填充字节", .en = "fill byte", .option = "fill", .kind = FieldKind::Number,
-                          .ruleZh = u"0x00~0xFF，空则为0xFF", .ruleEn = "0x00 to 0xFF; empty: 0xFF", .optional = true};
-const FieldDecl kDiffFill{.zh = u"填充字节", .en = "fill byte", .option = "fill", .kind = FieldKind::Number,
-                          .ruleZh = u"0x00~0xFF，填了则空隙按它比较，空则不比较空隙",
-                          .ruleEn = "0x00 to 0xFF: gaps compare as it; empty: gaps are not compared", .optional = true};
-const FieldDecl kOffset{.zh = u"地址偏移", .en = "offset", .option = "offset", .kind = FieldKind::Number,
-                        .ruleZh = u"可为负，如-0x08000000，空则为0", .ruleEn = "may be negative, like -0x08000000; empty: 0",
-                        .optional = true};
-const FieldDecl kRecordBytes{.zh = u"每条字节数", .en = "bytes per record", .option = "record-bytes",
-                             .kind = FieldKind::Number, .ruleZh = u"每条记录的数据字节数，hex默认16，srec默认32",
-                             .ruleEn = "data bytes a record; empty: 16 for hex, 32 for srec", .optional = true};
-const FieldDecl kChecksumMethod{.zh = u"校验算法", .en = "method", .option = "method", .kind = FieldKind::Text,
-                                .ruleZh = u"CRC模型名、width=…参数、sum8/16/32（-neg）、sha256或sm3",
-                                .ruleEn = "a CRC model's name, width=... parameters, sum8/16/32 (-neg), sha256 or sm3"};
-const FieldDecl kValueAddress{.zh = u"存放地址", .en = "value address", .option = "at", .kind = FieldKind::Number,
-                              .ruleZh = u"存放校验值的地址，空则只计算", .ruleEn = "where the value is stored; empty: compute only",
-                              .optional = true};
-const FieldDecl kChecksumOptions{.zh = u"选项", .en = "options", .option = "options", .kind = FieldKind::Text,
-                                 .ruleZh = u"le或be（默认le）、verify、word", .ruleEn = "le or be (default le), verify, word",
-                                 .optional = true};
-const FieldDecl kLastWins{.zh = u"重叠", .en = "overlaps", .option = "overlaps", .kind = FieldKind::Choice,
-                          .ruleZh = u"last则后面的覆盖前面的，空则内容不同时拒绝",
-                          .ruleEn = "last: later inputs win; empty: differing overlaps are refused",
-                          .choices = {{u"", u"内容不同时拒绝", "refuse differing overlaps"},
-                                      {u"last", u"后面的覆盖前面的", "later inputs win"}},
-                          .optional = true};
-const FieldDecl kWordSize{.zh = u"字长", .en = "word size", .option = "word", .kind = FieldKind::Number,
-                          .ruleZh = u"2、4或8字节（或16、32、64位）", .ruleEn = "2, 4 or 8 bytes (or 16, 32, 64 bits)"};
-const FieldDecl kPartSize{.zh = u"每部分字节数", .en = "part size", .option = "part-size", .kind = FieldKind::Number,
-                          .ruleZh = u"如0x10000", .ruleEn = "like 0x10000"};
-
-}  // namespace
-
 Category firmwareImages()
 {
     return {
@@ -95,8 +19,6 @@ Category firmwareImages()
             {.name = u"镜像信息", .alias = "image-info",
              .guidance = {u"镜像信息：读Intel HEX、S-record、TI-TXT、ELF或bin文件，列出各段、空隙、入口地址和每段的CRC-32",
                           u"InputA输入文件路径，bin文件写成 路径@0x08000000",
-                          u"InputB输入格式hex、srec、titxt、elf或bin，空则按内容判断",
-                          u"InputC输入bin文件的起始地址，空则为0",
                           u"文件有错误时逐条列出行号和原因，有错误的镜像不会被转换、写入或合并",
                           u"大文件在后台读取，可以Cancel", u"举例：本程序自己（ELF）"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"")},
@@ -114,8 +36,6 @@ Category firmwareImages()
                           u"InputD保留的地址范围，如0x08000000-0x0803FFFF或0x08000000+0x40000，可以有多个，用逗号隔开，空则全部",
                           u"InputE空隙填充字节，如0xFF；后面可跟要填充的范围，如0xFF 0x08000000-0x0800FFFF，"
                           u"多组用分号隔开；bin输出总是填充，默认0xFF",
-                          u"InputF地址偏移，可为负，如-0x08000000；InputG每条记录的数据字节数，hex默认16，srec默认32",
-                          u"InputH输入格式，空则按内容判断；bin输入写成 路径@地址",
                           u"举例：本程序自己的前1KB转为Intel HEX，写到当前目录的korvex_example.hex"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u"korvex_example.hex"),
                           put(Field::InputC, u"hex"), put(Field::InputD, u"0x0+0x400"), put(Field::InputE, u""),
@@ -133,8 +53,6 @@ Category firmwareImages()
                           u"InputC校验算法：CRC模型名如CRC-32、CRC-16/MODBUS；或width=32 poly=0x04c11db7 "
                           u"init=0xffffffff refin=true refout=true xorout=0xffffffff；或sum8、sum16、sum32，"
                           u"加-neg为补码；或sha256、sm3",
-                          u"InputD地址范围，如0x08000000-0x0803FFFB，空则从最低到最高地址",
-                          u"InputE空隙填充字节，默认0xFF；InputF存放校验值的地址，空则只计算",
                           u"InputG选项：le或be为字节序，默认le；verify校验已存的值，不符为mismatch；"
                           u"word按32位小端字读入，同单片机的CRC单元",
                           u"InputH输出格式，空则按输出文件的扩展名，扩展名不能说明时同输入；加lf则行尾为LF；"
@@ -153,7 +71,6 @@ Category firmwareImages()
             {.name = u"镜像比较", .alias = "image-diff",
              .guidance = {u"镜像比较：两个镜像逐字节比较，格式可以不同，列出不同的地址范围和只在一边的范围",
                           u"InputA、InputB输入两个文件路径，bin文件写成 路径@地址",
-                          u"InputC地址范围，空则全部；InputD空隙填充字节，填了则空隙按它比较",
                           u"相同时korvex-cli的退出码为0，不同时为1，文件读不了或有错误时为2，同cmp",
                           u"举例：本程序和它自己"},
              .examples = {executableImage(Field::InputA), executableImage(Field::InputB), put(Field::InputC, u""),
@@ -182,9 +99,7 @@ Category firmwareImages()
              .guidance = {u"镜像字节交换：每个16、32或64位字内的字节倒序，地址不变，同srec_cat的-byte-swap",
                           u"InputA输入文件路径，bin文件写成 路径@地址；InputB输出文件路径",
                           u"InputC输出格式hex、srec、titxt、bin或c，空则按输出文件的扩展名",
-                          u"InputD保留的地址范围，可以有多个，用逗号隔开，空则全部",
                           u"InputE空隙填充字节，如0xFF；后面可跟要填充的范围，多组用分号隔开；bin输出总是填充，默认0xFF",
-                          u"InputF字的字节数2、4或8（也可写16、32或64位）",
                           u"举例：本程序自己的前1KB按32位字交换，写到当前目录的korvex_swapped.hex"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u"korvex_swapped.hex"),
                           put(Field::InputC, u"hex"), put(Field::InputD, u"0x0+0x400"), put(Field::InputE, u""),

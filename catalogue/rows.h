@@ -16,16 +16,16 @@ inline constexpr std::u16string_view kBlockExample = u"A1A2A3A4A5A6A7A8313233343
 inline constexpr std::u16string_view kKey16Example = u"7C0E5A92D4B16F38E2907A5C13D8B46F";
 inline constexpr std::u16string_view kTextExample = u"云自无心123abc";
 
-Category checksAndText();        // 校验或字符转换
-Category numbersAndBytes();      // 数值与字节
+Category checksAndText();                    // 校验或字符转换
+Category numbersAndBytes();                  // 数值与字节
 std::vector<CatalogueItem> numberRows();     // its numbers, byte orders, bit fields, base-N
 std::vector<CatalogueItem> byteCheckRows();  // its checksums and frames
-Category encodings();            // 字符编码转换
-Category digestsAndCiphers();    // 摘要或密钥计算
-Category chineseCiphers();       // 国密SM
-Category donate();               // welcome donate
-Category crcAndFiles();          // CRC与文件校验
-Category firmwareImages();       // 固件镜像
-Category keysAndCertificates();  // 密钥与证书
+Category encodings();                        // 字符编码转换
+Category digestsAndCiphers();                // 摘要或密钥计算
+Category chineseCiphers();                   // 国密SM
+Category donate();                           // welcome donate
+Category crcAndFiles();                      // CRC与文件校验
+Category firmwareImages();                   // 固件镜像
+Category keysAndCertificates();              // 密钥与证书
 
 }  // namespace korvex::rows

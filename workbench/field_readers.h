@@ -72,6 +72,10 @@ private:
 // is "byte" for hex fields and empty for numbers.
 std::u16string limitsText(const FieldLimits& limits, std::string_view unit);
 
+// What was typed, as a refusal quotes it after "got": at most 24
+// characters, on one line, in single quotes ("'CRC-99'").
+std::u16string quotedTyped(std::u16string_view typed);
+
 // "InputB 密钥 key": the box and the field's names, as refusals and
 // korvex-cli's help begin.
 std::u16string fieldTitle(Field f, const FieldDecl& decl);

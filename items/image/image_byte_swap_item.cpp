@@ -17,42 +17,37 @@ using namespace image_fields;
 
 Outcome calcImageByteSwap(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
-    const auto in = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    const auto in = readPath(rep, Field::InputA, fields::kImageFile);
     if (!in)
-        return rep.refuse(why);
-    const auto out = readOutput(wb, Field::InputB, Field::InputC, rep);
+        return rep.refusal();
+    const auto out = readOutput(rep, Field::InputB, fields::kImageOutput, Field::InputC, fields::kOutputFormat);
     if (!out)
-        return Outcome::Failed;
-    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+        return rep.refusal();
+    const auto shaping = readShaping(rep, Field::InputD, fields::kKeepRanges, Field::InputE, fields::kFills);
     if (!shaping)
-        return Outcome::Failed;
+        return rep.refusal();
     // The word in bytes, as srec_cat's -byte-swap takes it, or in bits.
-    const auto given = parseUnsigned(fieldUtf8(wb, Field::InputF));
-    const unsigned width = !given         ? 0
-                           : *given == 16 ? 2
-                           : *given == 32 ? 4
-                           : *given == 64 ? 8
-                                          : static_cast<unsigned>(*given);
-    if (!given || (width != 2 && width != 4 && width != 8))
-        return rep.refuse(u"InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)");
+    const auto given = rep.fields().number(Field::InputF, fields::kWordSize);
+    if (!given)
+        return rep.refusal();
+    const unsigned width = *given == 16 ? 2 : *given == 32 ? 4 : *given == 64 ? 8 : static_cast<unsigned>(*given);
     if (outputIsAnInput(out->path, {&*in}, Field::InputB, rep))
-        return Outcome::Failed;
+        return rep.refusal();
 
     const auto r = readInput(wb, *in, Format::Unknown, rep);
     if (!r || refusedForNoData(*in, *r, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     const std::optional<Image> swapped = byteSwapped(r->image, width);
     std::optional<std::uint8_t> fillAll;
     auto shaped = shapedPieces(*swapped, *shaping, out->format == Format::Binary, fillAll, rep);
     if (!shaped)
-        return Outcome::Failed;
+        return rep.refusal();
     const std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, out->format == Format::Binary);
     if (fillTooLarge(pieces, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     if (!writeOutput(out->path, pieces, writeOptionsFor(*swapped, *out, out->path), rep))
-        return Outcome::Failed;
+        return rep.refusal();
     rep.add(u"input: " + summary(in->shown, *r));
     rep.add(formatAscii("byte swap: the bytes of each %u-byte (%u-bit) word reversed", width, 8 * width));
     rep.add(outputLine(u"output: ", out->path, out->format, pieces));

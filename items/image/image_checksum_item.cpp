@@ -12,6 +12,7 @@
 #include "algo/image/image_write.h"
 #include "items/image/image_fields.h"
 #include "text/hex_text.h"
+#include "workbench/field_readers.h"
 
 namespace korvex {
 namespace {
@@ -25,32 +26,36 @@ constexpr std::uint64_t kMaxChecksumRange = std::uint64_t{1} << 32;
 
 Outcome calcImageChecksum(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
-    const auto in = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    FieldReader& reader = rep.fields();
+    const auto in = readPath(rep, Field::InputA, fields::kImageFile);
     if (!in)
-        return rep.refuse(why);
+        return rep.refusal();
     std::optional<InputPath> out;
     if (!trimBlanks(wb.field(Field::InputB)).empty()) {
-        out = readPath(wb, Field::InputB, why, PathUse::Output);
+        out = readPath(rep, Field::InputB, fields::kImageOutputOptional, PathUse::Output);
         if (!out)
-            return rep.refuse(why);
+            return rep.refusal();
     }
+    if (!reader.text(Field::InputC, fields::kChecksumMethod))
+        return reader.refusal();
+    // A method that is none says what is wrong with it: a model's name, a
+    // parameter, a width.
     std::string methodWhy;
     const auto method = parseChecksumMethod(fieldUtf8(wb, Field::InputC), methodWhy);
     if (!method)
         return rep.refuse(u"InputC: " + u16(methodWhy));
-    auto selected =
-        readSelection(wb, Field::InputD, Field::InputE, u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC", rep);
+    auto selected = readSelection(rep, Field::InputD, fields::kRange, Field::InputE, fields::kFillByte,
+                                  u"0x08000000-0x0803FFFB or 0x08000000+0x3FFFC");
     if (!selected)
-        return Outcome::Failed;
+        return rep.refusal();
     Selection sel = *selected;
     sel.fill = sel.fill.value_or(0xff);
     std::optional<std::uint64_t> at;
     if (!trimBlanks(wb.field(Field::InputF)).empty()) {
-        at = parseUnsigned(fieldUtf8(wb, Field::InputF));
+        at = reader.number(Field::InputF, fields::kValueAddress);
         if (!at)
-            return rep.refuse(u"InputF: the address of the value must be hex with 0x or decimal");
+            return reader.refusal();
     }
     bool little = true, verify = false;
     Feed feed = Feed::Bytes;
@@ -78,32 +83,34 @@ Outcome calcImageChecksum(Workbench& wb)
             else if (word == "word")
                 feed = Feed::Words32LittleEndian;
             else
-                return rep.refuse(u"InputG: options are le, be, verify and word");
+                return reader.refuse(Field::InputG, fields::kChecksumOptions, u"le, be, verify or word",
+                                     quotedTyped(u16(word)));
         }
     }
-    const auto asked = readOutputFormatField(wb, Field::InputH);
-    if (!asked || asked->format == Format::Elf)
-        return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's name, "
-                          u"else as the input)");
+    const auto asked = readOutputFormatField(rep, Field::InputH, fields::kOutputFormat);
+    if (!asked)
+        return rep.refusal();
     std::optional<Format> outFormat = asked->format;
     if (out) {
         outFormat = outputFormatFor(*asked, Field::InputH, *out, rep);
         if (!outFormat)
-            return Outcome::Failed;
+            return rep.refusal();
         if (*outFormat == Format::Elf)
-            return rep.refuse(u"InputH: output format must be hex, srec, titxt, bin or c (empty: from the output's "
-                              u"name, else as the input)");
+            return reader.refuse(Field::InputH, fields::kOutputFormat,
+                                 u"hex, srec, titxt, bin or c (an elf output is not written)",
+                                 trimBlanks(wb.field(Field::InputH)).empty() ? std::u16string(u"nothing")
+                                                                             : quotedTyped(wb.field(Field::InputH)));
     }
     if (verify && !at)
         return rep.refuse(u"InputF: verify needs the address where the value is stored");
     if (at && !verify && !out)
         return rep.refuse(u"InputB: give an output path to store the value (or verify in InputG)");
     if (out && outputIsAnInput(*out, {&*in}, Field::InputB, rep))
-        return Outcome::Failed;
+        return rep.refusal();
 
     auto r = readInput(wb, *in, Format::Unknown, rep);
     if (!r || refusedForNoData(*in, *r, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     Image& img = r->image;
     if (!sel.keep) {
         if (img.empty())
@@ -185,7 +192,7 @@ Outcome calcImageChecksum(Workbench& wb)
             outPieces.insert(outPieces.end(), rest.begin(), rest.end());
         }
         if (fillTooLarge(outPieces, rep))
-            return Outcome::Failed;
+            return rep.refusal();
         WriteOptions wo;
         wo.format =
             *outFormat == Format::Unknown ? (r->format == Format::Elf ? Format::IntelHex : r->format) : *outFormat;
@@ -198,7 +205,7 @@ Outcome calcImageChecksum(Workbench& wb)
         wo.fill = *sel.fill;
         wo.arrayName = arrayNameFor(out->path);
         if (!writeOutput(*out, outPieces, wo, rep))
-            return Outcome::Failed;
+            return rep.refusal();
         rep.add(u"output: " + out->shown + u": " + u16(formatName(wo.format)));
         rep.add(u"Save OK");
     }

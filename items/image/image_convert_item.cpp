@@ -9,6 +9,7 @@
 #include "algo/image/image_write.h"
 #include "items/image/image_fields.h"
 #include "text/hex_text.h"
+#include "workbench/field_readers.h"
 
 namespace korvex {
 namespace {
@@ -39,72 +40,68 @@ bool shifted(std::vector<Piece>& pieces, std::int64_t offset)
 
 Outcome calcImageConvert(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
-    const auto in = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    FieldReader& reader = rep.fields();
+    const auto in = readPath(rep, Field::InputA, fields::kImageFile);
     if (!in)
-        return rep.refuse(why);
-    const auto out = readPath(wb, Field::InputB, why, PathUse::Output);
-    if (!out)
-        return rep.refuse(why);
-    const auto asked = readOutputFormatField(wb, Field::InputC);
-    if (!asked || asked->format == Format::Elf)
-        return rep.refuse(u"InputC: output format must be hex, srec, titxt, bin or c");
-    const auto outFormat = outputFormatFor(*asked, Field::InputC, *out, rep);
-    if (!outFormat)
-        return Outcome::Failed;
-    if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
-        return rep.refuse(
-            u"InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
-    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+        return rep.refusal();
+    const auto output = readOutput(rep, Field::InputB, fields::kImageOutput, Field::InputC, fields::kOutputFormat);
+    if (!output)
+        return rep.refusal();
+    const InputPath& out = output->path;
+    const Format outFormat = output->format;
+    const auto shaping = readShaping(rep, Field::InputD, fields::kKeepRanges, Field::InputE, fields::kFills);
     if (!shaping)
-        return Outcome::Failed;
+        return rep.refusal();
     std::int64_t offset = 0;
     if (!trimBlanks(wb.field(Field::InputF)).empty()) {
-        const auto v = parseSigned(fieldUtf8(wb, Field::InputF));
+        const auto v = parseSigned(wb.field(Field::InputF));
         if (!v)
-            return rep.refuse(u"InputF: address offset must be a signed number, like -0x08000000 or 0x100");
+            return reader.refuse(Field::InputF, fields::kOffset, u"a signed number like -0x08000000 or 0x100",
+                                 quotedTyped(wb.field(Field::InputF)));
         offset = *v;
     }
     WriteOptions wo;
-    wo.format = *outFormat;
-    wo.lf = asked->lf;
-    wo.wideTiTxt = asked->wideTiTxt;
-    if (!trimBlanks(wb.field(Field::InputG)).empty()) {
-        const auto v = parseUnsigned(fieldUtf8(wb, Field::InputG));
-        if (!v || *v == 0 || *v > maxBytesPerRecord(*outFormat))
-            return rep.refuse(
-                formatAscii("InputG: data bytes per record must be 1 to %zu", maxBytesPerRecord(*outFormat)));
-        wo.bytesPerRecord = static_cast<std::size_t>(*v);
-    }
-    const auto inFormat = readFormat(wb, Field::InputH);
+    wo.format = outFormat;
+    wo.lf = output->asked.lf;
+    wo.wideTiTxt = output->asked.wideTiTxt;
+    // Empty: the format's own default.
+    const auto perRecord = reader.number(Field::InputG, fields::kRecordBytes);
+    if (!perRecord)
+        return reader.refusal();
+    if (*perRecord > maxBytesPerRecord(outFormat))
+        return reader.refuse(Field::InputG, fields::kRecordBytes,
+                             limitsText({.min = 1, .max = maxBytesPerRecord(outFormat)}, ""),
+                             u16(std::to_string(*perRecord)));
+    wo.bytesPerRecord = static_cast<std::size_t>(*perRecord);
+    const auto inFormat = readFormat(rep, Field::InputH, fields::kInputFormat);
     if (!inFormat)
-        return rep.refuse(u"InputH: input format must be hex, srec, titxt, elf or bin (empty: found from the content)");
-    if (outputIsAnInput(*out, {&*in}, Field::InputB, rep))
-        return Outcome::Failed;
+        return rep.refusal();
+    if (outputIsAnInput(out, {&*in}, Field::InputB, rep))
+        return rep.refusal();
 
     const auto r = readInput(wb, *in, *inFormat, rep, Field::InputH);
     if (!r || refusedForNoData(*in, *r, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     std::optional<std::uint8_t> fillAll;
-    auto shaped = shapedPieces(r->image, *shaping, *outFormat == Format::Binary, fillAll, rep);
+    auto shaped = shapedPieces(r->image, *shaping, outFormat == Format::Binary, fillAll, rep);
     if (!shaped)
-        return Outcome::Failed;
-    std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, *outFormat == Format::Binary);
+        return rep.refusal();
+    std::vector<Piece> pieces = filledAll(std::move(*shaped), *shaping, fillAll, outFormat == Format::Binary);
     if (fillTooLarge(pieces, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     if (!shifted(pieces, offset))
         return rep.refuse(u"InputF: the offset moves data below address 0 or past the top of the address space");
     wo.entry = r->image.entry;
     if (wo.entry && offset != 0)
         wo.entry = *wo.entry + static_cast<std::uint64_t>(offset);
     wo.header = r->image.header;
-    wo.arrayName = arrayNameFor(out->path);
-    if (!writeOutput(*out, pieces, wo, rep))
-        return Outcome::Failed;
+    wo.arrayName = arrayNameFor(out.path);
+    if (!writeOutput(out, pieces, wo, rep))
+        return rep.refusal();
 
     rep.add(u"input: " + summary(in->shown, *r));
-    rep.add(outputLine(u"output: ", *out, *outFormat, pieces));
+    rep.add(outputLine(u"output: ", out, outFormat, pieces));
     rep.add(u"Save OK");
     rep.flush();
     return Outcome::Ok;

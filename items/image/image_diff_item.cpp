@@ -20,29 +20,24 @@ Outcome calcImageDiff(Workbench& wb)
 {
     // As cmp and diff: 1 says the images differ, so an input that cannot be
     // compared (a path, field or file at fault) is trouble, never a difference.
-    Report rep(&wb);
-    auto trouble = [&rep](std::u16string_view text) {
-        rep.refuse(text);
-        return Outcome::Trouble;
-    };
-    std::u16string why;
-    const auto a = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    const auto a = readPath(rep, Field::InputA, fields::kImageFile);
     if (!a)
-        return trouble(why);
-    const auto b = readPath(wb, Field::InputB, why);
+        return rep.refusal(Outcome::Trouble);
+    const auto b = readPath(rep, Field::InputB, fields::kImageFileB);
     if (!b)
-        return trouble(why);
-    auto selected =
-        readSelection(wb, Field::InputC, Field::InputD, u"0x08000000-0x0803FFFF or 0x08000000+0x40000", rep);
+        return rep.refusal(Outcome::Trouble);
+    auto selected = readSelection(rep, Field::InputC, fields::kRange, Field::InputD, fields::kDiffFill,
+                                  u"0x08000000-0x0803FFFF or 0x08000000+0x40000");
     if (!selected)
-        return Outcome::Trouble;
+        return rep.refusal(Outcome::Trouble);
     Selection sel = *selected;
     const auto ra = readInput(wb, *a, Format::Unknown, rep);
     if (!ra)
-        return Outcome::Trouble;
+        return rep.refusal(Outcome::Trouble);
     const auto rb = readInput(wb, *b, Format::Unknown, rep);
     if (!rb)
-        return Outcome::Trouble;
+        return rep.refusal(Outcome::Trouble);
     // With a fill and no range, both are filled over the span of the two.
     if (sel.fill && !sel.keep && !(ra->image.empty() && rb->image.empty())) {
         const Image& x = ra->image;

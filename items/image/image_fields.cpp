@@ -62,12 +62,17 @@ std::u16string line(std::u16string_view text)
     return std::u16string(text) + u"\r\n";
 }
 
+namespace {
+
+enum class PathFault { None, Empty, Unusable, AddressOnOutput };
+
 // A path as typed or pasted: surrounding blanks and one pair of double
 // quotes are not part of it; "path@0x08004000" gives an input binary's
 // address. An existing file of the exact name is that file, "@" and all; an
 // output takes no address.
-std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16string& why, PathUse use)
+std::optional<InputPath> pathOf(std::u16string_view typed, PathUse use, PathFault& fault)
 {
+    fault = PathFault::None;
     std::u16string_view text = trimBlanks(typed);
     InputPath p;
     const std::size_t at = text.rfind(u'@');
@@ -77,8 +82,7 @@ std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16st
             std::error_code ec;
             if (!whole || !std::filesystem::exists(std::filesystem::symlink_status(*whole, ec))) {
                 if (use == PathUse::Output) {
-                    why = std::u16string(fieldName(f)) + u": " + std::u16string(text) +
-                          u": an address is for input files only; put a file name with @ in double quotes";
+                    fault = PathFault::AddressOnOutput;
                     return std::nullopt;
                 }
                 p.base = base;
@@ -88,22 +92,60 @@ std::optional<InputPath> readPath(std::u16string_view typed, Field f, std::u16st
     }
     text = unquotedPath(text);
     if (text.empty()) {
-        why = std::u16string(fieldName(f)) + u": no file path";
+        fault = PathFault::Empty;
         return std::nullopt;
     }
     p.shown = std::u16string(text);
     const std::optional<std::filesystem::path> named = platform::pathFromText(p.shown);
     if (!named) {
-        why = std::u16string(fieldName(f)) + u": not a usable file path";
+        fault = PathFault::Unusable;
         return std::nullopt;
     }
     p.path = *named;
     return p;
 }
 
-std::optional<InputPath> readPath(const Workbench& wb, Field f, std::u16string& why, PathUse use)
+// What a format field takes, as its refusal says it.
+constexpr std::u16string_view kInputFormats = u"hex, srec, titxt, elf or bin (empty: found from the contents)";
+constexpr std::u16string_view kOutputFormats = u"hex, srec, titxt, bin or c, with lf or wide";
+
+std::u16string typedOrNothing(std::u16string_view typed)
 {
-    return readPath(wb.field(f), f, why, use);
+    return trimBlanks(typed).empty() ? std::u16string(u"nothing") : quotedTyped(typed);
+}
+
+}  // namespace
+
+std::optional<InputPath> readPath(Report& rep, std::u16string_view typed, Field f, const FieldDecl& decl, PathUse use)
+{
+    PathFault fault = PathFault::None;
+    auto p = pathOf(typed, use, fault);
+    switch (fault) {
+    case PathFault::None:
+        break;
+    case PathFault::Empty:
+        rep.fields().refuse(f, decl, u16(decl.ruleEn), typedOrNothing(typed));
+        break;
+    case PathFault::Unusable:
+        rep.fields().refuse(f, decl, u"a usable file path", quotedTyped(typed));
+        break;
+    case PathFault::AddressOnOutput:
+        rep.refuse(std::u16string(fieldName(f)) + u": " + std::u16string(trimBlanks(typed)) +
+                   u": an address is for input files only; put a file name with @ in double quotes");
+        break;
+    }
+    return p;
+}
+
+std::optional<InputPath> readPath(Report& rep, Field f, const FieldDecl& decl, PathUse use)
+{
+    return readPath(rep, rep.wb().field(f), f, decl, use);
+}
+
+std::optional<InputPath> parsePath(std::u16string_view typed)
+{
+    PathFault fault = PathFault::None;
+    return pathOf(typed, PathUse::Input, fault);
 }
 
 // The lines of a field that takes one path a line (blank lines skipped).
@@ -123,8 +165,7 @@ std::vector<std::u16string_view> pathLines(const Workbench& wb, Field f)
 
 std::uint64_t fileSizeOf(const Workbench& wb, Field f)
 {
-    std::u16string why;
-    const auto p = readPath(wb, f, why);
+    const auto p = parsePath(wb.field(f));
     if (!p)
         return 0;
     std::error_code ec;
@@ -132,24 +173,28 @@ std::uint64_t fileSizeOf(const Workbench& wb, Field f)
     return ec ? 0 : n;
 }
 
-// A format field: "" gives Unknown; a name that is none gives nullopt.
-std::optional<Format> readFormat(const Workbench& wb, Field f)
+std::optional<Format> readFormat(Report& rep, Field f, const FieldDecl& decl)
 {
-    const std::string key = fieldUtf8(wb, f);
+    const std::u16string& typed = rep.wb().field(f);
+    const std::string key = fieldUtf8(rep.wb(), f);
     if (key.empty())
         return Format::Unknown;
     const Format fmt = formatFromKey(key);
-    if (fmt == Format::Unknown)
+    if (fmt == Format::Unknown) {
+        rep.fields().refuse(f, decl, kInputFormats, quotedTyped(typed));
         return std::nullopt;
+    }
     return fmt;
 }
 
-// "hex", "srec lf", "lf", "titxt wide", ...: nullopt for any other word.
-std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
+// "hex", "srec lf", "lf", "titxt wide", ...: refused for any other word
+// and for elf, which is read but never written.
+std::optional<OutputFormat> readOutputFormatField(Report& rep, Field f, const FieldDecl& decl)
 {
     OutputFormat o;
     bool named = false;
-    const std::string text = fieldUtf8(wb, f);
+    const std::string text = fieldUtf8(rep.wb(), f);
+    bool known = true;
     for (const std::string_view w : settingWords(text)) {
         std::string word(w);
         for (char& c : word)
@@ -162,7 +207,11 @@ std::optional<OutputFormat> readOutputFormatField(const Workbench& wb, Field f)
             o.format = formatFromKey(word);
             named = true;
         } else
-            return std::nullopt;
+            known = false;
+    }
+    if (!known || o.format == Format::Elf) {
+        rep.fields().refuse(f, decl, kOutputFormats, quotedTyped(rep.wb().field(f)));
+        return std::nullopt;
     }
     return o;
 }
@@ -259,12 +308,12 @@ std::optional<ReadResult> readInput(Workbench& wb, const InputPath& in, Format f
         for (const Diagnostic& d : r.diagnostics)
             if (d.error && shown++ < kMaxShownDiagnostics) {
                 const std::u16string text = in.shown + u": " + u16(d.text);
-                wb.noteRefusal(text);  // the first fault is the reason
+                rep.note(text);  // the first fault is the reason
                 out += line(text);
             }
         out += line(in.shown +
                     formatAscii(": %" PRIu64 " error%s: the image is not used", r.errors, r.errors == 1 ? "" : "s"));
-        wb.appendRefusal(out);
+        wb.appendResult(out);
         return std::nullopt;
     }
     return r;
@@ -286,47 +335,22 @@ std::u16string summary(const std::u16string& shown, const ReadResult& r)
                        r.image.segmentCount() == 1 ? "" : "s", r.image.dataBytes());
 }
 
-std::optional<std::uint8_t> readFill(const Workbench& wb, Field f, bool& bad)
+std::optional<Selection> readSelection(Report& rep, Field range, const FieldDecl& rangeDecl, Field fill,
+                                       const FieldDecl& fillDecl, std::u16string_view forms)
 {
-    bad = false;
-    const std::string t = fieldUtf8(wb, f);
-    if (t.empty())
-        return std::nullopt;
-    const auto v = parseUnsigned(t);
-    if (!v || *v > 0xff) {
-        bad = true;
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(*v);
-}
-
-std::optional<Range> readRange(const Workbench& wb, Field f, bool& bad)
-{
-    bad = false;
-    const std::string t = fieldUtf8(wb, f);
-    if (t.empty())
-        return std::nullopt;
-    const auto r = parseRange(t);
-    bad = !r;
-    return r;
-}
-
-// The address range and fill byte of a selection; nullopt after refusing
-// either. The range's refusal shows `forms` as its example.
-std::optional<Selection> readSelection(const Workbench& wb, Field range, Field fill, std::u16string_view forms,
-                                       Report& rep)
-{
-    bool bad = false;
     Selection sel;
-    sel.keep = readRange(wb, range, bad);
-    if (bad) {
-        rep.refuse(std::u16string(fieldName(range)) + u": address range must be like " + std::u16string(forms));
-        return std::nullopt;
+    if (const std::string t = fieldUtf8(rep.wb(), range); !t.empty()) {
+        sel.keep = parseRange(t);
+        if (!sel.keep) {
+            rep.fields().refuse(range, rangeDecl, u"like " + std::u16string(forms), quotedTyped(rep.wb().field(range)));
+            return std::nullopt;
+        }
     }
-    sel.fill = readFill(wb, fill, bad);
-    if (bad) {
-        rep.refuse(std::u16string(fieldName(fill)) + u": fill byte must be 0x00 to 0xFF");
-        return std::nullopt;
+    if (!trimBlanks(rep.wb().field(fill)).empty()) {
+        const auto byte = rep.fields().number(fill, fillDecl);
+        if (!byte)
+            return std::nullopt;
+        sel.fill = static_cast<std::uint8_t>(*byte);
     }
     return sel;
 }
@@ -382,24 +406,27 @@ bool outputIsAnInput(const InputPath& out, const std::vector<const InputPath*>& 
     return false;
 }
 
-std::optional<Shaping> readShaping(const Workbench& wb, Field range, Field fill, Report& rep)
+std::optional<Shaping> readShaping(Report& rep, Field range, const FieldDecl& rangeDecl, Field fill,
+                                   const FieldDecl& fillDecl)
 {
     Shaping sh;
+    const Workbench& wb = rep.wb();
     if (const std::string t = fieldUtf8(wb, range); !t.empty()) {
         sh.keep = parseRangeList(t);
         if (!sh.keep) {
-            rep.refuse(std::u16string(fieldName(range)) +
-                       u": address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, "
-                       u"several separated by commas");
+            rep.fields().refuse(range, rangeDecl,
+                                u"like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by commas",
+                                quotedTyped(wb.field(range)));
             return std::nullopt;
         }
     }
     if (const std::string t = fieldUtf8(wb, fill); !t.empty()) {
         auto rules = parseFillRules(t);
         if (!rules) {
-            rep.refuse(std::u16string(fieldName(fill)) +
-                       u": fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, "
-                       u"like 0xFF 0x08000000-0x0800FFFF; 0x00 0x08020000+0x100");
+            rep.fields().refuse(fill, fillDecl,
+                                u"a fill byte 0x00 to 0xFF, alone or followed by the ranges it fills, "
+                                u"like 0xFF 0x08000000-0x0800FFFF; 0x00 0x08020000+0x100",
+                                quotedTyped(wb.field(fill)));
             return std::nullopt;
         }
         sh.fills = std::move(*rules);
@@ -461,28 +488,24 @@ std::u16string outputLine(std::u16string_view head, const InputPath& out, Format
     return o;
 }
 
-std::optional<Output> readOutput(const Workbench& wb, Field path, Field format, Report& rep)
+std::optional<Output> readOutput(Report& rep, Field path, const FieldDecl& pathDecl, Field format,
+                                 const FieldDecl& formatDecl)
 {
-    std::u16string why;
     Output o;
-    auto out = readPath(wb, path, why, PathUse::Output);
-    if (!out) {
-        rep.refuse(why);
+    auto out = readPath(rep, path, pathDecl, PathUse::Output);
+    if (!out)
         return std::nullopt;
-    }
     o.path = std::move(*out);
-    const std::u16string name(fieldName(format));
-    const auto asked = readOutputFormatField(wb, format);
-    if (!asked || asked->format == Format::Elf) {
-        rep.refuse(name + u": output format must be hex, srec, titxt, bin or c");
+    const auto asked = readOutputFormatField(rep, format, formatDecl);
+    if (!asked)
         return std::nullopt;
-    }
     o.asked = *asked;
     const auto f = outputFormatFor(*asked, format, o.path, rep);
     if (!f)
         return std::nullopt;
     if (*f == Format::Unknown || *f == Format::Elf) {
-        rep.refuse(name + u": give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
+        rep.fields().refuse(format, formatDecl, u"hex, srec, titxt, bin or c (the output's name does not say it)",
+                            typedOrNothing(rep.wb().field(format)));
         return std::nullopt;
     }
     o.format = *f;

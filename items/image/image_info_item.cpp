@@ -59,18 +59,18 @@ void addSections(Report& rep, const ReadResult& r, int digits)
 
 Outcome calcImageInfo(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
-    auto in = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    auto in = readPath(rep, Field::InputA, fields::kImageFile);
     if (!in)
-        return rep.refuse(why);
-    const auto format = readFormat(wb, Field::InputB);
+        return rep.refusal();
+    const auto format = readFormat(rep, Field::InputB, fields::kInputFormat);
     if (!format)
-        return rep.refuse(u"InputB: format must be hex, srec, titxt, elf or bin (empty: found from the content)");
+        return rep.refusal();
+    // A base given here makes the file a raw binary, as path@address does.
     if (!trimBlanks(wb.field(Field::InputC)).empty()) {
-        const auto base = parseUnsigned(fieldUtf8(wb, Field::InputC));
+        const auto base = rep.fields().number(Field::InputC, fields::kBinaryBase);
         if (!base)
-            return rep.refuse(u"InputC: base address must be hex with 0x or decimal");
+            return rep.refusal();
         if (!in->base)
             in->base = base;
     }

@@ -22,54 +22,56 @@ using namespace image_fields;
 
 Outcome calcImageMerge(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
+    Report rep(wb);
     std::vector<InputPath> ins;
-    for (Field f : {Field::InputA, Field::InputB, Field::InputC}) {
-        if (trimBlanks(wb.field(f)).empty())
+    const struct {
+        Field field;
+        const FieldDecl& decl;
+    } boxes[] = {{Field::InputA, fields::kImageFile},
+                 {Field::InputB, fields::kMergeInput},
+                 {Field::InputC, fields::kMergeInput3}};
+    for (const auto& box : boxes) {
+        if (trimBlanks(wb.field(box.field)).empty())
             continue;
-        const auto p = readPath(wb, f, why);
+        const auto p = readPath(rep, box.field, box.decl);
         if (!p)
-            return rep.refuse(why);
+            return rep.refusal();
         ins.push_back(*p);
     }
     // InputD takes one path a line, so korvex-cli can merge any number.
     for (std::u16string_view typed : pathLines(wb, Field::InputD)) {
-        const auto p = readPath(typed, Field::InputD, why);
+        const auto p = readPath(rep, typed, Field::InputD, fields::kMergeInputs);
         if (!p)
-            return rep.refuse(why);
+            return rep.refusal();
         ins.push_back(*p);
     }
-    if (ins.empty())
-        return rep.refuse(u"InputA: no file path");
-    const auto out = readPath(wb, Field::InputE, why, PathUse::Output);
-    if (!out)
-        return rep.refuse(why);
-    const auto asked = readOutputFormatField(wb, Field::InputF);
-    if (!asked || asked->format == Format::Elf)
-        return rep.refuse(u"InputF: output format must be hex, srec, titxt, bin or c");
-    const auto outFormat = outputFormatFor(*asked, Field::InputF, *out, rep);
-    if (!outFormat)
-        return Outcome::Failed;
-    if (*outFormat == Format::Unknown || *outFormat == Format::Elf)
-        return rep.refuse(
-            u"InputF: give the output format (hex, srec, titxt, bin or c); the output's name does not say it");
-    const std::string option = fieldUtf8(wb, Field::InputG);
-    if (!option.empty() && option != "last")
-        return rep.refuse(u"InputG: empty (overlaps refused) or last (later inputs win overlaps)");
-    const bool lastWins = option == "last";
+    // One input at least: InputA's, when none is given.
+    if (ins.empty()) {
+        rep.fields().path(Field::InputA, fields::kImageFile);
+        return rep.refusal();
+    }
+    const auto output = readOutput(rep, Field::InputE, fields::kImageOutput, Field::InputF, fields::kOutputFormat);
+    if (!output)
+        return rep.refusal();
+    const InputPath* out = &output->path;
+    const auto* asked = &output->asked;
+    const auto* outFormat = &output->format;
+    const auto overlapRule = rep.fields().choice(Field::InputG, fields::kLastWins);
+    if (!overlapRule)
+        return rep.refusal();
+    const bool lastWins = *overlapRule == 1;
     std::vector<const InputPath*> inPtrs;
     inPtrs.reserve(ins.size());
     for (const InputPath& p : ins)
         inPtrs.push_back(&p);
     if (outputIsAnInput(*out, inPtrs, Field::InputE, rep))
-        return Outcome::Failed;
+        return rep.refusal();
 
     std::vector<ReadResult> images;
     for (const InputPath& p : ins) {
         auto r = readInput(wb, p, Format::Unknown, rep);
         if (!r || refusedForNoData(p, *r, rep))
-            return Outcome::Failed;
+            return rep.refusal();
         images.push_back(std::move(*r));
     }
     // Overlaps between every pair, before anything is joined.
@@ -131,7 +133,7 @@ Outcome calcImageMerge(Workbench& wb)
         sel.fill = 0xff;
     const std::vector<Piece> pieces = selectPieces(merged, sel);
     if (fillTooLarge(pieces, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     WriteOptions wo;
     wo.format = *outFormat;
     wo.lf = asked->lf;
@@ -140,7 +142,7 @@ Outcome calcImageMerge(Workbench& wb)
     wo.header = merged.header;
     wo.arrayName = arrayNameFor(out->path);
     if (!writeOutput(*out, pieces, wo, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     for (std::size_t k = 0; k < ins.size(); ++k)
         rep.add(formatAscii("input %zu: ", k + 1) + summary(ins[k].shown, images[k]));
     for (std::size_t k = 0; k < identical.size() && k < kMaxListedRanges; ++k)
@@ -159,9 +161,8 @@ std::uint64_t imageMergeWorkSize(const Workbench& wb)
 {
     std::uint64_t n = fileSizeOf(wb, Field::InputA) + fileSizeOf(wb, Field::InputB) + fileSizeOf(wb, Field::InputC);
     for (std::u16string_view typed : pathLines(wb, Field::InputD)) {
-        std::u16string why;
         std::error_code ec;
-        if (const auto p = readPath(typed, Field::InputD, why)) {
+        if (const auto p = parsePath(typed)) {
             const std::uintmax_t size = std::filesystem::file_size(p->path, ec);
             n += ec ? 0 : size;
         }

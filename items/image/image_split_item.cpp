@@ -23,34 +23,36 @@ constexpr std::size_t kMaxParts = 1024;
 
 Outcome calcImageSplit(Workbench& wb)
 {
-    Report rep(&wb);
-    std::u16string why;
-    const auto in = readPath(wb, Field::InputA, why);
+    Report rep(wb);
+    FieldReader& reader = rep.fields();
+    const auto in = readPath(rep, Field::InputA, fields::kImageFile);
     if (!in)
-        return rep.refuse(why);
-    const auto out = readOutput(wb, Field::InputB, Field::InputC, rep);
+        return rep.refusal();
+    const auto out = readOutput(rep, Field::InputB, fields::kSplitOutput, Field::InputC, fields::kOutputFormat);
     if (!out)
-        return Outcome::Failed;
+        return rep.refusal();
     // The part's number takes the place of the one %d in the name.
     const std::u16string& pattern = out->path.shown;
     const std::size_t mark = pattern.find(u"%d");
     if (mark == std::u16string::npos || pattern.find(u'%', mark + 2) != std::u16string::npos ||
         pattern.find(u'%') != mark)
-        return rep.refuse(u"InputB: the output name needs one %d where the part's number goes, like bank_%d.bin");
-    const auto shaping = readShaping(wb, Field::InputD, Field::InputE, rep);
+        return reader.refuse(Field::InputB, fields::kSplitOutput,
+                             u"a file name with one %d where the part's number goes, like bank_%d.bin",
+                             quotedTyped(pattern.substr(pattern.find_last_of(u"/\\") + 1)));
+    const auto shaping = readShaping(rep, Field::InputD, fields::kKeepRanges, Field::InputE, fields::kFills);
     if (!shaping)
-        return Outcome::Failed;
-    const auto size = parseUnsigned(fieldUtf8(wb, Field::InputF));
-    if (!size || *size == 0)
-        return rep.refuse(u"InputF: part size must be a number above 0, like 0x10000 or 65536");
+        return rep.refusal();
+    const auto size = reader.number(Field::InputF, fields::kPartSize);
+    if (!size)
+        return reader.refusal();
 
     const auto r = readInput(wb, *in, Format::Unknown, rep);
     if (!r || refusedForNoData(*in, *r, rep))
-        return Outcome::Failed;
+        return rep.refusal();
     std::optional<std::uint8_t> fillAll;
     const auto shaped = shapedPieces(r->image, *shaping, out->format == Format::Binary, fillAll, rep);
     if (!shaped)
-        return Outcome::Failed;
+        return rep.refusal();
     // Parts are counted from the first kept address, else the lowest.
     const std::uint64_t start = shaping->keep     ? shaping->keep->front().first
                                 : shaped->empty() ? 0
@@ -67,11 +69,11 @@ Outcome calcImageSplit(Workbench& wb)
     for (const Part& part : *parts) {
         const std::u16string name =
             pattern.substr(0, mark) + u16(std::to_string(part.number)) + pattern.substr(mark + 2);
-        auto p = readPath(name, Field::InputB, why, PathUse::Output);
+        auto p = readPath(rep, name, Field::InputB, fields::kSplitOutput, PathUse::Output);
         if (!p)
-            return rep.refuse(why);
+            return rep.refusal();
         if (outputIsAnInput(*p, {&*in}, Field::InputB, rep))
-            return Outcome::Failed;
+            return rep.refusal();
         names.push_back(std::move(*p));
     }
     std::vector<std::u16string> lines;
@@ -95,9 +97,9 @@ Outcome calcImageSplit(Workbench& wb)
                 pieces = fillGaps(pieces, spanOf(pieces), *fillAll);
         }
         if (fillTooLarge(pieces, rep))
-            return Outcome::Failed;
+            return rep.refusal();
         if (!writeOutput(names[k], pieces, writeOptionsFor(r->image, *out, names[k]), rep))
-            return Outcome::Failed;
+            return rep.refusal();
         lines.push_back(outputLine(formatAscii("part %" PRIu64 ": ", part.number), names[k], out->format, pieces));
     }
     rep.add(u"input: " + summary(in->shown, *r));

@@ -119,7 +119,8 @@ TEST(CliFiles, ImageDiffExitStatusTellsDifferenceFromTrouble)
         {{"--A", a, "--B", a + ".missing"}, 2, ""},
         {{"--A", a, "--B", b, "--C", "0x10-"},
          2,
-         "korvex-cli: image-diff: InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000\n"},
+         "korvex-cli: image-diff: InputC 地址范围 address range: like 0x08000000-0x0803FFFF or 0x08000000+0x40000, "
+         "got '0x10-'\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"image-diff"};

@@ -195,8 +195,10 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
         {path("none.hex"), path("x.bin"), "", "file not found: " + path("none.hex") + "\r\n"},
         {path("a.hex"), path("a.hex"), "hex", "InputB: the output is an input file: " + path("a.hex") + "\r\n"},
         {path("a.hex"), path("a.out"), "",
-         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
-        {path("a.hex"), path("a.bin"), "elf", "InputC: output format must be hex, srec, titxt, bin or c\r\n"},
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "nothing\r\n"},
+        {path("a.hex"), path("a.bin"), "elf",
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'\r\n"},
         {path("a.hex"), (dir_ / "no" / "x.bin").string(), "",
          "cannot write " + (dir_ / "no" / "x.bin").string() + ": No such file or directory\r\n"},
         {path("a.hex"), dir_.string(), "bin", "cannot write " + dir_.string() + ": a folder, not a file\r\n"},
@@ -207,6 +209,123 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
                   Outcome::Failed);
         EXPECT_EQ(result(), c.line);
     }
+}
+
+// A field of the wrong form gets the standard line, the outcome's reason,
+// before any file is read or written.
+TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
+{
+    const std::u16string in = u16(path("a.hex"));
+    const std::u16string out = u16(path("out.hex"));
+    const std::u16string elf = u16(path("out.elf"));
+    const std::u16string_view noImage =
+        u"InputA 镜像文件 image file: a hex, srec, titxt, elf or bin file's path; a raw binary as path@address, "
+        u"got nothing";
+    const test::FieldText info[] = {{Field::InputA, in}};
+    const test::RefusalCase infoCases[] = {
+        {"info: no path", calcImageInfo, {{Field::InputA, u" "}}, noImage},
+        {"info: a format that is none",
+         calcImageInfo,
+         {{Field::InputB, u"ihex2"}},
+         u"InputB 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'ihex2'"},
+        {"info: a base that is no number",
+         calcImageInfo,
+         {{Field::InputC, u"0x8g"}},
+         u"InputC 起始地址 base address: a number (decimal or 0x hex), got '0x8g'"},
+    };
+    test::expectRefusals(info, infoCases);
+
+    // image-convert, image-byte-swap and image-split: input, output, format.
+    const test::FieldText convert[] = {{Field::InputA, in}, {Field::InputB, out}, {Field::InputC, u"hex"}};
+    const test::RefusalCase convertCases[] = {
+        {"convert: no output",
+         calcImageConvert,
+         {{Field::InputB, u""}},
+         u"InputB 输出文件 output file: the file to write; no @address, got nothing"},
+        {"convert: elf is not written",
+         calcImageConvert,
+         {{Field::InputC, u"elf"}},
+         u"InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'"},
+        {"convert: an offset that is no number",
+         calcImageConvert,
+         {{Field::InputF, u"--0x10"}},
+         u"InputF 地址偏移 offset: a signed number like -0x08000000 or 0x100, got '--0x10'"},
+        {"convert: a record too long for Intel HEX",
+         calcImageConvert,
+         {{Field::InputG, u"256"}},
+         u"InputG 每条字节数 bytes per record: 1 to 255, got 256"},
+        {"convert: an empty record",
+         calcImageConvert,
+         {{Field::InputG, u"0"}},
+         u"InputG 每条字节数 bytes per record: 1 to 4096, got 0"},
+        {"convert: an input format that is none",
+         calcImageConvert,
+         {{Field::InputH, u"bin2"}},
+         u"InputH 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'bin2'"},
+        {"byte swap: a word of 3 bytes",
+         calcImageByteSwap,
+         {{Field::InputF, u"3"}},
+         u"InputF 字长 word size: 2, 4, 8, 16, 32 or 64, got 3"},
+        {"split: no part size",
+         calcImageSplit,
+         {{Field::InputB, u"bank_%d.hex"}, {Field::InputF, u""}},
+         u"InputF 每部分字节数 part size: at least 1, got nothing"},
+    };
+    test::expectRefusals(convert, convertCases);
+
+    const test::FieldText merge[] = {{Field::InputA, in}, {Field::InputE, out}};
+    const test::RefusalCase mergeCases[] = {
+        {"merge: an overlap rule that is none",
+         calcImageMerge,
+         {{Field::InputG, u"first"}},
+         u"InputG 重叠 overlaps: empty (refuse differing overlaps) or last (later inputs win), got 'first'"},
+        {"merge: no input at all", calcImageMerge, {{Field::InputA, u""}}, noImage},
+    };
+    test::expectRefusals(merge, mergeCases);
+
+    const test::FieldText checksum[] = {{Field::InputA, in}, {Field::InputC, u"CRC-32"}};
+    const test::RefusalCase checksumCases[] = {
+        {"checksum: no method",
+         calcImageChecksum,
+         {{Field::InputC, u""}},
+         u"InputC 校验算法 method: a CRC model's name, width=... parameters, sum8/16/32 (-neg), sha256 or sm3, "
+         u"got nothing"},
+        {"checksum: a fill byte past 0xFF",
+         calcImageChecksum,
+         {{Field::InputE, u"0x100"}},
+         u"InputE 填充字节 fill byte: at most 255, got 256"},
+        {"checksum: a fill byte that is no number",
+         calcImageChecksum,
+         {{Field::InputE, u"FF"}},
+         u"InputE 填充字节 fill byte: at most 255 (decimal or 0x hex), got 'FF'"},
+        {"checksum: an address that is no number",
+         calcImageChecksum,
+         {{Field::InputF, u"0x"}},
+         u"InputF 存放地址 value address: a number (decimal or 0x hex), got '0x'"},
+        {"checksum: an elf output",
+         calcImageChecksum,
+         {{Field::InputB, elf}},
+         u"InputH 输出格式 output format: hex, srec, titxt, bin or c (an elf output is not written), got nothing"},
+    };
+    test::expectRefusals(checksum, checksumCases);
+
+    // image-diff: a field at fault is trouble (exit 2), never a difference.
+    const test::FieldText diff[] = {{Field::InputA, in}, {Field::InputB, in}};
+    const test::RefusalCase diffCases[] = {
+        {"diff: no second image",
+         calcImageDiff,
+         {{Field::InputB, u""}},
+         u"InputB 镜像文件B image file B: the second image file's path; a raw binary as path@address, got nothing",
+         Outcome::Trouble},
+        {"diff: a fill byte past 0xFF",
+         calcImageDiff,
+         {{Field::InputD, u"256"}},
+         u"InputD 填充字节 fill byte: at most 255, got 256",
+         Outcome::Trouble},
+    };
+    test::expectRefusals(diff, diffCases);
+    EXPECT_FALSE(std::filesystem::exists(path("out.hex")));
+    EXPECT_FALSE(std::filesystem::exists(path("out.elf")));
 }
 
 TEST_F(ImageItems, ChecksumStampsVerifiesAndReportsMismatch)
@@ -259,10 +378,10 @@ TEST_F(ImageItems, ChecksumValueInsideItsRangeAndOtherRefusals)
          "InputF: the value at 0x080001FC would lie inside the range it checks, 0x08000000-0x080001FF\r\n"},
         {"CRC-99", "", "", "", "InputC: no CRC model or checksum named CRC-99\r\n"},
         {"CRC-32", "0x10-0x1", "", "",
-         "InputD: address range must be like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC\r\n"},
+         "InputD 地址范围 address range: like 0x08000000-0x0803FFFB or 0x08000000+0x3FFFC, got '0x10-0x1'\r\n"},
         {"CRC-32", "", "0x0", "", "InputB: give an output path to store the value (or verify in InputG)\r\n"},
         {"CRC-32", "", "", "verify", "InputF: verify needs the address where the value is stored\r\n"},
-        {"CRC-32", "", "", "lsb", "InputG: options are le, be, verify and word\r\n"},
+        {"CRC-32", "", "", "lsb", "InputG 选项 options: le, be, verify or word, got 'lsb'\r\n"},
         {"CRC-32", "0x08000000+3", "", "word",
          "a word feed needs a range of whole 32-bit words; this one has 3 bytes\r\n"},
         // Gaps are checked as the fill byte: a range of the whole 64-bit
@@ -366,7 +485,8 @@ TEST_F(ImageItems, DiffTellsAnInputItCannotJudgeFromADifference)
             << c.a << " " << c.b << " " << c.range << "\n"
             << result();
     }
-    EXPECT_EQ(result(), "InputC: address range must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000\r\n");
+    EXPECT_EQ(result(),
+              "InputC 地址范围 address range: like 0x08000000-0x0803FFFF or 0x08000000+0x40000, got '0x100-0x10'\r\n");
 }
 
 TEST_F(ImageItems, DiffListsAHundredRangesAndCountsTheRest)
@@ -470,7 +590,8 @@ TEST_F(ImageItems, MergeAnyNumberOfInputsAndIdenticalOverlapsWithANote)
     // A bad line of InputD is named as InputD's.
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageMerge, {{Field::InputD, path("b.bin") + "\n\"\"\n"}}), Outcome::Failed);
-    EXPECT_EQ(result(), "InputD: no file path\r\n");
+    EXPECT_EQ(result(), "InputD 镜像文件 image files: image files to merge, one path a line, any number, may be empty, "
+                        "got '\"\"'\r\n");
 }
 
 TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
@@ -495,11 +616,11 @@ TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
         const char* line;
     } refused[] = {
         {"0x10-0x20, 0x30", "",
-         "InputD: address ranges must be like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by "
-         "commas\r\n"},
+         "InputD 地址范围 address ranges: like 0x08000000-0x0803FFFF or 0x08000000+0x40000, several separated by "
+         "commas, got '0x10-0x20, 0x30'\r\n"},
         {"", "0x100",
-         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
-         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+         "InputE 填充 fill: a fill byte 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100, got '0x100'\r\n"},
         // Filled, the whole address space is 2^64 bytes: refused, not written for ever.
         {"0x0-0xFFFFFFFFFFFFFFFF", "0xFF",
          "the output would hold 18446744073709551616 bytes with its gaps filled, more than 256 MiB: give a smaller "
@@ -508,8 +629,8 @@ TEST_F(ImageItems, ConvertKeepsSeveralRangesAndFillsSeveral)
          "the output would hold 18446744073575333888 bytes with its gaps filled, more than 256 MiB: give a smaller "
          "address range\r\n"},
         {"", "0xFF; 0x00 0x0-0xF",
-         "InputE: fill byte must be 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
-         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100\r\n"},
+         "InputE 填充 fill: a fill byte 0x00 to 0xFF, alone or followed by the ranges it fills, like 0xFF "
+         "0x08000000-0x0800FFFF; 0x00 0x08020000+0x100, got '0xFF; 0x00 0x0-0xF'\r\n"},
     };
     for (const auto& c : refused) {
         b.set(Field::Result, u"");
@@ -548,11 +669,19 @@ TEST_F(ImageItems, ByteSwapMovesEachByteWithinItsWord)
     b.set(Field::Result, u"");
     ASSERT_EQ(run(calcImageByteSwap, {{Field::InputB, path("s.bin")}, {Field::InputF, "64"}}), Outcome::Ok);
     EXPECT_EQ(readFile(path("s.bin")), "\x06\x05\x04\x03\x02\x01");
-    for (const char* width : {"", "3", "1", "0x10000000000000002"}) {
+    const struct {
+        const char* width;
+        const char* got;
+    } widths[] = {{"", "nothing"}, {"3", "3"}, {"1", "1"}};
+    for (const auto& w : widths) {
         b.set(Field::Result, u"");
-        EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, width}}), Outcome::Failed);
-        EXPECT_EQ(result(), "InputF: word size must be 2, 4 or 8 bytes (16, 32 or 64 bits)\r\n");
+        EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, w.width}}), Outcome::Failed);
+        EXPECT_EQ(result(), std::string("InputF 字长 word size: 2, 4, 8, 16, 32 or 64, got ") + w.got + "\r\n");
     }
+    b.set(Field::Result, u"");
+    EXPECT_EQ(run(calcImageByteSwap, {{Field::InputF, "0x10000000000000002"}}), Outcome::Failed);
+    EXPECT_EQ(result(),
+              "InputF 字长 word size: 2, 4, 8, 16, 32 or 64 (decimal or 0x hex), got '0x10000000000000002'\r\n");
 }
 
 TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
@@ -606,15 +735,17 @@ TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
         std::string in, name, size, line;
     } refused[] = {
         {path("a.hex"), path("bank.bin"), "0x80",
-         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
+         "InputB 输出文件名 output names: a file name with one %d where the part's number goes, like bank_%d.bin, "
+         "got 'bank.bin'\r\n"},
         {path("a.hex"), path("bank_%d_%d.bin"), "0x80",
-         "InputB: the output name needs one %d where the part's number goes, like bank_%d.bin\r\n"},
-        {path("a.hex"), path("bank_%d.bin"), "0",
-         "InputF: part size must be a number above 0, like 0x10000 or 65536\r\n"},
+         "InputB 输出文件名 output names: a file name with one %d where the part's number goes, like bank_%d.bin, "
+         "got 'bank_%d_%d.bin'\r\n"},
+        {path("a.hex"), path("bank_%d.bin"), "0", "InputF 每部分字节数 part size: at least 1, got 0\r\n"},
         {path("big.bin"), path("bank_%d.bin"), "1",
          "InputF: the image would make more than 1024 parts with data: give a larger size\r\n"},
         {path("a.hex"), path("bank_%d.elf"), "0x80",
-         "InputC: give the output format (hex, srec, titxt, bin or c); the output's name does not say it\r\n"},
+         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "nothing\r\n"},
     };
     for (const auto& c : refused) {
         b.set(Field::Result, u"");

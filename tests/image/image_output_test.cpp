@@ -199,7 +199,8 @@ TEST_F(ImageOutput, LfLineEndsOnRequest)
     EXPECT_EQ(merged.rfind("S0030000FC\nS3", 0), 0u) << merged.substr(0, 40);
     EXPECT_EQ(run(calcImageConvert, {{Field::InputA, app}, {Field::InputB, path("x.hex")}, {Field::InputC, "hex lf2"}}),
               Outcome::Failed);
-    EXPECT_EQ(result(), "InputC: output format must be hex, srec, titxt, bin or c\r\n");
+    EXPECT_EQ(result(),
+              "InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'hex lf2'\r\n");
 }
 
 // MSP430 tools read 16- and 20-bit TI-TXT addresses: a Cortex-M image at

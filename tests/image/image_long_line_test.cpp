@@ -4,10 +4,13 @@
 // buffer at any length (this file also runs under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "algo/image/image_read.h"
 
@@ -66,8 +69,12 @@ protected:
     }
     std::filesystem::path writeFile(const std::string& bytes)
     {
-        file_ =
-            std::filesystem::path(testing::TempDir()) / ("korvex-long-line-" + std::string(GetParam().name) + ".txt");
+        // One name a test and process: ctest runs this file's tests side by side.
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "korvex-long-line-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                           std::to_string(static_cast<long>(::getpid())) + ".txt";
+        std::replace(name.begin(), name.end(), '/', '_');
+        file_ = std::filesystem::path(testing::TempDir()) / name;
         std::ofstream(file_, std::ios::binary) << bytes;
         return file_;
     }

@@ -92,6 +92,11 @@ std::u16string limitsText(const FieldLimits& l, std::string_view unit)
     return text;
 }
 
+std::u16string typedAsGot(std::u16string_view typed)
+{
+    return trimBlanks(typed).empty() ? std::u16string(u"nothing") : quotedTyped(typed);
+}
+
 std::u16string fieldTitle(Field f, const FieldDecl& decl)
 {
     std::u16string title(fieldName(f));

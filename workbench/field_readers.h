@@ -72,6 +72,11 @@ private:
 // is "byte" for hex fields and empty for numbers.
 std::u16string limitsText(const FieldLimits& limits, std::string_view unit);
 
+// What a refusal of typed text says it got: the text in quotes (at most 24
+// characters, on one line), or "nothing" for a blank box. For rules of an
+// item's own over text (a name that is not in a list).
+std::u16string typedAsGot(std::u16string_view typed);
+
 // "InputB 密钥 key": the box and the field's names, as refusals and
 // korvex-cli's help begin.
 std::u16string fieldTitle(Field f, const FieldDecl& decl);

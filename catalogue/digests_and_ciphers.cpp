@@ -9,6 +9,7 @@
 #include "items/cipher/idea_items.h"
 #include "items/cipher/tea_items.h"
 #include "items/crc/crc_items.h"
+#include "items/digest/digest_fields.h"
 #include "items/digest/digest_items.h"
 #include "items/digest/kdf_items.h"
 #include "items/rsa/examples.h"
@@ -40,37 +41,6 @@ const FieldDecl kCrc8Init{.zh = u"初始值", .en = "initial value", .option = "
                           .ruleZh = u"hex，至多2位", .ruleEn = "hex, up to 2 digits"};
 const FieldDecl kCrc8ReflectedTable{.zh = u"逆序查找表", .en = "reflected lookup table", .option = "reflected-table",
                                     .kind = FieldKind::Output};
-
-const FieldDecl kHmacKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
-                         .ruleZh = u"hex，长度任意，可空", .ruleEn = "hex, any length, may be empty", .optional = true};
-const FieldDecl kHkdfIkm{.zh = u"IKM", .en = "IKM", .option = "ikm", .kind = FieldKind::SecretHex,
-                         .ruleZh = u"hex，可空", .ruleEn = "hex, may be empty", .optional = true};
-const FieldDecl kHkdfSalt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Hex,
-                          .ruleZh = u"hex，空则为摘要长度个00", .ruleEn = "hex, empty for HashLen zero bytes",
-                          .optional = true};
-const FieldDecl kHkdfInfo{.zh = u"info", .en = "info", .option = "info", .kind = FieldKind::Text,
-                          .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
-                          .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldDecl kHkdfInfoFormat{.zh = u"info格式", .en = "info format", .option = "info-format",
-                                .kind = FieldKind::Choice, .ruleZh = u"1或2", .ruleEn = "1 or 2",
-                                .choices = {{u"1", u"文本(UTF-8)", "text (UTF-8)"}, {u"2", u"hex", "hex"}}};
-const FieldDecl kHkdfLength{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
-                            .ruleZh = u"OKM字节数，十进制，1~255倍摘要长度",
-                            .ruleEn = "OKM bytes, decimal, 1 to 255 times the digest's length"};
-const FieldDecl kPbkdf2Password{.zh = u"口令", .en = "password", .option = "password", .kind = FieldKind::Text,
-                                .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
-                                .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldDecl kPbkdf2Salt{.zh = u"salt", .en = "salt", .option = "salt", .kind = FieldKind::Text,
-                            .ruleZh = u"InputG为1时为文本(UTF-8)，为2时为hex，可空",
-                            .ruleEn = "text (UTF-8) when InputG is 1, hex when 2, may be empty", .optional = true};
-const FieldDecl kPbkdf2Format{.zh = u"格式", .en = "format", .option = "format", .kind = FieldKind::Choice,
-                              .ruleZh = u"口令和salt：1或2", .ruleEn = "password and salt: 1 or 2",
-                              .choices = {{u"1", u"文本(UTF-8)", "text (UTF-8)"}, {u"2", u"hex", "hex"}}};
-const FieldDecl kPbkdf2Iterations{.zh = u"迭代次数", .en = "iterations", .option = "iterations",
-                                  .kind = FieldKind::Number, .ruleZh = u"十进制，1~10000000",
-                                  .ruleEn = "decimal, 1 to 10000000"};
-const FieldDecl kPbkdf2Length{.zh = u"长度", .en = "length", .option = "length", .kind = FieldKind::Number,
-                              .ruleZh = u"导出密钥字节数，十进制，1~1024", .ruleEn = "key bytes, decimal, 1 to 1024"};
 
 const FieldDecl kKey24{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                        .ruleZh = u"hex，24字节", .ruleEn = "hex, 24 bytes"};
@@ -189,42 +159,38 @@ Category digestsAndCiphers()
              .fixedTexts = true},
             {.name = u"HMAC", .alias = "hmac",
              .guidance = {u"HMAC，RFC 2104，摘要可选MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3，例子为RFC 4231 test case 2",
-                          u"InputA输入hex消息，可空", u"InputB输入hex秘钥，长度任意",
                           u"InputC输入摘要名，如SHA256、SHA-256、sm3"},
              .examples = {put(Field::InputA, kHmacRfc4231Case2Data), put(Field::InputB, kHmacRfc4231Case2Key),
                           put(Field::InputC, u"SHA256")},
              .run = calcHmac,
-             .fields = {in(Field::InputA, fields::kHexMessage), in(Field::InputB, kHmacKey),
+             .fields = {in(Field::InputA, fields::kHexMessage), in(Field::InputB, fields::kHmacKey),
                         in(Field::InputC, fields::kDigestName)},
              .keywords = {u"sha256", u"sha-256", u"sm3", u"rfc 2104", u"rfc 4231", u"消息认证码"}},
             {.name = u"HKDF", .alias = "hkdf",
              .guidance = {u"HKDF，RFC 5869，先extract得PRK，再expand得OKM，例子为RFC 5869 A.1",
-                          u"InputA输入hex的IKM", u"InputB输入hex的salt，空则为摘要长度个00",
-                          u"InputC输入info，InputG为1时按文本(UTF-8)，为2时按hex",
-                          u"InputD输入摘要名：MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3",
-                          u"InputE输入OKM长度L，十进制字节数，最多255倍摘要长度", u"InputF输入1时列出PRK和每个T(i)"},
+                          u"InputF输入1时列出PRK和每个T(i)"},
              .examples = {put(Field::InputA, kHkdfRfc5869A1Ikm), put(Field::InputB, kHkdfRfc5869A1Salt),
                           put(Field::InputC, kHkdfRfc5869A1Info), put(Field::InputD, u"SHA256"),
                           put(Field::InputE, u"42"), put(Field::InputF, u""), put(Field::InputG, u"2")},
              .run = calcHkdf,
-             .fields = {in(Field::InputA, kHkdfIkm), in(Field::InputB, kHkdfSalt), in(Field::InputC, kHkdfInfo),
-                        in(Field::InputD, fields::kDigestName), in(Field::InputE, kHkdfLength),
-                        in(Field::InputF, fields::kTraceSwitch), in(Field::InputG, kHkdfInfoFormat)},
+             .fields = {in(Field::InputA, fields::kHkdfIkm), in(Field::InputB, fields::kHkdfSalt),
+                        in(Field::InputC, fields::kHkdfInfo),
+                        in(Field::InputD, fields::kDigestName), in(Field::InputE, fields::kHkdfLength),
+                        in(Field::InputF, fields::kTraceSwitch), in(Field::InputG, fields::kHkdfInfoFormat)},
              .keywords = {u"key derivation", u"rfc 5869", u"密钥派生"}},
             {.name = u"PBKDF2", .alias = "pbkdf2",
              .guidance = {u"PBKDF2，RFC 8018，PRF为HMAC，例子为Wi-Fi (WPA2)的PSK：口令和SSID为文本，4096次，32字节",
                           u"InputA输入口令，InputB输入salt (Wi-Fi即SSID)，InputG为1时两者按文本(UTF-8)，为2时按hex",
-                          u"InputC输入摘要名：MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3",
                           u"InputD输入迭代次数，1~10000000，次数多时窗口显示进度，可Cancel",
-                          u"InputE输入导出密钥长度，十进制字节数，1~1024", u"InputF输入1时列出第一块的U1、U2和迭代次数"},
+                          u"InputF输入1时列出第一块的U1、U2和迭代次数"},
              .examples = {put(Field::InputA, kPbkdf2WifiPassphrase), put(Field::InputB, kPbkdf2WifiSsid),
                           put(Field::InputC, u"SHA1"), put(Field::InputD, u"4096"), put(Field::InputE, u"32"),
                           put(Field::InputF, u""), put(Field::InputG, u"1")},
              .run = calcPbkdf2,
-             .fields = {in(Field::InputA, kPbkdf2Password), in(Field::InputB, kPbkdf2Salt),
-                        in(Field::InputC, fields::kDigestName), in(Field::InputD, kPbkdf2Iterations),
-                        in(Field::InputE, kPbkdf2Length), in(Field::InputF, fields::kTraceSwitch),
-                        in(Field::InputG, kPbkdf2Format)},
+             .fields = {in(Field::InputA, fields::kPbkdf2Password), in(Field::InputB, fields::kPbkdf2Salt),
+                        in(Field::InputC, fields::kDigestName), in(Field::InputD, fields::kPbkdf2Iterations),
+                        in(Field::InputE, fields::kPbkdf2Length), in(Field::InputF, fields::kTraceSwitch),
+                        in(Field::InputG, fields::kPbkdf2Format)},
              .keywords = {u"key derivation", u"password", u"wpa2", u"wi-fi", u"rfc 8018", u"密钥派生", u"口令"},
              .workSize = pbkdf2WorkSize},
             {.name = u"SHA1", .alias = "sha1", .guidance = {u"sha1", u"InputA输入hex数据", u"举例"},

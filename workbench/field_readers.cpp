@@ -50,9 +50,10 @@ bool within(const FieldLimits& l, std::uint64_t v)
 
 std::u16string quotedTyped(std::u16string_view typed)
 {
-    typed = trimBlanks(typed);
     std::u16string text(u"'");
-    const std::size_t shown = std::min<std::size_t>(typed.size(), 24);
+    std::size_t shown = std::min<std::size_t>(typed.size(), 24);
+    if (shown < typed.size() && shown > 0 && typed[shown - 1] >= 0xd800 && typed[shown - 1] <= 0xdbff)
+        --shown;  // never half a surrogate pair
     for (std::size_t i = 0; i < shown; ++i)
         text.push_back(typed[i] < 0x20 ? u' ' : typed[i]);
     if (shown < typed.size())
@@ -88,6 +89,11 @@ std::u16string limitsText(const FieldLimits& l, std::string_view unit)
     if (!range.empty())
         text += u", " + range;
     return text;
+}
+
+std::u16string typedAsGot(std::u16string_view typed)
+{
+    return trimBlanks(typed).empty() ? std::u16string(u"nothing") : quotedTyped(typed);
 }
 
 std::u16string fieldTitle(Field f, const FieldDecl& decl)

@@ -75,6 +75,9 @@ std::u16string limitsText(const FieldLimits& limits, std::string_view unit);
 // What was typed, as a refusal quotes it after "got": at most 24
 // characters, on one line, in single quotes ("'CRC-99'").
 std::u16string quotedTyped(std::u16string_view typed);
+// The same, or "nothing" for a blank box: for rules of an item's own over
+// text (a name that is not in a list).
+std::u16string typedAsGot(std::u16string_view typed);
 
 // "InputB 密钥 key": the box and the field's names, as refusals and
 // korvex-cli's help begin.

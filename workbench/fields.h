@@ -30,7 +30,8 @@ inline const FieldDecl kText{.zh = u"文本", .en = "text", .option = "text", .k
 
 // --- block ciphers ------------------------------------------------------------
 inline const FieldDecl kBlockData16{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
-                                    .ruleZh = u"hex，16字节的倍数", .ruleEn = "hex, a multiple of 16 bytes"};
+                                    .ruleZh = u"hex，16字节的倍数", .ruleEn = "hex, a multiple of 16 bytes",
+                                    .limits = {.multipleOf = 16}};
 inline const FieldDecl kBlockData8{.zh = u"数据", .en = "data", .option = "data", .kind = FieldKind::Hex,
                                    .ruleZh = u"hex，8字节的倍数", .ruleEn = "hex, a multiple of 8 bytes"};
 inline const FieldDecl kAesKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
@@ -47,7 +48,7 @@ inline const FieldDecl kBlockMode{.zh = u"模式", .en = "mode", .option = "mode
                                   .choices = {{u"1", u"ECB", "ECB"}, {u"2", u"CBC", "CBC"}, {u"3", u"CTR", "CTR"}}};
 inline const FieldDecl kIv16{.zh = u"IV", .en = "IV", .option = "iv", .kind = FieldKind::Hex,
                              .ruleZh = u"hex，16字节，ECB不用", .ruleEn = "hex, 16 bytes, not used by ECB",
-                             .optional = true};
+                             .optional = true, .limits = {.oneOf = {16}}};
 inline const FieldDecl kEncryptOrDecrypt{.zh = u"方向", .en = "direction", .option = "direction",
                                          .kind = FieldKind::Choice, .ruleZh = u"1或2", .ruleEn = "1 or 2",
                                          .choices = {{u"1", u"加密", "encrypt"}, {u"2", u"解密", "decrypt"}}};

@@ -1,6 +1,7 @@
 // The SM4 item. InputA: data (whole 16-byte blocks), InputB: the 16-byte key,
-// InputC: the mode as the exact text "1" (ECB), "2" (CBC) or "3" (CTR),
-// InputD: the IV (CBC and CTR only), InputE: "1" adds the round listing.
+// InputC: the mode, "1" (ECB), "2" (CBC) or "3" (CTR), InputD: the IV (CBC
+// and CTR only), InputE: "1" adds the round listing (fields as declared in
+// workbench/fields.h, read through the field readers).
 // One run shows the encryption of InputA and the decryption of the same
 // InputA, so either a plaintext or a ciphertext can be pasted in.
 #include "items/cipher/sm4_items.h"
@@ -15,7 +16,8 @@
 #include "items/cipher/block_item_support.h"
 #include "platform/secret.h"
 #include "text/hex_text.h"
-#include "workbench/hex_readers.h"
+#include "workbench/field_readers.h"
+#include "workbench/fields.h"
 
 namespace korvex {
 namespace {
@@ -28,15 +30,40 @@ constexpr std::u16string_view kHeaders[3][2] = {
     {u"sm4 ctr encrypt:\r\n", u"sm4 ctr decrypt:\r\n"},
 };
 
-// Key material leaves with the run (the round keys with their Sm4Key).
-struct Sm4Buffers {
-    std::vector<std::uint8_t> data = std::vector<std::uint8_t>(kFieldCapacity);
-    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(kFieldCapacity);
-    platform::SecretBytes key = platform::SecretBytes(kFieldCapacity);
-    std::vector<std::uint8_t> iv = std::vector<std::uint8_t>(kFieldCapacity);
+// The request of a run; key material leaves with it (the round keys with
+// their Sm4Key).
+struct Sm4Request {
+    std::vector<std::uint8_t> data, copy, iv;
+    platform::SecretBytes key;
+    int mode = 0;  // 0 ECB, 1 CBC, 2 CTR, as the choices of InputC
+    bool listRounds = false;
     Sm4Key ks;
     platform::Secret<std::array<std::uint32_t, 36>> x;
 };
+
+// Reads every field into `q`; false after the refusal line. ECB has no IV:
+// InputD is not read then.
+bool readRequest(FieldReader& r, Sm4Request& q)
+{
+    std::optional<std::size_t> mode, trace;
+    if (!r.hex(Field::InputA, fields::kBlockData16, q.data) || !r.secretHex(Field::InputB, fields::kKey16, q.key) ||
+        !(mode = r.choice(Field::InputC, fields::kBlockMode)))
+        return false;
+    q.mode = static_cast<int>(*mode);
+    if (q.mode != 0) {
+        if (!r.hex(Field::InputD, fields::kIv16, q.iv))
+            return false;
+        if (q.iv.empty()) {
+            r.refuse(Field::InputD, fields::kIv16, u"16 bytes for CBC and CTR", u"nothing");
+            return false;
+        }
+    }
+    if (!(trace = r.choice(Field::InputE, fields::kTraceSwitch)))
+        return false;
+    q.listRounds = *trace == 1;
+    q.copy = q.data;
+    return true;
+}
 
 // The round keys and the 32 rounds of the first block the encryption puts
 // through the cipher (the data block in ECB, data XOR IV in CBC, the IV in
@@ -54,37 +81,16 @@ std::u16string roundListing(const std::uint32_t* rk, const std::uint32_t* x)
 
 Outcome runSm4(Workbench& wb)
 {
-    Sm4Buffers buf;
-    std::int32_t n = 0;
-    if (!readBlockData(wb, buf.data.data(), buf.copy.data(), kFieldCapacity, n))
-        return Outcome::Failed;
-
-    std::int32_t k = 0;
-    hexStringToBytes(wb, Field::InputB, buf.key.data(), kFieldCapacity, k);
-    if (k != kSm4KeyBytes) {
-        return refuse(wb, u"sm4_calc key len err\r\n");
-    }
-
-    const std::optional<int> blockMode = readBlockMode(wb);
-    if (!blockMode) {
-        return refuse(wb, u"sm4 type err\r\n");
-    }
-    const int mode = *blockMode;
-
-    // ECB has no IV; InputD is not read then.
-    if (mode != 0) {
-        std::int32_t v = 0;
-        hexStringToBytes(wb, Field::InputD, buf.iv.data(), kFieldCapacity, v);
-        if (v != kSm4BlockBytes) {
-            return refuse(wb, u"return IV len err\r\n");
-        }
-    }
-    const bool listRounds = wb.field(Field::InputE) == u"1";
-
-    std::uint8_t* data = buf.data.data();
-    std::uint8_t* copy = buf.copy.data();
-    const std::uint8_t* iv = buf.iv.data();
-    sm4SetKey(buf.ks, buf.key.data());
+    FieldReader r(wb);
+    Sm4Request q;
+    if (!readRequest(r, q))
+        return r.refusal();
+    const int mode = q.mode;
+    const bool listRounds = q.listRounds;
+    std::uint8_t* data = q.data.data();
+    std::uint8_t* copy = q.copy.data();
+    const std::uint8_t* iv = q.iv.data();
+    sm4SetKey(q.ks, q.key.data());
 
     if (listRounds) {
         platform::SecretArray<kSm4BlockBytes> first;
@@ -92,11 +98,11 @@ Outcome runSm4(Workbench& wb)
         if (mode == 1)
             for (int i = 0; i < kSm4BlockBytes; ++i)
                 first[i] ^= iv[i];
-        sm4EncryptBlockTrace(buf.ks, first.data(), buf.x.data());
+        sm4EncryptBlockTrace(q.ks, first.data(), q.x.data());
     }
 
-    const auto length = static_cast<std::size_t>(n);
-    const BlockCipher forward = blockCipherOf(buf.ks), inverse = inverseBlockCipherOf(buf.ks);
+    const std::size_t length = q.data.size();
+    const BlockCipher forward = blockCipherOf(q.ks), inverse = inverseBlockCipherOf(q.ks);
     runBlockMode(mode, true, forward, inverse, iv, data, length);
     wb.clearResult();
     wb.appendResult(resultSection(kHeaders[mode][0], data, length));
@@ -104,7 +110,7 @@ Outcome runSm4(Workbench& wb)
     wb.appendResult(resultSection(kHeaders[mode][1], copy, length));
 
     if (listRounds)
-        wb.appendResult(roundListing(buf.ks.rk, buf.x.data()));
+        wb.appendResult(roundListing(q.ks.rk, q.x.data()));
     return Outcome::Ok;
 }
 

@@ -11,10 +11,12 @@
 #include "algo/crc/crc_codegen.h"
 #include "algo/crc/crc_engine.h"
 #include "algo/crc/crc_search.h"
+#include "items/crc/crc_fields.h"
 #include "text/hex_digits.h"
 #include "text/hex_text.h"
+#include "workbench/field_readers.h"
+#include "workbench/fields.h"
 #include "workbench/hex_readers.h"
-#include "workbench/item_support.h"
 
 namespace korvex {
 namespace {
@@ -35,27 +37,16 @@ bool isHexDigit(char16_t c)
     return hexDigitValue(c) >= 0;
 }
 
-// A number of up to 16 hex digits after removing "0x", "0X" and white space;
-// nullopt for an empty field, false for anything else.
-bool readHexNumber(std::u16string_view field, std::optional<std::uint64_t>& value)
+// An optional number: nullopt for an empty field (no constraint), false
+// after the refusal line.
+bool readOptionalNumber(FieldReader& r, const Workbench& wb, Field f, const FieldDecl& decl,
+                        std::optional<std::uint64_t>& value)
 {
-    std::u16string text;
-    for (char16_t c : removeAll(field, {u"0x", u"0X"}))
-        if (!isWideSpace(c))
-            text += c;
     value.reset();
-    if (text.empty())
+    if (trimBlanks(wb.field(f)).empty())
         return true;
-    if (text.size() > 16)
-        return false;
-    std::uint64_t v = 0;
-    for (char16_t c : text) {
-        if (!isHexDigit(c))
-            return false;
-        v = v << 4 | static_cast<std::uint64_t>(hexDigitValue(c));
-    }
-    value = v;
-    return true;
+    value = r.number(f, decl);
+    return value.has_value();
 }
 
 std::u16string hexValue(std::uint64_t v, int width)
@@ -242,20 +233,12 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
     }
 
     crc::SearchConstraints& c = in.constraints;
-    const std::string width = asciiOf(trim(wb.field(Field::InputB)));
-    if (!width.empty()) {
-        int w = 0;
-        for (char ch : width) {
-            if (ch < '0' || ch > '9' || w > 64) {
-                w = 0;
-                break;
-            }
-            w = w * 10 + (ch - '0');
-        }
-        if (w < crc::kMinWidth || w > crc::kMaxWidth) {
-            wb.appendRefusal(u"InputB宽度应为1~64\r\n");
-            return false;
-        }
+    FieldReader r(wb);
+    std::optional<std::uint64_t> width;
+    if (!readOptionalNumber(r, wb, Field::InputB, fields::kCrcWidth, width))
+        return false;
+    if (width) {
+        const auto w = static_cast<int>(*width);
         if ((in.samples.front().crc.size() - 1) * 8 >= static_cast<std::size_t>(w)) {
             wb.appendRefusal(u"CRC有" + dec(in.samples.front().crc.size()) + u"字节，宽度" + dec(w) + u"的CRC只有" +
                              dec((w + 7) / 8) + u"字节\r\n");
@@ -263,47 +246,21 @@ bool readSearchInput(Workbench& wb, SearchInput& in)
         }
         c.width = w;
     }
-    const struct {
-        Field field;
-        std::optional<std::uint64_t>* value;
-        const char16_t* what;
-    } numbers[] = {{Field::InputC, &c.poly, u"InputC多项式"},
-                   {Field::InputD, &c.init, u"InputD初始值"},
-                   {Field::InputE, &c.xorout, u"InputE结果异或值"}};
-    for (const auto& n : numbers) {
-        if (!readHexNumber(wb.field(n.field), *n.value)) {
-            wb.appendRefusal(std::u16string(n.what) + u"应为hex，最多16位\r\n");
-            return false;
-        }
-    }
-    std::string refl = asciiOf(trim(wb.field(Field::InputF)));
-    for (char& ch : refl)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    if (refl.empty())
-        c.reflection = crc::Reflection::Any;
-    else if (refl == "in")
-        c.reflection = crc::Reflection::In;
-    else if (refl == "out")
-        c.reflection = crc::Reflection::Out;
-    else if (refl == "both")
-        c.reflection = crc::Reflection::Both;
-    else if (refl == "none")
-        c.reflection = crc::Reflection::None;
-    else {
-        wb.appendRefusal(u"InputF反射应为in、out、both或none，空则都试\r\n");
+    std::optional<std::size_t> reflection, order;
+    if (!readOptionalNumber(r, wb, Field::InputC, fields::kSearchPolynomial, c.poly) ||
+        !readOptionalNumber(r, wb, Field::InputD, fields::kSearchInit, c.init) ||
+        !readOptionalNumber(r, wb, Field::InputE, fields::kSearchXorout, c.xorout) ||
+        !(reflection = r.choice(Field::InputF, fields::kSearchReflection)) ||
+        !(order = r.choice(Field::InputG, fields::kSearchByteOrder)))
         return false;
-    }
-    std::string order = asciiOf(trim(wb.field(Field::InputG)));
-    for (char& ch : order)
-        ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    if (order == "big")
+    // In the order of the declaration's choices.
+    constexpr crc::Reflection kReflections[] = {crc::Reflection::Any, crc::Reflection::In, crc::Reflection::Out,
+                                                crc::Reflection::Both, crc::Reflection::None};
+    c.reflection = kReflections[*reflection];
+    if (*order == 1)
         c.byteOrder = crc::ByteOrder::MostFirst;
-    else if (order == "little")
+    else if (*order == 2)
         c.byteOrder = crc::ByteOrder::LeastFirst;
-    else if (!order.empty()) {
-        wb.appendRefusal(u"InputG字节序应为big或little，空则都试\r\n");
-        return false;
-    }
     if (c.byteOrder && in.samples.front().crc.size() == 1)
         c.byteOrder = crc::ByteOrder::Single;
     return true;
@@ -378,25 +335,39 @@ std::u16string searchReport(const SearchInput& in, const crc::SearchResult& r)
 
 Outcome calcCrcModels(Workbench& wb)
 {
+    FieldReader r(wb);
     std::vector<std::uint8_t> data;
-    if (!bytes::readData(wb, data, kSmallFieldCapacity))
-        return Outcome::Failed;
     std::optional<std::uint64_t> expected;
-    if (!readHexNumber(wb.field(Field::InputC), expected)) {
-        return refuse(wb, u"InputC期望的CRC应为hex，最多16位\r\n");
-    }
-    const std::u16string name = trim(wb.field(Field::InputB));
+    if (!r.hex(Field::InputA, fields::kHexData, data))
+        return r.refusal();
+    if (data.size() > static_cast<std::size_t>(kSmallFieldCapacity))
+        return r.refuse(Field::InputA, fields::kHexData, formatAscii("at most %d bytes", kSmallFieldCapacity),
+                        dec(data.size()));
+    if (!readOptionalNumber(r, wb, Field::InputC, fields::kExpectedCrc, expected))
+        return r.refusal();
+    const std::optional<std::u16string> typed = r.text(Field::InputB, fields::kCrcModelOrAll);
+    const std::u16string name = trim(*typed);
     if (name.empty()) {
         wb.appendResult(allModels(data, expected));
         return Outcome::Ok;
     }
     const crc::CatalogueModel* m = crc::findCatalogueModel(std::string_view(asciiOf(name)));
     if (!m) {
-        return refuse(wb, u"没有这个CRC模型：" + name + u"（InputB清空则列出全部模型）\r\n");
+        const std::string_view takes = fields::kCrcModelOrAll.ruleEn;
+        return r.refuse(Field::InputB, fields::kCrcModelOrAll, std::u16string(takes.begin(), takes.end()),
+                        typedAsGot(name));
     }
-    const bool withCode = trim(wb.field(Field::InputD)) == u"1";
-    wb.appendResult(oneModel(*m, data, expected, withCode));
-    return m->supported ? Outcome::Ok : Outcome::Failed;
+    std::optional<std::size_t> code;
+    if (!(code = r.choice(Field::InputD, fields::kCrcCodeSwitch)))
+        return r.refusal();
+    wb.appendResult(oneModel(*m, data, expected, *code == 1));
+    if (!m->supported) {
+        // The model's own lines say why; the last of them is the reason.
+        const std::u16string reason = u"不支持：宽度" + dec(m->row->width) + u"位，本工具计算1~64位的CRC";
+        wb.noteRefusal(reason);
+        return Outcome::refused(reason);
+    }
+    return Outcome::Ok;
 }
 
 Outcome calcCrcSearch(Workbench& wb)
@@ -405,8 +376,15 @@ Outcome calcCrcSearch(Workbench& wb)
     if (!readSearchInput(wb, in))
         return Outcome::Failed;
     const crc::SearchResult r = crc::searchCrc(in.samples, in.constraints);
-    wb.appendResult(searchReport(in, r));
-    return r.hits.empty() ? Outcome::Failed : Outcome::Ok;
+    const std::u16string report = searchReport(in, r);
+    wb.appendResult(report);
+    if (!r.hits.empty())
+        return Outcome::Ok;
+    // Nothing fits: the line after the samples' summary says why.
+    const std::size_t from = report.find(u"\r\n") + 2;
+    const std::u16string reason = report.substr(from, report.find(u"\r\n", from) - from);
+    wb.noteRefusal(reason);
+    return Outcome::refused(reason);
 }
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 // runs before Result is emptied; key material is wiped after the run.
 #include "items/digest/kdf_items.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,81 +10,54 @@
 #include "algo/digest/digest.h"
 #include "algo/digest/hmac.h"
 #include "algo/digest/kdf.h"
+#include "items/digest/digest_fields.h"
 #include "platform/codepage.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
+#include "workbench/field_readers.h"
+#include "workbench/fields.h"
 #include "workbench/hex_readers.h"
 
 namespace korvex {
 namespace {
 
-constexpr std::uint32_t kMaxIterations = 10000000;
-constexpr std::size_t kMaxPbkdf2Bytes = 1024;
-
-// A field's bytes, wiped when the run ends.
-struct Secret {
-    platform::SecretBytes bytes = platform::SecretBytes(kFieldCapacity);
-    std::int32_t length = 0;
-    const std::uint8_t* data() const { return bytes.data(); }
-    std::size_t size() const { return static_cast<std::size_t>(length); }
-};
-
-bool readHex(Workbench& wb, Field field, Secret& out)
+// The digest named in `f`, by the one spelling rule of the digest registry;
+// anything else is refused with what the field takes.
+std::optional<DigestKind> readDigest(FieldReader& r, const Workbench& wb, Field f)
 {
-    return hexStringToBytes(wb, field, out.bytes.data(), kFieldCapacity, out.length);
-}
-
-// A field as UTF-8 text, as typed (line breaks are the CR LF the field holds).
-bool readText(Workbench& wb, Field field, Secret& out, const char16_t* refusal)
-{
-    std::string utf8 = platform::utf16ToUtf8(wb.field(field));
-    if (utf8.size() > static_cast<std::size_t>(kFieldCapacity)) {
-        platform::secureWipe(utf8.data(), utf8.size());
-        wb.appendRefusal(refusal);
-        return false;
+    const std::optional<DigestKind> kind = readDigestName(wb.field(f));
+    if (!kind) {
+        const FieldDecl& decl = fields::kDigestName;
+        r.refuse(f, decl, std::u16string(decl.ruleEn.begin(), decl.ruleEn.end()), typedAsGot(wb.field(f)));
     }
-    std::copy(utf8.begin(), utf8.end(), out.bytes.begin());
-    out.length = static_cast<std::int32_t>(utf8.size());
-    platform::secureWipe(utf8.data(), utf8.size());
-    return true;
-}
-
-std::optional<DigestKind> readDigest(Workbench& wb, Field field, const char16_t* fieldName)
-{
-    const std::optional<DigestKind> kind = readDigestName(wb.field(field));
-    if (!kind)
-        wb.appendResult(std::u16string(fieldName) +
-                        u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
     return kind;
 }
 
-// Decimal digits only, at most `max`; nullopt for anything else (no sign,
-// no spaces, no leading "+").
-std::optional<std::uint64_t> readCount(const std::u16string& text, std::uint64_t max)
+// A field as its UTF-8 bytes, as typed (line breaks are the CR LF the field
+// holds), at most a field's capacity of them.
+bool readUtf8(FieldReader& r, Field f, const FieldDecl& decl, platform::SecretBytes& out)
 {
-    if (text.empty() || text.size() > 10)
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (const char16_t ch : text) {
-        if (ch < u'0' || ch > u'9')
-            return std::nullopt;
-        v = 10 * v + static_cast<std::uint64_t>(ch - u'0');
+    std::optional<std::u16string> typed = r.text(f, decl);
+    if (!typed)
+        return false;
+    std::string utf8 = platform::utf16ToUtf8(*typed);
+    platform::secureWipe(typed->data(), typed->size() * sizeof(char16_t));
+    const bool fits = utf8.size() <= static_cast<std::size_t>(kFieldCapacity);
+    if (fits) {
+        out.assign(utf8.size(), 0);
+        std::copy(utf8.begin(), utf8.end(), out.begin());
+    } else {
+        r.refuse(f, decl, formatAscii("at most %d bytes of UTF-8", static_cast<int>(kFieldCapacity)),
+                 formatAscii("%zu", utf8.size()));
     }
-    if (v == 0 || v > max)
-        return std::nullopt;
-    return v;
+    platform::secureWipe(utf8.data(), utf8.size());
+    return fits;
 }
 
-// InputG: "1" text, "2" hex.
-std::optional<bool> readTextChoice(Workbench& wb)
+// A field as text or hex, as the format choice says.
+bool readTextOrHex(FieldReader& r, Field f, const FieldDecl& decl, bool asText, platform::SecretBytes& out)
 {
-    const std::u16string& g = wb.field(Field::InputG);
-    if (g == u"1")
-        return true;
-    if (g == u"2")
-        return false;
-    wb.appendRefusal(u"InputG format err: 1 text, 2 hex\r\n");
-    return std::nullopt;
+    return asText ? readUtf8(r, f, decl, out) : r.secretHex(f, decl, out);
 }
 
 std::u16string lowerName(DigestKind kind)
@@ -103,12 +77,12 @@ std::u16string valueLine(const std::u16string& name, const std::uint8_t* data, s
 
 Outcome calcHmac(Workbench& wb)
 {
-    Secret message, key;
-    if (!readHex(wb, Field::InputA, message) || !readHex(wb, Field::InputB, key))
-        return Outcome::Failed;
-    const std::optional<DigestKind> kind = readDigest(wb, Field::InputC, u"InputC");
-    if (!kind)
-        return Outcome::Failed;
+    FieldReader r(wb);
+    platform::SecretBytes message, key;
+    std::optional<DigestKind> kind;
+    if (!r.secretHex(Field::InputA, fields::kHexMessage, message) ||
+        !r.secretHex(Field::InputB, fields::kHmacKey, key) || !(kind = readDigest(r, wb, Field::InputC)))
+        return r.refusal();
     platform::SecretArray<kMaxDigestBytes> mac;
     hmac(*kind, key.data(), key.size(), message.data(), message.size(), mac.data());
     wb.clearResult();
@@ -118,25 +92,25 @@ Outcome calcHmac(Workbench& wb)
 
 Outcome calcHkdf(Workbench& wb)
 {
-    Secret ikm, salt, info;
-    if (!readHex(wb, Field::InputA, ikm) || !readHex(wb, Field::InputB, salt))
-        return Outcome::Failed;
-    const std::optional<bool> infoIsText = readTextChoice(wb);
-    if (!infoIsText)
-        return Outcome::Failed;
-    if (*infoIsText ? !readText(wb, Field::InputC, info, u"InputC len err: at most 20000 bytes\r\n")
-                    : !readHex(wb, Field::InputC, info))
-        return Outcome::Failed;
-    const std::optional<DigestKind> kind = readDigest(wb, Field::InputD, u"InputD");
-    if (!kind)
-        return Outcome::Failed;
+    FieldReader r(wb);
+    platform::SecretBytes ikm, info;
+    std::vector<std::uint8_t> salt;
+    std::optional<std::size_t> infoFormat, trace;
+    std::optional<DigestKind> kind;
+    std::optional<std::uint64_t> length;
+    if (!r.secretHex(Field::InputA, fields::kHkdfIkm, ikm) || !r.hex(Field::InputB, fields::kHkdfSalt, salt) ||
+        !(infoFormat = r.choice(Field::InputG, fields::kHkdfInfoFormat)) ||
+        !readTextOrHex(r, Field::InputC, fields::kHkdfInfo, *infoFormat == 0, info) ||
+        !(kind = readDigest(r, wb, Field::InputD)) || !(length = r.number(Field::InputE, fields::kHkdfLength)))
+        return r.refusal();
     const std::size_t maxLength = hkdfMaxOutput(*kind);
-    const std::optional<std::uint64_t> length = readCount(wb.field(Field::InputE), maxLength);
-    if (!length) {
-        return refuse(wb, formatAscii("InputE len err: 1 to %u bytes for %s\r\n", static_cast<unsigned>(maxLength),
-                                      digestName(*kind)));
-    }
-    const bool listSteps = wb.field(Field::InputF) == u"1";
+    if (*length > maxLength)
+        return r.refuse(Field::InputE, fields::kHkdfLength,
+                        formatAscii("1 to %u for %s", static_cast<unsigned>(maxLength), digestName(*kind)),
+                        formatAscii("%llu", static_cast<unsigned long long>(*length)));
+    if (!(trace = r.choice(Field::InputF, fields::kTraceSwitch)))
+        return r.refusal();
+    const bool listSteps = *trace == 1;
 
     platform::SecretArray<kMaxDigestBytes> prk;
     platform::SecretBytes okm(static_cast<std::size_t>(*length));
@@ -166,28 +140,15 @@ struct Pbkdf2Request {
     std::size_t length;
 };
 
-// The digest, iteration count and key length, each checked; without a
-// workbench to report to (workSize) nothing is appended.
-std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* report)
+// The digest, iteration count and key length, each checked.
+std::optional<Pbkdf2Request> readPbkdf2Request(FieldReader& r, const Workbench& wb)
 {
-    const std::optional<DigestKind> kind = readDigestName(wb.field(Field::InputC));
-    if (!kind) {
-        if (report)
-            report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n");
+    std::optional<DigestKind> kind;
+    std::optional<std::uint64_t> iterations, length;
+    if (!(kind = readDigest(r, wb, Field::InputC)) ||
+        !(iterations = r.number(Field::InputD, fields::kPbkdf2Iterations)) ||
+        !(length = r.number(Field::InputE, fields::kPbkdf2Length)))
         return std::nullopt;
-    }
-    const std::optional<std::uint64_t> iterations = readCount(wb.field(Field::InputD), kMaxIterations);
-    if (!iterations) {
-        if (report)
-            report->appendResult(u"InputD iterations err: 1 to 10000000\r\n");
-        return std::nullopt;
-    }
-    const std::optional<std::uint64_t> length = readCount(wb.field(Field::InputE), kMaxPbkdf2Bytes);
-    if (!length) {
-        if (report)
-            report->appendResult(u"InputE len err: 1 to 1024 bytes\r\n");
-        return std::nullopt;
-    }
     return Pbkdf2Request{*kind, static_cast<std::uint32_t>(*iterations), static_cast<std::size_t>(*length)};
 }
 
@@ -195,30 +156,31 @@ std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* r
 
 std::uint64_t pbkdf2WorkSize(const Workbench& wb)
 {
-    const std::optional<Pbkdf2Request> r = readPbkdf2Request(wb, nullptr);
-    if (!r)
+    // The same reading, on a scratch copy of the three fields, so that
+    // weighing the work appends nothing.
+    Workbench scratch;
+    for (const Field f : {Field::InputC, Field::InputD, Field::InputE})
+        scratch.setField(f, wb.field(f));
+    FieldReader r(scratch);
+    const std::optional<Pbkdf2Request> q = readPbkdf2Request(r, scratch);
+    if (!q)
         return 0;
-    const std::uint64_t blocks = (r->length + digestBytes(r->kind) - 1) / digestBytes(r->kind);
-    return blocks * r->iterations * 2 * digestBlockBytes(r->kind);
+    const std::uint64_t blocks = (q->length + digestBytes(q->kind) - 1) / digestBytes(q->kind);
+    return blocks * q->iterations * 2 * digestBlockBytes(q->kind);
 }
 
 Outcome calcPbkdf2(Workbench& wb)
 {
-    Secret password, salt;
-    const std::optional<bool> asText = readTextChoice(wb);
-    if (!asText)
-        return Outcome::Failed;
-    if (*asText) {
-        if (!readText(wb, Field::InputA, password, u"InputA len err: at most 20000 bytes\r\n") ||
-            !readText(wb, Field::InputB, salt, u"InputB len err: at most 20000 bytes\r\n"))
-            return Outcome::Failed;
-    } else if (!readHex(wb, Field::InputA, password) || !readHex(wb, Field::InputB, salt)) {
-        return Outcome::Failed;
-    }
-    const std::optional<Pbkdf2Request> r = readPbkdf2Request(wb, &wb);
-    if (!r)
-        return Outcome::Failed;
-    const bool listSteps = wb.field(Field::InputF) == u"1";
+    FieldReader reader(wb);
+    platform::SecretBytes password, salt;
+    std::optional<std::size_t> format, steps;
+    std::optional<Pbkdf2Request> r;
+    if (!(format = reader.choice(Field::InputG, fields::kPbkdf2Format)) ||
+        !readTextOrHex(reader, Field::InputA, fields::kPbkdf2Password, *format == 0, password) ||
+        !readTextOrHex(reader, Field::InputB, fields::kPbkdf2Salt, *format == 0, salt) ||
+        !(r = readPbkdf2Request(reader, wb)) || !(steps = reader.choice(Field::InputF, fields::kTraceSwitch)))
+        return reader.refusal();
+    const bool listSteps = *steps == 1;
 
     // The key and the first block's U1 and U2 wipe themselves, a cancelled
     // run included.

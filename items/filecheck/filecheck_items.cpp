@@ -5,13 +5,15 @@
 #include <string>
 
 #include "algo/filecheck/file_checksum.h"
+#include "items/filecheck/filecheck_fields.h"
 #include "platform/codepage.h"
 #include "platform/module_dir.h"
 #include "platform/read_file.h"
 #include "platform/read_only_file.h"
 #include "text/hex_digits.h"
 #include "text/hex_text.h"
-#include "text/number.h"
+#include "workbench/field_readers.h"
+#include "workbench/fields.h"
 
 namespace korvex {
 namespace {
@@ -25,37 +27,46 @@ struct Reading {
     std::u16string shownPath;
 };
 
-// Reads the four fields; on a refusal appends its line and returns nullopt.
-std::optional<Reading> readFields(const Workbench& wb, Workbench* report)
+// Reads the four fields through `r`; nullopt after its refusal line.
+std::optional<Reading> readFields(FieldReader& r, const Workbench& wb)
 {
-    auto refuse = [&](std::u16string_view line) -> std::optional<Reading> {
-        if (report)
-            report->appendResult(line);
+    Reading q;
+    const std::optional<std::u16string> typed = r.path(Field::InputA, fields::kInputFile);
+    if (!typed)
         return std::nullopt;
-    };
-    Reading r;
-    r.shownPath = std::u16string(unquotedPath(wb.field(Field::InputA)));
-    if (r.shownPath.empty())
-        return refuse(u"InputA: no file path\r\n");
-    const std::optional<std::filesystem::path> named = platform::pathFromText(r.shownPath);
-    if (!named)
-        return refuse(u"InputA: not a usable file path\r\n");
-    r.request.path = *named;
-    if (!trimBlanks(wb.field(Field::InputB)).empty()) {
-        const auto offset = parseUnsigned(wb.field(Field::InputB));
-        if (!offset)
-            return refuse(u"InputB: offset must be hex with 0x or decimal\r\n");
-        r.request.offset = *offset;
+    q.shownPath = std::u16string(unquotedPath(*typed));
+    const std::optional<std::filesystem::path> named = platform::pathFromText(q.shownPath);
+    if (q.shownPath.empty() || !named) {
+        r.refuse(Field::InputA, fields::kInputFile, u"a usable file path", typedAsGot(*typed));
+        return std::nullopt;
     }
+    q.request.path = *named;
+    const std::optional<std::uint64_t> offset = r.number(Field::InputB, fields::kFileOffset);
+    if (!offset)
+        return std::nullopt;
+    q.request.offset = *offset;
+    // Empty: to the end of the file.
     if (!trimBlanks(wb.field(Field::InputC)).empty()) {
-        const auto length = parseUnsigned(wb.field(Field::InputC));
+        const std::optional<std::uint64_t> length = r.number(Field::InputC, fields::kFileLength);
         if (!length)
-            return refuse(u"InputC: length must be hex with 0x or decimal\r\n");
-        r.request.wholeRest = false;
-        r.request.length = *length;
+            return std::nullopt;
+        q.request.wholeRest = false;
+        q.request.length = *length;
     }
-    r.request.crcModel = platform::utf16ToUtf8(trimBlanks(wb.field(Field::InputD)));
-    return r;
+    const std::optional<std::u16string> model = r.text(Field::InputD, fields::kExtraCrcModel);
+    q.request.crcModel = platform::utf16ToUtf8(trimBlanks(*model));
+    return q;
+}
+
+// The same reading on a scratch copy of the fields, which appends nothing:
+// for weighing the work before it runs.
+std::optional<Reading> readFieldsQuietly(const Workbench& wb)
+{
+    Workbench scratch;
+    for (const Field f : {Field::InputA, Field::InputB, Field::InputC, Field::InputD})
+        scratch.setField(f, wb.field(f));
+    FieldReader r(scratch);
+    return readFields(r, scratch);
 }
 
 std::u16string systemReason(int error)
@@ -103,11 +114,17 @@ std::u16string fileCheckFailureLine(std::u16string_view shown, const ChecksumReq
 
 Outcome calcFileChecksum(Workbench& wb)
 {
-    const std::optional<Reading> r = readFields(wb, &wb);
+    FieldReader reader(wb);
+    const std::optional<Reading> r = readFields(reader, wb);
     if (!r)
-        return Outcome::Failed;
+        return reader.refusal();
     const ChecksumReport rep = filecheck::checksumFile(
         r->request, [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); });
+    if (rep.status == ChecksumStatus::UnknownModel) {
+        const std::string_view takes = fields::kExtraCrcModel.ruleEn;
+        return reader.refuse(Field::InputD, fields::kExtraCrcModel, std::u16string(takes.begin(), takes.end()),
+                             typedAsGot(wb.field(Field::InputD)));
+    }
     if (rep.status != ChecksumStatus::Ok) {
         return refuse(wb, fileCheckFailureLine(r->shownPath, r->request, rep));
     }
@@ -130,7 +147,7 @@ Outcome calcFileChecksum(Workbench& wb)
 
 std::uint64_t fileChecksumWorkSize(const Workbench& wb)
 {
-    const std::optional<Reading> r = readFields(wb, nullptr);
+    const std::optional<Reading> r = readFieldsQuietly(wb);
     if (!r)
         return 0;
     std::error_code ec;

@@ -112,23 +112,24 @@ TEST(Sm4Item, ChecksAndMessages)
         std::u16string data, key, mode, iv;
         const char* expected;  // nullptr: the run succeeds
     } cases[] = {
-        {u"", key, u"1", iv, "return len err\r\n"},
-        {u" \r\n ", key, u"1", iv, "return len err\r\n"},
-        {block.substr(0, 30), key, u"1", iv, "return len err\r\n"},
-        {block + u"00", key, u"1", iv, "return len err\r\n"},
-        {block.substr(0, 31), key, u"1", iv, "mod 2 not zero\r\nreturn len err\r\n"},
-        {bigData, key, u"1", iv, "maxLen not enough\r\nreturn len err\r\n"},
-        {block, u"", u"1", iv, "sm4_calc key len err\r\n"},
-        {block, key.substr(0, 30), u"1", iv, "sm4_calc key len err\r\n"},
-        {block, key + u"00", u"1", iv, "sm4_calc key len err\r\n"},
-        {block, key + key, u"1", iv, "sm4_calc key len err\r\n"},
-        {block, u"0", u"1", iv, "mod 2 not zero\r\nsm4_calc key len err\r\n"},
-        {block, key, u"4", iv, "sm4 type err\r\n"},
-        {block, key, u"4", u"00", "sm4 type err\r\n"},  // the mode is known before the IV is read
-        {block, key, u"2", u"", "return IV len err\r\n"},
-        {block, key, u"2", iv.substr(0, 30), "return IV len err\r\n"},
-        {block, key, u"3", iv + u"10", "return IV len err\r\n"},
-        {block, key, u"3", u"012", "mod 2 not zero\r\nreturn IV len err\r\n"},
+        {u"", key, u"1", iv, "InputA 数据 data: a multiple of 16 bytes, got nothing\r\n"},
+        {u" \r\n ", key, u"1", iv, "InputA 数据 data: a multiple of 16 bytes, got nothing\r\n"},
+        {block.substr(0, 30), key, u"1", iv, "InputA 数据 data: a multiple of 16 bytes, got 15\r\n"},
+        {block + u"00", key, u"1", iv, "InputA 数据 data: a multiple of 16 bytes, got 17\r\n"},
+        {block.substr(0, 31), key, u"1", iv, "InputA 数据 data: whole bytes of hex, got 31 hex digits\r\n"},
+        {bigData, key, u"1", iv, "InputA 数据 data: a multiple of 16 bytes, got 20001\r\n"},
+        {block, u"", u"1", iv, "InputB 密钥 key: 16 bytes, got nothing\r\n"},
+        {block, key.substr(0, 30), u"1", iv, "InputB 密钥 key: 16 bytes, got 15\r\n"},
+        {block, key + u"00", u"1", iv, "InputB 密钥 key: 16 bytes, got 17\r\n"},
+        {block, key + key, u"1", iv, "InputB 密钥 key: 16 bytes, got 32\r\n"},
+        {block, u"0", u"1", iv, "InputB 密钥 key: whole bytes of hex, got 1 hex digit\r\n"},
+        {block, key, u"4", iv, "InputC 模式 mode: 1 (ECB), 2 (CBC) or 3 (CTR), got '4'\r\n"},
+        {block, key, u"4", u"00",
+         "InputC 模式 mode: 1 (ECB), 2 (CBC) or 3 (CTR), got '4'\r\n"},  // the mode is known before the IV is read
+        {block, key, u"2", u"", "InputD IV: 16 bytes for CBC and CTR, got nothing\r\n"},
+        {block, key, u"2", iv.substr(0, 30), "InputD IV: 16 bytes, got 15\r\n"},
+        {block, key, u"3", iv + u"10", "InputD IV: 16 bytes, got 17\r\n"},
+        {block, key, u"3", u"012", "InputD IV: whole bytes of hex, got 3 hex digits\r\n"},
         {block, key, u"1", u"", nullptr},     // ECB has no IV
         {block, key, u"1", u"012", nullptr},  // and does not read InputD
         {block, key, u"2", iv, nullptr},
@@ -157,15 +158,49 @@ TEST(Sm4Item, ChecksAndMessages)
 
 TEST(Sm4Item, ModeTextIsComparedExactly)
 {
-    for (const char16_t* mode : {u"1 ", u" 1", u"01", u"", u"0", u"4", u"\r\n2", u"3\r\n", u"１", u"ECB"}) {
+    const struct {
+        const char16_t* mode;
+        const char* got;  // as the refusal quotes it: as typed, a line end as blanks
+    } cases[] = {{u"1 ", "'1 '"}, {u" 1", "' 1'"},      {u"01", "'01'"},     {u"", "nothing"}, {u"0", "'0'"},
+                 {u"4", "'4'"},   {u"\r\n2", "'  2'"}, {u"3\r\n", "'3  '"}, {u"１", "'１'"},  {u"ECB", "'ECB'"}};
+    for (const auto& c : cases) {
         Bench b;
         b.set(Field::InputA, u"00112233445566778899aabbccddeeff");
         b.set(Field::InputB, u"0123456789abcdeffedcba9876543210");
-        b.set(Field::InputC, mode);
+        b.set(Field::InputC, c.mode);
         b.set(Field::InputD, u"000102030405060708090a0b0c0d0e0f");
         EXPECT_EQ(calcSm4(b.wb), Outcome::Failed);
-        EXPECT_EQ(b.result(), u"sm4 type err\r\n") << "mode [" << u8(mode) << "]";
+        EXPECT_EQ(u8(b.result()), std::string("InputC 模式 mode: 1 (ECB), 2 (CBC) or 3 (CTR), got ") + c.got + "\r\n")
+            << "mode [" << u8(c.mode) << "]";
     }
+}
+
+// One standard line per bad field, the first bad field in reading order.
+TEST(Sm4Item, RefusalLines)
+{
+    const FieldText base[] = {{Field::InputA, u"00112233445566778899aabbccddeeff"},
+                              {Field::InputB, u"0123456789abcdeffedcba9876543210"},
+                              {Field::InputC, u"2"},
+                              {Field::InputD, u"000102030405060708090a0b0c0d0e0f"},
+                              {Field::InputE, u""}};
+    const RefusalCase cases[] = {
+        {"data not hex", calcSm4, {{Field::InputA, u"0011x2"}}, u"InputA 数据 data: hex, got 'x' (character 5)"},
+        {"key not hex",
+         calcSm4,
+         {{Field::InputB, u"0123456789abcdeffedcba987654321g"}},
+         u"InputB 密钥 key: hex, got 'g' (character 32)"},
+        {"key 8 bytes", calcSm4, {{Field::InputB, u"0123456789abcdef"}}, u"InputB 密钥 key: 16 bytes, got 8"},
+        {"mode ECB by name",
+         calcSm4,
+         {{Field::InputC, u"ECB"}},
+         u"InputC 模式 mode: 1 (ECB), 2 (CBC) or 3 (CTR), got 'ECB'"},
+        {"IV not hex", calcSm4, {{Field::InputD, u"IV"}}, u"InputD IV: hex, got 'I' (character 1)"},
+        {"trace 2",
+         calcSm4,
+         {{Field::InputE, u"2"}},
+         u"InputE 列出步骤 trace: empty (no trace) or 1 (list the steps), got '2'"},
+    };
+    expectRefusals(base, cases);
 }
 
 std::string annexAListing()
@@ -182,7 +217,7 @@ std::string annexAListing()
 
 // InputE = "1" lists rk0..rk31 and X4..X35 of the first block after both
 // sections: for the worked example these are the values of GB/T 32907-2016,
-// Annex A. Any other InputE text lists nothing.
+// Annex A. An empty InputE lists nothing; any other text is refused.
 TEST(Sm4Item, RoundListingOfTheWorkedExample)
 {
     Bench b;
@@ -200,10 +235,15 @@ TEST(Sm4Item, RoundListingOfTheWorkedExample)
     EXPECT_NE(b.result().find(u"rk0 = f12186f9 X4 = 27fad345\r\n"), std::u16string::npos);
     EXPECT_EQ(b.result().substr(b.result().size() - 32), u"rk31 = 9124a012 X35 = 681edf34\r\n");
 
-    for (const char16_t* off : {u"", u"0", u"1 ", u" 1", u"01", u"2"}) {
+    b.set(Field::InputE, u"");
+    EXPECT_EQ(calcSm4(b.wb), Outcome::Ok);
+    EXPECT_EQ(b.result(), sections);
+    for (const char16_t* off : {u"0", u"01", u"2"}) {
+        b.set(Field::Result, u"");
         b.set(Field::InputE, off);
-        calcSm4(b.wb);
-        EXPECT_EQ(b.result(), sections) << "InputE [" << u8(off) << "]";
+        EXPECT_EQ(calcSm4(b.wb), Outcome::Failed);
+        EXPECT_EQ(u8(b.result()),
+                  "InputE 列出步骤 trace: empty (no trace) or 1 (list the steps), got '" + u8(off) + "'\r\n");
     }
 }
 

@@ -15,6 +15,9 @@ namespace korvex {
 namespace {
 
 using test::Bench;
+using test::expectRefusals;
+using test::FieldText;
+using test::RefusalCase;
 using test::u16;
 using test::u8;
 
@@ -42,7 +45,7 @@ TEST(CrcModelsItem, OneModelByNameOrFormerName)
         "crc = 0x4b37\r\n";
     EXPECT_EQ(runModels(kDigits, u"crc-16/modbus"), modbus);
     EXPECT_EQ(runModels(kDigits, u" MODBUS "), modbus);
-    EXPECT_EQ(runModels(u"01 03 00 00 00 01", u"CRC-16/MODBUS", u"0a84"),
+    EXPECT_EQ(runModels(u"01 03 00 00 00 01", u"CRC-16/MODBUS", u"0x0a84"),
               "CRC-16/MODBUS（别名：MODBUS）\r\n"
               "width=16 poly=0x8005 init=0xffff refin=true refout=true xorout=0x0000 check=0x4b37 residue=0x0000\r\n"
               "crc = 0x0a84\r\n等于InputC\r\n");
@@ -67,13 +70,15 @@ TEST(CrcModelsItem, WithInputDOneTheCFunctionFollows)
         "width=16 poly=0x8005 init=0xffff refin=true refout=true xorout=0x0000 check=0x4b37 residue=0x0000\r\n"
         "crc = 0x4b37\r\n";
     EXPECT_EQ(out, head + crc::cFunction("CRC-16/MODBUS", m->model, 0x4b37, "\r\n"));
-    // Any other InputD: no function.
-    EXPECT_EQ(runModels(kDigits, u"crc-16/modbus", u"", u"2"), head);
+    // Empty: no function; any other InputD is refused.
+    EXPECT_EQ(runModels(kDigits, u"crc-16/modbus", u"", u""), head);
+    EXPECT_EQ(runModels(kDigits, u"crc-16/modbus", u"", u"2"),
+              "InputD 生成代码 C code: empty (no code) or 1 (C99 function), got '2'\r\n");
 }
 
 TEST(CrcModelsItem, EveryModelGroupedByWidth)
 {
-    const std::string out = runModels(kDigits, u"", u"4b37");
+    const std::string out = runModels(kDigits, u"", u"0x4b37");
     EXPECT_EQ(out.rfind("CRC RevEng catalogue, 113个模型，数据9字节\r\n--- width 3 ---\r\nCRC-3/GSM  3  4\r\n"
                         "CRC-3/ROHC  3  6\r\n--- width 4 ---\r\n",
                         0),
@@ -98,29 +103,58 @@ TEST(CrcModelsItem, EveryModelGroupedByWidth)
 
 TEST(CrcModelsItem, ByteReversedExpectedValueIsMarked)
 {
-    const std::string out = runModels(kDigits, u"", u"374b");
+    const std::string out = runModels(kDigits, u"", u"0x374b");
     EXPECT_NE(out.find("CRC-16/MODBUS  16  4b37  <-- 字节反序后等于InputC\r\n"), std::string::npos);
     EXPECT_NE(runModels(kDigits, u"", u"0xdeadbeefdeadbeef").find("没有模型与InputC相符\r\n"), std::string::npos);
 }
 
 TEST(CrcModelsItem, Refusals)
 {
-    bool ok = true;
-    EXPECT_EQ(runModels(u"", u"crc-16/modbus", u"", u"", &ok), "return len 0\r\n");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(runModels(u"123", u"crc-16/modbus", u"", u"", &ok), "mod 2 not zero\r\nreturn len 0\r\n");
-    EXPECT_EQ(runModels(kDigits, u"CRC-16/NONE", u"", u"", &ok),
-              "没有这个CRC模型：CRC-16/NONE（InputB清空则列出全部模型）\r\n");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(runModels(kDigits, u"云", u"", u"", &ok), "没有这个CRC模型：云（InputB清空则列出全部模型）\r\n");
-    EXPECT_EQ(runModels(kDigits, u"", u"4b3g", u"", &ok), "InputC期望的CRC应为hex，最多16位\r\n");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(runModels(kDigits, u"", u"11112222333344445", u"", &ok), "InputC期望的CRC应为hex，最多16位\r\n");
-    EXPECT_EQ(runModels(kDigits, u"CRC-82/DARC", u"", u"1", &ok),
+    const FieldText base[] = {{Field::InputA, kDigits}, {Field::InputB, u"crc-16/modbus"}};
+    const RefusalCase cases[] = {
+        {"no data", calcCrcModels, {{Field::InputA, u""}}, u"InputA 数据 data: hex bytes, got nothing"},
+        {"odd data",
+         calcCrcModels,
+         {{Field::InputA, u"123"}},
+         u"InputA 数据 data: whole bytes of hex, got 3 hex digits"},
+        {"data not hex", calcCrcModels, {{Field::InputA, u"31 3g"}}, u"InputA 数据 data: hex, got 'g' (character 5)"},
+        {"unknown model",
+         calcCrcModels,
+         {{Field::InputB, u"CRC-16/NONE"}},
+         u"InputB 模型 model: a CRC model's name or alias, any case, empty for every model, got 'CRC-16/NONE'"},
+        {"model not ASCII",
+         calcCrcModels,
+         {{Field::InputB, u"云"}},
+         u"InputB 模型 model: a CRC model's name or alias, any case, empty for every model, got '云'"},
+        {"expected not a number",
+         calcCrcModels,
+         {{Field::InputB, u""}, {Field::InputC, u"0x4b3g"}},
+         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '0x4b3g'"},
+        {"expected hex without 0x",
+         calcCrcModels,
+         {{Field::InputC, u"4b37"}},
+         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '4b37'"},
+        {"expected over 64 bits",
+         calcCrcModels,
+         {{Field::InputC, u"0x11112222333344445"}},
+         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '0x11112222333344445'"},
+        {"code switch",
+         calcCrcModels,
+         {{Field::InputD, u"yes"}},
+         u"InputD 生成代码 C code: empty (no code) or 1 (C99 function), got 'yes'"},
+        // A model this tool does not compute: its lines, the last one the reason.
+        {"unsupported width",
+         calcCrcModels,
+         {{Field::InputB, u"CRC-82/DARC"}, {Field::InputD, u"1"}},
+         u"不支持：宽度82位，本工具计算1~64位的CRC",
+         Outcome::Failed,
+         false},
+    };
+    expectRefusals(base, cases);
+    EXPECT_EQ(runModels(kDigits, u"CRC-82/DARC", u"", u"1"),
               "CRC-82/DARC\r\nwidth=82 poly=0x0308c0111011401440411 init=0x000000000000000000000 refin=true "
               "refout=true xorout=0x000000000000000000000 check=0x09ea83f625023801fd612\r\n"
               "不支持：宽度82位，本工具计算1~64位的CRC\r\n");
-    EXPECT_FALSE(ok);
 }
 
 struct SearchCase {
@@ -191,7 +225,7 @@ const SearchCase kSearchCases[] = {
     {"TooFewForTheGenerator", u"010300000001 840a\r\n0103020064 b9af", u"", u"", u"", u"", false,
      "2个样本，长度(字节)：6 5，宽度9~16\r\n"
      "样本不足以求多项式：需要两个等长的样本，或三种不同长度的样本（或在InputC给出多项式）\r\n"},
-    {"GeneratorGiven", u"010300000001 840a\r\n0103020064 b9af", u"16", u"8005", u"both", u"little", true,
+    {"GeneratorGiven", u"010300000001 840a\r\n0103020064 b9af", u"16", u"0x8005", u"both", u"little", true,
      "2个样本，长度(字节)：6 5，宽度16\r\n"
      "CRC-16/MODBUS: width=16 poly=0x8005 init=0xffff refin=true refout=true xorout=0x0000，CRC低字节在前\r\n"
      "未收录: width=16 poly=0x8005 init=0x7ffc refin=true refout=true xorout=0xc001，CRC低字节在前\r\n"
@@ -212,15 +246,18 @@ const SearchCase kSearchCases[] = {
     {"CrcNotHex", u"010300000001 84x0", u"", u"", u"", u"", false, "InputA第1行：CRC应为1~16位hex\r\n"},
     {"CrcSizesDiffer", u"010300000001 840a\r\n0103020064 af", u"", u"", u"", u"", false,
      "InputA第2行：CRC字节数与第一个样本不同\r\n"},
-    {"BadWidth", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"65", u"", u"", u"", false, "InputB宽度应为1~64\r\n"},
+    {"BadWidth", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"65", u"", u"", u"", false,
+     "InputB 宽度 width: 1 to 64, got 65\r\n"},
     {"WidthTooSmallForCrc", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"8", u"", u"", u"", false,
      "CRC有2字节，宽度8的CRC只有1字节\r\n"},
     {"BadPoly", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"80g5", u"", u"", false,
-     "InputC多项式应为hex，最多16位\r\n"},
+     "InputC 多项式 polynomial: a number (decimal or 0x hex), got '80g5'\r\n"},
     {"BadReflection", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"", u"yes", u"", false,
-     "InputF反射应为in、out、both或none，空则都试\r\n"},
+     "InputF 反射 reflection: empty (try all), in (input reflected), out (output reflected), both (both reflected) "
+     "or none (neither reflected), got 'yes'\r\n"},
     {"BadByteOrder", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"", u"", u"lsb", false,
-     "InputG字节序应为big或little，空则都试\r\n"},
+     "InputG 字节序 CRC byte order: empty (try both), big (most significant byte first) or little (least "
+     "significant byte first), got 'lsb'\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrcSearchItemTest, ::testing::ValuesIn(kSearchCases),

@@ -113,52 +113,102 @@ TEST(Pbkdf2Item, PublishedVectorsAsHexAndWifiAsText)
     EXPECT_EQ(out.substr(out.size() - 10), "c = 4096\r\n");
 }
 
+// Each bad field gives its one standard line after what Result held.
 TEST(KdfItems, RefusalLines)
 {
-    struct Case {
-        const char* what;
-        Outcome (*fn)(Workbench&);
-        Field field;
-        const char16_t* value;
-        const char* line;
+    const test::FieldText hmacBase[] = {{Field::InputA, u"0011"}, {Field::InputB, u"2233"}, {Field::InputC, u"SHA256"}};
+    const test::RefusalCase hmacCases[] = {
+        {"HMAC digest",
+         calcHmac,
+         {{Field::InputC, u"SHA3"}},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA3'"},
+        {"HMAC digest empty",
+         calcHmac,
+         {{Field::InputC, u""}},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got nothing"},
+        {"HMAC odd key", calcHmac, {{Field::InputB, u"ABC"}}, u"InputB 密钥 key: whole bytes of hex, got 3 hex digits"},
+        {"HMAC key not hex", calcHmac, {{Field::InputB, u"00g1"}}, u"InputB 密钥 key: hex, got 'g' (character 3)"},
+        {"HMAC message not hex",
+         calcHmac,
+         {{Field::InputA, u"x0"}},
+         u"InputA 消息 message: hex, got 'x' (character 1)"},
     };
-    const char* digestLine = "digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3\r\n";
-    const Case cases[] = {
-        {"HMAC digest", calcHmac, Field::InputC, u"SHA3", ""},
-        {"HMAC digest empty", calcHmac, Field::InputC, u"", ""},
-        {"HMAC odd key", calcHmac, Field::InputB, u"ABC", "mod 2 not zero\r\n"},
-        {"HKDF digest", calcHkdf, Field::InputD, u"SHA-3", ""},
-        {"HKDF length 0", calcHkdf, Field::InputE, u"0", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
-        {"HKDF length 8161", calcHkdf, Field::InputE, u"8161", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
-        {"HKDF length text", calcHkdf, Field::InputE, u"-1", "InputE len err: 1 to 8160 bytes for SHA256\r\n"},
-        {"HKDF format", calcHkdf, Field::InputG, u"3", "InputG format err: 1 text, 2 hex\r\n"},
-        {"PBKDF2 digest", calcPbkdf2, Field::InputC, u"SHA-1024", ""},
-        {"PBKDF2 iterations 0", calcPbkdf2, Field::InputD, u"0", "InputD iterations err: 1 to 10000000\r\n"},
-        {"PBKDF2 iterations over", calcPbkdf2, Field::InputD, u"10000001", "InputD iterations err: 1 to 10000000\r\n"},
-        {"PBKDF2 iterations huge", calcPbkdf2, Field::InputD, u"99999999999999999999",
-         "InputD iterations err: 1 to 10000000\r\n"},
-        {"PBKDF2 iterations spaced", calcPbkdf2, Field::InputD, u" 4096", "InputD iterations err: 1 to 10000000\r\n"},
-        {"PBKDF2 length 0", calcPbkdf2, Field::InputE, u"0", "InputE len err: 1 to 1024 bytes\r\n"},
-        {"PBKDF2 length 1025", calcPbkdf2, Field::InputE, u"1025", "InputE len err: 1 to 1024 bytes\r\n"},
-        {"PBKDF2 format", calcPbkdf2, Field::InputG, u"", "InputG format err: 1 text, 2 hex\r\n"},
+    test::expectRefusals(hmacBase, hmacCases);
+
+    const test::FieldText hkdfBase[] = {{Field::InputA, u"0011"},   {Field::InputB, u"2233"}, {Field::InputC, u"44"},
+                                        {Field::InputD, u"SHA256"}, {Field::InputE, u"32"},   {Field::InputG, u"2"}};
+    const test::RefusalCase hkdfCases[] = {
+        {"HKDF IKM not hex", calcHkdf, {{Field::InputA, u"zz"}}, u"InputA IKM: hex, got 'z' (character 1)"},
+        {"HKDF info not hex", calcHkdf, {{Field::InputC, u"4"}}, u"InputC info: whole bytes of hex, got 1 hex digit"},
+        {"HKDF digest",
+         calcHkdf,
+         {{Field::InputD, u"SHA-3"}},
+         u"InputD 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA-3'"},
+        {"HKDF length 0", calcHkdf, {{Field::InputE, u"0"}}, u"InputE 长度 length: at least 1, got 0"},
+        {"HKDF length 8161",
+         calcHkdf,
+         {{Field::InputE, u"8161"}},
+         u"InputE 长度 length: 1 to 8160 for SHA256, got 8161"},
+        {"HKDF length SM3",
+         calcHkdf,
+         {{Field::InputD, u"SM3"}, {Field::InputE, u"0x2001"}},
+         u"InputE 长度 length: 1 to 8160 for SM3, got 8193"},
+        {"HKDF length text",
+         calcHkdf,
+         {{Field::InputE, u"-1"}},
+         u"InputE 长度 length: at least 1 (decimal or 0x hex), got '-1'"},
+        {"HKDF format",
+         calcHkdf,
+         {{Field::InputG, u"3"}},
+         u"InputG info格式 info format: 1 (UTF-8 text) or 2 (hex), got '3'"},
+        {"HKDF trace",
+         calcHkdf,
+         {{Field::InputF, u"2"}},
+         u"InputF 列出步骤 trace: empty (no trace) or 1 (list the steps), got '2'"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bench b;
-        b.set(Field::InputA, u"0011");
-        b.set(Field::InputB, u"2233");
-        b.set(Field::InputC, c.fn == calcHmac || c.fn == calcPbkdf2 ? u"SHA256" : u"44");
-        b.set(Field::InputD, c.fn == calcHkdf ? u"SHA256" : u"2");
-        b.set(Field::InputE, u"32");
-        b.set(Field::InputG, u"2");
-        b.set(Field::Result, u"kept\r\n");
-        b.set(c.field, c.value);
-        EXPECT_EQ(c.fn(b.wb), Outcome::Failed);
-        std::string line = c.line;
-        if (line.empty())
-            line = std::string(c.field == Field::InputC ? "InputC " : "InputD ") + digestLine;
-        EXPECT_EQ(u8(b.result()), "kept\r\n" + line);
-    }
+    test::expectRefusals(hkdfBase, hkdfCases);
+
+    const test::FieldText pbkdf2Base[] = {{Field::InputA, u"0011"},   {Field::InputB, u"2233"},
+                                          {Field::InputC, u"SHA256"}, {Field::InputD, u"2"},
+                                          {Field::InputE, u"32"},     {Field::InputG, u"2"}};
+    const std::u16string longText(10001, u'\u00e9');  // 20002 bytes of UTF-8
+    const test::RefusalCase pbkdf2Cases[] = {
+        {"PBKDF2 password text too long",
+         calcPbkdf2,
+         {{Field::InputG, u"1"}, {Field::InputA, longText}},
+         u"InputA 口令 password: at most 20000 bytes of UTF-8, got 20002"},
+        {"PBKDF2 password not hex",
+         calcPbkdf2,
+         {{Field::InputA, u"0q"}},
+         u"InputA 口令 password: hex, got 'q' (character 2)"},
+        {"PBKDF2 digest",
+         calcPbkdf2,
+         {{Field::InputC, u"SHA-1024"}},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA-1024'"},
+        {"PBKDF2 iterations 0",
+         calcPbkdf2,
+         {{Field::InputD, u"0"}},
+         u"InputD 迭代次数 iterations: 1 to 10000000, got 0"},
+        {"PBKDF2 iterations over",
+         calcPbkdf2,
+         {{Field::InputD, u"10000001"}},
+         u"InputD 迭代次数 iterations: 1 to 10000000, got 10000001"},
+        {"PBKDF2 iterations huge",
+         calcPbkdf2,
+         {{Field::InputD, u"99999999999999999999"}},
+         u"InputD 迭代次数 iterations: 1 to 10000000 (decimal or 0x hex), got '99999999999999999999'"},
+        {"PBKDF2 iterations spaced",
+         calcPbkdf2,
+         {{Field::InputD, u"4 096"}},
+         u"InputD 迭代次数 iterations: 1 to 10000000 (decimal or 0x hex), got '4 096'"},
+        {"PBKDF2 length 0", calcPbkdf2, {{Field::InputE, u"0"}}, u"InputE 长度 length: 1 to 1024, got 0"},
+        {"PBKDF2 length 1025", calcPbkdf2, {{Field::InputE, u"1025"}}, u"InputE 长度 length: 1 to 1024, got 1025"},
+        {"PBKDF2 format",
+         calcPbkdf2,
+         {{Field::InputG, u""}},
+         u"InputG 格式 format: 1 (UTF-8 text) or 2 (hex), got nothing"},
+    };
+    test::expectRefusals(pbkdf2Base, pbkdf2Cases);
 }
 
 // The digest field goes through the one digest-name reader: the spellings

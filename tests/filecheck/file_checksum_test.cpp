@@ -327,8 +327,8 @@ TEST(FileChecksumItem, EachRefusalIsOneClearLine)
         std::u16string a, b, c, d;
         std::u16string line;
     } cases[] = {
-        {u"", u"", u"", u"", u"InputA: no file path\r\n"},
-        {u" \r\n", u"", u"", u"", u"InputA: no file path\r\n"},
+        {u"", u"", u"", u"", u"InputA 文件 file: a file's path, got nothing\r\n"},
+        {u" \r\n", u"", u"", u"", u"InputA 文件 file: a file's path, got nothing\r\n"},
         {missing, u"", u"", u"", u"file not found: " + missing + u"\r\n"},
         {folder, u"", u"", u"", u"a folder, not a file: " + folder + u"\r\n"},
         {u"/dev/null", u"", u"", u"", u"not a regular file: /dev/null\r\n"},
@@ -336,11 +336,14 @@ TEST(FileChecksumItem, EachRefusalIsOneClearLine)
         {file, u"0x8", u"2", u"", u"region beyond the end of the file: offset 8, length 2, file size 9 bytes\r\n"},
         {file, u"", u"0xffffffffffffffff", u"",
          u"region beyond the end of the file: offset 0, length 18446744073709551615, file size 9 bytes\r\n"},
-        {file, u"12a", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
-        {file, u"0x", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
-        {file, u"18446744073709551616", u"", u"", u"InputB: offset must be hex with 0x or decimal\r\n"},
-        {file, u"", u"-1", u"", u"InputC: length must be hex with 0x or decimal\r\n"},
-        {file, u"", u"", u"CRC-99/NONE", u"InputD: no CRC model named CRC-99/NONE\r\n"},
+        {file, u"12a", u"", u"", u"InputB 偏移 offset: a number (decimal or 0x hex), got '12a'\r\n"},
+        {file, u"0x", u"", u"", u"InputB 偏移 offset: a number (decimal or 0x hex), got '0x'\r\n"},
+        {file, u"18446744073709551616", u"", u"",
+         u"InputB 偏移 offset: a number (decimal or 0x hex), got '18446744073709551616'\r\n"},
+        {file, u"", u"-1", u"", u"InputC 长度 length: a number (decimal or 0x hex), got '-1'\r\n"},
+        {file, u"", u"", u"CRC-99/NONE",
+         u"InputD CRC模型 CRC model: a CRC model to compute as well, such as CRC-16/MODBUS, may be empty, got "
+         u"'CRC-99/NONE'\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::u8(c.line));

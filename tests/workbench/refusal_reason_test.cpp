@@ -48,7 +48,7 @@ void expectReason(const CatalogueItem& item, test::Bench& b, const std::string& 
 }
 
 // Items whose reading is being moved to the field readers.
-const std::set<std::string_view> kMoving = {"crc-search", "file-checksum", "hkdf", "hmac", "pbkdf2"};
+const std::set<std::string_view> kMoving = {};
 
 TEST(RefusalReason, EveryRefusalSaysWhy)
 {

@@ -39,9 +39,6 @@ TEST(Sm4Example, GuidanceAndExampleValues)
         b.result(),
         u"sm4,key = 128 bits, 16 Bytes, block = 128 bits, 32轮, GB/T 32907-2016\r\n"
         u"InputA输入hex数据,需要16字节的倍数，一次同时给出加密和解密结果\r\n"
-        u"InputB输入hex秘钥，16字节\r\n"
-        u"InputC输入1为ECB，2为CBC，3为CTR\r\n"
-        u"InputD输入CBC或CTR对应的IV，16字节hex，ECB不用\r\n"
         u"InputE输入1时列出轮密钥rk0~rk31和第一个分组每轮的输出X4~X35，写法同标准附录A，方便找第一处算错的轮\r\n");
     EXPECT_EQ(b.get(Field::InputA), u"0123456789abcdeffedcba9876543210");
     EXPECT_EQ(b.get(Field::InputB), u"0123456789abcdeffedcba9876543210");

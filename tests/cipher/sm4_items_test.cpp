@@ -161,7 +161,7 @@ TEST(Sm4Item, ModeTextIsComparedExactly)
     const struct {
         const char16_t* mode;
         const char* got;  // as the refusal quotes it: as typed, a line end as blanks
-    } cases[] = {{u"1 ", "'1 '"}, {u" 1", "' 1'"},      {u"01", "'01'"},     {u"", "nothing"}, {u"0", "'0'"},
+    } cases[] = {{u"1 ", "'1 '"}, {u" 1", "' 1'"},     {u"01", "'01'"},     {u"", "nothing"}, {u"0", "'0'"},
                  {u"4", "'4'"},   {u"\r\n2", "'  2'"}, {u"3\r\n", "'3  '"}, {u"１", "'１'"},  {u"ECB", "'ECB'"}};
     for (const auto& c : cases) {
         Bench b;

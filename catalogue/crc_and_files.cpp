@@ -30,7 +30,7 @@ Category crcAndFiles()
             {.name = u"CRC参数反推", .alias = "crc-search",
              .guidance = {u"由样本反推CRC参数，用GF(2)多项式代数求解，不是穷举",
                           u"InputA每行一个样本：消息hex 空格 CRC hex（CRC按线上的字节顺序）",
-                          u"可选：InputC多项式，InputD初始值，InputE结果异或值，hex要以0x开头（如0x8005）",
+                          u"可选：InputC多项式，InputD初始值，InputE结果异或值，均为hex",
                           u"最好给4个样本，其中两个等长，另两个长度不同"},
              .examples = {put(Field::InputA, u"010300000001 840a\r\n1103006b0003 7687\r\n0103020064 b9af\r\n"
                                              u"01100001000204000a0102 9230"),

@@ -71,6 +71,23 @@ std::optional<std::int64_t> signedOf(std::basic_string_view<Char> text)
 
 }  // namespace
 
+std::optional<std::uint64_t> parseHexNumber(std::u16string_view text)
+{
+    text = trimmed(text);
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 16)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char16_t c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        v = v << 4 | static_cast<unsigned>(digit);
+    }
+    return v;
+}
+
 std::optional<std::uint64_t> parseUnsigned(std::u16string_view text)
 {
     return unsignedOf(text);

@@ -15,4 +15,9 @@ std::optional<std::uint64_t> parseUnsigned(std::string_view text);
 std::optional<std::int64_t> parseSigned(std::u16string_view text);
 std::optional<std::int64_t> parseSigned(std::string_view text);
 
+// A number that is hex by nature (a CRC polynomial, a register value): hex
+// digits, at most 16 of them, with or without "0x" in front; blanks around
+// it are ignored. "8005" is 0x8005 here, never decimal 8005.
+std::optional<std::uint64_t> parseHexNumber(std::u16string_view text);
+
 }  // namespace korvex

@@ -62,6 +62,9 @@ struct FieldDecl {
     bool optional = false;               // may be left empty
     std::u16string_view whenEmpty = {};  // what an empty box means, if anything
     FieldLimits limits = {};
+    // A number field whose values are hex by nature (CRC parameters): hex
+    // digits with or without 0x, never decimal (text/number.h).
+    bool hexNumber = false;
 };
 
 // A field of a row: which box, what it is, and whether the item reads it,

@@ -195,16 +195,17 @@ std::optional<std::uint64_t> FieldReader::number(Field f, const FieldDecl& decl)
     const std::u16string& text = wb_.field(f);
     std::u16string takes = limitsText(decl.limits, "");
     if (takes.empty())
-        takes = u"a number";
+        takes = decl.hexNumber ? u"hex" : u"a number";
     if (trimBlanks(text).empty()) {
         if (decl.optional)
             return decl.whenEmpty.empty() ? 0 : parseUnsigned(decl.whenEmpty).value_or(0);
         refuse(f, decl, takes, u"nothing");
         return std::nullopt;
     }
-    const std::optional<std::uint64_t> v = parseUnsigned(text);
+    const std::optional<std::uint64_t> v = decl.hexNumber ? parseHexNumber(text) : parseUnsigned(text);
     if (!v) {
-        refuse(f, decl, takes + u" (decimal or 0x hex)", quotedTyped(text));
+        refuse(f, decl, takes + (decl.hexNumber ? u", at most 16 digits, 0x optional" : u" (decimal or 0x hex)"),
+               quotedTyped(text));
         return std::nullopt;
     }
     if (!within(decl.limits, *v)) {

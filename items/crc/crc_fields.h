@@ -1,6 +1,6 @@
 // What the CRC catalogue and CRC search rows' fields take, for their rows
-// and their items alike. Numbers are read by the one number rule: "0x" and
-// hex digits, or decimal digits.
+// and their items alike. CRC values and parameters are hex by nature: hex
+// digits with or without 0x ("8005" is 0x8005), as CRC tables print them.
 #pragma once
 
 #include "workbench/field_decl.h"
@@ -15,8 +15,8 @@ inline const FieldDecl kCrcModelOrAll{.zh = u"模型", .en = "model", .option = 
                                       .ruleEn = "a CRC model's name or alias, any case, empty for every model",
                                       .optional = true, .whenEmpty = u"全部模型"};
 inline const FieldDecl kExpectedCrc{.zh = u"期望值", .en = "expected CRC", .option = "expected",
-                                    .kind = FieldKind::Number, .ruleZh = u"0x开头为hex，否则十进制，空则不比较",
-                                    .ruleEn = "hex with 0x or decimal, empty for none", .optional = true};
+                                    .kind = FieldKind::Number, .ruleZh = u"hex（可带0x），空则不比较",
+                                    .ruleEn = "hex, 0x optional, empty for none", .optional = true, .hexNumber = true};
 inline const FieldDecl kCrcCodeSwitch{.zh = u"生成代码", .en = "C code", .option = "code", .kind = FieldKind::Choice,
                                       .ruleZh = u"1生成C99查表函数，空则不生成",
                                       .ruleEn = "1 writes a C99 table-driven function, empty does not",
@@ -32,14 +32,14 @@ inline const FieldDecl kCrcWidth{.zh = u"宽度", .en = "width", .option = "widt
                                  .ruleEn = "bits, 1 to 64, empty tries every width the CRC's bytes allow",
                                  .optional = true, .limits = {.min = 1, .max = 64}};
 inline const FieldDecl kSearchPolynomial{.zh = u"多项式", .en = "polynomial", .option = "polynomial",
-                                         .kind = FieldKind::Number, .ruleZh = u"0x开头为hex，否则十进制，空则求解",
-                                         .ruleEn = "hex with 0x or decimal, empty to solve for it", .optional = true};
+                                         .kind = FieldKind::Number, .ruleZh = u"hex（可带0x），空则求解",
+                                         .ruleEn = "hex, 0x optional, empty to solve for it", .optional = true, .hexNumber = true};
 inline const FieldDecl kSearchInit{.zh = u"初始值", .en = "initial value", .option = "init", .kind = FieldKind::Number,
-                                   .ruleZh = u"0x开头为hex，否则十进制，空则求解",
-                                   .ruleEn = "hex with 0x or decimal, empty to solve for it", .optional = true};
+                                   .ruleZh = u"hex（可带0x），空则求解",
+                                   .ruleEn = "hex, 0x optional, empty to solve for it", .optional = true, .hexNumber = true};
 inline const FieldDecl kSearchXorout{.zh = u"结果异或值", .en = "final XOR", .option = "xorout",
-                                     .kind = FieldKind::Number, .ruleZh = u"0x开头为hex，否则十进制，空则求解",
-                                     .ruleEn = "hex with 0x or decimal, empty to solve for it", .optional = true};
+                                     .kind = FieldKind::Number, .ruleZh = u"hex（可带0x），空则求解",
+                                     .ruleEn = "hex, 0x optional, empty to solve for it", .optional = true, .hexNumber = true};
 inline const FieldDecl kSearchReflection{.zh = u"反射", .en = "reflection", .option = "reflect",
                                          .kind = FieldKind::Choice, .ruleZh = u"in、out、both或none，空则都试",
                                          .ruleEn = "in, out, both or none, empty tries all",

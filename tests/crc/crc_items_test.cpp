@@ -108,6 +108,16 @@ TEST(CrcModelsItem, ByteReversedExpectedValueIsMarked)
     EXPECT_NE(runModels(kDigits, u"", u"0xdeadbeefdeadbeef").find("没有模型与InputC相符\r\n"), std::string::npos);
 }
 
+// A CRC is hex by nature: "4b37" is 0x4B37, and all-digit "8005" is 0x8005,
+// never decimal 8005.
+TEST(CrcModelsItem, ExpectedValueIsHexWithOrWithout0x)
+{
+    const std::string with0x = runModels(kDigits, u"", u"0x4b37");
+    EXPECT_EQ(runModels(kDigits, u"", u"4B37"), with0x);
+    EXPECT_NE(with0x.find("CRC-16/MODBUS  16  4b37  <-- 等于InputC\r\n"), std::string::npos);
+    EXPECT_EQ(runModels(kDigits, u"", u"8005"), runModels(kDigits, u"", u"0x8005"));
+}
+
 TEST(CrcModelsItem, Refusals)
 {
     const FieldText base[] = {{Field::InputA, kDigits}, {Field::InputB, u"crc-16/modbus"}};
@@ -129,15 +139,15 @@ TEST(CrcModelsItem, Refusals)
         {"expected not a number",
          calcCrcModels,
          {{Field::InputB, u""}, {Field::InputC, u"0x4b3g"}},
-         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '0x4b3g'"},
-        {"expected hex without 0x",
+         u"InputC 期望值 expected CRC: hex, at most 16 digits, 0x optional, got '0x4b3g'"},
+        {"expected with a blank inside",
          calcCrcModels,
-         {{Field::InputC, u"4b37"}},
-         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '4b37'"},
+         {{Field::InputC, u"4b 37"}},
+         u"InputC 期望值 expected CRC: hex, at most 16 digits, 0x optional, got '4b 37'"},
         {"expected over 64 bits",
          calcCrcModels,
          {{Field::InputC, u"0x11112222333344445"}},
-         u"InputC 期望值 expected CRC: a number (decimal or 0x hex), got '0x11112222333344445'"},
+         u"InputC 期望值 expected CRC: hex, at most 16 digits, 0x optional, got '0x11112222333344445'"},
         {"code switch",
          calcCrcModels,
          {{Field::InputD, u"yes"}},
@@ -251,7 +261,7 @@ const SearchCase kSearchCases[] = {
     {"WidthTooSmallForCrc", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"8", u"", u"", u"", false,
      "CRC有2字节，宽度8的CRC只有1字节\r\n"},
     {"BadPoly", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"80g5", u"", u"", false,
-     "InputC 多项式 polynomial: a number (decimal or 0x hex), got '80g5'\r\n"},
+     "InputC 多项式 polynomial: hex, at most 16 digits, 0x optional, got '80g5'\r\n"},
     {"BadReflection", FRAMES(u"840a", u"7687", u"b9af", u"9230"), u"", u"", u"yes", u"", false,
      "InputF 反射 reflection: empty (try all), in (input reflected), out (output reflected), both (both reflected) "
      "or none (neither reflected), got 'yes'\r\n"},

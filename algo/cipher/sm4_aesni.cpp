@@ -10,6 +10,7 @@
 
 #include "algo/cipher/sm4_paths.h"
 #include "algo/cipher/sm4_sbox.h"
+#include "platform/secure_wipe.h"
 
 namespace korvex::sm4detail {
 namespace {
@@ -98,6 +99,63 @@ KORVEX_SM4_NI void crypt4(const Consts128& c, const std::uint32_t* rk, const std
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), _mm_shuffle_epi8(order[i], load(kSwap32)));
 }
 
+// One block alone (CBC encryption, CBC-MAC: each block waits for the one
+// before), where the time is the length of the chain of dependent
+// instructions. Each word Xi is broadcast to all four 32-bit lanes: the four
+// columns of the AES state are then equal, AESENCLAST's ShiftRows moves
+// nothing and needs no shuffle before it. The round's input XOR takes the
+// newest word last, and L is evaluated as
+//   L(B) = B ^ (B <<< 24) ^ C ^ (C <<< 8) ^ (C <<< 16), C = B <<< 2,
+// so that the shifts of C start as soon as B is there.
+KORVEX_SM4_NI inline __m128i sboxBroadcast(const Consts128& c, __m128i x)
+{
+    __m128i y = _mm_xor_si128(_mm_shuffle_epi8(c.inLo, _mm_and_si128(x, c.nibble)),
+                              _mm_shuffle_epi8(c.inHi, _mm_and_si128(_mm_srli_epi16(x, 4), c.nibble)));
+    y = _mm_aesenclast_si128(y, _mm_setzero_si128());
+    return _mm_xor_si128(_mm_shuffle_epi8(c.outLo, _mm_and_si128(y, c.nibble)),
+                         _mm_shuffle_epi8(c.outHi, _mm_and_si128(_mm_srli_epi16(y, 4), c.nibble)));
+}
+
+// x0 ^ T(x1 ^ x2 ^ x3 ^ rk), every word broadcast.
+KORVEX_SM4_NI inline __m128i round1(const Consts128& c, __m128i x0, __m128i x1, __m128i x2, __m128i x3, __m128i rk)
+{
+    const __m128i b = sboxBroadcast(c, _mm_xor_si128(_mm_xor_si128(_mm_xor_si128(x1, x2), rk), x3));
+    const __m128i r = _mm_or_si128(_mm_slli_epi32(b, 2), _mm_srli_epi32(b, 30));
+    const __m128i early = _mm_xor_si128(_mm_xor_si128(x0, b), _mm_xor_si128(_mm_shuffle_epi8(b, c.rot24), r));
+    return _mm_xor_si128(early, _mm_xor_si128(_mm_shuffle_epi8(r, c.rot8), _mm_shuffle_epi8(r, c.rot16)));
+}
+
+// The block in `v` (bytes as loaded) through the 32 rounds.
+KORVEX_SM4_NI inline __m128i crypt1(const Consts128& c, const __m128i* rk, __m128i v)
+{
+    v = _mm_shuffle_epi8(v, load(kSwap32));
+    __m128i x0 = _mm_shuffle_epi32(v, 0x00), x1 = _mm_shuffle_epi32(v, 0x55);
+    __m128i x2 = _mm_shuffle_epi32(v, 0xaa), x3 = _mm_shuffle_epi32(v, 0xff);
+    for (int i = 0; i < 32; i += 4) {
+        x0 = round1(c, x0, x1, x2, x3, rk[i]);
+        x1 = round1(c, x1, x2, x3, x0, rk[i + 1]);
+        x2 = round1(c, x2, x3, x0, x1, rk[i + 2]);
+        x3 = round1(c, x3, x0, x1, x2, rk[i + 3]);
+    }
+    // The output is X35 X34 X33 X32: lane 0 from x3, 1 from x2, 2 from x1, 3 from x0.
+    const __m128i hi = _mm_blend_epi16(x1, x0, 0xc0);  // lanes 2, 3
+    const __m128i lo = _mm_blend_epi16(x3, x2, 0x0c);  // lanes 0, 1
+    return _mm_shuffle_epi8(_mm_blend_epi16(lo, hi, 0xf0), load(kSwap32));
+}
+
+// The round keys broadcast, once per call; wiped on the way out.
+struct BroadcastKeys {
+    KORVEX_SM4_NI explicit BroadcastKeys(const std::uint32_t* rk)
+    {
+        for (int i = 0; i < 32; ++i)
+            k[i] = _mm_set1_epi32(static_cast<int>(rk[i]));
+    }
+    ~BroadcastKeys() { platform::secureWipe(k, sizeof k); }
+    BroadcastKeys(const BroadcastKeys&) = delete;
+    BroadcastKeys& operator=(const BroadcastKeys&) = delete;
+    __m128i k[32];
+};
+
 // The 256-bit path: each 128-bit half is the path above (VPSHUFB and
 // VAESENCLAST work per half), sixteen blocks per step in two sets of eight.
 struct Consts256 {
@@ -174,8 +232,28 @@ KORVEX_SM4_NI std::uint32_t tauAesni(std::uint32_t a)
 KORVEX_SM4_NI void cryptAesni(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
 {
     const Consts128 c = consts128();
+    if (blocks == 1) {
+        const BroadcastKeys k(rk);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         crypt1(c, k.k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+        return;
+    }
     for (std::size_t done = 0; done < blocks; done += 4)
         crypt4(c, rk, in + 16 * done, out + 16 * done, blocks - done < 4 ? blocks - done : 4);
+}
+
+KORVEX_SM4_NI void chainAesni(const std::uint32_t* rk, std::uint8_t* x, const std::uint8_t* in, std::uint8_t* out,
+                              std::size_t blocks)
+{
+    const Consts128 c = consts128();
+    const BroadcastKeys k(rk);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    for (std::size_t i = 0; i < blocks; ++i) {
+        v = crypt1(c, k.k, _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i))));
+        if (out != nullptr)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), v);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(x), v);
 }
 
 KORVEX_SM4_VAES void cryptVaes(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)

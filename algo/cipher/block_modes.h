@@ -86,13 +86,18 @@ void cbcDecrypt(const F& decrypt, const std::uint8_t* iv, std::uint8_t* data, st
 }
 
 // The CTR counter step: the B bytes as one big-endian number plus one; all ff
-// wraps to all 00.
+// wraps to all 00. Every byte is visited and the carry added as a number, no
+// branch on the counter: GCM's first counter block from an IV of other than
+// 12 bytes comes out of GHASH under the key, and a carry that stops early
+// would time it.
 template <std::size_t B>
 inline void ctrIncrement(std::uint8_t* counter)
 {
+    unsigned carry = 1;
     for (std::size_t i = B; i-- > 0;) {
-        if (++counter[i] != 0)
-            return;  // no carry out of this byte
+        const unsigned v = counter[i] + carry;
+        counter[i] = static_cast<std::uint8_t>(v);
+        carry = v >> 8;
     }
 }
 

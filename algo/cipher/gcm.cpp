@@ -67,12 +67,10 @@ struct GhashRun {
     void value(std::uint8_t* out) const { g.value(out); }
 };
 
+// inc32 (6.2), without a branch on the counter (see modes::ctrIncrement).
 inline void increment32(std::uint8_t* counter)
 {
-    for (int i = 15; i >= 12; --i) {
-        if (++counter[i] != 0)
-            return;
-    }
+    modes::ctrIncrement<4>(counter + 12);
 }
 
 // GCTR from the counter block `icb` with inc32 between blocks (6.5), many

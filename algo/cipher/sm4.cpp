@@ -145,6 +145,26 @@ void cryptBlocks(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* 
     }
 }
 
+// x = E(x xor Di) for each block Di in turn, each x also written to `out`
+// unless it is null (`out` may be `in`): CBC encryption and CBC-MAC, one
+// block after the other by nature. The accelerated engines keep x in a
+// register across the blocks.
+void chain(const std::uint32_t* rk, std::uint8_t* x, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+#if defined(__x86_64__)
+    if (path() != Path::Portable) {
+        sm4detail::chainAesni(rk, x, in, out, blocks);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < blocks; ++i) {
+        modes::xorBlock<16>(x, in + 16 * i);
+        sm4detail::cryptPortable(rk, x, x, 1);
+        if (out != nullptr)
+            std::memcpy(out + 16 * i, x, 16);
+    }
+}
+
 // Decryption is encryption with the round keys backwards.
 struct Reversed {
     explicit Reversed(const std::uint32_t* rk)
@@ -214,6 +234,34 @@ void decryptWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out)
 // Blocks go to the engines this many at a time where the mode allows.
 constexpr std::size_t kChunkBlocks = 64;
 
+// CTR over `length` bytes in place, the counter stepping as a 128-bit number
+// or (low32, GCM's inc32) in its last 32 bits only; the counter blocks go to
+// the engine a chunk at a time, a last partial block takes the front of its
+// keystream block.
+void ctrCrypt(const std::uint32_t* rk, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, bool low32)
+{
+    std::uint8_t counter[16];
+    std::uint8_t stream[16 * kChunkBlocks];
+    std::memcpy(counter, iv, 16);
+    for (std::size_t done = 0; done < length; done += sizeof stream) {
+        const std::size_t bytes = length - done < sizeof stream ? length - done : sizeof stream;
+        const std::size_t n = (bytes + 15) / 16;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(stream + 16 * i, counter, 16);
+            if (low32)
+                modes::ctrIncrement<4>(counter + 12);
+            else
+                modes::ctrIncrement<16>(counter);
+        }
+        cryptBlocks(rk, stream, stream, n);
+        std::uint8_t* chunk = data + done;
+        for (std::size_t i = 0; i < bytes; ++i)
+            chunk[i] ^= stream[i];
+    }
+    platform::secureWipe(stream, sizeof stream);
+    platform::secureWipe(counter, sizeof counter);
+}
+
 }  // namespace
 
 // ECB, CBC and CTR after NIST SP 800-38A.
@@ -230,13 +278,11 @@ void sm4EcbDecrypt(const Sm4Key& ks, std::uint8_t* data, std::size_t blocks)
 
 void sm4CbcEncrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    const std::uint8_t* prev = iv;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        std::uint8_t* block = data + 16 * i;
-        modes::xorBlock<16>(block, prev);
-        cryptBlocks(ks.rk, block, block, 1);
-        prev = block;
-    }
+    // Ci = E(C(i-1) xor Pi) with C0 = IV: the CBC-MAC chain, every step kept.
+    std::uint8_t x[16];
+    std::memcpy(x, iv, 16);
+    chain(ks.rk, x, data, data, blocks);
+    platform::secureWipe(x, sizeof x);
 }
 
 void sm4CbcDecrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
@@ -266,32 +312,67 @@ void sm4CtrIncrement(std::uint8_t* counter)
 
 void sm4CtrCrypt(const Sm4Key& ks, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
 {
-    std::uint8_t counter[16];
-    std::uint8_t stream[16 * kChunkBlocks];
-    std::memcpy(counter, iv, 16);
-    for (std::size_t done = 0; done < blocks; done += kChunkBlocks) {
-        const std::size_t n = blocks - done < kChunkBlocks ? blocks - done : kChunkBlocks;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::memcpy(stream + 16 * i, counter, 16);
-            modes::ctrIncrement<16>(counter);
-        }
-        cryptBlocks(ks.rk, stream, stream, n);
-        std::uint8_t* chunk = data + 16 * done;
-        for (std::size_t i = 0; i < 16 * n; ++i)
-            chunk[i] ^= stream[i];
-    }
-    platform::secureWipe(stream, sizeof stream);
-    platform::secureWipe(counter, sizeof counter);
+    ctrCrypt(ks.rk, iv, data, 16 * blocks, false);
 }
+
+namespace {
+
+// The many-block entries of BlockCipher, so that GCM and CCM's counter mode
+// and the ECB/CBC users of BlockCipher hand the engines many blocks at once.
+const Sm4Key& keyOf(const void* key)
+{
+    return *static_cast<const Sm4Key*>(key);
+}
+
+void encryptBlocksWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    cryptBlocks(keyOf(key).rk, in, out, blocks);
+}
+
+void decryptBlocksWithKey(const void* key, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks)
+{
+    const Reversed r(keyOf(key).rk);
+    cryptBlocks(r.k, in, out, blocks);
+}
+
+void cbcEncryptWithKey(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    sm4CbcEncrypt(keyOf(key), iv, data, blocks);
+}
+
+void cbcDecryptWithKey(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t blocks)
+{
+    sm4CbcDecrypt(keyOf(key), iv, data, blocks);
+}
+
+void ctrWithKey(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, bool low32)
+{
+    ctrCrypt(keyOf(key).rk, iv, data, length, low32);
+}
+
+void cbcMacWithKey(const void* key, std::uint8_t* x, const std::uint8_t* data, std::size_t blocks)
+{
+    chain(keyOf(key).rk, x, data, nullptr, blocks);
+}
+
+}  // namespace
 
 BlockCipher blockCipherOf(const Sm4Key& ks)
 {
-    return BlockCipher{&ks, encryptWithKey};
+    BlockCipher c{&ks, encryptWithKey};
+    c.blocks = encryptBlocksWithKey;
+    c.cbc = cbcEncryptWithKey;
+    c.ctr = ctrWithKey;
+    c.cbcMac = cbcMacWithKey;
+    return c;
 }
 
 BlockCipher inverseBlockCipherOf(const Sm4Key& ks)
 {
-    return BlockCipher{&ks, decryptWithKey};
+    BlockCipher c{&ks, decryptWithKey};
+    c.blocks = decryptBlocksWithKey;
+    c.cbc = cbcDecryptWithKey;
+    return c;
 }
 
 }  // namespace korvex

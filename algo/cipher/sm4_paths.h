@@ -21,6 +21,10 @@ void cryptPortable(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t
 std::uint32_t tauAesni(std::uint32_t a);
 void cryptAesni(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
 void cryptVaes(const std::uint32_t* rk, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks);
+// x = E(x xor in_i) for each block in turn, x written to out_i unless `out`
+// is null (`out` may be `in`): CBC encryption and CBC-MAC.
+void chainAesni(const std::uint32_t* rk, std::uint8_t* x, const std::uint8_t* in, std::uint8_t* out,
+                std::size_t blocks);
 #endif
 
 }  // namespace korvex::sm4detail

@@ -1,6 +1,7 @@
 // AES in every mode with the key and the data secret, on the AES-instruction
 // path and on the portable one: key expansion, the block functions, ECB, CBC,
-// CTR, CMAC and CCM must neither branch on nor index memory by the secrets.
+// CTR, CMAC, CCM and GCM (GHASH on PCLMULQDQ or the portable constant-time
+// multiplication) must neither branch on nor index memory by the secrets.
 // Each result is checked against the other path's (both must agree), so a
 // path that went wrong cannot pass for constant time.
 #include <vector>
@@ -75,6 +76,16 @@ Bytes runAll(std::size_t keyBytes)
     (void)korvex::ccmEncrypt(korvex::blockCipherOf(k), iv.data(), 12, iv.data(), 7, data.data(), 100, tag.data(), 16);
     keep(data);
     keep(tag);
+
+    // GCM with a 12-byte IV (J0 = IV || 1) and a 16-byte one (J0 from GHASH).
+    for (const std::size_t ivBytes : {std::size_t{12}, std::size_t{16}}) {
+        data = plain;
+        secret(data.data(), data.size());
+        (void)korvex::gcmEncrypt(korvex::blockCipherOf(k), iv.data(), ivBytes, iv.data(), 7, data.data(), 100,
+                                 tag.data(), 16);
+        keep(data);
+        keep(tag);
+    }
     return out;
 }
 

@@ -46,8 +46,8 @@ bool within(const FieldLimits& l, std::uint64_t v)
     return v >= l.min && v <= l.max && (l.multipleOf <= 1 || v % l.multipleOf == 0);
 }
 
-// What was typed, as a refusal quotes it: at most 24 characters, on one
-// line.
+}  // namespace
+
 std::u16string quotedTyped(std::u16string_view typed)
 {
     typed = trimBlanks(typed);
@@ -60,8 +60,6 @@ std::u16string quotedTyped(std::u16string_view typed)
     text += u"'";
     return text;
 }
-
-}  // namespace
 
 std::u16string limitsText(const FieldLimits& l, std::string_view unit)
 {

@@ -76,4 +76,8 @@ std::u16string limitsText(const FieldLimits& limits, std::string_view unit);
 // korvex-cli's help begin.
 std::u16string fieldTitle(Field f, const FieldDecl& decl);
 
+// What was typed, as a refusal quotes it ("'g1 6'"): trimmed, at most 24
+// characters, on one line.
+std::u16string quotedTyped(std::u16string_view typed);
+
 }  // namespace korvex

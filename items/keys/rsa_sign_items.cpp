@@ -453,8 +453,8 @@ Outcome calcRsaOaep(Workbench& wb)
     const std::size_t bits = engine.modulusBits();
     const auto lines = [](std::initializer_list<std::pair<std::u16string_view, std::span<const std::uint8_t>>> l) {
         std::u16string o;
-        for (const auto& [label, v] : l)
-            o += hexLine(label, v);
+        for (const auto& [name, v] : l)
+            o += hexLine(name, v);
         return o;
     };
     // Holds the plaintext: every block it grows through is wiped.

@@ -83,4 +83,8 @@ std::u16string typedAsGot(std::u16string_view typed);
 // korvex-cli's help begin.
 std::u16string fieldTitle(Field f, const FieldDecl& decl);
 
+// What was typed, as a refusal quotes it ("'g1 6'"): trimmed, at most 24
+// characters, on one line.
+std::u16string quotedTyped(std::u16string_view typed);
+
 }  // namespace korvex

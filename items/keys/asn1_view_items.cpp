@@ -9,8 +9,9 @@
 #include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
 #include "algo/keys/der_input.h"
+#include "items/keys/key_field_readers.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
-#include "platform/codepage.h"
 #include "text/hex_text.h"
 
 namespace korvex {
@@ -634,11 +635,10 @@ private:
 
 Outcome calcAsn1View(Workbench& wb)
 {
+    FieldReader r(wb);
     keys::DerInput input;
-    std::string error;
-    if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        return refuse(wb, platform::utf8ToUtf16(error) + u"\r\n");
-    }
+    if (!readDerField(r, wb, Field::InputA, fields::kDerInput, input, FileLine::Bare))
+        return readerOutcome(r, wb);
     if (input.encrypted) {
         return refuse(wb, u"PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n");
     }

@@ -6,6 +6,8 @@
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
+#include "items/keys/key_field_readers.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
 #include "platform/codepage.h"
 #include "platform/secure_wipe.h"
@@ -18,26 +20,30 @@ using keys::Key;
 using keys::KeyType;
 using Bytes = std::vector<std::uint8_t>;
 
-bool curveOfText(std::u16string_view text, KeyType& type)
+constexpr KeyType kCurves[] = {KeyType::Sm2, KeyType::P256, KeyType::Ed25519};  // as kRawKeyCurve lists them
+
+// The curve's other names, in any case, with or without '-', '_' or blanks.
+std::optional<std::size_t> curveAlias(std::u16string_view typed)
 {
-    const std::u16string t = toUpperAscii(removeAll(trim(text), {u" ", u"-", u"_"}));
-    if (t.empty() || t == u"SM2")
-        type = KeyType::Sm2;
-    else if (t == u"P256" || t == u"PRIME256V1" || t == u"SECP256R1")
-        type = KeyType::P256;
-    else if (t == u"ED25519")
-        type = KeyType::Ed25519;
-    else
-        return false;
-    return true;
+    const std::u16string t = toUpperAscii(removeAll(typed, {u" ", u"-", u"_"}));
+    if (t == u"SM2")
+        return 0;
+    if (t == u"P256" || t == u"PRIME256V1" || t == u"SECP256R1")
+        return 1;
+    if (t == u"ED25519")
+        return 2;
+    return std::nullopt;
 }
 
 // A raw public key: EC x||y, 04||x||y or 02/03||x; Ed25519 its 32 bytes.
-bool rawPublic(KeyType type, const Bytes& b, Bytes& pub, std::string& error)
+// A wrong length or lead byte is the field's refusal; a point off the curve
+// the item's own line, after `prefix`.
+bool rawPublic(FieldReader& r, Workbench& wb, Field f, const FieldDecl& decl, std::u16string_view prefix, KeyType type,
+               const Bytes& b, Bytes& pub)
 {
     if (type == KeyType::Ed25519) {
         if (b.size() != 32) {
-            error = "Ed25519 public key must be 32 bytes";
+            r.refuse(f, decl, u"an Ed25519 public key of 32 bytes", formatAscii("%zu bytes", b.size()));
             return false;
         }
         pub = b;
@@ -50,15 +56,19 @@ bool rawPublic(KeyType type, const Bytes& b, Bytes& pub, std::string& error)
         pub = b;
     } else if (b.size() == 33 && (b[0] == 0x02 || b[0] == 0x03)) {
         if (!keys::ecDecompress(type, b, pub)) {
-            error = "compressed public key is not a point of the curve";
+            wb.appendRefusal(std::u16string(prefix) + u"compressed public key is not a point of the curve\r\n");
             return false;
         }
     } else {
-        error = "public key must be x||y (64 bytes), 04||x||y (65) or compressed (33)";
+        std::u16string got = formatAscii("%zu bytes", b.size());
+        if (b.size() == 33 || b.size() == 65)
+            got += formatAscii(" starting %02x", b[0]);
+        r.refuse(f, decl, u"a public key as x||y (64 bytes), 04||x||y (65) or 02/03||x (33)", got);
         return false;
     }
     if (!keys::ecPointOnCurve(type, pub)) {
-        error = "public point is not on the " + std::string(keys::keyTypeName(type)) + " curve";
+        wb.appendRefusal(std::u16string(prefix) + u"public point is not on the " +
+                         widenLatin1(keys::keyTypeName(type)) + u" curve\r\n");
         return false;
     }
     return true;
@@ -88,16 +98,17 @@ void pemBlock(platform::SecretText& out, std::u16string_view title, std::string_
 
 Outcome calcKeyConvert(Workbench& wb)
 {
-    KeyType rawType = KeyType::Sm2;
-    if (!curveOfText(wb.field(Field::InputB), rawType)) {
-        return refuse(wb, u"InputB must be SM2, P-256 or Ed25519\r\n");
-    }
+    FieldReader r(wb);
+    const std::optional<std::size_t> curve = readChoice(r, wb, Field::InputB, fields::kRawKeyCurve, curveAlias);
+    if (!curve)
+        return r.refusal();
+    const KeyType rawType = kCurves[*curve];
 
     Key key;
     std::u16string inputLine;
     std::string error;
     const std::u16string a = trim(wb.field(Field::InputA));
-    platform::SecretBytes raw;
+    Bytes raw;
     if (keys::readRsaComponents(a, key, error)) {
         if (!error.empty()) {
             return refuse(wb, widenLatin1(error) + u"\r\n");
@@ -105,20 +116,20 @@ Outcome calcKeyConvert(Workbench& wb)
         inputLine = key.hasPrivate ? u"输入: RSA components, private key" : u"输入: RSA components, public key";
     } else if (a.empty()) {
         // Only a public key, given raw in InputC.
-        if (!keys::parseLooseHex(wb.field(Field::InputC), raw)) {
-            return refuse(wb, u"InputA is empty and InputC holds no public key\r\n");
-        }
-        if (!rawPublic(rawType, raw, key.pub, error)) {
-            return refuse(wb, widenLatin1(error) + u"\r\n");
-        }
+        if (!r.hex(Field::InputC, fields::kRawPublicKey, raw))
+            return r.refusal();
+        if (raw.empty())
+            return r.refuse(Field::InputA, fields::kAnyKey,
+                            u"a key as hex, PEM, DER or a file's path, or a raw public key in InputC", u"nothing");
+        if (!rawPublic(r, wb, Field::InputC, fields::kRawPublicKey, u"", rawType, raw, key.pub))
+            return readerOutcome(r, wb);
         key.type = rawType;
         key.hasPublic = true;
         inputLine = u"输入: raw public key, " + widenLatin1(keys::keyTypeName(rawType));
     } else {
         keys::DerInput input;
-        if (!keys::readDerInput(a, input, error, "InputA")) {
-            return refuse(wb, platform::utf8ToUtf16(error) + u"\r\n");
-        }
+        if (!readDerField(r, wb, Field::InputA, fields::kAnyKey, input, FileLine::Bare))
+            return readerOutcome(r, wb);
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
             return refuse(wb, u"encrypted private key refused: only unencrypted keys are read\r\n");
         }
@@ -143,19 +154,17 @@ Outcome calcKeyConvert(Workbench& wb)
             if (input.der.size() == 32) {
                 key.priv.assign(input.der.begin(), input.der.end());
                 key.hasPrivate = true;
-                const std::u16string c = trim(wb.field(Field::InputC));
-                if (!c.empty()) {
-                    if (!keys::parseLooseHex(c, raw) || !rawPublic(rawType, raw, key.pub, error)) {
-                        return refuse(wb, u"InputC: " + widenLatin1(error.empty() ? "not a hex public key" : error) +
-                                              u"\r\n");
-                    }
+                if (!r.hex(Field::InputC, fields::kRawPublicKey, raw))
+                    return r.refusal();
+                if (!raw.empty()) {
+                    if (!rawPublic(r, wb, Field::InputC, fields::kRawPublicKey, u"InputC: ", rawType, raw, key.pub))
+                        return readerOutcome(r, wb);
                     key.hasPublic = true;
                 }
                 inputLine = u"输入: raw private key, " + widenLatin1(keys::keyTypeName(rawType));
             } else {
-                if (!rawPublic(rawType, input.der, key.pub, error)) {
-                    return refuse(wb, widenLatin1(error) + u"\r\n");
-                }
+                if (!rawPublic(r, wb, Field::InputA, fields::kAnyKey, u"", rawType, input.der, key.pub))
+                    return readerOutcome(r, wb);
                 key.hasPublic = true;
                 inputLine = u"输入: raw public key, " + widenLatin1(keys::keyTypeName(rawType));
             }
@@ -190,21 +199,21 @@ Outcome calcKeyConvert(Workbench& wb)
         o += checked ? u"私钥和公钥匹配 (private key matches public key)\r\n" : u"公钥由私钥算出\r\n";
 
     if (key.type == KeyType::Rsa) {
-        const keys::RsaParts& r = key.rsa;
-        std::size_t bits = r.n.size() * 8;
-        for (std::uint8_t top = r.n.empty() ? 0x80 : r.n[0]; bits > 0 && (top & 0x80) == 0;
+        const keys::RsaParts& rsa = key.rsa;
+        std::size_t bits = rsa.n.size() * 8;
+        for (std::uint8_t top = rsa.n.empty() ? 0x80 : rsa.n[0]; bits > 0 && (top & 0x80) == 0;
              top = static_cast<std::uint8_t>(top << 1))
             --bits;
         o += formatAscii("RSA %zu bits\r\n", bits);
-        line(o, u"n = ", r.n);
-        line(o, u"e = ", r.e);
+        line(o, u"n = ", rsa.n);
+        line(o, u"e = ", rsa.e);
         if (key.hasPrivate) {
-            line(o, u"d = ", r.d);
-            line(o, u"p = ", r.p);
-            line(o, u"q = ", r.q);
-            line(o, u"dP = ", r.dp);
-            line(o, u"dQ = ", r.dq);
-            line(o, u"qInv = ", r.qinv);
+            line(o, u"d = ", rsa.d);
+            line(o, u"p = ", rsa.p);
+            line(o, u"q = ", rsa.q);
+            line(o, u"dP = ", rsa.dp);
+            line(o, u"dQ = ", rsa.dq);
+            line(o, u"qInv = ", rsa.qinv);
             const platform::SecretBytes p1 = keys::writePkcs1Private(key), p8 = keys::writePkcs8(key);
             pemBlock(o, u"PKCS#1 RSA PRIVATE KEY DER = ", "RSA PRIVATE KEY", p1);
             pemBlock(o, u"PKCS#8 PRIVATE KEY DER = ", "PRIVATE KEY", p8);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "algo/keys/der_input.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
 #include "platform/codepage.h"
 #include "platform/read_file.h"
@@ -39,7 +40,7 @@ std::uint64_t messageFileWorkSize(const Workbench& wb)
     return ec ? 0 : size == 0 ? kUnknownFileWork : static_cast<std::uint64_t>(size);
 }
 
-bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, std::uint64_t& size)
+bool digestMessageFile(FieldReader& r, Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, std::uint64_t& size)
 {
     const std::u16string a = trim(wb.field(Field::InputA));
     std::error_code ec;
@@ -47,7 +48,7 @@ bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, s
     // Text that names nothing on disk is neither; anything that is there
     // goes to the file opener, which refuses a folder, device or FIFO.
     if (!named || a.find(u'\n') != std::u16string::npos || !std::filesystem::exists(*named, ec)) {
-        wb.appendRefusal(u"InputA is neither hex data nor the path of a file\r\n");
+        r.refuse(Field::InputA, fields::kMessageOrFile, u"hex or a file's path", quotedTyped(a));
         return false;
     }
     std::string error;

@@ -6,14 +6,16 @@
 #include <cstdint>
 
 #include "algo/keys/rsa_schemes.h"
+#include "workbench/field_readers.h"
 #include "workbench/workbench.h"
 
 namespace korvex {
 
 // The digest of the file InputA names (InputA holds neither hex data nor an
-// empty text). False after appending the item's line: "InputA is neither
-// hex data nor the path of a file", "calculation cancelled" or the read
-// error; `size` gets the bytes read.
-bool digestMessageFile(Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, std::uint64_t& size);
+// empty text). False after the refusal: the field's line through `r` when
+// InputA names no file ("InputA 消息 message: hex or a file's path, got
+// '...'"), else "calculation cancelled" or the read error; `size` gets the
+// bytes read.
+bool digestMessageFile(FieldReader& r, Workbench& wb, keys::RsaHash hash, keys::Bytes& digest, std::uint64_t& size);
 
 }  // namespace korvex

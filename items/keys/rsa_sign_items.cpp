@@ -10,12 +10,16 @@
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/rsa_schemes.h"
+#include "items/keys/key_field_readers.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
 #include "items/keys/message_file.h"
 #include "platform/codepage.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
 #include "text/hex_text.h"
+#include "text/number.h"
+#include "workbench/fields.h"
 
 namespace korvex {
 namespace {
@@ -36,15 +40,19 @@ std::u16string latin(std::string_view s)
     return widenLatin1(s);
 }
 
+// What an RSA key box takes, in the words of a refusal.
+constexpr std::u16string_view kRsaKeyForms = u"a key as hex, PEM, DER, a file's path or RSA components";
+constexpr std::u16string_view kRsaValueForms = u"hex, base64 or a file's path";
+
 // Any form 密钥格式转换 reads: PEM, DER as hex or base64, a file, or the
 // components one "name = hex" line each. The key must be RSA of 1024 to
 // 8192 bits; its private half, when given, must match the public one.
-bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
+bool readRsaKey(FieldReader& r, Workbench& wb, Field field, const FieldDecl& decl, Key& key, RsaEngine& engine)
 {
     std::string error;
     const std::u16string text = trim(wb.field(field));
     if (text.empty()) {
-        wb.appendRefusal(std::u16string(fieldName(field)) + u" holds no key\r\n");
+        r.refuse(field, decl, kRsaKeyForms, u"nothing");
         return false;
     }
     if (keys::readRsaComponents(text, key, error)) {
@@ -54,10 +62,8 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
         }
     } else {
         keys::DerInput input;
-        if (!keys::readDerInput(text, input, error, {})) {
-            wb.appendRefusal(std::u16string(fieldName(field)) + u": " + platform::utf8ToUtf16(error) + u"\r\n");
+        if (!readDerField(r, wb, field, decl, input, FileLine::Named, kRsaKeyForms))
             return false;
-        }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
             wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
             return false;
@@ -90,62 +96,68 @@ bool readRsaKey(Workbench& wb, Field field, Key& key, RsaEngine& engine)
     return true;
 }
 
-bool readHash(Workbench& wb, RsaHash& hash)
+// A hex, base64 or file box (a signature, a ciphertext): PEM is no value.
+bool readValue(FieldReader& r, Workbench& wb, Field field, const FieldDecl& decl, keys::DerInput& input)
 {
-    if (trim(wb.field(Field::InputD)).empty()) {
-        hash = DigestKind::Sha256;
-        return true;
-    }
-    const std::optional<DigestKind> named = readDigestName(wb.field(Field::InputD));
-    if (!named || !keys::isRsaHash(*named)) {
-        wb.appendRefusal(u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
+    if (!readDerField(r, wb, field, decl, input, FileLine::Named, kRsaValueForms))
+        return false;
+    if (!input.label.empty()) {
+        r.refuse(field, decl, kRsaValueForms, u"PEM \"" + latin(input.label) + u"\"");
         return false;
     }
-    hash = *named;
     return true;
 }
 
-// InputC: 1 or "v1.5" for PKCS#1 v1.5, 2 or "PSS" (also when empty).
-bool readPadding(Workbench& wb, bool& pss)
+// The digests kRsaDigest lists, in its order.
+constexpr RsaHash kRsaHashes[] = {DigestKind::Sha256, DigestKind::Sha384, DigestKind::Sha512};
+
+// A digest named as every digest field names it ("sha384", "384").
+std::optional<std::size_t> digestAlias(std::u16string_view typed)
 {
-    const std::u16string t = toUpperAscii(removeAll(trim(wb.field(Field::InputC)), {u" ", u"#", u"-", u"_"}));
-    if (t.empty() || t == u"2" || t == u"PSS")
-        pss = true;
-    else if (t == u"1" || t == u"V1.5" || t == u"PKCS1" || t == u"PKCS1V1.5")
-        pss = false;
-    else {
-        wb.appendRefusal(u"InputC must be 1 (PKCS#1 v1.5) or 2 (PSS)\r\n");
-        return false;
-    }
-    return true;
+    const std::optional<DigestKind> named = readDigestName(typed);
+    for (std::size_t i = 0; named && i < std::size(kRsaHashes); ++i)
+        if (*named == kRsaHashes[i])
+            return i;
+    return std::nullopt;
+}
+
+// PKCS#1 v1.5 and PSS by name, in any case, with or without '#', '-', '_'
+// or blanks.
+std::optional<std::size_t> paddingAlias(std::u16string_view typed)
+{
+    const std::u16string t = toUpperAscii(removeAll(typed, {u" ", u"#", u"-", u"_"}));
+    if (t == u"V1.5" || t == u"PKCS1" || t == u"PKCS1V1.5")
+        return 0;
+    if (t == u"PSS")
+        return 1;
+    return std::nullopt;
 }
 
 // InputE: the PSS salt length in bytes, empty for the hash length; a
 // verifier may also take "auto" (the length the encoding shows).
-bool readSaltLength(Workbench& wb, RsaHash hash, bool allowAuto, long& salt)
+bool readSaltLength(FieldReader& r, Workbench& wb, RsaHash hash, bool allowAuto, std::uint64_t& salt, bool& fromEm)
 {
-    const std::u16string t = toLowerAscii(trim(wb.field(Field::InputE)));
-    if (t.empty()) {
-        salt = static_cast<long>(keys::rsaHashLength(hash));
+    const std::u16string& t = wb.field(Field::InputE);
+    fromEm = false;
+    if (trimBlanks(t).empty()) {
+        salt = keys::rsaHashLength(hash);
         return true;
     }
-    if (allowAuto && t == u"auto") {
-        salt = -1;
+    if (!allowAuto) {
+        const std::optional<std::uint64_t> v = r.number(Field::InputE, fields::kPssSaltLength);
+        salt = v.value_or(0);
+        return v.has_value();
+    }
+    if (toLowerAscii(trim(t)) == u"auto") {
+        fromEm = true;
         return true;
     }
-    long v = 0;
-    bool ok = t.size() <= 5;
-    for (std::size_t i = 0; ok && i < t.size(); ++i) {
-        const char16_t c = t[i];
-        ok = c >= u'0' && c <= u'9';
-        v = v * 10 + (c - u'0');
-    }
-    if (!ok) {
-        wb.appendRefusal(allowAuto ? u"InputE must be the PSS salt length in bytes, or auto (empty = hash length)\r\n"
-                                   : u"InputE must be the PSS salt length in bytes (empty = hash length)\r\n");
+    const std::optional<std::uint64_t> v = parseUnsigned(t);
+    if (!v) {
+        r.refuse(Field::InputE, fields::kPssSaltLengthOrAuto, u"a number (decimal or 0x hex) or auto", quotedTyped(t));
         return false;
     }
-    salt = v;
+    salt = *v;
     return true;
 }
 
@@ -155,7 +167,7 @@ namespace {
 
 // mHash: the digest of InputA's hex data, or of the file it names (read in
 // chunks, any size).
-bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& out)
+bool readMessageHash(FieldReader& r, Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& out)
 {
     const std::u16string a = trim(wb.field(Field::InputA));
     const std::u16string name = latin(keys::rsaHashName(hash));
@@ -167,7 +179,7 @@ bool readMessageHash(Workbench& wb, RsaHash hash, Bytes& mHash, std::u16string& 
         return true;
     }
     std::uint64_t total = 0;
-    if (!digestMessageFile(wb, hash, mHash, total))
+    if (!digestMessageFile(r, wb, hash, mHash, total))
         return false;
     out += formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total));
     out += hexLine(u"mHash = " + name + u"(file) = ", mHash);
@@ -231,33 +243,46 @@ struct SignSetup {
 };
 
 // Reads every field the two signature items share, checks before writing.
-bool readSignSetup(Workbench& wb, SignSetup& s, bool verifying)
+bool readSignSetup(FieldReader& r, Workbench& wb, SignSetup& s, bool verifying)
 {
-    if (!readPadding(wb, s.pss) || !readHash(wb, s.hash))
+    std::optional<std::size_t> padding, digest;
+    if (!(padding = readChoice(r, wb, Field::InputC, fields::kRsaPadding, paddingAlias)) ||
+        !(digest = readChoice(r, wb, Field::InputD, fields::kRsaDigest, digestAlias)))
         return false;
-    if (s.pss && !readSaltLength(wb, s.hash, verifying, s.salt))
+    s.pss = *padding == 1;
+    s.hash = kRsaHashes[*digest];
+    std::uint64_t salt = 0;
+    bool saltFromEm = false;
+    if (s.pss && !readSaltLength(r, wb, s.hash, verifying, salt, saltFromEm))
         return false;
-    if (!readMessageHash(wb, s.hash, s.mHash, s.out) || !readRsaKey(wb, Field::InputB, s.key, s.engine))
+    const FieldDecl& keyDecl = verifying ? fields::kRsaVerifyingKey : fields::kRsaSigningKey;
+    if (!readMessageHash(r, wb, s.hash, s.mHash, s.out) || !readRsaKey(r, wb, Field::InputB, keyDecl, s.key, s.engine))
         return false;
     if (!verifying && !s.engine.hasPrivate()) {
         wb.appendRefusal(u"signing needs a private key in InputB\r\n");
         return false;
     }
     const std::size_t bits = s.engine.modulusBits();
-    if (s.pss && s.salt >= 0 && static_cast<std::size_t>(s.salt) > keys::pssMaxSalt(s.hash, bits)) {
-        wb.appendRefusal(formatAscii("PSS salt of %ld bytes does not fit a %zu-bit key with %s (at most %zu)\r\n",
-                                     s.salt, bits, std::string(keys::rsaHashName(s.hash)).c_str(),
-                                     keys::pssMaxSalt(s.hash, bits)));
+    if (s.pss && !saltFromEm && salt > keys::pssMaxSalt(s.hash, bits)) {
+        wb.appendRefusal(formatAscii("PSS salt of %llu bytes does not fit a %zu-bit key with %s (at most %zu)\r\n",
+                                     static_cast<unsigned long long>(salt), bits,
+                                     std::string(keys::rsaHashName(s.hash)).c_str(), keys::pssMaxSalt(s.hash, bits)));
         return false;
     }
+    // Below the key's size now: a long holds it, -1 standing for the
+    // length EM shows.
+    s.salt = saltFromEm ? -1 : static_cast<long>(salt);
     return true;
 }
 
-// InputA: 2048, 3072 or 4096 (empty = 2048); 0 for anything else.
+// The sizes kRsaBits lists, in its order.
+constexpr std::size_t kKeygenBits[] = {2048, 3072, 4096};
+
+// InputA: one of kRsaBits's choices (empty = 2048); 0 for anything else.
 std::size_t keygenBits(const Workbench& wb)
 {
-    const std::u16string t = trim(wb.field(Field::InputA));
-    return t.empty() || t == u"2048" ? 2048 : t == u"3072" ? 3072 : t == u"4096" ? 4096 : 0;
+    const std::optional<std::size_t> i = matchChoice(fields::kRsaBits, wb.field(Field::InputA));
+    return i ? kKeygenBits[*i] : 0;
 }
 
 // Work announced in the bytes of the other long items, so a front end runs
@@ -276,10 +301,11 @@ std::uint64_t rsaKeygenWorkSize(const Workbench& wb)
 
 Outcome calcRsaKeygen(Workbench& wb)
 {
-    const std::size_t bits = keygenBits(wb);
-    if (bits == 0) {
-        return refuse(wb, u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
-    }
+    FieldReader r(wb);
+    const std::optional<std::size_t> size = readChoice(r, wb, Field::InputA, fields::kRsaBits);
+    if (!size)
+        return r.refusal();
+    const std::size_t bits = kKeygenBits[*size];
     // The prime search reports candidates, not a fraction done: the bar
     // moves towards the end and never reaches it before the key is there.
     const std::uint64_t total = rsaKeygenWorkSize(wb);
@@ -308,9 +334,10 @@ Outcome calcRsaKeygen(Workbench& wb)
 
 Outcome calcRsaSign(Workbench& wb)
 {
+    FieldReader r(wb);
     SignSetup s;
-    if (!readSignSetup(wb, s, false))
-        return Outcome::Failed;
+    if (!readSignSetup(r, wb, s, false))
+        return readerOutcome(r, wb);
     const std::size_t k = s.engine.modulusBytes();
     const std::size_t emBits = s.engine.modulusBits() - 1;
     std::u16string& o = s.out;
@@ -348,17 +375,13 @@ Outcome calcRsaSign(Workbench& wb)
 
 Outcome calcRsaVerify(Workbench& wb)
 {
+    FieldReader r(wb);
     SignSetup s;
-    if (!readSignSetup(wb, s, true))
-        return Outcome::Failed;
+    if (!readSignSetup(r, wb, s, true))
+        return readerOutcome(r, wb);
     keys::DerInput sigInput;
-    std::string error;
-    if (trim(wb.field(Field::InputF)).empty()) {
-        return refuse(wb, u"InputF holds no signature\r\n");
-    }
-    if (!keys::readDerInput(wb.field(Field::InputF), sigInput, error, {}) || !sigInput.label.empty()) {
-        return refuse(wb, u"InputF: signature must be hex, base64 or the path of a file\r\n");
-    }
+    if (!readValue(r, wb, Field::InputF, fields::kRsaSignature, sigInput))
+        return readerOutcome(r, wb);
     const Bytes& sig = sigInput.der;
     const std::size_t k = s.engine.modulusBytes();
     const std::size_t bits = s.engine.modulusBits();
@@ -411,27 +434,21 @@ Outcome calcRsaVerify(Workbench& wb)
 
 Outcome calcRsaOaep(Workbench& wb)
 {
-    const std::u16string op = trim(wb.field(Field::InputC));
-    if (op != u"1" && op != u"2") {
-        return refuse(wb, u"InputC must be 1 (encrypt) or 2 (decrypt)\r\n");
-    }
-    const bool encrypt = op == u"1";
+    FieldReader r(wb);
+    const std::optional<std::size_t> direction = readChoice(r, wb, Field::InputC, fields::kEncryptOrDecrypt);
+    if (!direction)
+        return r.refusal();
+    const bool encrypt = *direction == 0;
     Bytes label;
-    const std::u16string d = trim(wb.field(Field::InputD));
-    if (!d.empty() && !keys::parseLooseHex(d, label)) {
-        return refuse(wb, u"InputD (label L) must be hex or empty\r\n");
-    }
+    if (!r.hex(Field::InputD, fields::kOaepLabel, label))
+        return r.refusal();
     platform::SecretBytes message;
-    if (encrypt) {
-        const std::u16string a = trim(wb.field(Field::InputA));
-        if (!a.empty() && !keys::parseLooseHex(a, message)) {
-            return refuse(wb, u"InputA must be hex data\r\n");
-        }
-    }
+    if (encrypt && !r.secretHex(Field::InputA, fields::kOaepPlaintext, message))
+        return r.refusal();
     Key key;
     RsaEngine engine;
-    if (!readRsaKey(wb, Field::InputB, key, engine))
-        return Outcome::Failed;
+    if (!readRsaKey(r, wb, Field::InputB, fields::kRsaOaepKey, key, engine))
+        return readerOutcome(r, wb);
     const std::size_t k = engine.modulusBytes();
     const std::size_t bits = engine.modulusBits();
     const auto lines = [](std::initializer_list<std::pair<std::u16string_view, std::span<const std::uint8_t>>> l) {
@@ -480,11 +497,8 @@ Outcome calcRsaOaep(Workbench& wb)
         return refuse(wb, u"decryption needs a private key in InputB\r\n");
     }
     keys::DerInput cInput;
-    std::string error;
-    if (trim(wb.field(Field::InputE)).empty() || !keys::readDerInput(wb.field(Field::InputE), cInput, error, {}) ||
-        !cInput.label.empty()) {
-        return refuse(wb, u"InputE: ciphertext must be hex, base64 or the path of a file\r\n");
-    }
+    if (!readValue(r, wb, Field::InputE, fields::kOaepCiphertext, cInput))
+        return readerOutcome(r, wb);
     // From here every failure is the same line (RFC 8017 7.1.2 note): a
     // wrong length, C not below n and a bad encoding must not be told apart.
     platform::SecretBytes em;

@@ -10,6 +10,8 @@
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
 #include "algo/keys/signatures.h"
+#include "items/keys/key_field_readers.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
 #include "items/keys/message_file.h"
 #include "platform/codepage.h"
@@ -30,7 +32,7 @@ std::u16string hexLine(std::u16string_view label, std::span<const std::uint8_t> 
 
 // The message: InputA's hex data, or the SHA-256 of the file it names
 // (read in chunks, any size). `fromFile` tells which.
-bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& note)
+bool readMessage(FieldReader& r, Workbench& wb, Bytes& message, bool& fromFile, std::u16string& note)
 {
     fromFile = false;
     const std::u16string a = trim(wb.field(Field::InputA));
@@ -44,7 +46,7 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
         return true;
     }
     std::uint64_t total = 0;
-    if (!digestMessageFile(wb, keys::RsaHash::Sha256, message, total))
+    if (!digestMessageFile(r, wb, keys::RsaHash::Sha256, message, total))
         return false;
     fromFile = true;
     note = formatAscii("file %llu bytes\r\n", static_cast<unsigned long long>(total)) +
@@ -55,13 +57,16 @@ bool readMessage(Workbench& wb, Bytes& message, bool& fromFile, std::u16string& 
 // A key of the item's type from InputB (or, for verification, InputE):
 // any form 密钥格式转换 reads, or raw hex (d or the Ed25519 seed, 32 bytes,
 // or a public key).
-bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
+bool readKey(FieldReader& r, Workbench& wb, KeyType type, Field field, Key& key)
 {
     std::string error;
     const std::u16string b = trim(wb.field(field));
     // Raw 32 bytes in InputB are the private key; in InputE an Ed25519
     // public key.
     const bool forSigning = field == Field::InputB;
+    const bool ed25519 = type == KeyType::Ed25519;
+    const FieldDecl& decl = forSigning ? (ed25519 ? fields::kEd25519PrivateKey : fields::kEcdsaPrivateKey)
+                                       : (ed25519 ? fields::kEd25519PublicKey : fields::kEcdsaPublicKey);
     const std::u16string name = field == Field::InputB ? u"InputB" : u"InputE";
     // May be a private key (raw, or a DER key typed as hex), whichever way
     // this returns.
@@ -93,15 +98,17 @@ bool readKey(Workbench& wb, KeyType type, Field field, Key& key)
             }
             key.hasPublic = true;
         } else {
-            wb.appendRefusal(name + u": key must be PEM, DER, or raw hex of 32 bytes (private) or a public key\r\n");
+            platform::secureWipe(raw.data(), raw.size());
+            r.refuse(field, decl,
+                     ed25519 ? u"PEM, DER or 32 bytes of hex"
+                             : u"PEM, DER, or hex of 32 bytes (d) or a public key (33, 64 or 65 bytes)",
+                     formatAscii("%zu bytes of hex", raw.size()));
             return false;
         }
     } else {
         keys::DerInput input;
-        if (!keys::readDerInput(b, input, error, {})) {
-            wb.appendRefusal(name + u": " + platform::utf8ToUtf16(error) + u"\r\n");
+        if (!readDerField(r, wb, field, decl, input))
             return false;
-        }
         if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
             wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
             return false;
@@ -178,15 +185,12 @@ Outcome keygen(Workbench& wb, KeyType type)
 }
 
 // r and s as 32 bytes each from r||s or DER; each in [1, n-1].
-bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
+bool readEcdsaSignature(FieldReader& reader, Workbench& wb, Bytes& r, Bytes& s)
 {
     Bytes in;
-    std::string error;
     keys::DerInput input;
-    if (!keys::readDerInput(wb.field(Field::InputD), input, error, {})) {
-        wb.appendRefusal(u"InputD: " + platform::utf8ToUtf16(error) + u"\r\n");
+    if (!readDerField(reader, wb, Field::InputD, fields::kEcdsaSignature, input))
         return false;
-    }
     in = input.der;
     asn1::Node root;
     asn1::DerError e;
@@ -212,8 +216,8 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
         wb.appendRefusal(u"DER signature: r or s is negative or longer than 32 bytes\r\n");
         return false;
     } else {
-        wb.appendRefusal(
-            formatAscii("signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n", in.size()));
+        reader.refuse(Field::InputD, fields::kEcdsaSignature, u"r||s (64 bytes) or DER SEQUENCE {r, s}",
+                      formatAscii("%zu bytes", in.size()));
         return false;
     }
     if (!keys::ecPrivateInRange(KeyType::P256, r)) {
@@ -229,36 +233,33 @@ bool readEcdsaSignature(Workbench& wb, Bytes& r, Bytes& s)
 
 Outcome runSignatureItem(Workbench& wb, KeyType type)
 {
-    const std::u16string op = trim(wb.field(Field::InputC));
-    if (op != u"1" && op != u"2" && op != u"3") {
-        return refuse(wb, u"InputC must be 1 (key pair), 2 (sign) or 3 (verify)\r\n");
-    }
-    if (op == u"1")
+    FieldReader reader(wb);
+    const std::optional<std::size_t> op = readChoice(reader, wb, Field::InputC, fields::kSignOperation);
+    if (!op)
+        return reader.refusal();
+    if (*op == 0)
         return keygen(wb, type);
 
     Bytes message;
     bool fromFile = false;
     std::u16string note;
-    if (!readMessage(wb, message, fromFile, note))
-        return Outcome::Failed;
-    const bool sign = op == u"2";
+    if (!readMessage(reader, wb, message, fromFile, note))
+        return readerOutcome(reader, wb);
+    const bool sign = *op == 1;
     Key key;
     const Field keyField = !sign && !trim(wb.field(Field::InputE)).empty() ? Field::InputE : Field::InputB;
-    if (!readKey(wb, type, keyField, key))
-        return Outcome::Failed;
+    if (!readKey(reader, wb, type, keyField, key))
+        return readerOutcome(reader, wb);
     if (sign && !key.hasPrivate) {
         return refuse(wb, u"signing needs a private key in InputB\r\n");
     }
     Bytes r, s, edSig;
     if (!sign) {
         if (type == KeyType::P256) {
-            if (!readEcdsaSignature(wb, r, s))
-                return Outcome::Failed;
-        } else {
-            if (!keys::parseLooseHex(wb.field(Field::InputD), edSig) || edSig.size() != 64) {
-                return refuse(wb,
-                              formatAscii("Ed25519 signature must be 64 bytes R||S, got %zu bytes\r\n", edSig.size()));
-            }
+            if (!readEcdsaSignature(reader, wb, r, s))
+                return readerOutcome(reader, wb);
+        } else if (!reader.hex(Field::InputD, fields::kEd25519Signature, edSig)) {
+            return reader.refusal();
         }
     }
 

@@ -9,6 +9,8 @@
 #include "algo/asn1/pem.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
+#include "items/keys/key_field_readers.h"
+#include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
 #include "platform/codepage.h"
 #include "text/hex_text.h"
@@ -60,21 +62,22 @@ bool integer32(Span der, const Node& n, Bytes& out)
     return true;
 }
 
-bool readData(Workbench& wb, keys::DerInput& input)
+bool readData(FieldReader& r, Workbench& wb, keys::DerInput& input)
 {
-    std::string error;
-    if (!keys::readDerInput(wb.field(Field::InputA), input, error, "InputA")) {
-        wb.appendRefusal(platform::utf8ToUtf16(error) + u"\r\n");
-        return false;
-    }
-    return true;
+    return readDerField(r, wb, Field::InputA, fields::kSm2FormatInput, input, FileLine::Bare);
 }
 
-Outcome signature(Workbench& wb)
+// The data refused for its length: what the kind takes, the bytes given.
+Outcome refuseLength(FieldReader& r, std::u16string_view takes, std::size_t bytes)
+{
+    return r.refuse(Field::InputA, fields::kSm2FormatInput, takes, formatAscii("%zu bytes", bytes));
+}
+
+Outcome signature(Workbench& wb, FieldReader& reader)
 {
     keys::DerInput input;
-    if (!readData(wb, input))
-        return Outcome::Failed;
+    if (!readData(reader, wb, input))
+        return readerOutcome(reader, wb);
     const Bytes& in = input.der;
     Bytes r, s;
     Node root;
@@ -88,8 +91,7 @@ Outcome signature(Workbench& wb)
         r.assign(in.begin(), in.begin() + kValue);
         s.assign(in.begin() + kValue, in.end());
     } else {
-        return refuse(wb, formatAscii("SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got %zu bytes\r\n",
-                                      in.size()));
+        return refuseLength(reader, u"r||s (64 bytes) or DER SEQUENCE {r, s}", in.size());
     }
     if (!keys::ecPrivateInRange(keys::KeyType::Sm2, r)) {
         return refuse(wb, u"r out of range [1, n-1]\r\n");
@@ -106,16 +108,22 @@ Outcome signature(Workbench& wb)
     return Outcome::Ok;
 }
 
-Outcome ciphertext(Workbench& wb)
+// C1C3C2 or C1C2C3 in any case, with '|' or blanks between the parts.
+std::optional<std::size_t> orderAlias(std::u16string_view typed)
 {
-    const std::u16string order = toUpperAscii(removeAll(trim(wb.field(Field::InputE)), {u" ", u"|"}));
-    if (!order.empty() && order != u"C1C3C2" && order != u"C1C2C3") {
-        return refuse(wb, u"InputE must be C1C3C2 or C1C2C3\r\n");
-    }
-    const bool c1c2c3 = order == u"C1C2C3";
+    const std::u16string t = toUpperAscii(removeAll(typed, {u" ", u"|"}));
+    return matchChoice(fields::kSm2CiphertextOrder, t);
+}
+
+Outcome ciphertext(Workbench& wb, FieldReader& r)
+{
+    const std::optional<std::size_t> order = readChoice(r, wb, Field::InputE, fields::kSm2CiphertextOrder, orderAlias);
+    if (!order)
+        return r.refusal();
+    const bool c1c2c3 = *order == 1;
     keys::DerInput input;
-    if (!readData(wb, input))
-        return Outcome::Failed;
+    if (!readData(r, wb, input))
+        return readerOutcome(r, wb);
     const Bytes& in = input.der;
     Bytes x, y, c3, c2;
     Node root;
@@ -149,7 +157,7 @@ Outcome ciphertext(Workbench& wb)
             return refuse(wb, u"C1 is not a point of the SM2 curve (with or without 04)\r\n");
         }
         if (in.size() < at + 3 * kValue + 1) {
-            return refuse(wb, u"ciphertext too short: C1, C3 and at least one byte of C2\r\n");
+            return refuseLength(r, u"C1, C3 and at least one byte of C2", in.size());
         }
         const auto b = in.begin() + static_cast<std::ptrdiff_t>(at);
         x.assign(b, b + kValue);
@@ -185,11 +193,11 @@ Outcome ciphertext(Workbench& wb)
     return Outcome::Ok;
 }
 
-Outcome publicKey(Workbench& wb)
+Outcome publicKey(Workbench& wb, FieldReader& r)
 {
     keys::DerInput input;
-    if (!readData(wb, input))
-        return Outcome::Failed;
+    if (!readData(r, wb, input))
+        return readerOutcome(r, wb);
     const Bytes& in = input.der;
     Bytes pub;
     std::u16string from;
@@ -208,8 +216,8 @@ Outcome publicKey(Workbench& wb)
         keys::Key key;
         std::string error;
         if (!keys::readDerKeyAs(keys::KeyForm::Spki, in, key, error)) {
-            return refuse(wb, u"SM2 public key must be x||y, 04||x||y, compressed or SPKI: " + widenLatin1(error) +
-                                  u"\r\n");
+            return r.refuse(Field::InputA, fields::kSm2FormatInput, u"x||y, 04||x||y, 02/03||x or SPKI",
+                            formatAscii("%zu bytes (", in.size()) + widenLatin1(error) + u")");
         }
         if (key.type != keys::KeyType::Sm2) {
             return refuse(wb, u"SPKI holds a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not SM2\r\n");
@@ -239,14 +247,15 @@ Outcome publicKey(Workbench& wb)
 
 Outcome calcSm2Format(Workbench& wb)
 {
-    const std::u16string mode = trim(wb.field(Field::InputB));
-    if (mode == u"1")
-        return signature(wb);
-    if (mode == u"2")
-        return ciphertext(wb);
-    if (mode == u"3")
-        return publicKey(wb);
-    return refuse(wb, u"InputB must be 1 (signature), 2 (ciphertext) or 3 (public key)\r\n");
+    FieldReader r(wb);
+    const std::optional<std::size_t> kind = readChoice(r, wb, Field::InputB, fields::kSm2FormatKind);
+    if (!kind)
+        return r.refusal();
+    if (*kind == 0)
+        return signature(wb, r);
+    if (*kind == 1)
+        return ciphertext(wb, r);
+    return publicKey(wb, r);
 }
 
 }  // namespace korvex

@@ -28,6 +28,7 @@
 #include "platform/read_only_file.h"
 #include "support/test_support.h"
 #include "text/file_hex.h"
+#include "workbench/field_readers.h"
 
 namespace korvex {
 namespace {
@@ -164,7 +165,8 @@ TEST_F(RefusedFiles, EveryFamilyGivesTheOneLineAndReturnsAtOnce)
         sign.set(Field::InputB, kRsaExampleKeyPem);
         sign.set(Field::InputC, u"1");
         EXPECT_EQ(calcRsaSign(sign.wb), Outcome::Failed);
-        EXPECT_EQ(sign.result(), missing ? u"InputA is neither hex data nor the path of a file\r\n" : line)
+        EXPECT_EQ(sign.result(),
+                  missing ? u"InputA 消息 message: hex or a file's path, got " + quotedTyped(shown) + u"\r\n" : line)
             << "RSA signature over a file's digest";
 
         test::Bench convert;
@@ -172,7 +174,9 @@ TEST_F(RefusedFiles, EveryFamilyGivesTheOneLineAndReturnsAtOnce)
         convert.set(Field::InputB, u"");
         convert.set(Field::InputC, u"");
         EXPECT_EQ(calcKeyConvert(convert.wb), Outcome::Failed);
-        EXPECT_EQ(convert.result(), missing ? u"InputA is not hex, base64, PEM or the path of a file\r\n" : line)
+        EXPECT_EQ(convert.result(), missing ? u"InputA 密钥 key: a key as hex, PEM, DER or a file's path, got " +
+                                                  quotedTyped(shown) + u"\r\n"
+                                            : line)
             << "key-convert";
 
         const platform::FileRead read = platform::readRegularFile(p.path, 100);

@@ -110,11 +110,12 @@ TEST(Asn1View, InputsThatAreNoDer)
     runTool("openssl ec -in " + dir.file("k.pem") + " -aes128 -passout pass:x -out " + dir.file("enc.pem") +
             " 2>/dev/null");
     const std::pair<std::string, const char*> cases[] = {
-        {"", "InputA is empty\r\n"},
-        {"   \r\n", "InputA is empty\r\n"},
-        {"30 0", "InputA is not hex, base64, PEM or the path of a file\r\n"},
-        {"/no/such/file.der", "InputA is not hex, base64, PEM or the path of a file\r\n"},
-        {"-----BEGIN X-----\r\nMAA=\r\n-----END Y-----", "PEM: END label differs from BEGIN label\r\n"},
+        {"", "InputA DER: hex, base64, PEM or a file's path, got nothing\r\n"},
+        {"   \r\n", "InputA DER: hex, base64, PEM or a file's path, got nothing\r\n"},
+        {"30 0", "InputA DER: hex, base64, PEM or a file's path, got '30 0'\r\n"},
+        {"/no/such/file.der", "InputA DER: hex, base64, PEM or a file's path, got '/no/such/file.der'\r\n"},
+        {"-----BEGIN X-----\r\nMAA=\r\n-----END Y-----",
+         "InputA DER: hex, base64, PEM or a file's path, got PEM (END label differs from BEGIN label)\r\n"},
         {test::readTextFile(dir.file("enc.pem")), "PEM is encrypted (Proc-Type: 4,ENCRYPTED), its body is not DER\r\n"},
     };
     for (const auto& [input, line] : cases) {

@@ -237,7 +237,8 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
         const char16_t* line;
     };
     const Case cases[] = {
-        {"empty", "", "", "", u"InputA is empty and InputC holds no public key\r\n"},
+        {"empty", "", "", "",
+         u"InputA 密钥 key: a key as hex, PEM, DER or a file's path, or a raw public key in InputC, got nothing\r\n"},
         {"legacy encrypted PEM", test::readTextFile(dir.file("enc.pem")), "", "",
          u"encrypted private key refused: only unencrypted keys are read\r\n"},
         {"encrypted PKCS#8", test::readTextFile(dir.file("enc8.pem")), "", "",
@@ -252,8 +253,9 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
          u"key: private key is 0 or not below the curve order n\r\n"},
         {"raw point off the curve", "04" + std::string(128, '1'), "SM2", "",
          u"public point is not on the SM2 curve\r\n"},
-        {"unknown curve", "11", "P-384", "", u"InputB must be SM2, P-256 or Ed25519\r\n"},
-        {"not a key", "not a key!", "", "", u"InputA is not hex, base64, PEM or the path of a file\r\n"},
+        {"unknown curve", "11", "P-384", "", u"InputB 曲线 curve: SM2, P-256 or Ed25519, got 'P-384'\r\n"},
+        {"not a key", "not a key!", "", "",
+         u"InputA 密钥 key: a key as hex, PEM, DER or a file's path, got 'not a key!'\r\n"},
         {"SEQUENCE of nothing", "3000", "", "",
          u"key: not a key in PKCS#8, SubjectPublicKeyInfo, SEC1 or PKCS#1 form\r\n"},
     };

@@ -193,7 +193,8 @@ TEST(RsaSign, HashNamedAsEveryDigestIsNamed)
             EXPECT_NE(test::u8(b.result()).find(std::string("mHash = ") + shown + "(M) = "), std::string::npos);
         } else {
             EXPECT_EQ(o, Outcome::Failed);
-            EXPECT_EQ(test::u8(b.result()), "InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n");
+            EXPECT_EQ(test::u8(b.result()),
+                      "InputD 摘要 digest: SHA-256, SHA-384 or SHA-512, got '" + test::u8(d) + "'\r\n");
         }
     }
 }
@@ -312,7 +313,7 @@ TEST(RsaKeygen, KeysAreReadByOpensslAndSign)
     test::Bench b;
     b.set(Field::InputA, u"1024");
     EXPECT_EQ(calcRsaKeygen(b.wb), Outcome::Failed);
-    EXPECT_EQ(b.result(), u"InputA must be 2048, 3072 or 4096 (bits, empty = 2048)\r\n");
+    EXPECT_EQ(b.result(), u"InputA 位数 bits: 2048 (2048 bits), 3072 (3072 bits) or 4096 (4096 bits), got '1024'\r\n");
 }
 
 // The window's Cancel stops the prime search; nothing of a key is printed.
@@ -395,7 +396,8 @@ TEST(RsaSign, FileReadingReportsProgressAndStops)
     EXPECT_EQ(messageFileWorkSize(wb), 0u);
     wb.clearResult();
     EXPECT_EQ(calcRsaSign(wb), Outcome::Failed);
-    EXPECT_EQ(wb.field(Field::Result), u"InputA is neither hex data nor the path of a file\r\n");
+    EXPECT_EQ(wb.field(Field::Result), u"InputA 消息 message: hex or a file's path, got 'firmware.bin" +
+                                           std::u16string(1, char16_t(0xD800)) + u"'\r\n");
 }
 
 // OAEP with a label: Korvex's ciphertext decrypts in OpenSSL, OpenSSL's in
@@ -492,12 +494,16 @@ TEST(RsaFaults, EachBadInputGetsItsLine)
         {"bad PEM",
          calcRsaSign,
          {.a = "00", .key = "-----BEGIN PRIVATE KEY-----\nMIIEvQIB!!ADANBg\n-----END PRIVATE KEY-----"},
-         u"InputB: PEM: bad base64 between BEGIN and END\r\n"},
-        {"no key", calcRsaSign, {.a = "00"}, u"InputB holds no key\r\n"},
+         u"InputB 私钥 private key: a key as hex, PEM, DER, a file's path or RSA components, got PEM (bad base64 "
+         u"between BEGIN and END)\r\n"},
+        {"no key",
+         calcRsaSign,
+         {.a = "00"},
+         u"InputB 私钥 private key: a key as hex, PEM, DER, a file's path or RSA components, got nothing\r\n"},
         {"key neither text nor file",
          calcRsaSign,
          {.a = "00", .key = "not a key!"},
-         u"InputB: not hex, base64, PEM or the path of a file\r\n"},
+         u"InputB 私钥 private key: a key as hex, PEM, DER, a file's path or RSA components, got 'not a key!'\r\n"},
         {"public key to sign",
          calcRsaSign,
          {.a = "00", .key = key.pubPem},
@@ -509,24 +515,27 @@ TEST(RsaFaults, EachBadInputGetsItsLine)
         {"padding",
          calcRsaSign,
          {.a = "00", .key = key.privPem, .c = u"3"},
-         u"InputC must be 1 (PKCS#1 v1.5) or 2 (PSS)\r\n"},
+         u"InputC 填充 padding: 1 (PKCS#1 v1.5) or 2 (PSS), got '3'\r\n"},
         {"hash",
          calcRsaVerify,
          {.a = "00", .key = key.pubPem, .d = u"SHA-1"},
-         u"InputD must be SHA-256, SHA-384 or SHA-512 (empty = SHA-256)\r\n"},
+         u"InputD 摘要 digest: SHA-256, SHA-384 or SHA-512, got 'SHA-1'\r\n"},
         {"salt text",
          calcRsaSign,
          {.a = "00", .key = key.privPem, .e = u"auto"},
-         u"InputE must be the PSS salt length in bytes (empty = hash length)\r\n"},
+         u"InputE 盐长 salt length: a number (decimal or 0x hex), got 'auto'\r\n"},
         {"salt of many digits",
          calcRsaVerify,
          {.a = "00", .key = key.pubPem, .e = u"99999999999999999999999", .f = u"00"},
-         u"InputE must be the PSS salt length in bytes, or auto (empty = hash length)\r\n"},
+         u"InputE 盐长 salt length: a number (decimal or 0x hex) or auto, got '99999999999999999999999'\r\n"},
         {"message neither hex nor file",
          calcRsaSign,
          {.a = "/no/such/image.bin", .key = key.privPem},
-         u"InputA is neither hex data nor the path of a file\r\n"},
-        {"no signature", calcRsaVerify, {.a = "00", .key = key.pubPem}, u"InputF holds no signature\r\n"},
+         u"InputA 消息 message: hex or a file's path, got '/no/such/image.bin'\r\n"},
+        {"no signature",
+         calcRsaVerify,
+         {.a = "00", .key = key.pubPem},
+         u"InputF 签名 signature: hex, base64 or a file's path, got nothing\r\n"},
         {"OAEP message too long",
          calcRsaOaep,
          {.a = std::string(2 * 63, '1'), .key = key.pubPem, .c = u"1", .d = u""},
@@ -538,7 +547,7 @@ TEST(RsaFaults, EachBadInputGetsItsLine)
         {"OAEP operation",
          calcRsaOaep,
          {.a = "00", .key = key.pubPem, .c = u"3"},
-         u"InputC must be 1 (encrypt) or 2 (decrypt)\r\n"},
+         u"InputC 方向 direction: 1 (encrypt) or 2 (decrypt), got '3'\r\n"},
     };
     for (const Case& c : cases) {
         test::Bench b;

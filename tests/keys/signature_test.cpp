@@ -188,11 +188,12 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
         const char16_t* line;
     };
     const Case cases[] = {
-        {"operation", calcEcdsaP256, "00", d, u"4", "", u"InputC must be 1 (key pair), 2 (sign) or 3 (verify)\r\n"},
+        {"operation", calcEcdsaP256, "00", d, u"4", "",
+         u"InputC 操作 operation: 1 (generate a key pair), 2 (sign) or 3 (verify), got '4'\r\n"},
         {"s = n", calcEcdsaP256, "00", d, u"3", one + n, u"s out of range [1, n-1]\r\n"},
         {"r = 0", calcEcdsaP256, "00", d, u"3", std::string(64, '0') + one, u"r out of range [1, n-1]\r\n"},
         {"63-byte signature", calcEcdsaP256, "00", d, u"3", std::string(126, '1'),
-         u"signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got 63 bytes\r\n"},
+         u"InputD 签名 signature: r||s (64 bytes) or DER SEQUENCE {r, s}, got 63 bytes\r\n"},
         {"SM2 key", calcEcdsaP256, "00", test::readTextFile(dir.file("sm2.pem")), u"2", "",
          u"key: a SM2 key, not P-256\r\n"},
         {"public key to sign", calcEcdsaP256, "00",
@@ -202,13 +203,13 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
         {"point off the curve", calcEcdsaP256, "00", "04" + std::string(128, '1'), u"3", one + one,
          u"key: public point is not on the curve\r\n"},
         {"message neither hex nor file", calcEcdsaP256, "/no/such/image.bin", d, u"2", "",
-         u"InputA is neither hex data nor the path of a file\r\n"},
+         u"InputA 消息 message: hex or a file's path, got '/no/such/image.bin'\r\n"},
         {"key neither text nor file", calcEcdsaP256, "00", "not a key!", u"2", "",
-         u"InputB: not hex, base64, PEM or the path of a file\r\n"},
+         u"InputB 私钥 private key: a key as hex, PEM, DER or a file's path, got 'not a key!'\r\n"},
         {"signature neither text nor file", calcEcdsaP256, "00", d, u"3", "not a signature!",
-         u"InputD: not hex, base64, PEM or the path of a file\r\n"},
+         u"InputD 签名 signature: a signature as hex, base64 or a file's path, got 'not a signature!'\r\n"},
         {"Ed25519 signature of 63 bytes", calcEd25519, "00", d, u"3", std::string(126, '1'),
-         u"Ed25519 signature must be 64 bytes R||S, got 63 bytes\r\n"},
+         u"InputD 签名 signature: 64 bytes, got 63\r\n"},
     };
     for (const Case& c : cases) {
         test::Bench b;
@@ -221,7 +222,8 @@ TEST(SignatureFaults, EachBadInputGetsItsLine)
     b.set(Field::InputB, test::u16(d));
     b.set(Field::InputC, u"2");
     EXPECT_EQ(calcEcdsaP256(b.wb), Outcome::Failed);
-    EXPECT_EQ(b.result(), u"InputA is neither hex data nor the path of a file\r\n");
+    EXPECT_EQ(b.result(), u"InputA 消息 message: hex or a file's path, got 'image.bin" +
+                              std::u16string(1, char16_t(0xD800)) + u"'\r\n");
 }
 
 // Every Wycheproof ECDSA P-256 case (signatures in DER) gets its verdict

@@ -172,19 +172,19 @@ TEST_F(Sm2Format, BadInputGetsItsLine)
         const char16_t* line;
     };
     const Case cases[] = {
-        {"mode", "00", u"4", u"", u"InputB must be 1 (signature), 2 (ciphertext) or 3 (public key)\r\n"},
+        {"mode", "00", u"4", u"", u"InputB 类型 kind: 1 (signature), 2 (ciphertext) or 3 (public key), got '4'\r\n"},
         {"signature of 63 bytes", std::string(126, '1'), u"1", u"",
-         u"SM2 signature must be r||s (64 bytes) or DER SEQUENCE {r, s}, got 63 bytes\r\n"},
+         u"InputA 数据 data: r||s (64 bytes) or DER SEQUENCE {r, s}, got 63 bytes\r\n"},
         {"s = n", one + n, u"1", u"", u"s out of range [1, n-1]\r\n"},
         {"r = 0", std::string(64, '0') + one, u"1", u"", u"r out of range [1, n-1]\r\n"},
         {"DER r of 33 bytes", "3026022101" + std::string(64, '1') + "020101", u"1", u"",
          u"DER signature: r or s is negative or longer than 32 bytes\r\n"},
         {"C1 off the curve", std::string(2 * 97, '1'), u"2", u"",
          u"C1 is not a point of the SM2 curve (with or without 04)\r\n"},
-        {"order", "00", u"2", u"C2C1C3", u"InputE must be C1C3C2 or C1C2C3\r\n"},
+        {"order", "00", u"2", u"C2C1C3", u"InputE 密文顺序 ciphertext order: C1C3C2 or C1C2C3, got 'C2C1C3'\r\n"},
         {"point off the curve", "04" + std::string(128, '1'), u"3", u"", u"public point is not on the SM2 curve\r\n"},
         {"P-256 SPKI", p256, u"3", u"", u"SPKI holds a P-256 key, not SM2\r\n"},
-        {"empty", "", u"1", u"", u"InputA is empty\r\n"},
+        {"empty", "", u"1", u"", u"InputA 数据 data: hex, base64, PEM or a file's path, got nothing\r\n"},
     };
     for (const Case& c : cases) {
         b.set(Field::Result, u"");

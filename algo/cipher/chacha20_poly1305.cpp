@@ -53,8 +53,7 @@ inline std::uint32_t rotl32(std::uint32_t v, int n)
 
 // The initial state of 2.3: the constants "expand 32-byte k", the key, the
 // counter and the nonce.
-void initialState(std::uint32_t st[16], const std::uint8_t key[32], std::uint32_t counter,
-                  const std::uint8_t nonce[12])
+void initialState(std::uint32_t st[16], const std::uint8_t key[32], std::uint32_t counter, const std::uint8_t nonce[12])
 {
     st[0] = 0x61707865u;
     st[1] = 0x3320646eu;
@@ -69,7 +68,7 @@ void initialState(std::uint32_t st[16], const std::uint8_t key[32], std::uint32_
 
 #define KORVEX_QR(a, b, c, d)                                                                                          \
     a += b, d = rotl32(d ^ a, 16), c += d, b = rotl32(b ^ c, 12), a += b, d = rotl32(d ^ a, 8), c += d,                \
-    b = rotl32(b ^ c, 7)
+            b = rotl32(b ^ c, 7)
 
 void blockPortable(const std::uint32_t st[16], std::uint8_t out[64])
 {
@@ -125,8 +124,8 @@ __attribute__((target("avx2"))) void xorGroupsAvx2(std::uint32_t st[16], const s
                                                    std::size_t groups)
 {
     // Byte shuffles that rotate each 32-bit word left by 16 and by 8.
-    const __m256i rot16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4,
-                                           5, 10, 11, 8, 9, 14, 15, 12, 13);
+    const __m256i rot16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5,
+                                           10, 11, 8, 9, 14, 15, 12, 13);
     const __m256i rot8 = _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14, 3, 0, 1, 2, 7, 4, 5, 6,
                                           11, 8, 9, 10, 15, 12, 13, 14);
     __m256i s[16];

@@ -24,7 +24,8 @@ namespace korvex {
 enum class DigestKind { Md5, Sha1, Sha224, Sha256, Sha384, Sha512, Sm3, Sha3_256, Sha3_384, Sha3_512, Blake2b512 };
 
 inline constexpr std::size_t kMaxDigestBytes = 64;
-inline constexpr std::size_t kMaxDigestBlockBytes = 128;
+// SHA3-224's rate, the largest block of a fixed-size digest (FIPS 202, 6.1).
+inline constexpr std::size_t kMaxDigestBlockBytes = 144;
 
 struct DigestInfo {
     DigestKind kind;

@@ -52,8 +52,8 @@ std::optional<DigestKind> readDigest(Workbench& wb, Field field, const char16_t*
 {
     const std::optional<DigestKind> kind = readDigestName(wb.field(field));
     if (!kind)
-        wb.appendResult(std::u16string(fieldName) +
-                        u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or BLAKE2b512\r\n");
+        wb.appendResult(std::u16string(fieldName) + u" digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, "
+                                                    u"SHA3-256, SHA3-384, SHA3-512 or BLAKE2b512\r\n");
     return kind;
 }
 
@@ -173,7 +173,8 @@ std::optional<Pbkdf2Request> readPbkdf2Request(const Workbench& wb, Workbench* r
     const std::optional<DigestKind> kind = readDigestName(wb.field(Field::InputC));
     if (!kind) {
         if (report)
-            report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or BLAKE2b512\r\n");
+            report->appendResult(u"InputC digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, "
+                                 u"SHA3-384, SHA3-512 or BLAKE2b512\r\n");
         return std::nullopt;
     }
     const std::optional<std::uint64_t> iterations = readCount(wb.field(Field::InputD), kMaxIterations);

@@ -25,9 +25,9 @@ Bytes ascii(std::string_view s)
     return Bytes(s.begin(), s.end());
 }
 
-const Bytes kSunscreen = ascii(
-    "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would "
-    "be it.");
+const Bytes kSunscreen =
+    ascii("Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would "
+          "be it.");
 
 // Each test runs once with whatever the processor has and once on the
 // portable path alone.
@@ -129,8 +129,8 @@ TEST_P(BothPaths, Rfc8439AeadExampleAndItsTrace)
     Bytes data = kSunscreen;
     std::uint8_t tag[16];
     ChaChaPolyTrace trace;
-    ASSERT_TRUE(chacha20Poly1305Encrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(),
-                                        tag, &trace));
+    ASSERT_TRUE(chacha20Poly1305Encrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(), tag,
+                                        &trace));
     EXPECT_EQ(hexOf(data),
               "d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d63dbea45e8ca9671282fafb69da92728b1a71de0a"
               "9e060b2905d6a5b67ecd3b3692ddbd7f2d778b8c9803aee328091b58fab324e4fad675945585808b4831d7bc3ff4def08e4b7a9d"
@@ -157,8 +157,8 @@ TEST_P(BothPaths, Rfc8439AeadExampleAndItsTrace)
     EXPECT_EQ(hexOf(sum, 16), "1ae10b594f09e26a7e902ecbd0600691");
 
     ChaChaPolyTrace back;
-    ASSERT_TRUE(chacha20Poly1305Decrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(),
-                                        tag, &back));
+    ASSERT_TRUE(chacha20Poly1305Decrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(), tag,
+                                        &back));
     EXPECT_EQ(data, kSunscreen);
     EXPECT_EQ(back.accumulators, trace.accumulators);
 }
@@ -205,9 +205,9 @@ TEST_P(BothPaths, EveryWycheproofCaseGetsItsVerdict)
             continue;
         }
         Bytes data = ct;
-        const bool opened = tag.size() == kPoly1305TagBytes &&
-                            chacha20Poly1305Decrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(),
-                                                    data.size(), tag.data());
+        const bool opened =
+            tag.size() == kPoly1305TagBytes && chacha20Poly1305Decrypt(key.data(), nonce.data(), aad.data(), aad.size(),
+                                                                       data.data(), data.size(), tag.data());
         EXPECT_EQ(opened, valid);
         EXPECT_EQ(data, valid ? msg : ct);
         if (valid) {
@@ -273,8 +273,8 @@ TEST_P(BothPaths, MatchesOpenSslOnEveryLength)
         const Bytes theirs = opensslSeal(key, nonce, aad, msg);
         Bytes data = msg;
         std::uint8_t tag[16];
-        ASSERT_TRUE(chacha20Poly1305Encrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(),
-                                            tag));
+        ASSERT_TRUE(
+            chacha20Poly1305Encrypt(key.data(), nonce.data(), aad.data(), aad.size(), data.data(), data.size(), tag));
         data.insert(data.end(), tag, tag + 16);
         ASSERT_EQ(hexOf(data), hexOf(theirs));
         // Every tag byte matters; the ciphertext is left as it came.

@@ -122,7 +122,8 @@ TEST(KdfItems, RefusalLines)
         const char16_t* value;
         const char* line;
     };
-    const char* digestLine = "digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or BLAKE2b512\r\n";
+    const char* digestLine =
+        "digest err: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or BLAKE2b512\r\n";
     const Case cases[] = {
         {"HMAC digest", calcHmac, Field::InputC, u"SHA3", ""},
         {"HMAC digest empty", calcHmac, Field::InputC, u"", ""},

@@ -4,8 +4,12 @@
 // written little-endian whatever the machine (FIPS 202, B.1).
 #include "algo/digest/sha3.h"
 
+#include <cpuid.h>
+
+#include <bit>
 #include <cstring>
 
+#include "platform/cpu_features.h"
 #include "platform/secure_wipe.h"
 
 namespace korvex {
@@ -26,6 +30,11 @@ inline std::uint64_t rotl(std::uint64_t v, int n)
 
 inline std::uint64_t load64(const std::uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
         v = (v << 8) | p[i];
@@ -69,85 +78,123 @@ void pad(Sha3State& s, Sha3Trace* trace)
             (*trace)[i] = laneByte(s.lanes, i);
 }
 
-}  // namespace
+// One round on the 25 locals a00..a24: theta, rho and pi together
+// (B[y, 2x + 3y] = rot(A[x, y] ^ D[x], r[x, y])), chi row by row, iota.
+#define KORVEX_KECCAK_ROUND(r)                                                                                         \
+    do {                                                                                                               \
+        const std::uint64_t c0 = a00 ^ a05 ^ a10 ^ a15 ^ a20;                                                          \
+        const std::uint64_t c1 = a01 ^ a06 ^ a11 ^ a16 ^ a21;                                                          \
+        const std::uint64_t c2 = a02 ^ a07 ^ a12 ^ a17 ^ a22;                                                          \
+        const std::uint64_t c3 = a03 ^ a08 ^ a13 ^ a18 ^ a23;                                                          \
+        const std::uint64_t c4 = a04 ^ a09 ^ a14 ^ a19 ^ a24;                                                          \
+        const std::uint64_t d0 = c4 ^ rotl(c1, 1);                                                                     \
+        const std::uint64_t d1 = c0 ^ rotl(c2, 1);                                                                     \
+        const std::uint64_t d2 = c1 ^ rotl(c3, 1);                                                                     \
+        const std::uint64_t d3 = c2 ^ rotl(c4, 1);                                                                     \
+        const std::uint64_t d4 = c3 ^ rotl(c0, 1);                                                                     \
+        const std::uint64_t b00 = a00 ^ d0;                                                                            \
+        const std::uint64_t b10 = rotl(a01 ^ d1, 1);                                                                   \
+        const std::uint64_t b20 = rotl(a02 ^ d2, 62);                                                                  \
+        const std::uint64_t b05 = rotl(a03 ^ d3, 28);                                                                  \
+        const std::uint64_t b15 = rotl(a04 ^ d4, 27);                                                                  \
+        const std::uint64_t b16 = rotl(a05 ^ d0, 36);                                                                  \
+        const std::uint64_t b01 = rotl(a06 ^ d1, 44);                                                                  \
+        const std::uint64_t b11 = rotl(a07 ^ d2, 6);                                                                   \
+        const std::uint64_t b21 = rotl(a08 ^ d3, 55);                                                                  \
+        const std::uint64_t b06 = rotl(a09 ^ d4, 20);                                                                  \
+        const std::uint64_t b07 = rotl(a10 ^ d0, 3);                                                                   \
+        const std::uint64_t b17 = rotl(a11 ^ d1, 10);                                                                  \
+        const std::uint64_t b02 = rotl(a12 ^ d2, 43);                                                                  \
+        const std::uint64_t b12 = rotl(a13 ^ d3, 25);                                                                  \
+        const std::uint64_t b22 = rotl(a14 ^ d4, 39);                                                                  \
+        const std::uint64_t b23 = rotl(a15 ^ d0, 41);                                                                  \
+        const std::uint64_t b08 = rotl(a16 ^ d1, 45);                                                                  \
+        const std::uint64_t b18 = rotl(a17 ^ d2, 15);                                                                  \
+        const std::uint64_t b03 = rotl(a18 ^ d3, 21);                                                                  \
+        const std::uint64_t b13 = rotl(a19 ^ d4, 8);                                                                   \
+        const std::uint64_t b14 = rotl(a20 ^ d0, 18);                                                                  \
+        const std::uint64_t b24 = rotl(a21 ^ d1, 2);                                                                   \
+        const std::uint64_t b09 = rotl(a22 ^ d2, 61);                                                                  \
+        const std::uint64_t b19 = rotl(a23 ^ d3, 56);                                                                  \
+        const std::uint64_t b04 = rotl(a24 ^ d4, 14);                                                                  \
+        a00 = b00 ^ (~b01 & b02) ^ kRoundConstants[r];                                                                 \
+        a01 = b01 ^ (~b02 & b03);                                                                                      \
+        a02 = b02 ^ (~b03 & b04);                                                                                      \
+        a03 = b03 ^ (~b04 & b00);                                                                                      \
+        a04 = b04 ^ (~b00 & b01);                                                                                      \
+        a05 = b05 ^ (~b06 & b07);                                                                                      \
+        a06 = b06 ^ (~b07 & b08);                                                                                      \
+        a07 = b07 ^ (~b08 & b09);                                                                                      \
+        a08 = b08 ^ (~b09 & b05);                                                                                      \
+        a09 = b09 ^ (~b05 & b06);                                                                                      \
+        a10 = b10 ^ (~b11 & b12);                                                                                      \
+        a11 = b11 ^ (~b12 & b13);                                                                                      \
+        a12 = b12 ^ (~b13 & b14);                                                                                      \
+        a13 = b13 ^ (~b14 & b10);                                                                                      \
+        a14 = b14 ^ (~b10 & b11);                                                                                      \
+        a15 = b15 ^ (~b16 & b17);                                                                                      \
+        a16 = b16 ^ (~b17 & b18);                                                                                      \
+        a17 = b17 ^ (~b18 & b19);                                                                                      \
+        a18 = b18 ^ (~b19 & b15);                                                                                      \
+        a19 = b19 ^ (~b15 & b16);                                                                                      \
+        a20 = b20 ^ (~b21 & b22);                                                                                      \
+        a21 = b21 ^ (~b22 & b23);                                                                                      \
+        a22 = b22 ^ (~b23 & b24);                                                                                      \
+        a23 = b23 ^ (~b24 & b20);                                                                                      \
+        a24 = b24 ^ (~b20 & b21);                                                                                      \
+    } while (0)
 
-void keccakF1600(std::uint64_t st[25])
+// The 24 rounds, written once; compiled for the base instruction set and,
+// below, for processors with BMI1, whose ANDN does chi's ~b & c in one step.
+__attribute__((always_inline)) inline void rounds(std::uint64_t st[25])
 {
     std::uint64_t a00 = st[0], a01 = st[1], a02 = st[2], a03 = st[3], a04 = st[4];
     std::uint64_t a05 = st[5], a06 = st[6], a07 = st[7], a08 = st[8], a09 = st[9];
     std::uint64_t a10 = st[10], a11 = st[11], a12 = st[12], a13 = st[13], a14 = st[14];
     std::uint64_t a15 = st[15], a16 = st[16], a17 = st[17], a18 = st[18], a19 = st[19];
     std::uint64_t a20 = st[20], a21 = st[21], a22 = st[22], a23 = st[23], a24 = st[24];
-    for (int round = 0; round < 24; ++round) {
-        // theta
-        const std::uint64_t c0 = a00 ^ a05 ^ a10 ^ a15 ^ a20;
-        const std::uint64_t c1 = a01 ^ a06 ^ a11 ^ a16 ^ a21;
-        const std::uint64_t c2 = a02 ^ a07 ^ a12 ^ a17 ^ a22;
-        const std::uint64_t c3 = a03 ^ a08 ^ a13 ^ a18 ^ a23;
-        const std::uint64_t c4 = a04 ^ a09 ^ a14 ^ a19 ^ a24;
-        const std::uint64_t d0 = c4 ^ rotl(c1, 1);
-        const std::uint64_t d1 = c0 ^ rotl(c2, 1);
-        const std::uint64_t d2 = c1 ^ rotl(c3, 1);
-        const std::uint64_t d3 = c2 ^ rotl(c4, 1);
-        const std::uint64_t d4 = c3 ^ rotl(c0, 1);
-        // rho and pi: B[y, 2x + 3y] = rot(A[x, y] ^ D[x], r[x, y])
-        const std::uint64_t b00 = a00 ^ d0;
-        const std::uint64_t b10 = rotl(a01 ^ d1, 1);
-        const std::uint64_t b20 = rotl(a02 ^ d2, 62);
-        const std::uint64_t b05 = rotl(a03 ^ d3, 28);
-        const std::uint64_t b15 = rotl(a04 ^ d4, 27);
-        const std::uint64_t b16 = rotl(a05 ^ d0, 36);
-        const std::uint64_t b01 = rotl(a06 ^ d1, 44);
-        const std::uint64_t b11 = rotl(a07 ^ d2, 6);
-        const std::uint64_t b21 = rotl(a08 ^ d3, 55);
-        const std::uint64_t b06 = rotl(a09 ^ d4, 20);
-        const std::uint64_t b07 = rotl(a10 ^ d0, 3);
-        const std::uint64_t b17 = rotl(a11 ^ d1, 10);
-        const std::uint64_t b02 = rotl(a12 ^ d2, 43);
-        const std::uint64_t b12 = rotl(a13 ^ d3, 25);
-        const std::uint64_t b22 = rotl(a14 ^ d4, 39);
-        const std::uint64_t b23 = rotl(a15 ^ d0, 41);
-        const std::uint64_t b08 = rotl(a16 ^ d1, 45);
-        const std::uint64_t b18 = rotl(a17 ^ d2, 15);
-        const std::uint64_t b03 = rotl(a18 ^ d3, 21);
-        const std::uint64_t b13 = rotl(a19 ^ d4, 8);
-        const std::uint64_t b14 = rotl(a20 ^ d0, 18);
-        const std::uint64_t b24 = rotl(a21 ^ d1, 2);
-        const std::uint64_t b09 = rotl(a22 ^ d2, 61);
-        const std::uint64_t b19 = rotl(a23 ^ d3, 56);
-        const std::uint64_t b04 = rotl(a24 ^ d4, 14);
-        // chi, row by row, and iota
-        a00 = b00 ^ (~b01 & b02) ^ kRoundConstants[round];
-        a01 = b01 ^ (~b02 & b03);
-        a02 = b02 ^ (~b03 & b04);
-        a03 = b03 ^ (~b04 & b00);
-        a04 = b04 ^ (~b00 & b01);
-        a05 = b05 ^ (~b06 & b07);
-        a06 = b06 ^ (~b07 & b08);
-        a07 = b07 ^ (~b08 & b09);
-        a08 = b08 ^ (~b09 & b05);
-        a09 = b09 ^ (~b05 & b06);
-        a10 = b10 ^ (~b11 & b12);
-        a11 = b11 ^ (~b12 & b13);
-        a12 = b12 ^ (~b13 & b14);
-        a13 = b13 ^ (~b14 & b10);
-        a14 = b14 ^ (~b10 & b11);
-        a15 = b15 ^ (~b16 & b17);
-        a16 = b16 ^ (~b17 & b18);
-        a17 = b17 ^ (~b18 & b19);
-        a18 = b18 ^ (~b19 & b15);
-        a19 = b19 ^ (~b15 & b16);
-        a20 = b20 ^ (~b21 & b22);
-        a21 = b21 ^ (~b22 & b23);
-        a22 = b22 ^ (~b23 & b24);
-        a23 = b23 ^ (~b24 & b20);
-        a24 = b24 ^ (~b20 & b21);
+    for (int round = 0; round < 24; round += 2) {
+        KORVEX_KECCAK_ROUND(round);
+        KORVEX_KECCAK_ROUND(round + 1);
     }
     st[0] = a00, st[1] = a01, st[2] = a02, st[3] = a03, st[4] = a04;
     st[5] = a05, st[6] = a06, st[7] = a07, st[8] = a08, st[9] = a09;
     st[10] = a10, st[11] = a11, st[12] = a12, st[13] = a13, st[14] = a14;
     st[15] = a15, st[16] = a16, st[17] = a17, st[18] = a18, st[19] = a19;
     st[20] = a20, st[21] = a21, st[22] = a22, st[23] = a23, st[24] = a24;
+}
+
+#undef KORVEX_KECCAK_ROUND
+
+__attribute__((target("bmi"))) void permuteBmi(std::uint64_t st[25])
+{
+    rounds(st);
+}
+
+void permutePortable(std::uint64_t st[25])
+{
+    rounds(st);
+}
+
+// BMI1 came with AVX2 on both makers' processors; the ANDN path is taken
+// where CPUID reports both, so turning AVX2 off (platform::ScopedCpuFeatures)
+// runs the portable rounds.
+using Permutation = void (*)(std::uint64_t*);
+
+Permutation permutation()
+{
+    static const bool bmi1 = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_BMI) != 0;
+    }();
+    return bmi1 && platform::cpuFeatures().avx2 ? permuteBmi : permutePortable;
+}
+
+}  // namespace
+
+void keccakF1600(std::uint64_t lanes[25])
+{
+    permutation()(lanes);
 }
 
 std::size_t sha3DigestBytes(Sha3Kind kind)
@@ -203,9 +250,10 @@ void sha3Feed(Sha3State& s, const std::uint8_t* data, std::size_t length)
         keccakF1600(s.lanes);
         s.used = 0;
     }
+    const Permutation permute = permutation();  // chosen once for the whole input
     while (length >= s.rate) {
         absorbBlock(s.lanes, data, s.rate);
-        keccakF1600(s.lanes);
+        permute(s.lanes);
         data += s.rate;
         length -= s.rate;
     }

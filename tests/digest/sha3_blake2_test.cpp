@@ -2,7 +2,7 @@
 // examples, the self-test of RFC 7693 Appendix E over every output length
 // it names, keyed and not, and OpenSSL (EVP_sha3_*, EVP_shake128/256,
 // EVP_blake2b512/blake2s256, BLAKE2BMAC/BLAKE2SMAC) on random inputs of
-// every length 0..300 and 20000, fed in pieces.
+// every length 0..300 and 20000, fed in pieces; SHA-3 on both its paths.
 #include "algo/digest/blake2.h"
 #include "algo/digest/sha3.h"
 
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cpu_features.h"
 #include "support/test_support.h"
 
 namespace korvex::test {
@@ -26,7 +27,17 @@ Bytes ascii(std::string_view s)
     return Bytes(s.begin(), s.end());
 }
 
-TEST(Sha3, PublishedExamples)
+// The SHA-3 tests run once with whatever the processor has (the ANDN
+// rounds) and once on the portable path alone.
+class Sha3Paths : public ::testing::TestWithParam<bool> {
+protected:
+    Sha3Paths() : features_(GetParam() ? platform::detectedCpuFeatures() : platform::kPortableOnly) {}
+    platform::ScopedCpuFeatures features_;
+};
+INSTANTIATE_TEST_SUITE_P(Sha3, Sha3Paths, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "accelerated" : "portable"; });
+
+TEST_P(Sha3Paths, PublishedExamples)
 {
     struct Case {
         Sha3Kind kind;
@@ -103,7 +114,7 @@ std::vector<std::size_t> everyLength()
     return v;
 }
 
-TEST(Sha3, MatchesOpenSslOnEveryLengthFedInPieces)
+TEST_P(Sha3Paths, MatchesOpenSslOnEveryLengthFedInPieces)
 {
     const std::pair<Sha3Kind, const EVP_MD*> kinds[] = {
         {Sha3Kind::Sha3_224, EVP_sha3_224()}, {Sha3Kind::Sha3_256, EVP_sha3_256()},

@@ -11,6 +11,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "platform/cpu_features.h"
@@ -37,6 +38,11 @@ inline void store32(std::uint8_t* p, std::uint32_t v)
 
 inline std::uint64_t load64(const std::uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
     return static_cast<std::uint64_t>(load32(p)) | static_cast<std::uint64_t>(load32(p + 4)) << 32;
 }
 
@@ -44,6 +50,46 @@ inline void store64(std::uint8_t* p, std::uint64_t v)
 {
     store32(p, static_cast<std::uint32_t>(v));
     store32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
+using U128 = unsigned __int128;
+
+// One Poly1305 block (2.5.1): a = (a + m + hibit * 2^128) * r mod 2^130 - 5,
+// partly reduced; a in radix 2^64 (a2 holds the few bits from 2^128 up).
+// (a0 + a1 2^64 + a2 2^128)(r0 + r1 2^64) with 2^128 r1 = 2^130 r1 / 4
+// = 5 r1 / 4 = s1 (mod p), r1 being a multiple of 4 once clamped.
+inline void polyBlock(std::uint64_t& a0, std::uint64_t& a1, std::uint64_t& a2, std::uint64_t r0, std::uint64_t r1,
+                      std::uint64_t s1, const std::uint8_t* m, std::uint64_t hibit)
+{
+    // The carries through _addcarry_u64 (ADC): GCC spills 128-bit sums.
+    unsigned long long x0, x1, lo, hi, t;
+    unsigned char c = _addcarry_u64(0, a0, load64(m), &x0);
+    c = _addcarry_u64(c, a1, load64(m + 8), &x1);
+    const std::uint64_t x2 = a2 + hibit + c;
+    const U128 p00 = static_cast<U128>(x0) * r0, p11 = static_cast<U128>(x1) * s1;
+    const U128 p01 = static_cast<U128>(x0) * r1, p10 = static_cast<U128>(x1) * r0;
+    // d0 = x0 r0 + x1 s1
+    unsigned long long d0 = static_cast<std::uint64_t>(p00), d0h = static_cast<std::uint64_t>(p00 >> 64);
+    c = _addcarry_u64(0, d0, static_cast<std::uint64_t>(p11), &d0);
+    _addcarry_u64(c, d0h, static_cast<std::uint64_t>(p11 >> 64), &d0h);
+    // d1 = x0 r1 + x1 r0 + x2 s1 + (d0 >> 64); x2 s1 < 2^64 (x2 < 8, s1 < 2^61)
+    lo = static_cast<std::uint64_t>(p01);
+    hi = static_cast<std::uint64_t>(p01 >> 64);
+    c = _addcarry_u64(0, lo, static_cast<std::uint64_t>(p10), &lo);
+    _addcarry_u64(c, hi, static_cast<std::uint64_t>(p10 >> 64), &hi);
+    c = _addcarry_u64(0, lo, x2 * s1, &lo);
+    _addcarry_u64(c, hi, 0, &hi);
+    c = _addcarry_u64(0, lo, d0h, &lo);
+    _addcarry_u64(c, hi, 0, &hi);
+    // d2 = x2 r0 + (d1 >> 64)
+    const std::uint64_t d2 = x2 * r0 + hi;
+    // The bits from 2^130 up, times 5, back to the bottom.
+    const std::uint64_t fold = (d2 >> 2) + (d2 & ~std::uint64_t{3});
+    c = _addcarry_u64(0, d0, fold, &t);
+    a0 = t;
+    c = _addcarry_u64(c, lo, 0, &t);
+    a1 = t;
+    a2 = (d2 & 3) + c;
 }
 
 inline std::uint32_t rotl32(std::uint32_t v, int n)
@@ -120,9 +166,22 @@ void xorBlocksPortable(std::uint32_t st[16], const std::uint8_t* in, std::uint8_
         x[b] = KORVEX_ROTL256(_mm256_xor_si256(x[b], x[c]), 7);                                                        \
     } while (0)
 
-__attribute__((target("avx2"))) void xorGroupsAvx2(std::uint32_t st[16], const std::uint8_t* in, std::uint8_t* out,
-                                                   std::size_t groups)
+// Poly1305's accumulator and key, for the loop that MACs as it encrypts.
+struct PolyRegs {
+    std::uint64_t h0, h1, h2, r0, r1, s1;
+};
+
+// With kMac, Poly1305 runs over each group's ciphertext while the next
+// group's rounds are computed (three blocks per double round, the last two
+// after them): the 64-bit multiplier and the vector unit work side by side.
+template <bool kMac>
+__attribute__((target("avx2"))) void groupsAvx2(std::uint32_t st[16], const std::uint8_t* in, std::uint8_t* out,
+                                                std::size_t groups, PolyRegs* mac)
 {
+    std::uint64_t a0 = 0, a1 = 0, a2 = 0, r0 = 0, r1 = 0, s1 = 0;
+    if constexpr (kMac)
+        a0 = mac->h0, a1 = mac->h1, a2 = mac->h2, r0 = mac->r0, r1 = mac->r1, s1 = mac->s1;
+    const std::uint8_t* sealed = nullptr;  // the group before this one, encrypted
     // Byte shuffles that rotate each 32-bit word left by 16 and by 8.
     const __m256i rot16 = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5,
                                            10, 11, 8, 9, 14, 15, 12, 13);
@@ -146,7 +205,16 @@ __attribute__((target("avx2"))) void xorGroupsAvx2(std::uint32_t st[16], const s
             KORVEX_QR8(1, 6, 11, 12);
             KORVEX_QR8(2, 7, 8, 13);
             KORVEX_QR8(3, 4, 9, 14);
+            if constexpr (kMac)
+                if (sealed)
+                    for (int k = 0; k < 3; ++k)
+                        polyBlock(a0, a1, a2, r0, r1, s1, sealed + 48 * r + 16 * k, 1);
         }
+        if constexpr (kMac)
+            if (sealed) {
+                polyBlock(a0, a1, a2, r0, r1, s1, sealed + 480, 1);
+                polyBlock(a0, a1, a2, r0, r1, s1, sealed + 496, 1);
+            }
         for (int i = 0; i < 16; ++i)
             x[i] = _mm256_add_epi32(x[i], s[i]);
         // Words 0..7 give the first 32 bytes of each block, 8..15 the second.
@@ -174,15 +242,27 @@ __attribute__((target("avx2"))) void xorGroupsAvx2(std::uint32_t st[16], const s
             }
         }
         s[12] = _mm256_add_epi32(s[12], eight);
+        sealed = out;
         in += 512;
         out += 512;
     }
     st[12] += static_cast<std::uint32_t>(8 * groups);
+    if constexpr (kMac) {
+        if (sealed)
+            for (int k = 0; k < 32; ++k)
+                polyBlock(a0, a1, a2, r0, r1, s1, sealed + 16 * k, 1);
+        mac->h0 = a0, mac->h1 = a1, mac->h2 = a2;
+    }
     _mm256_zeroupper();
 }
 
 #undef KORVEX_QR8
 #undef KORVEX_ROTL256
+
+void xorGroupsAvx2(std::uint32_t st[16], const std::uint8_t* in, std::uint8_t* out, std::size_t groups)
+{
+    groupsAvx2<false>(st, in, out, groups, nullptr);
+}
 
 // From st[12] on: `length` bytes of `in` XOR the key stream into `out`.
 void chachaXor(std::uint32_t st[16], const std::uint8_t* in, std::uint8_t* out, std::size_t length)
@@ -221,8 +301,6 @@ void chachaXor(std::uint32_t st[16], const std::uint8_t* in, std::uint8_t* out, 
 
 // ---- Poly1305 ------------------------------------------------------------------
 
-using U128 = unsigned __int128;
-
 struct Poly1305 {
     std::uint64_t r0, r1, s1;  // s1 = 5 * r1 / 4 (r1 is a multiple of 4 once clamped)
     std::uint64_t h0 = 0, h1 = 0, h2 = 0;
@@ -242,33 +320,11 @@ struct Poly1305 {
     Poly1305(const Poly1305&) = delete;
     Poly1305& operator=(const Poly1305&) = delete;
 
-    // h = (h + block + hibit * 2^128) * r mod 2^130 - 5, partly reduced.
     void blocks(const std::uint8_t* m, std::size_t count, std::uint64_t hibit)
     {
         std::uint64_t a0 = h0, a1 = h1, a2 = h2;
-        for (std::size_t i = 0; i < count; ++i, m += 16) {
-            U128 t = static_cast<U128>(a0) + load64(m);
-            a0 = static_cast<std::uint64_t>(t);
-            t = static_cast<U128>(a1) + load64(m + 8) + static_cast<std::uint64_t>(t >> 64);
-            a1 = static_cast<std::uint64_t>(t);
-            a2 += hibit + static_cast<std::uint64_t>(t >> 64);
-            // (a0 + a1 2^64 + a2 2^128)(r0 + r1 2^64), with 2^128 r1 = 2^130 r1/4 = 5 r1/4 = s1 (mod p).
-            const U128 d0 = static_cast<U128>(a0) * r0 + static_cast<U128>(a1) * s1;
-            U128 d1 = static_cast<U128>(a0) * r1 + static_cast<U128>(a1) * r0 + static_cast<U128>(a2) * s1;
-            std::uint64_t d2 = a2 * r0;
-            a0 = static_cast<std::uint64_t>(d0);
-            d1 += static_cast<std::uint64_t>(d0 >> 64);
-            a1 = static_cast<std::uint64_t>(d1);
-            d2 += static_cast<std::uint64_t>(d1 >> 64);
-            // The bits from 2^130 up, times 5, back to the bottom.
-            const std::uint64_t c = (d2 >> 2) + (d2 & ~std::uint64_t{3});
-            a2 = d2 & 3;
-            t = static_cast<U128>(a0) + c;
-            a0 = static_cast<std::uint64_t>(t);
-            t = static_cast<U128>(a1) + static_cast<std::uint64_t>(t >> 64);
-            a1 = static_cast<std::uint64_t>(t);
-            a2 += static_cast<std::uint64_t>(t >> 64);
-        }
+        for (std::size_t i = 0; i < count; ++i, m += 16)
+            polyBlock(a0, a1, a2, r0, r1, s1, m, hibit);
         h0 = a0, h1 = a1, h2 = a2;
     }
 
@@ -417,7 +473,16 @@ bool chacha20Poly1305Encrypt(const std::uint8_t key[32], const std::uint8_t nonc
     Poly1305 mac(polyKey);
     mac.trace = trace;
     mac.padded(aad, aadBytes);
-    for (std::size_t done = 0; done < length; done += kChunk) {
+    std::size_t done = 0;
+    if (!trace && platform::cpuFeatures().avx2 && length >= 512) {
+        PolyRegs regs{mac.h0, mac.h1, mac.h2, mac.r0, mac.r1, mac.s1};
+        const std::size_t groups = length / 512;
+        groupsAvx2<true>(st, data, data, groups, &regs);
+        mac.h0 = regs.h0, mac.h1 = regs.h1, mac.h2 = regs.h2;
+        platform::secureWipe(&regs, sizeof regs);
+        done = 512 * groups;
+    }
+    for (; done < length; done += kChunk) {
         const std::size_t n = length - done < kChunk ? length - done : kChunk;
         chachaXor(st, data + done, data + done, n);
         mac.padded(data + done, n);

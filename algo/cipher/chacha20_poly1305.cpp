@@ -510,16 +510,28 @@ bool chacha20Poly1305Decrypt(const std::uint8_t key[32], const std::uint8_t nonc
     macTail(mac, aadBytes, length);
     std::uint8_t expected[16];
     mac.finish(expected);
-    // Constant time over all 16 bytes: the differences ORed together.
-    std::uint8_t diff = 0;
+    // Constant time over all 16 bytes: the differences ORed together, and a
+    // mask of all ones for a match (diff - 1 borrows only from 0).
+    unsigned diff = 0;
     for (int i = 0; i < 16; ++i)
-        diff = static_cast<std::uint8_t>(diff | (expected[i] ^ tag[i]));
+        diff |= static_cast<unsigned>(expected[i] ^ tag[i]);
+    const unsigned match = (diff - 1) >> 8 & 1;
+    const auto mask = static_cast<std::uint8_t>(0 - match);
     platform::secureWipe(expected, sizeof expected);
     platform::secureWipe(polyKey, sizeof polyKey);
-    const bool ok = diff == 0;
-    if (ok)
-        chachaXor(st, data, data, length);
-    else if (trace) {
+    // The key stream is made and applied through the mask whatever the
+    // verdict: no branch on it here, and a wrong tag leaves every byte as it was.
+    std::uint8_t ks[kChunk];
+    for (std::size_t done = 0; done < length; done += kChunk) {
+        const std::size_t n = length - done < kChunk ? length - done : kChunk;
+        std::memset(ks, 0, n);
+        chachaXor(st, ks, ks, n);
+        for (std::size_t i = 0; i < n; ++i)
+            data[done + i] = static_cast<std::uint8_t>(data[done + i] ^ (ks[i] & mask));
+    }
+    platform::secureWipe(ks, sizeof ks);
+    const bool ok = match != 0;
+    if (trace && !ok) {
         trace->blocks.clear();
         trace->accumulators.clear();
     }

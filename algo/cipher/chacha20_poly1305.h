@@ -7,8 +7,9 @@
 // computed with full-width multiplications and a final subtraction by mask:
 // no branch and no address depends on the key, the data or the tag. Where the
 // processor has AVX2, ChaCha20 runs eight blocks at once (chosen at run time;
-// the bytes are the same). Decryption compares the tag in constant time
-// before it writes any plaintext.
+// the bytes are the same). Decryption compares the tag in constant time and
+// applies the key stream through a mask of the verdict, so no branch is
+// taken on it and a wrong tag leaves the data as it was.
 #pragma once
 
 #include <array>
@@ -54,9 +55,10 @@ bool chacha20Poly1305Encrypt(const std::uint8_t key[32], const std::uint8_t nonc
                              std::size_t aadBytes, std::uint8_t* data, std::size_t length, std::uint8_t tag[16],
                              ChaChaPolyTrace* trace = nullptr);
 
-// Checks the tag over the ciphertext in constant time and only then
-// decrypts in place. False, the data left as it was, on a mismatch (or a
-// payload over kChaChaPolyMaxBytes).
+// Computes the tag over the ciphertext, compares it in constant time, and
+// decrypts in place only on a match (the key stream masked out otherwise).
+// False, the data left as it was, on a mismatch (or a payload over
+// kChaChaPolyMaxBytes); the trace, if any, is then emptied but for the key.
 bool chacha20Poly1305Decrypt(const std::uint8_t key[32], const std::uint8_t nonce[12], const std::uint8_t* aad,
                              std::size_t aadBytes, std::uint8_t* data, std::size_t length, const std::uint8_t tag[16],
                              ChaChaPolyTrace* trace = nullptr);

@@ -2,7 +2,7 @@
 // cache, beside sha256sum run on the same file in the same run:
 // - SHA-256 alone through the file checks against sha256sum (goal: at least
 //   0.9 of its throughput);
-// - all seven algorithms in one read against the slowest of them alone
+// - all nine algorithms in one read against the slowest of them alone
 //   (goal: within 1.3 times its time).
 // The file is $KORVEX_BENCH_FILE, or one of $KORVEX_BENCH_FILE_MB MiB
 // (default 256) made in the temporary directory. Wall-clock time: the work
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
             slowest = key;
     }
     if (!slowest.empty() && s.count("file-checksum/all nine"))
-        std::printf("  all seven in one read: %.3f s vs the slowest alone (%s) %.3f s, ratio %.2f (goal <= 1.30)\n",
+        std::printf("  all nine in one read: %.3f s vs the slowest alone (%s) %.3f s, ratio %.2f (goal <= 1.30)\n",
                     s.at("file-checksum/all nine"), slowest.c_str(), s.at(slowest),
                     s.at("file-checksum/all nine") / s.at(slowest));
     const auto& c = reporter.cpu;
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
         // On two free cores the run takes at least its CPU time over two and
         // at least the slowest algorithm's own time.
         const double twoCores = std::max(c.at(slowest), c.at("file-checksum/all nine") / 2);
-        std::printf("  CPU time: all seven %.3f s, the slowest alone %.3f s; on two free cores about %.3f s, "
+        std::printf("  CPU time: all nine %.3f s, the slowest alone %.3f s; on two free cores about %.3f s, "
                     "ratio %.2f\n",
                     c.at("file-checksum/all nine"), c.at(slowest), twoCores, twoCores / c.at(slowest));
     }

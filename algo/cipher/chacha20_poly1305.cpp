@@ -105,37 +105,44 @@ void initialState(std::uint32_t st[16], const std::uint8_t key[32], std::uint32_
     st[1] = 0x3320646eu;
     st[2] = 0x79622d32u;
     st[3] = 0x6b206574u;
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         st[4 + i] = load32(key + 4 * i);
     st[12] = counter;
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         st[13 + i] = load32(nonce + 4 * i);
 }
 
-#define KORVEX_QR(a, b, c, d)                                                                                          \
-    a += b, d = rotl32(d ^ a, 16), c += d, b = rotl32(b ^ c, 12), a += b, d = rotl32(d ^ a, 8), c += d,                \
-            b = rotl32(b ^ c, 7)
+// The quarter round of 2.1.
+inline void quarterRound(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d)
+{
+    a += b;
+    d = rotl32(d ^ a, 16);
+    c += d;
+    b = rotl32(b ^ c, 12);
+    a += b;
+    d = rotl32(d ^ a, 8);
+    c += d;
+    b = rotl32(b ^ c, 7);
+}
 
 void blockPortable(const std::uint32_t st[16], std::uint8_t out[64])
 {
     std::uint32_t x[16];
     std::memcpy(x, st, sizeof x);
     for (int i = 0; i < 10; ++i) {
-        KORVEX_QR(x[0], x[4], x[8], x[12]);
-        KORVEX_QR(x[1], x[5], x[9], x[13]);
-        KORVEX_QR(x[2], x[6], x[10], x[14]);
-        KORVEX_QR(x[3], x[7], x[11], x[15]);
-        KORVEX_QR(x[0], x[5], x[10], x[15]);
-        KORVEX_QR(x[1], x[6], x[11], x[12]);
-        KORVEX_QR(x[2], x[7], x[8], x[13]);
-        KORVEX_QR(x[3], x[4], x[9], x[14]);
+        quarterRound(x[0], x[4], x[8], x[12]);
+        quarterRound(x[1], x[5], x[9], x[13]);
+        quarterRound(x[2], x[6], x[10], x[14]);
+        quarterRound(x[3], x[7], x[11], x[15]);
+        quarterRound(x[0], x[5], x[10], x[15]);
+        quarterRound(x[1], x[6], x[11], x[12]);
+        quarterRound(x[2], x[7], x[8], x[13]);
+        quarterRound(x[3], x[4], x[9], x[14]);
     }
-    for (int i = 0; i < 16; ++i)
+    for (std::size_t i = 0; i < 16; ++i)
         store32(out + 4 * i, x[i] + st[i]);
     platform::secureWipe(x, sizeof x);
 }
-
-#undef KORVEX_QR
 
 // The key stream of whole blocks from st[12] on, XORed into `in`; advances
 // the counter. Portable.
@@ -153,17 +160,17 @@ void xorBlocksPortable(std::uint32_t st[16], const std::uint8_t* in, std::uint8_
 
 // Eight blocks at a time, AVX2: 8 * 64 bytes per group. (Macros, not
 // lambdas: a lambda would not share the function's target.)
-#define KORVEX_ROTL256(v, n) _mm256_or_si256(_mm256_slli_epi32(v, n), _mm256_srli_epi32(v, 32 - (n)))
+#define KORVEX_ROTL256(v, n) _mm256_or_si256(_mm256_slli_epi32((v), (n)), _mm256_srli_epi32((v), 32 - (n)))
 #define KORVEX_QR8(a, b, c, d)                                                                                         \
     do {                                                                                                               \
-        x[a] = _mm256_add_epi32(x[a], x[b]);                                                                           \
-        x[d] = _mm256_shuffle_epi8(_mm256_xor_si256(x[d], x[a]), rot16);                                               \
-        x[c] = _mm256_add_epi32(x[c], x[d]);                                                                           \
-        x[b] = KORVEX_ROTL256(_mm256_xor_si256(x[b], x[c]), 12);                                                       \
-        x[a] = _mm256_add_epi32(x[a], x[b]);                                                                           \
-        x[d] = _mm256_shuffle_epi8(_mm256_xor_si256(x[d], x[a]), rot8);                                                \
-        x[c] = _mm256_add_epi32(x[c], x[d]);                                                                           \
-        x[b] = KORVEX_ROTL256(_mm256_xor_si256(x[b], x[c]), 7);                                                        \
+        x[(a)] = _mm256_add_epi32(x[(a)], x[(b)]);                                                                     \
+        x[(d)] = _mm256_shuffle_epi8(_mm256_xor_si256(x[(d)], x[(a)]), rot16);                                         \
+        x[(c)] = _mm256_add_epi32(x[(c)], x[(d)]);                                                                     \
+        x[(b)] = KORVEX_ROTL256(_mm256_xor_si256(x[(b)], x[(c)]), 12);                                                 \
+        x[(a)] = _mm256_add_epi32(x[(a)], x[(b)]);                                                                     \
+        x[(d)] = _mm256_shuffle_epi8(_mm256_xor_si256(x[(d)], x[(a)]), rot8);                                          \
+        x[(c)] = _mm256_add_epi32(x[(c)], x[(d)]);                                                                     \
+        x[(b)] = KORVEX_ROTL256(_mm256_xor_si256(x[(b)], x[(c)]), 7);                                                  \
     } while (0)
 
 // Poly1305's accumulator and key, for the loop that MACs as it encrypts.
@@ -208,7 +215,8 @@ __attribute__((target("avx2"))) void groupsAvx2(std::uint32_t st[16], const std:
             if constexpr (kMac)
                 if (sealed)
                     for (int k = 0; k < 3; ++k)
-                        polyBlock(a0, a1, a2, r0, r1, s1, sealed + 48 * r + 16 * k, 1);
+                        polyBlock(a0, a1, a2, r0, r1, s1,
+                                  sealed + 48 * static_cast<std::size_t>(r) + 16 * static_cast<std::size_t>(k), 1);
         }
         if constexpr (kMac)
             if (sealed) {
@@ -218,7 +226,7 @@ __attribute__((target("avx2"))) void groupsAvx2(std::uint32_t st[16], const std:
         for (int i = 0; i < 16; ++i)
             x[i] = _mm256_add_epi32(x[i], s[i]);
         // Words 0..7 give the first 32 bytes of each block, 8..15 the second.
-        for (int half = 0; half < 2; ++half) {
+        for (std::size_t half = 0; half < 2; ++half) {
             const __m256i* w = x + 8 * half;
             const __m256i t0 = _mm256_unpacklo_epi32(w[0], w[1]), t1 = _mm256_unpackhi_epi32(w[0], w[1]);
             const __m256i t2 = _mm256_unpacklo_epi32(w[2], w[3]), t3 = _mm256_unpackhi_epi32(w[2], w[3]);
@@ -236,7 +244,7 @@ __attribute__((target("avx2"))) void groupsAvx2(std::uint32_t st[16], const std:
                 _mm256_permute2x128_si256(u2, u6, 0x31), _mm256_permute2x128_si256(u3, u7, 0x31),
             };
             for (int b = 0; b < 8; ++b) {
-                const std::size_t at = 64 * static_cast<std::size_t>(b) + 32 * static_cast<std::size_t>(half);
+                const std::size_t at = 64 * static_cast<std::size_t>(b) + 32 * half;
                 const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_xor_si256(m, blocks[b]));
             }
@@ -249,7 +257,7 @@ __attribute__((target("avx2"))) void groupsAvx2(std::uint32_t st[16], const std:
     st[12] += static_cast<std::uint32_t>(8 * groups);
     if constexpr (kMac) {
         if (sealed)
-            for (int k = 0; k < 32; ++k)
+            for (std::size_t k = 0; k < 32; ++k)
                 polyBlock(a0, a1, a2, r0, r1, s1, sealed + 16 * k, 1);
         mac->h0 = a0, mac->h1 = a1, mac->h2 = a2;
     }

@@ -37,7 +37,7 @@ protected:
     platform::ScopedCpuFeatures features_;
 };
 INSTANTIATE_TEST_SUITE_P(ChaCha, BothPaths, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "accelerated" : "portable"; });
+                         [](const auto& run) { return run.param ? "accelerated" : "portable"; });
 
 TEST_P(BothPaths, Rfc8439BlockAndKeyStreamExamples)
 {
@@ -161,6 +161,19 @@ TEST_P(BothPaths, Rfc8439AeadExampleAndItsTrace)
                                         &back));
     EXPECT_EQ(data, kSunscreen);
     EXPECT_EQ(back.accumulators, trace.accumulators);
+
+    // A wrong tag: nothing released, the trace emptied of the blocks.
+    Bytes sealed = data;
+    ASSERT_TRUE(
+        chacha20Poly1305Encrypt(key.data(), nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size(), tag));
+    const Bytes kept = sealed;
+    tag[0] ^= 0x80;
+    ChaChaPolyTrace refused;
+    EXPECT_FALSE(chacha20Poly1305Decrypt(key.data(), nonce.data(), aad.data(), aad.size(), sealed.data(), sealed.size(),
+                                         tag, &refused));
+    EXPECT_EQ(sealed, kept);
+    EXPECT_TRUE(refused.blocks.empty());
+    EXPECT_TRUE(refused.accumulators.empty());
 }
 
 // A.5: the decryption example, its tag checked before anything is released.

@@ -35,7 +35,7 @@ protected:
     platform::ScopedCpuFeatures features_;
 };
 INSTANTIATE_TEST_SUITE_P(Sha3, Sha3Paths, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "accelerated" : "portable"; });
+                         [](const auto& run) { return run.param ? "accelerated" : "portable"; });
 
 TEST_P(Sha3Paths, PublishedExamples)
 {

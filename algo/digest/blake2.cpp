@@ -79,6 +79,9 @@ void compress(Word h[8], const Word iv[8], const std::uint8_t* block, const Word
         v[c] = static_cast<Word>(v[c] + v[d]);
         v[b] = rotr<Word>(v[b] ^ v[c], P::r4);
     };
+    // Unrolled, the schedule's indices are constants: the message words stay
+    // in registers instead of being looked up (by public indices) each round.
+#pragma GCC unroll 12
     for (int r = 0; r < P::rounds; ++r) {
         const std::uint8_t* s = kSigma[r];
         g(0, 4, 8, 12, m[s[0]], m[s[1]]);

@@ -1,5 +1,6 @@
-// GCM and CCM over 20000 bytes (the field capacity) and PBKDF2 with 4096
-// iterations and 32 bytes: our engines beside OpenSSL on the same inputs.
+// GCM and CCM over 20000 bytes (the field capacity), ChaCha20-Poly1305 over
+// 16 KiB and 1 MiB (both paths), and PBKDF2 with 4096 iterations and 32
+// bytes: our engines beside OpenSSL on the same inputs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,8 +14,10 @@
 
 #include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
+#include "algo/cipher/chacha20_poly1305.h"
 #include "algo/cipher/sm4.h"
 #include "algo/digest/kdf.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -208,6 +211,44 @@ void registerSized()
     }
 }
 
+// ChaCha20-Poly1305 sealing `state.range(0)` bytes; range(1) 0 forces the
+// portable path.
+void BM_KorvexChaChaPoly(benchmark::State& state)
+{
+    const korvex::platform::ScopedCpuFeatures features(state.range(1) != 0 ? korvex::platform::detectedCpuFeatures()
+                                                                           : korvex::platform::kPortableOnly);
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const auto key = bytes(32, 7);
+    auto data = bytes(n, 4);
+    std::uint8_t tag[16];
+    for (auto _ : state) {
+        korvex::chacha20Poly1305Encrypt(key.data(), kIv.data(), kAad.data(), kAad.size(), data.data(), n, tag);
+        benchmark::DoNotOptimize(tag);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+void BM_OpenSslChaChaPoly(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const auto key = bytes(32, 7);
+    auto data = bytes(n, 4);
+    std::vector<std::uint8_t> out(n + 16);
+    std::uint8_t tag[16];
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    for (auto _ : state) {
+        int len = 0;
+        EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key.data(), kIv.data());
+        EVP_EncryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
+        EVP_EncryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(n));
+        EVP_EncryptFinal_ex(ctx, out.data() + len, &len);
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, tag);
+        benchmark::DoNotOptimize(tag);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
 const auto kPassword = bytes(15, 5);
 const auto kSalt = bytes(11, 6);
 
@@ -257,6 +298,8 @@ BENCHMARK(BM_KorvexAesCcm);
 BENCHMARK(BM_OpenSslAesCcm);
 BENCHMARK(BM_KorvexSm4Gcm);
 BENCHMARK(BM_KorvexSm4Ccm);
+BENCHMARK(BM_KorvexChaChaPoly)->ArgNames({"bytes", "accelerated"})->ArgsProduct({{16384, 1 << 20}, {1, 0}});
+BENCHMARK(BM_OpenSslChaChaPoly)->Arg(16384)->Arg(1 << 20);
 BENCHMARK(BM_KorvexPbkdf2Sha256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSslPbkdf2Sha256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KorvexPbkdf2Sm3)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // cache, beside sha256sum run on the same file in the same run:
 // - SHA-256 alone through the file checks against sha256sum (goal: at least
 //   0.9 of its throughput);
-// - all seven algorithms in one read against the slowest of them alone
+// - all nine algorithms in one read against the slowest of them alone
 //   (goal: within 1.3 times its time).
 // The file is $KORVEX_BENCH_FILE, or one of $KORVEX_BENCH_FILE_MB MiB
 // (default 256) made in the temporary directory. Wall-clock time: the work
@@ -98,8 +98,9 @@ void sha256sum(benchmark::State& state)
 }
 
 const std::pair<const char*, Algorithm> kSingles[] = {
-    {"CRC-32", Algorithm::Crc32},   {"CRC-32C", Algorithm::Crc32c}, {"MD5", Algorithm::Md5}, {"SHA-1", Algorithm::Sha1},
-    {"SHA-256", Algorithm::Sha256}, {"SHA-512", Algorithm::Sha512}, {"SM3", Algorithm::Sm3},
+    {"CRC-32", Algorithm::Crc32}, {"CRC-32C", Algorithm::Crc32c},    {"MD5", Algorithm::Md5},
+    {"SHA-1", Algorithm::Sha1},   {"SHA-256", Algorithm::Sha256},    {"SHA-512", Algorithm::Sha512},
+    {"SM3", Algorithm::Sm3},      {"SHA3-256", Algorithm::Sha3_256}, {"BLAKE2b-512", Algorithm::Blake2b512},
 };
 
 class WallClockReporter : public benchmark::ConsoleReporter {
@@ -132,10 +133,10 @@ int main(int argc, char** argv)
                                      static_cast<unsigned>(algorithm), 0u)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    benchmark::RegisterBenchmark("file-checksum/all seven", fileChecksum, korvex::filecheck::kAllAlgorithms, 0u)
+    benchmark::RegisterBenchmark("file-checksum/all nine", fileChecksum, korvex::filecheck::kAllAlgorithms, 0u)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("file-checksum/all seven, one worker", fileChecksum, korvex::filecheck::kAllAlgorithms,
+    benchmark::RegisterBenchmark("file-checksum/all nine, one worker", fileChecksum, korvex::filecheck::kAllAlgorithms,
                                  1u)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -155,18 +156,18 @@ int main(int argc, char** argv)
         if (s.count(key) && (slowest.empty() || s.at(key) > s.at(slowest)))
             slowest = key;
     }
-    if (!slowest.empty() && s.count("file-checksum/all seven"))
-        std::printf("  all seven in one read: %.3f s vs the slowest alone (%s) %.3f s, ratio %.2f (goal <= 1.30)\n",
-                    s.at("file-checksum/all seven"), slowest.c_str(), s.at(slowest),
-                    s.at("file-checksum/all seven") / s.at(slowest));
+    if (!slowest.empty() && s.count("file-checksum/all nine"))
+        std::printf("  all nine in one read: %.3f s vs the slowest alone (%s) %.3f s, ratio %.2f (goal <= 1.30)\n",
+                    s.at("file-checksum/all nine"), slowest.c_str(), s.at(slowest),
+                    s.at("file-checksum/all nine") / s.at(slowest));
     const auto& c = reporter.cpu;
-    if (!slowest.empty() && c.count("file-checksum/all seven") && c.count(slowest)) {
+    if (!slowest.empty() && c.count("file-checksum/all nine") && c.count(slowest)) {
         // On two free cores the run takes at least its CPU time over two and
         // at least the slowest algorithm's own time.
-        const double twoCores = std::max(c.at(slowest), c.at("file-checksum/all seven") / 2);
-        std::printf("  CPU time: all seven %.3f s, the slowest alone %.3f s; on two free cores about %.3f s, "
+        const double twoCores = std::max(c.at(slowest), c.at("file-checksum/all nine") / 2);
+        std::printf("  CPU time: all nine %.3f s, the slowest alone %.3f s; on two free cores about %.3f s, "
                     "ratio %.2f\n",
-                    c.at("file-checksum/all seven"), c.at(slowest), twoCores, twoCores / c.at(slowest));
+                    c.at("file-checksum/all nine"), c.at(slowest), twoCores, twoCores / c.at(slowest));
     }
     benchmark::Shutdown();
     return 0;

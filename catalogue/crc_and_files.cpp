@@ -43,7 +43,7 @@ Category crcAndFiles()
                         in(Field::InputG, fields::kSearchByteOrder)},
              .keywords = {u"reverse", u"reveng", u"polynomial", u"unknown crc", u"多项式"}},
             {.name = u"文件校验", .alias = "file-checksum",
-             .guidance = {u"文件校验：一次读完文件，同时算出CRC-32、CRC-32C、MD5、SHA-1、SHA-256、SHA-512和SM3",
+             .guidance = {u"文件校验：一次读完文件，同时算出CRC-32、CRC-32C、MD5、SHA-1、SHA-256、SHA-512、SM3、SHA3-256和BLAKE2b-512",
                           u"InputA输入文件路径，也可以把文件拖到窗口上",
                           u"InputD可输入一个CRC模型名，如CRC-16/MODBUS，一起计算", u"大文件在后台计算，可以Cancel",
                           u"举例：本程序自己"},

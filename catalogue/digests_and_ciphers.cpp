@@ -158,7 +158,7 @@ Category digestsAndCiphers()
              .keywords = {u"sha-1", u"rfc 2104", u"消息认证码"},
              .fixedTexts = true},
             {.name = u"HMAC", .alias = "hmac",
-             .guidance = {u"HMAC，RFC 2104，摘要可选MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3，例子为RFC 4231 test case 2",
+             .guidance = {u"HMAC，RFC 2104，摘要可选MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3、SHA3-256、SHA3-384、SHA3-512、BLAKE2b512，例子为RFC 4231 test case 2",
                           u"InputC输入摘要名，如SHA256、SHA-256、sm3"},
              .examples = {put(Field::InputA, kHmacRfc4231Case2Data), put(Field::InputB, kHmacRfc4231Case2Key),
                           put(Field::InputC, u"SHA256")},

@@ -95,8 +95,10 @@ inline const FieldDecl kCcmTag{.zh = u"标签", .en = "tag", .option = "tag", .k
 
 // --- digests ------------------------------------------------------------------
 inline const FieldDecl kDigestName{.zh = u"摘要", .en = "digest", .option = "digest", .kind = FieldKind::Text,
-                                   .ruleZh = u"MD5、SHA1、SHA224、SHA256、SHA384、SHA512或SM3",
-                                   .ruleEn = "MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3"};
+                                   .ruleZh = u"MD5、SHA1、SHA224、SHA256、SHA384、SHA512、SM3、SHA3-256、SHA3-384、"
+                                             u"SHA3-512或BLAKE2b512",
+                                   .ruleEn = "MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, "
+                                             "SHA3-512 or BLAKE2b512"};
 inline const FieldDecl kMacKey{.zh = u"密钥", .en = "key", .option = "key", .kind = FieldKind::SecretHex,
                                .ruleZh = u"hex，长度任意", .ruleEn = "hex, any length"};
 

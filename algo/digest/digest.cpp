@@ -1,5 +1,6 @@
-// The digest registry and its streams. MD5 and the SHAs through OpenSSL's
-// EVP (each EVP_MD fetched once for the process), SM3 through sm3.h.
+// The digest registry and its streams. MD5 and the SHA-1/SHA-2 through
+// OpenSSL's EVP (each EVP_MD fetched once for the process), SM3 through
+// sm3.h, SHA-3 through sha3.h, BLAKE2b through blake2.h.
 #include "algo/digest/digest.h"
 
 #include <openssl/evp.h>
@@ -7,6 +8,8 @@
 #include <new>
 #include <type_traits>
 
+#include "algo/digest/blake2.h"
+#include "algo/digest/sha3.h"
 #include "algo/digest/sm3.h"
 #include "platform/secret.h"
 
@@ -21,23 +24,41 @@ constexpr DigestInfo kDigests[] = {
     {DigestKind::Sha384, "SHA384", "SHA-384", 48, 128},
     {DigestKind::Sha512, "SHA512", "SHA-512", 64, 128},
     {DigestKind::Sm3, "SM3", "SM3", 32, 64},
+    {DigestKind::Sha3_256, "SHA3-256", "SHA3-256", 32, 136},
+    {DigestKind::Sha3_384, "SHA3-384", "SHA3-384", 48, 104},
+    {DigestKind::Sha3_512, "SHA3-512", "SHA3-512", 64, 72},
+    {DigestKind::Blake2b512, "BLAKE2b512", "BLAKE2b-512", 64, 128},
 };
 
-// The SHA-2 sizes typed alone ("256" for SHA-256).
-struct BareSize {
+// Other spellings, folded: the SHA-2 sizes typed alone ("256" for SHA-256),
+// BLAKE2b without its size (b2sum's default, 512 bits).
+struct Alias {
     const char* text;
     DigestKind kind;
 };
-constexpr BareSize kBareSizes[] = {
-    {"224", DigestKind::Sha224},
-    {"256", DigestKind::Sha256},
-    {"384", DigestKind::Sha384},
-    {"512", DigestKind::Sha512},
+constexpr Alias kAliases[] = {
+    {"224", DigestKind::Sha224}, {"256", DigestKind::Sha256},         {"384", DigestKind::Sha384},
+    {"512", DigestKind::Sha512}, {"BLAKE2B", DigestKind::Blake2b512},
 };
 
-// The longest name folded ("SHA512") is 6 characters; a longer one names
-// nothing, and the reading stops there however long the field is.
-constexpr std::size_t kMaxFoldedName = 8;
+// The longest name folded ("BLAKE2B512") is 10 characters; a longer one
+// names nothing, and the reading stops there however long the field is.
+constexpr std::size_t kMaxFoldedName = 12;
+
+// A registry name in capitals without its '-' ("SHA3-256" -> "SHA3256").
+bool equalsFolded(std::string_view folded, const char* name)
+{
+    std::size_t i = 0;
+    for (const char* p = name; *p; ++p) {
+        if (*p == '-')
+            continue;
+        const char c = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+        if (i == folded.size() || folded[i] != c)
+            return false;
+        ++i;
+    }
+    return i == folded.size();
+}
 
 // Unicode's White_Space (UCD PropList.txt): what a field's text may carry
 // around a name, a full-width space or a line end included.
@@ -72,11 +93,11 @@ std::optional<DigestKind> readName(std::basic_string_view<Char> text)
     if (name.empty())
         return std::nullopt;
     for (const DigestInfo& d : kDigests)
-        if (name == d.name)
+        if (equalsFolded(name, d.name))
             return d.kind;
-    for (const BareSize& b : kBareSizes)
-        if (name == b.text)
-            return b.kind;
+    for (const Alias& a : kAliases)
+        if (name == a.text)
+            return a.kind;
     return std::nullopt;
 }
 
@@ -96,6 +117,10 @@ const char* evpName(DigestKind kind)
     case DigestKind::Sha512:
         return "SHA512";
     case DigestKind::Sm3:
+    case DigestKind::Sha3_256:
+    case DigestKind::Sha3_384:
+    case DigestKind::Sha3_512:
+    case DigestKind::Blake2b512:
         break;
     }
     return nullptr;
@@ -147,15 +172,57 @@ std::optional<DigestKind> readDigestName(std::string_view text)
 
 // ---- DigestStream -------------------------------------------------------------
 
-struct DigestStream::Impl {
-    EVP_MD_CTX* evp = nullptr;       // MD5 and the SHAs
-    platform::Secret<Sm3State> sm3;  // SM3
+namespace {
 
-    explicit Impl(DigestKind kind)
+// Our own digests; the others run on EVP.
+enum class Own { None, Sm3, Sha3, Blake2b };
+
+Own ownOf(DigestKind kind)
+{
+    switch (kind) {
+    case DigestKind::Sm3:
+        return Own::Sm3;
+    case DigestKind::Sha3_256:
+    case DigestKind::Sha3_384:
+    case DigestKind::Sha3_512:
+        return Own::Sha3;
+    case DigestKind::Blake2b512:
+        return Own::Blake2b;
+    default:
+        return Own::None;
+    }
+}
+
+Sha3Kind sha3Of(DigestKind kind)
+{
+    return kind == DigestKind::Sha3_256   ? Sha3Kind::Sha3_256
+           : kind == DigestKind::Sha3_384 ? Sha3Kind::Sha3_384
+                                          : Sha3Kind::Sha3_512;
+}
+
+}  // namespace
+
+struct DigestStream::Impl {
+    EVP_MD_CTX* evp = nullptr;  // MD5 and the SHA-1/SHA-2
+    Own own = Own::None;
+    platform::Secret<Sm3State> sm3;
+    platform::Secret<Sha3State> sha3;
+    platform::Secret<Blake2bState> blake2b;
+
+    explicit Impl(DigestKind kind) : own(ownOf(kind))
     {
-        if (kind == DigestKind::Sm3) {
+        switch (own) {
+        case Own::Sm3:
             sm3Start(sm3);
             return;
+        case Own::Sha3:
+            sha3Start(sha3, sha3Of(kind));
+            return;
+        case Own::Blake2b:
+            blake2bStart(blake2b, kBlake2bMaxBytes);
+            return;
+        case Own::None:
+            break;
         }
         evp = EVP_MD_CTX_new();
         // With a digest of the default provider, allocation is the only way
@@ -188,10 +255,21 @@ DigestStream& DigestStream::operator=(const DigestStream& other)
         kind_ = other.kind_;
         impl_ = std::make_unique<Impl>(kind_);
     }
-    if (kind_ == DigestKind::Sm3)
+    switch (impl_->own) {
+    case Own::Sm3:
         impl_->sm3 = other.impl_->sm3;
-    else if (EVP_MD_CTX_copy_ex(impl_->evp, other.impl_->evp) != 1)
-        throw std::bad_alloc();
+        break;
+    case Own::Sha3:
+        impl_->sha3 = other.impl_->sha3;
+        break;
+    case Own::Blake2b:
+        impl_->blake2b = other.impl_->blake2b;
+        break;
+    case Own::None:
+        if (EVP_MD_CTX_copy_ex(impl_->evp, other.impl_->evp) != 1)
+            throw std::bad_alloc();
+        break;
+    }
     return *this;
 }
 
@@ -201,17 +279,36 @@ void DigestStream::update(const std::uint8_t* data, std::size_t length)
 {
     if (length == 0)
         return;
-    if (kind_ == DigestKind::Sm3)
+    switch (impl_->own) {
+    case Own::Sm3:
         sm3Feed(impl_->sm3, data, length);
-    else
+        break;
+    case Own::Sha3:
+        sha3Feed(impl_->sha3, data, length);
+        break;
+    case Own::Blake2b:
+        blake2bFeed(impl_->blake2b, data, length);
+        break;
+    case Own::None:
         EVP_DigestUpdate(impl_->evp, data, length);
+        break;
+    }
 }
 
 void DigestStream::finish(std::uint8_t* digest)
 {
-    if (kind_ == DigestKind::Sm3) {
+    switch (impl_->own) {
+    case Own::Sm3:
         sm3Finish(impl_->sm3, digest);
         return;
+    case Own::Sha3:
+        sha3Squeeze(impl_->sha3, digest, bytes());
+        return;
+    case Own::Blake2b:
+        blake2bFinish(impl_->blake2b, digest);
+        return;
+    case Own::None:
+        break;
     }
     unsigned int n = 0;
     EVP_DigestFinal_ex(impl_->evp, digest, &n);

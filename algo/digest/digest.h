@@ -1,8 +1,10 @@
 // The digests of the toolbox, in one registry: MD5 (RFC 1321), SHA-1 and
-// SHA-224/256/384/512 (FIPS 180-4) and SM3 (GB/T 32905-2016), with their
-// names, sizes and blocks, the one reader of a digest's name, and one-shot
-// and streaming hashing over them. MD5 and the SHAs run on OpenSSL's EVP,
-// which uses the processor's SHA extensions where it has them; SM3 is ours.
+// SHA-224/256/384/512 (FIPS 180-4), SM3 (GB/T 32905-2016), SHA3-256/384/512
+// (FIPS 202) and BLAKE2b-512 (RFC 7693), with their names, sizes and blocks,
+// the one reader of a digest's name, and one-shot and streaming hashing over
+// them. MD5 and the SHA-1/SHA-2 run on OpenSSL's EVP, which uses the
+// processor's SHA extensions where it has them; SM3, SHA-3 and BLAKE2b are
+// ours (sm3.h, sha3.h, blake2.h).
 //
 // Everything that picks a digest by name (HMAC, HKDF, PBKDF2, the file
 // checks, the image checksums, the RSA signatures) goes through here, so a
@@ -19,17 +21,19 @@
 
 namespace korvex {
 
-enum class DigestKind { Md5, Sha1, Sha224, Sha256, Sha384, Sha512, Sm3 };
+enum class DigestKind { Md5, Sha1, Sha224, Sha256, Sha384, Sha512, Sm3, Sha3_256, Sha3_384, Sha3_512, Blake2b512 };
 
 inline constexpr std::size_t kMaxDigestBytes = 64;
-inline constexpr std::size_t kMaxDigestBlockBytes = 128;
+// SHA3-224's rate, the largest block of a fixed-size digest (FIPS 202, 6.1).
+inline constexpr std::size_t kMaxDigestBlockBytes = 144;
 
 struct DigestInfo {
     DigestKind kind;
-    const char* name;        // "SHA256": the keyed-digest items' lines ("hmac-sha256:")
+    const char* name;        // "SHA256", "SHA3-256": the keyed-digest items' lines ("hmac-sha256:")
     const char* shownName;   // "SHA-256": the file checks', image checksums' and signatures' lines
     std::size_t bytes;       // the digest's size
-    std::size_t blockBytes;  // the compression function's block: 64, 128 for SHA-384 and SHA-512
+    std::size_t blockBytes;  // the block HMAC pads its key to: 64, 128 for SHA-384/512 and BLAKE2b, the
+                             // rate for SHA-3 (136, 104, 72; FIPS 202, 6.1)
 };
 
 // Every digest, in the order of DigestKind.
@@ -54,8 +58,10 @@ inline std::size_t digestBlockBytes(DigestKind kind)
 }
 
 // A digest's name as a user types it: "MD5", "SHA1", "SHA224", "SHA256",
-// "SHA384", "SHA512", "SM3", in any case, with white space around it
-// (Unicode's, a full-width space included) and any '-', '_' or space inside ("SHA-256", "sha_256", "SHA 256", "Sm3"); the
+// "SHA384", "SHA512", "SM3", "SHA3-256", "SHA3-384", "SHA3-512",
+// "BLAKE2b-512" (or "BLAKE2b" alone), in any case, with white space around it
+// (Unicode's, a full-width space included) and any '-', '_' or space inside
+// ("SHA-256", "sha_256", "SHA 256", "Sm3", "sha3_256"); the
 // SHA-2 sizes alone ("256") name SHA-224/256/384/512. ASCII only; nullopt
 // for anything else, the empty text included (an item that has a default
 // for an empty field says so itself).

@@ -28,7 +28,7 @@ public:
     virtual void finish(ChecksumValue& out) = 0;
 };
 
-// MD5, the SHAs and SM3 through the digest registry's streams.
+// MD5, the SHAs, SM3 and BLAKE2b through the digest registry's streams.
 class DigestHasher : public Hasher {
 public:
     explicit DigestHasher(DigestKind kind) : stream_(kind) {}
@@ -69,9 +69,13 @@ std::vector<std::unique_ptr<Hasher>> makeHashers(unsigned algorithms)
     if (want(Algorithm::Crc32c))
         h.push_back(std::make_unique<CrcHasher>(makeCrc32c(), "CRC-32C"));
     constexpr std::pair<Algorithm, DigestKind> kDigestsInOrder[] = {
-        {Algorithm::Md5, DigestKind::Md5},       {Algorithm::Sha1, DigestKind::Sha1},
-        {Algorithm::Sha256, DigestKind::Sha256}, {Algorithm::Sha512, DigestKind::Sha512},
+        {Algorithm::Md5, DigestKind::Md5},
+        {Algorithm::Sha1, DigestKind::Sha1},
+        {Algorithm::Sha256, DigestKind::Sha256},
+        {Algorithm::Sha512, DigestKind::Sha512},
         {Algorithm::Sm3, DigestKind::Sm3},
+        {Algorithm::Sha3_256, DigestKind::Sha3_256},
+        {Algorithm::Blake2b512, DigestKind::Blake2b512},
     };
     for (const auto& [algorithm, kind] : kDigestsInOrder)
         if (want(algorithm))

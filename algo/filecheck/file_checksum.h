@@ -1,6 +1,6 @@
 // Checksums of a file or of a region of it: CRC-32/ISO-HDLC, CRC-32C, MD5,
-// SHA-1, SHA-256, SHA-512, SM3 and optionally one catalogued CRC model, all in
-// one pass over the bytes.
+// SHA-1, SHA-256, SHA-512, SM3, SHA3-256, BLAKE2b-512 and optionally one
+// catalogued CRC model, all in one pass over the bytes.
 //
 // The bytes are read once, in chunks of kChunkSize into a fixed ring of
 // kRingSlots buffers, so memory stays the same whatever the file size. The
@@ -33,8 +33,10 @@ enum class Algorithm : unsigned {
     Sha256 = 1u << 4,
     Sha512 = 1u << 5,
     Sm3 = 1u << 6,
+    Sha3_256 = 1u << 7,
+    Blake2b512 = 1u << 8,
 };
-inline constexpr unsigned kAllAlgorithms = 0x7fu;
+inline constexpr unsigned kAllAlgorithms = 0x1ffu;
 
 constexpr unsigned operator|(Algorithm a, Algorithm b)
 {

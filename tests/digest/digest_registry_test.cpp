@@ -59,12 +59,24 @@ TEST(DigestNames, OneReaderForEverySpelling)
         {u"S-H-A-2-5-6", DigestKind::Sha256},
         {u"MD-5", DigestKind::Md5},
         {u"sm3\r\n", DigestKind::Sm3},
+        // SHA-3 and BLAKE2b as FIPS 202 and RFC 7693 write them, and as they are typed
+        {u"SHA3-256", DigestKind::Sha3_256},
+        {u"SHA3_256", DigestKind::Sha3_256},
+        {u"sha3-256", DigestKind::Sha3_256},
+        {u"Sha3 384", DigestKind::Sha3_384},
+        {u"SHA3-512", DigestKind::Sha3_512},
+        {u"BLAKE2b-512", DigestKind::Blake2b512},
+        {u"blake2b512", DigestKind::Blake2b512},
+        {u"BLAKE2b", DigestKind::Blake2b512},
         // names of nothing in the registry
         {u"", std::nullopt},
         {u"   ", std::nullopt},
         {u"-", std::nullopt},
         {u"SHA", std::nullopt},
-        {u"SHA3-256", std::nullopt},
+        {u"SHA3-224", std::nullopt},
+        {u"SHA3", std::nullopt},
+        {u"BLAKE2s", std::nullopt},
+        {u"BLAKE2b-256", std::nullopt},
         {u"SHA2", std::nullopt},
         {u"SHA-2566", std::nullopt},
         {u"1", std::nullopt},
@@ -94,7 +106,7 @@ TEST(DigestNames, OneReaderForEverySpelling)
 
 TEST(DigestRegistry, SizesAndBlocksAreOpenSsls)
 {
-    ASSERT_EQ(digestRegistry().size(), 7u);
+    ASSERT_EQ(digestRegistry().size(), 11u);
     for (const DigestInfo& d : digestRegistry()) {
         SCOPED_TRACE(d.name);
         EXPECT_EQ(&digestInfo(d.kind), &d);
@@ -106,7 +118,8 @@ TEST(DigestRegistry, SizesAndBlocksAreOpenSsls)
 }
 
 // "abc" in each standard's own example (FIPS 180-4 appendices via the NIST
-// examples, RFC 1321 A.5, GB/T 32905-2016 A.1).
+// examples, RFC 1321 A.5, GB/T 32905-2016 A.1, the FIPS 202 examples, RFC
+// 7693 Appendix A).
 TEST(DigestRegistry, PublishedAbcDigests)
 {
     const std::pair<DigestKind, const char*> cases[] = {
@@ -120,6 +133,15 @@ TEST(DigestRegistry, PublishedAbcDigests)
          "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
          "454d4423643ce80e2a9ac94fa54ca49f"},
         {DigestKind::Sm3, "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
+        {DigestKind::Sha3_256, "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+        {DigestKind::Sha3_384,
+         "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf228376d25"},
+        {DigestKind::Sha3_512,
+         "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e3934057340b4cf4"
+         "08d5a56592f8274eec53f0"},
+        {DigestKind::Blake2b512,
+         "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc9518d38aa8db"
+         "f1925ab92386edd4009923"},
     };
     const Bytes abc = {'a', 'b', 'c'};
     for (const auto& [kind, hex] : cases) {

@@ -31,8 +31,9 @@ DigestKind kindOf(const std::string& name)
     return k.value_or(DigestKind::Sha256);
 }
 
-constexpr DigestKind kAll[] = {DigestKind::Md5,    DigestKind::Sha1,   DigestKind::Sha224, DigestKind::Sha256,
-                               DigestKind::Sha384, DigestKind::Sha512, DigestKind::Sm3};
+constexpr DigestKind kAll[] = {DigestKind::Md5,      DigestKind::Sha1,     DigestKind::Sha224,    DigestKind::Sha256,
+                               DigestKind::Sha384,   DigestKind::Sha512,   DigestKind::Sm3,       DigestKind::Sha3_256,
+                               DigestKind::Sha3_384, DigestKind::Sha3_512, DigestKind::Blake2b512};
 
 Bytes randomBytes(std::mt19937& rng, std::size_t n)
 {
@@ -65,6 +66,22 @@ TEST(Hmac, PublishedVectors)
 
 // Keys around the block sizes (64 and 128 bytes) and messages up to the
 // field capacity, every digest, against OpenSSL's HMAC.
+// Every Wycheproof HMAC-SHA3-256 case: a valid tag is the MAC's first
+// bytes, an invalid one is not.
+TEST(Hmac, WycheproofSha3_256)
+{
+    const auto rows = readVectorFile("hmac_sha3_256_wycheproof.txt");
+    ASSERT_EQ(rows.size(), 174u);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.where() + " " + r.at("name"));
+        const Bytes key = bytesFromHex(r.at("key")), data = bytesFromHex(r.at("msg"));
+        std::uint8_t mac[kMaxDigestBytes];
+        hmac(kindOf("sha3_256"), key.data(), key.size(), data.data(), data.size(), mac);
+        const std::string tag = r.at("tag");
+        EXPECT_EQ(hexOf(mac, tag.size() / 2) == tag, r.at("result") == "valid");
+    }
+}
+
 TEST(Hmac, MatchesOpenSslForEveryDigest)
 {
     std::mt19937 rng(2104);

@@ -121,11 +121,13 @@ TEST(KdfItems, RefusalLines)
         {"HMAC digest",
          calcHmac,
          {{Field::InputC, u"SHA3"}},
-         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA3'"},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or "
+         u"BLAKE2b512, got 'SHA3'"},
         {"HMAC digest empty",
          calcHmac,
          {{Field::InputC, u""}},
-         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got nothing"},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or "
+         u"BLAKE2b512, got nothing"},
         {"HMAC odd key", calcHmac, {{Field::InputB, u"ABC"}}, u"InputB 密钥 key: whole bytes of hex, got 3 hex digits"},
         {"HMAC key not hex", calcHmac, {{Field::InputB, u"00g1"}}, u"InputB 密钥 key: hex, got 'g' (character 3)"},
         {"HMAC message not hex",
@@ -143,7 +145,8 @@ TEST(KdfItems, RefusalLines)
         {"HKDF digest",
          calcHkdf,
          {{Field::InputD, u"SHA-3"}},
-         u"InputD 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA-3'"},
+         u"InputD 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or "
+         u"BLAKE2b512, got 'SHA-3'"},
         {"HKDF length 0", calcHkdf, {{Field::InputE, u"0"}}, u"InputE 长度 length: at least 1, got 0"},
         {"HKDF length 8161",
          calcHkdf,
@@ -184,7 +187,8 @@ TEST(KdfItems, RefusalLines)
         {"PBKDF2 digest",
          calcPbkdf2,
          {{Field::InputC, u"SHA-1024"}},
-         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512 or SM3, got 'SHA-1024'"},
+         u"InputC 摘要 digest: MD5, SHA1, SHA224, SHA256, SHA384, SHA512, SM3, SHA3-256, SHA3-384, SHA3-512 or "
+         u"BLAKE2b512, got 'SHA-1024'"},
         {"PBKDF2 iterations 0",
          calcPbkdf2,
          {{Field::InputD, u"0"}},

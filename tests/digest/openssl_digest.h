@@ -25,6 +25,14 @@ inline const EVP_MD* evpOf(DigestKind k)
         return EVP_sha512();
     case DigestKind::Sm3:
         return EVP_sm3();
+    case DigestKind::Sha3_256:
+        return EVP_sha3_256();
+    case DigestKind::Sha3_384:
+        return EVP_sha3_384();
+    case DigestKind::Sha3_512:
+        return EVP_sha3_512();
+    case DigestKind::Blake2b512:
+        return EVP_blake2b512();
     }
     return nullptr;
 }

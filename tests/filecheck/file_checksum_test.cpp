@@ -96,14 +96,14 @@ private:
 void expectValues(const ChecksumReport& rep, const Bytes& data, std::size_t off, std::size_t len)
 {
     ASSERT_EQ(rep.status, ChecksumStatus::Ok);
-    ASSERT_EQ(rep.values.size(), 7u);
+    ASSERT_EQ(rep.values.size(), 9u);
     const std::uint8_t* p = data.data() + off;
     EXPECT_EQ(rep.values[0].name, "CRC-32/ISO-HDLC");
     EXPECT_EQ(rep.values[0].crc, bitwiseCrc32(0xedb88320u, p, len));
     EXPECT_EQ(rep.values[1].name, "CRC-32C");
     EXPECT_EQ(rep.values[1].crc, bitwiseCrc32(0x82f63b78u, p, len));
-    const char* names[] = {"MD5", "SHA1", "SHA256", "SHA512", "SM3"};
-    for (std::size_t i = 0; i < 5; ++i)
+    const char* names[] = {"MD5", "SHA1", "SHA256", "SHA512", "SM3", "SHA3-256", "BLAKE2B-512"};
+    for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(hexOf(rep.values[2 + i].digest), opensslDigestHex(names[i], p, len)) << names[i];
 }
 
@@ -182,18 +182,19 @@ TEST(FileChecksum, ChosenCatalogueModelComesLast)
         req.crcModel = c.asked;
         const ChecksumReport rep = filecheck::checksumFile(req);
         ASSERT_EQ(rep.status, ChecksumStatus::Ok);
-        ASSERT_EQ(rep.values.size(), 8u);
+        ASSERT_EQ(rep.values.size(), 10u);
         EXPECT_EQ(rep.values[0].crc, 0xcbf43926u);
-        EXPECT_EQ(rep.values[7].name, c.name);
-        EXPECT_EQ(rep.values[7].width, c.width);
-        EXPECT_EQ(rep.values[7].crc, c.check);
+        EXPECT_EQ(rep.values[9].name, c.name);
+        EXPECT_EQ(rep.values[9].width, c.width);
+        EXPECT_EQ(rep.values[9].crc, c.check);
     }
 
     test::Bench b;
     b.set(Field::InputA, test::u16(req.path.string()));
     b.set(Field::InputD, u"CRC-16/MODBUS");
     EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Ok);
-    EXPECT_TRUE(b.result().ends_with(u"SM3: " + test::u16(spacedHex(opensslDigestHex("SM3", data.data(), 9))) +
+    EXPECT_TRUE(b.result().ends_with(u"BLAKE2b-512: " +
+                                     test::u16(spacedHex(opensslDigestHex("BLAKE2B-512", data.data(), 9))) +
                                      u"\r\nCRC-16/MODBUS: 0x4b37\r\n"));
 }
 
@@ -290,6 +291,8 @@ TEST(FileChecksumItem, PrintsPathSizeRegionAndEveryValue)
     expected += "SHA-256: " + spaced(opensslDigestHex("SHA256", r, 3)) + "\r\n";
     expected += "SHA-512: " + spaced(opensslDigestHex("SHA512", r, 3)) + "\r\n";
     expected += "SM3: " + spaced(opensslDigestHex("SM3", r, 3)) + "\r\n";
+    expected += "SHA3-256: " + spaced(opensslDigestHex("SHA3-256", r, 3)) + "\r\n";
+    expected += "BLAKE2b-512: " + spaced(opensslDigestHex("BLAKE2B-512", r, 3)) + "\r\n";
     std::snprintf(crc, sizeof crc, "CRC-32/ISCSI: 0x%08x\r\n", bitwiseCrc32(0x82f63b78u, r, 3));
     expected += crc;
     EXPECT_EQ(test::u8(b.result()), expected);

@@ -7,6 +7,7 @@
 #include "items/sm2/sm2_exchange_example.h"
 #include "items/sm2/sm2_items.h"
 #include "items/sm9/sm9_examples.h"
+#include "items/sm9/sm9_fields.h"
 #include "items/sm9/sm9_items.h"
 #include "workbench/fields.h"
 
@@ -30,6 +31,27 @@ using fields::kGcmTagLength;
 using fields::kHexMessage;
 using fields::kIv16;
 using fields::kKey16;
+using fields::kRole;
+using fields::kSm9Cipher;
+using fields::kSm9Ciphertext;
+using fields::kSm9EncKey;
+using fields::kSm9EncMasterKey;
+using fields::kSm9EncMasterPublicKey;
+using fields::kSm9ExchangeKey;
+using fields::kSm9ExchangeRandom;
+using fields::kSm9IdA;
+using fields::kSm9IdB;
+using fields::kSm9Message;
+using fields::kSm9PeerConfirmation;
+using fields::kSm9PeerR;
+using fields::kSm9Random;
+using fields::kSm9RecipientId;
+using fields::kSm9SignKey;
+using fields::kSm9SignMasterKey;
+using fields::kSm9SignMasterPublicKey;
+using fields::kSm9SignatureH;
+using fields::kSm9SignatureS;
+using fields::kSm9UserId;
 using fields::kTraceSwitch;
 
 // --- SM2 (GB/T 32918) and SM3 ---------------------------------------------------
@@ -67,10 +89,6 @@ const FieldDecl kSm2SignatureS{.zh = u"签名s", .en = "signature s", .option = 
 const FieldDecl kSm2Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
                                .ruleZh = u"hex，C1C3C2顺序，C1为64字节x||y不带04",
                                .ruleEn = "hex, C1 C3 C2 in that order, C1 as x || y (64 bytes) without 04"};
-// Key agreement, GB/T 32918.3: one side per run.
-const FieldDecl kRole{.zh = u"角色", .en = "role", .option = "role", .kind = FieldKind::Choice,
-                      .ruleZh = u"1或2", .ruleEn = "1 or 2",
-                      .choices = {{u"1", u"发起方A", "initiator A"}, {u"2", u"响应方B", "responder B"}}};
 const FieldDecl kSm2PeerPublicKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-public-key",
                                   .kind = FieldKind::Hex, .ruleZh = u"hex，x||y，64字节",
                                   .ruleEn = "hex, x || y, 64 bytes"};
@@ -89,72 +107,6 @@ const FieldDecl kSm2PeerValue{.zh = u"对方的值", .en = "peer value", .option
                               .optional = true};
 const FieldDecl kSm2KeyLength{.zh = u"密钥长度", .en = "key length", .option = "key-length", .kind = FieldKind::Number,
                               .ruleZh = u"十进制字节数，1~1024", .ruleEn = "bytes, decimal, 1 to 1024"};
-
-// --- SM9 (GB/T 38635.2) -------------------------------------------------------
-// Scalars are read as integers of 1 to 32 bytes (the standard's values often
-// leave leading zero bytes out).
-const FieldDecl kSm9SignMasterKey{.zh = u"签名主私钥", .en = "signature master key", .option = "sign-master-key",
-                                  .kind = FieldKind::SecretHex,
-                                  .ruleZh = u"ks，hex，1~32字节，值1~N-1，空则随机生成并写回",
-                                  .ruleEn = "ks, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
-                                  .optional = true};
-const FieldDecl kSm9EncMasterKey{.zh = u"加密主私钥", .en = "encryption master key", .option = "enc-master-key",
-                                 .kind = FieldKind::SecretHex,
-                                 .ruleZh = u"ke，hex，1~32字节，值1~N-1，空则随机生成并写回",
-                                 .ruleEn = "ke, hex, 1 to 32 bytes, 1 to N-1; empty draws one and writes it here",
-                                 .optional = true};
-const FieldDecl kSm9UserId{.zh = u"用户ID", .en = "user ID", .option = "user-id", .kind = FieldKind::Hex,
-                           .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
-const FieldDecl kSm9RecipientId{.zh = u"接收者ID", .en = "recipient ID", .option = "recipient-id",
-                                .kind = FieldKind::Hex, .ruleZh = u"hex，不可空", .ruleEn = "hex, not empty"};
-const FieldDecl kSm9Message{.zh = u"消息", .en = "message", .option = "message", .kind = FieldKind::Hex,
-                            .ruleZh = u"hex，1~19888字节", .ruleEn = "hex, 1 to 19888 bytes"};
-const FieldDecl kSm9SignKey{.zh = u"签名私钥", .en = "signature private key", .option = "sign-key",
-                            .kind = FieldKind::SecretHex, .ruleZh = u"dsA，hex，x y，64字节",
-                            .ruleEn = "dsA, hex, x y, 64 bytes"};
-const FieldDecl kSm9SignMasterPublicKey{.zh = u"签名主公钥", .en = "signature master public key", .option = "ppub-s",
-                                        .kind = FieldKind::Hex, .ruleZh = u"Ppub-s，hex，x1 x0 y1 y0，128字节",
-                                        .ruleEn = "Ppub-s, hex, x1 x0 y1 y0, 128 bytes"};
-const FieldDecl kSm9EncMasterPublicKey{.zh = u"加密主公钥", .en = "encryption master public key", .option = "ppub-e",
-                                       .kind = FieldKind::Hex, .ruleZh = u"Ppub-e，hex，x y，64字节",
-                                       .ruleEn = "Ppub-e, hex, x y, 64 bytes"};
-const FieldDecl kSm9Random{.zh = u"随机数", .en = "random number", .option = "random", .kind = FieldKind::SecretHex,
-                           .ruleZh = u"r，hex，1~32字节，值1~N-1，空则由系统生成，用后换新",
-                           .ruleEn = "r, hex, 1 to 32 bytes, 1 to N-1; empty draws one; renewed after use",
-                           .optional = true};
-const FieldDecl kSm9SignatureH{.zh = u"签名h", .en = "signature h", .option = "signature-h", .kind = FieldKind::Hex,
-                               .ruleZh = u"hex，32字节", .ruleEn = "hex, 32 bytes"};
-const FieldDecl kSm9SignatureS{.zh = u"签名S", .en = "signature S", .option = "signature-s", .kind = FieldKind::Hex,
-                               .ruleZh = u"hex，x y，64字节，可带04", .ruleEn = "hex, x y, 64 bytes, 04 before them allowed"};
-const FieldDecl kSm9Cipher{.zh = u"加密方式", .en = "cipher", .option = "cipher", .kind = FieldKind::Choice,
-                           .ruleZh = u"1或2，空为1", .ruleEn = "1 or 2, empty for 1",
-                           .choices = {{u"1", u"SM3-KDF序列密码", "the SM3-KDF stream"},
-                                       {u"2", u"SM4-ECB (PKCS#7填充)", "SM4-ECB with PKCS#7 padding"}},
-                           .optional = true, .whenEmpty = u"1"};
-const FieldDecl kSm9Ciphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::Hex,
-                               .ruleZh = u"hex，C1C3C2顺序，C1为x y不带04，长于96字节",
-                               .ruleEn = "hex, C1 C3 C2 in that order, C1 as x y without 04, more than 96 bytes"};
-const FieldDecl kSm9EncKey{.zh = u"加密私钥", .en = "encryption private key", .option = "enc-key",
-                           .kind = FieldKind::SecretHex, .ruleZh = u"deB，hex，x1 x0 y1 y0，128字节",
-                           .ruleEn = "deB, hex, x1 x0 y1 y0, 128 bytes"};
-const FieldDecl kSm9ExchangeKey{.zh = u"交换私钥", .en = "exchange private key", .option = "exchange-key",
-                                .kind = FieldKind::SecretHex, .ruleZh = u"本方de (hid 02)，hex，x1 x0 y1 y0，128字节",
-                                .ruleEn = "one's own de (hid 02), hex, x1 x0 y1 y0, 128 bytes"};
-const FieldDecl kSm9IdA{.zh = u"发起方ID", .en = "initiator ID", .option = "id-a", .kind = FieldKind::Hex,
-                        .ruleZh = u"IDA，hex，不可空", .ruleEn = "IDA, hex, not empty"};
-const FieldDecl kSm9IdB{.zh = u"响应方ID", .en = "responder ID", .option = "id-b", .kind = FieldKind::Hex,
-                        .ruleZh = u"IDB，hex，不可空", .ruleEn = "IDB, hex, not empty"};
-const FieldDecl kSm9ExchangeRandom{.zh = u"随机数", .en = "random number", .option = "random",
-                                   .kind = FieldKind::SecretHex,
-                                   .ruleZh = u"本方r，hex，1~32字节，值1~N-1，空则由系统生成",
-                                   .ruleEn = "one's own r, hex, 1 to 32 bytes, 1 to N-1; empty draws one",
-                                   .optional = true};
-const FieldDecl kSm9PeerR{.zh = u"对方R", .en = "peer R", .option = "peer-r", .kind = FieldKind::Hex,
-                          .ruleZh = u"hex，x y，64字节，A第一次为空",
-                          .ruleEn = "hex, x y, 64 bytes; empty in A's first run", .optional = true};
-const FieldDecl kSm9PeerConfirmation{.zh = u"对方确认值", .en = "peer confirmation", .option = "peer-confirmation",
-                                     .kind = FieldKind::Hex, .ruleZh = u"A放SB，B放SA，hex，32字节，可空",
-                                     .ruleEn = "SB for A, SA for B, hex, 32 bytes, may be empty", .optional = true};
 
 }  // namespace
 
@@ -301,7 +253,6 @@ Category chineseCiphers()
              .keywords = {u"aead", u"authenticated encryption", u"国密", u"认证加密"}},
             {.name = u"SM9", .alias = "sm9",
              .guidance = {u"SM9标识密码：用户的公钥就是他的标识(ID)，私钥由密钥中心用主私钥生成",
-                          u"inputB放签名主私钥ks，inputC放加密主私钥ke，空着则随机生成并写回",
                           u"inputE放用户ID，hex格式，例如Alice = 416C696365",
                           u"输出主公钥Ppub-s、Ppub-e，以及该ID的签名私钥(hid 01)、密钥交换私钥(hid 02)、加密私钥(hid 03)",
                           u"G1点为x y，G2点为x1 x0 y1 y0，均不带04；例子为GB/T 38635.2附录A和C的主私钥"},
@@ -312,9 +263,8 @@ Category chineseCiphers()
                         in(Field::InputE, kSm9UserId)},
              .keywords = {u"identity-based", u"ibc", u"pairing", u"gb/t 38635", u"国密", u"标识密码"}},
             {.name = u"SM9签名", .alias = "sm9-sign",
-             .guidance = {u"SM9签名，例子为GB/T 38635.2附录A，按StartCalc即得附录的h和S", u"inputA放消息",
-                          u"inputB放签名私钥dsA (x y，64字节)，inputC放签名主公钥Ppub-s (x1 x0 y1 y0，128字节)",
-                          u"inputE放User ID，inputF放随机数r，用后自动换成新的随机数", u"inputG放h, inputH放S (x y，不带04)"},
+             .guidance = {u"SM9签名，例子为GB/T 38635.2附录A，按StartCalc即得附录的h和S",
+                          u"inputG放h, inputH放S (x y，不带04)"},
              .examples = {put(Field::InputA, kSm9AnnexAMessage), put(Field::InputB, kSm9AnnexADsA),
                           put(Field::InputC, kSm9AnnexAPpubS), put(Field::InputE, kSm9ExampleIdAlice),
                           put(Field::InputF, kSm9AnnexARandom)},
@@ -325,8 +275,7 @@ Category chineseCiphers()
                         out(Field::InputH, kSm9SignatureS)},
              .keywords = {u"identity-based", u"signature", u"gb/t 38635", u"国密", u"标识密码", u"数字签名"}},
             {.name = u"SM9验证签名", .alias = "sm9-verify",
-             .guidance = {u"SM9验证签名步骤：", u"inputA放消息", u"inputC放签名主公钥Ppub-s", u"inputE放User ID",
-                          u"inputG放h, inputH放S"},
+             .guidance = {u"SM9验证签名步骤：", u"inputG放h, inputH放S"},
              .examples = {put(Field::InputA, kSm9AnnexAMessage), put(Field::InputC, kSm9AnnexAPpubS),
                           put(Field::InputE, kSm9ExampleIdAlice), put(Field::InputG, kSm9AnnexAH),
                           put(Field::InputH, kSm9AnnexAS)},
@@ -336,9 +285,7 @@ Category chineseCiphers()
                         in(Field::InputH, kSm9SignatureS)},
              .keywords = {u"identity-based", u"signature", u"gb/t 38635", u"国密", u"标识密码", u"验签"}},
             {.name = u"SM9_Encrypt", .alias = "sm9-encrypt",
-             .guidance = {u"SM9加密，例子为GB/T 38635.2附录D", u"inputA放消息，空消息不加密",
-                          u"inputC放加密主公钥Ppub-e (x y，64字节)", u"inputD放1为SM3-KDF序列密码，2为SM4-ECB (PKCS#7填充)",
-                          u"inputE放接收者ID，inputF放随机数r，用后自动换成新的随机数", u"密文按C1C3C2顺序放在G里面，C1为x y不带04"},
+             .guidance = {u"SM9加密，例子为GB/T 38635.2附录D", u"密文按C1C3C2顺序放在G里面，C1为x y不带04"},
              .examples = {put(Field::InputA, kSm9AnnexDMessage), put(Field::InputC, kSm9AnnexDPpubE),
                           put(Field::InputD, u"1"), put(Field::InputE, kSm9ExampleIdBob),
                           put(Field::InputF, kSm9AnnexDRandom)},
@@ -348,8 +295,7 @@ Category chineseCiphers()
                         inOut(Field::InputF, kSm9Random), out(Field::InputG, kSm9Ciphertext)},
              .keywords = {u"identity-based", u"gb/t 38635", u"国密", u"标识密码", u"加密"}},
             {.name = u"SM9_Decrypt", .alias = "sm9-decrypt",
-             .guidance = {u"SM9解密", u"inputA放密文C1C3C2", u"inputB放加密私钥deB (x1 x0 y1 y0，128字节)",
-                          u"inputD放1为SM3-KDF序列密码，2为SM4-ECB", u"inputE放接收者ID"},
+             .guidance = {u"SM9解密"},
              .examples = {put(Field::InputA, kSm9AnnexDCiphertext), put(Field::InputB, kSm9AnnexDDeB),
                           put(Field::InputD, u"1"), put(Field::InputE, kSm9ExampleIdBob)},
              .run = calcSm9Decrypt,
@@ -358,8 +304,6 @@ Category chineseCiphers()
              .keywords = {u"identity-based", u"gb/t 38635", u"国密", u"标识密码", u"解密"}},
             {.name = u"SM9_key_exchange", .alias = "sm9-key-exchange",
              .guidance = {u"SM9密钥交换，每次计算一方，例子为GB/T 38635.2附录B的响应方B",
-                          u"inputD放1为发起方A，2为响应方B", u"inputB放本方交换私钥de (hid 02)，inputC放加密主公钥Ppub-e",
-                          u"inputE放IDA (发起方)，inputG放IDB (响应方)，inputF放本方随机数",
                           u"inputA放对方的R：A第一次空着只算RA，随机数留到A第二次算完才换；B放RA",
                           u"inputH放对方的确认值 (A放SB，B放SA)，可空；B空着时随机数留着，收到SA后再算一次核对；共享密钥16字节"},
              .examples = {put(Field::InputA, kSm9AnnexBRA), put(Field::InputB, kSm9AnnexBDeB),

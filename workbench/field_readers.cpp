@@ -221,6 +221,11 @@ std::optional<std::size_t> FieldReader::choice(Field f, const FieldDecl& decl)
     for (std::size_t i = 0; i < decl.choices.size(); ++i)
         if (text == decl.choices[i].value)
             return i;
+    // An empty optional box is the choice its declaration names for it.
+    if (text.empty() && decl.optional)
+        for (std::size_t i = 0; i < decl.choices.size(); ++i)
+            if (!decl.whenEmpty.empty() && decl.whenEmpty == decl.choices[i].value)
+                return i;
     std::vector<std::u16string> options;
     for (const FieldChoice& c : decl.choices) {
         std::u16string option = c.value.empty() ? std::u16string(u"empty") : std::u16string(c.value);

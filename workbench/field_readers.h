@@ -45,7 +45,8 @@ public:
     // A number by the one number rule (decimal or 0x), within the limits;
     // an empty optional field gives the declaration's whenEmpty value (or 0).
     std::optional<std::uint64_t> number(Field f, const FieldDecl& decl);
-    // One of the declaration's choices, exactly as listed: its index.
+    // One of the declaration's choices, exactly as listed (an empty optional
+    // box as the choice its whenEmpty names, if it names one): its index.
     std::optional<std::size_t> choice(Field f, const FieldDecl& decl);
     // Text as typed; an empty required field is refused.
     std::optional<std::u16string> text(Field f, const FieldDecl& decl);

@@ -117,6 +117,12 @@ inline const FieldDecl kRsaPrivateKeyText{.zh = u"私钥", .en = "private key", 
                                           .kind = FieldKind::Text, .ruleZh = u"PEM或其base64",
                                           .ruleEn = "PEM or its base64"};
 
+// --- key agreement ------------------------------------------------------------
+// One side per run (SM2's GB/T 32918.3 and SM9's GB/T 38635.2 exchanges).
+inline const FieldDecl kRole{.zh = u"角色", .en = "role", .option = "role", .kind = FieldKind::Choice,
+                             .ruleZh = u"1或2", .ruleEn = "1 or 2",
+                             .choices = {{u"1", u"发起方A", "initiator A"}, {u"2", u"响应方B", "responder B"}}};
+
 // --- files --------------------------------------------------------------------
 inline const FieldDecl kInputFile{.zh = u"文件", .en = "file", .option = "file", .kind = FieldKind::Path,
                                   .ruleZh = u"文件路径", .ruleEn = "a file's path"};

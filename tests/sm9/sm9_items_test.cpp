@@ -356,56 +356,224 @@ TEST(Sm9Items, KeyExchangeBothSidesOfAnnexB)
     EXPECT_EQ(r.result().find(u"SKB"), std::u16string::npos);
 }
 
-// Each refusal leaves Result as it was plus its own line(s): Result is
-// emptied only after every check passed.
+// The example fields of a row, as a refusal table's base.
+std::vector<test::FieldText> exampleOf(std::u16string_view name)
+{
+    std::vector<test::FieldText> base;
+    for (const FieldWrite& w : findCatalogueItem(name)->examples)
+        base.push_back({w.field, w.text});
+    return base;
+}
+
+const std::u16string kOnes66(66, u'1'), kZero64(64, u'0'), kOnes128(128, u'1'), kOnes200(200, u'1'),
+    kOnes256(256, u'1'), kS65(u"05" + std::u16string(128, u'1'));
+// N, the order of the groups: one more than the largest scalar.
+constexpr std::u16string_view kN = u"B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF25";
+
+// Each refusal leaves Result as it was plus its one line (after the length
+// line of a message read before the refused field): Result is emptied only
+// after every check passed, and a refused run uses no random number.
 TEST(Sm9Items, RefusalsKeepResultAndNameTheField)
 {
-    struct Case {
+    const struct {
         const char16_t* item;
-        Field field;
-        const char16_t* text;
-        const char16_t* line;
+        std::vector<test::RefusalCase> cases;
+    } tables[] = {
+        {u"SM9",
+         {{"ks not hex",
+           calcSm9KeyGen,
+           {{Field::InputB, u"g1"}},
+           u"InputB 签名主私钥 signature master key: hex, got 'g' (character 1)"},
+          {"ks zero",
+           calcSm9KeyGen,
+           {{Field::InputB, u"00"}},
+           u"InputB 签名主私钥 signature master key: 1 to N-1, got 0"},
+          {"ke 33 bytes",
+           calcSm9KeyGen,
+           {{Field::InputC, kOnes66}},
+           u"InputC 加密主私钥 encryption master key: 1 to 32 bytes, got 33"},
+          {"ID empty", calcSm9KeyGen, {{Field::InputE, u""}}, u"InputE 用户ID user ID: at least 1 byte, got nothing"}}},
+        {u"SM9签名",
+         {{"message empty", calcSm9Sign, {{Field::InputA, u""}}, u"InputA 消息 message: 1 to 19888 bytes, got nothing"},
+          {"dsA not hex",
+           calcSm9Sign,
+           {{Field::InputB, u"01 0x2z"}},
+           u"InputB 签名私钥 signature private key: hex, got 'z' (character 7)",
+           Outcome::Failed,
+           false},
+          {"dsA 2 bytes",
+           calcSm9Sign,
+           {{Field::InputB, u"0102"}},
+           u"InputB 签名私钥 signature private key: 64 bytes, got 2",
+           Outcome::Failed,
+           false},
+          {"Ppub-s 2 bytes",
+           calcSm9Sign,
+           {{Field::InputC, u"0102"}},
+           u"InputC 签名主公钥 signature master public key: 128 bytes, got 2",
+           Outcome::Failed,
+           false},
+          {"ID empty",
+           calcSm9Sign,
+           {{Field::InputE, u""}},
+           u"InputE 用户ID user ID: at least 1 byte, got nothing",
+           Outcome::Failed,
+           false},
+          {"r zero",
+           calcSm9Sign,
+           {{Field::InputF, u"00"}},
+           u"InputF 随机数 random number: 1 to N-1, got 0",
+           Outcome::Failed,
+           false},
+          {"r = N",
+           calcSm9Sign,
+           {{Field::InputF, kN}},
+           u"InputF 随机数 random number: 1 to N-1, got N or more",
+           Outcome::Failed,
+           false},
+          {"r 33 bytes",
+           calcSm9Sign,
+           {{Field::InputF, kOnes66}},
+           u"InputF 随机数 random number: 1 to 32 bytes, got 33",
+           Outcome::Failed,
+           false}}},
+        {u"SM9验证签名",
+         {{"h 1 byte", calcSm9Verify, {{Field::InputG, u"01"}}, u"InputG 签名h signature h: 32 bytes, got 1"},
+          {"S 1 byte", calcSm9Verify, {{Field::InputH, u"01"}}, u"InputH 签名S signature S: 64 or 65 bytes, got 1"},
+          {"S 65 bytes without 04",
+           calcSm9Verify,
+           {{Field::InputH, kS65}},
+           u"InputH 签名S signature S: 64 bytes, or 04 and 64 bytes, got 65 bytes not beginning with 04"}}},
+        {u"SM9_Encrypt",
+         {{"message empty",
+           calcSm9Encrypt,
+           {{Field::InputA, u""}},
+           u"InputA 消息 message: 1 to 19888 bytes, got nothing"},
+          {"Ppub-e 1 byte",
+           calcSm9Encrypt,
+           {{Field::InputC, u"01"}},
+           u"InputC 加密主公钥 encryption master public key: 64 bytes, got 1",
+           Outcome::Failed,
+           false},
+          {"Ppub-e off the curve",
+           calcSm9Encrypt,
+           {{Field::InputC, kOnes128}},
+           u"Ppub-e not on the curve",
+           Outcome::Failed,
+           false},
+          {"cipher 3",
+           calcSm9Encrypt,
+           {{Field::InputD, u"3"}},
+           u"InputD 加密方式 cipher: 1 (the SM3-KDF stream) or 2 (SM4-ECB with PKCS#7 padding), got '3'",
+           Outcome::Failed,
+           false},
+          {"recipient empty",
+           calcSm9Encrypt,
+           {{Field::InputE, u""}},
+           u"InputE 接收者ID recipient ID: at least 1 byte, got nothing",
+           Outcome::Failed,
+           false}}},
+        {u"SM9_Decrypt",
+         {{"ciphertext 2 bytes",
+           calcSm9Decrypt,
+           {{Field::InputA, u"0102"}},
+           u"InputA 密文 ciphertext: at least 97 bytes, got 2"},
+          {"ciphertext not hex",
+           calcSm9Decrypt,
+           {{Field::InputA, u"01,02;"}},
+           u"InputA 密文 ciphertext: hex, got ';' (character 6)"},
+          {"C1 off the curve",
+           calcSm9Decrypt,
+           {{Field::InputA, kOnes200}},
+           u"C1 not on the curve",
+           Outcome::Failed,
+           false},
+          {"deB 2 bytes",
+           calcSm9Decrypt,
+           {{Field::InputB, u"0102"}},
+           u"InputB 加密私钥 encryption private key: 128 bytes, got 2",
+           Outcome::Failed,
+           false},
+          {"deB not in G2", calcSm9Decrypt, {{Field::InputB, kOnes256}}, u"deB not in G2", Outcome::Failed, false},
+          {"cipher x",
+           calcSm9Decrypt,
+           {{Field::InputD, u"x"}},
+           u"InputD 加密方式 cipher: 1 (the SM3-KDF stream) or 2 (SM4-ECB with PKCS#7 padding), got 'x'",
+           Outcome::Failed,
+           false},
+          {"SM4-ECB of 19 bytes",
+           calcSm9Decrypt,
+           {{Field::InputD, u"2"}},
+           u"C2 length not a multiple of 16",
+           Outcome::Failed,
+           false}}},
+        {u"SM9_key_exchange",
+         {{"role empty",
+           calcSm9KeyExchange,
+           {{Field::InputD, u""}},
+           u"InputD 角色 role: 1 (initiator A) or 2 (responder B), got nothing"},
+          {"role 3",
+           calcSm9KeyExchange,
+           {{Field::InputD, u"3"}},
+           u"InputD 角色 role: 1 (initiator A) or 2 (responder B), got '3'"},
+          {"de 2 bytes",
+           calcSm9KeyExchange,
+           {{Field::InputB, u"0102"}},
+           u"InputB 交换私钥 exchange private key: 128 bytes, got 2"},
+          {"IDB empty",
+           calcSm9KeyExchange,
+           {{Field::InputG, u""}},
+           u"InputG 响应方ID responder ID: at least 1 byte, got nothing"},
+          {"RA empty at B",
+           calcSm9KeyExchange,
+           {{Field::InputA, u""}},
+           u"InputA 对方R peer R: 64 bytes (RA) in B's run, got nothing"},
+          {"RA 2 bytes", calcSm9KeyExchange, {{Field::InputA, u"0102"}}, u"InputA 对方R peer R: 64 bytes, got 2"},
+          {"SA 1 byte",
+           calcSm9KeyExchange,
+           {{Field::InputH, u"01"}},
+           u"InputH 对方确认值 peer confirmation: 32 bytes, got 1"}}},
     };
-    static const std::u16string long66(66, u'1'), zero64(64, u'0'), ones128(128, u'1'), ones200(200, u'1'),
-        ones256(256, u'1');
-    const Case cases[] = {
-        {u"SM9签名", Field::InputA, u"", u"bMsg len err\r\n"},
-        {u"SM9签名", Field::InputB, u"0102", u"dsA len not 64\r\n"},
-        {u"SM9签名", Field::InputC, u"0102", u"Ppub-s len not 128\r\n"},
-        {u"SM9签名", Field::InputE, u"", u"bUserID len err\r\n"},
-        {u"SM9签名", Field::InputF, u"00", u"random num should between 1~N-1\r\n"},
-        {u"SM9签名", Field::InputF, u"B640000002A3A6F1D603AB4FF58EC74449F2934B18EA8BEEE56EE19CD69ECF25",
-         u"random num should between 1~N-1\r\n"},
-        {u"SM9签名", Field::InputF, long66.c_str(), u"bRandomNum len err\r\n"},
-        {u"SM9验证签名", Field::InputG, u"01", u"h len not 32\r\n"},
-        {u"SM9验证签名", Field::InputH, u"01", u"S len not 64\r\n"},
-        {u"SM9验证签名", Field::InputG, zero64.c_str(), u"h not in [1, N-1]\r\nverify result err\r\n"},
-        {u"SM9_Encrypt", Field::InputA, u"", u"bMsg len err\r\n"},
-        {u"SM9_Encrypt", Field::InputC, u"01", u"Ppub-e len not 64\r\n"},
-        {u"SM9_Encrypt", Field::InputC, ones128.c_str(), u"Ppub-e not on the curve\r\n"},
-        {u"SM9_Encrypt", Field::InputD, u"3", u"mode err, inputD 1 (SM3-KDF) or 2 (SM4-ECB)\r\n"},
-        {u"SM9_Decrypt", Field::InputA, u"0102", u"ciphertext too short\r\n"},
-        {u"SM9_Decrypt", Field::InputA, ones200.c_str(), u"C1 not on the curve\r\n"},
-        {u"SM9_Decrypt", Field::InputB, ones256.c_str(), u"deB not in G2\r\n"},
-        {u"SM9_Decrypt", Field::InputD, u"2", u"C2 length not a multiple of 16\r\n"},
-        {u"SM9_key_exchange", Field::InputD, u"", u"role err, inputD 1 (A) or 2 (B)\r\n"},
-        {u"SM9_key_exchange", Field::InputA, u"", u"RA len not 64\r\n"},
-        {u"SM9_key_exchange", Field::InputH, u"01", u"SA len not 32\r\n"},
-        {u"SM9", Field::InputB, u"00", u"ks should between 1~N-1\r\n"},
-        {u"SM9", Field::InputE, u"", u"bUserID len err\r\n"},
-    };
-    for (const Case& c : cases) {
-        Bench b;
-        applyGuidance(b.wb, c.item);
-        b.set(c.field, c.text);
-        const std::u16string before = b.result();
-        const std::u16string fieldF = b.get(Field::InputF);
-        EXPECT_EQ(findCatalogueItem(c.item)->run(b.wb), Outcome::Failed) << test::u8(c.item);
-        EXPECT_TRUE(b.result().starts_with(before) || std::u16string(c.line).find(u"verify") != std::u16string::npos)
-            << test::u8(c.item);
-        EXPECT_TRUE(b.result().ends_with(c.line)) << test::u8(c.item) << ": " << test::u8(b.result());
-        EXPECT_EQ(b.get(Field::InputF), fieldF) << "a refused run uses no random number";
+    for (const auto& t : tables) {
+        SCOPED_TRACE(test::u8(t.item));
+        const std::vector<test::FieldText> base = exampleOf(t.item);
+        test::expectRefusals(base, t.cases);
+        for (const test::RefusalCase& c : t.cases) {
+            Bench b;
+            for (const test::FieldText& f : base)
+                b.set(f.field, f.text);
+            for (const test::FieldText& f : c.fields)
+                b.set(f.field, f.text);
+            const std::u16string fieldF = b.get(Field::InputF);
+            c.run(b.wb);
+            EXPECT_EQ(b.get(Field::InputF), fieldF) << c.what << ": a refused run uses no random number";
+        }
     }
+}
+
+// An h of 0 is a signature that does not verify: the trace is not shown,
+// the verdict is.
+TEST(Sm9Items, VerificationOfAZeroH)
+{
+    Bench b;
+    applyGuidance(b.wb, u"SM9验证签名");
+    b.set(Field::InputG, kZero64);
+    const Outcome outcome = calcSm9Verify(b.wb);
+    EXPECT_EQ(outcome.status(), Outcome::Failed);
+    EXPECT_EQ(b.result(), u"h not in [1, N-1]\r\nverify result err\r\n");
+    EXPECT_EQ(b.wb.refusal(), u"h not in [1, N-1]");
+}
+
+// An empty cipher box is the SM3-KDF stream, as "1".
+TEST(Sm9Items, EmptyCipherIsTheStream)
+{
+    Bench one, empty;
+    applyGuidance(one.wb, u"SM9_Encrypt");
+    applyGuidance(empty.wb, u"SM9_Encrypt");
+    empty.set(Field::InputD, u"");
+    ASSERT_EQ(calcSm9Encrypt(one.wb), Outcome::Ok);
+    ASSERT_EQ(calcSm9Encrypt(empty.wb), Outcome::Ok);
+    EXPECT_EQ(empty.result(), one.result());
 }
 
 }  // namespace

@@ -34,10 +34,6 @@ const HexFieldCase kCases[] = {
     {u"Hitag2", Field::InputC},     {u"SM9验证签名", Field::InputA},
 };
 
-// False while some items after the fixed ones still read with their own
-// lines.
-constexpr bool kEveryItemConverted = false;
-
 struct ItemRun {
     RunResult outcome;
     std::u16string result;
@@ -121,26 +117,20 @@ TEST(OneHexRule, SeparatorsKeepTheAnswerAndTyposAreRefused)
                                    : fieldTitle(c.field, *decl) + u": hex, got '" + std::u16string(shown) +
                                          u"' (character " + at + u")\r\n";
         };
-        auto oldLine = [&](std::size_t position, std::u16string_view shown) {
-            return name + u"第" + test::u16(std::to_string(position)) + u"个字符'" + std::u16string(shown) +
-                   u"'不是hex\r\n";
-        };
+
         const struct {
             std::u16string text;
             std::u16string line;
-            std::u16string old;  // until the item reads through the field readers
         } refused[] = {
-            {digits.substr(0, digits.size() - 1) + u"x", line(digits.size(), u"x"), oldLine(digits.size(), u"x")},
-            {u"-" + digits.substr(1), line(1, u"-"), oldLine(1, u"-")},
-            {digits.substr(0, 2) + u"\u3000Gc" + digits.substr(4), line(4, u"G"), oldLine(4, u"G")},
+            {digits.substr(0, digits.size() - 1) + u"x", line(digits.size(), u"x")},
+            {u"-" + digits.substr(1), line(1, u"-")},
+            {digits.substr(0, 2) + u"\u3000Gc" + digits.substr(4), line(4, u"G")},
         };
         for (const auto& r : refused) {
             SCOPED_TRACE(test::u8(r.text));
             const ItemRun run = runWith(c, &r.text);
             EXPECT_EQ(run.outcome, RunResult::Failed);
-            EXPECT_TRUE(run.result.find(r.line) != std::u16string::npos ||
-                        (!kEveryItemConverted && run.result.find(r.old) != std::u16string::npos))
-                << test::u8(run.result);
+            EXPECT_NE(run.result.find(r.line), std::u16string::npos) << test::u8(run.result);
         }
     }
 }

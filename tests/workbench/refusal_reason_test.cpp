@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -47,14 +46,11 @@ void expectReason(const CatalogueItem& item, test::Bench& b, const std::string& 
         << item.alias << " " << how << ": the reason '" << test::u8(reason) << "' is not in Result";
 }
 
-// Items whose reading is being moved to the field readers.
-const std::set<std::string_view> kMoving = {};
-
 TEST(RefusalReason, EveryRefusalSaysWhy)
 {
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items) {
-            if (!item.run || kMoving.contains(item.alias))
+            if (!item.run)
                 continue;
             {
                 test::Bench b;

@@ -113,6 +113,8 @@ CKorvexDlg::CKorvexDlg(QWidget* parent) : QDialog(parent), m_hIcon(korvexIcon())
     DoDataExchange();
     OnInitDialog();
     longRun_ = new LongRun(*this);
+    connect(longRun_, &LongRun::finished, this,
+            [this] { showRunStatus(longRun_->lastResult(), longRun_->lastReason()); });
     fileInput_ = new FileInput(*this);
     if (const QScreen* s = screen())
         fitScreen(s->availableGeometry());
@@ -228,6 +230,8 @@ void CKorvexDlg::DoDataExchange()
         setTabOrder(order[i], order[i + 1]);
 
     connect(startCalc_, &QPushButton::clicked, this, &CKorvexDlg::OnStartCalc);
+    runStatus_ = QStringLiteral("F5 / Ctrl+Enter");
+    startCalc_->setToolTip(runStatus_);
     connect(clearInputA_, &QPushButton::clicked, this, &CKorvexDlg::OnClearInputA);
     connect(exit_, &QPushButton::clicked, this, &CKorvexDlg::OnExit);
     connect(menu_, &QListWidget::itemSelectionChanged, this, &CKorvexDlg::OnMenuSelChange);
@@ -378,7 +382,29 @@ void CKorvexDlg::OnStartCalc()
 {
     if (longRun_->startIfLong())
         return;
-    korvex::OnStartCalc(wb_);
+    std::u16string reason;
+    const RunResult result = korvex::OnStartCalc(wb_, reason);
+    showRunStatus(result, reason);
+}
+
+void CKorvexDlg::showRunStatus(RunResult result, const std::u16string& reason)
+{
+    switch (result) {
+    case RunResult::Ok:
+        runStatus_ = QStringLiteral("done");
+        break;
+    case RunResult::Failed:
+    case RunResult::Trouble:
+        runStatus_ = (result == RunResult::Trouble ? QStringLiteral("could not judge: ") : QStringLiteral("refused: ")) +
+                     (reason.empty() ? QStringLiteral("see Result") : QString::fromStdU16String(reason));
+        break;
+    case RunResult::NoOp:
+    case RunResult::NotFound:
+        runStatus_ = QStringLiteral("nothing to calculate");
+        break;
+    }
+    startCalc_->setToolTip(runStatus_);
+    startCalc_->setAccessibleDescription(runStatus_);
 }
 
 void CKorvexDlg::OnClearInputA()

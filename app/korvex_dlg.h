@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/dialog_units.h"
+#include "catalogue/catalogue.h"
 #include "workbench/workbench.h"
 
 class QLabel;
@@ -74,6 +75,11 @@ public:
     MapWindow* mapWindow() const { return mapWindow_; }
     // The widgets in tab order.
     QList<QWidget*> tabOrder() const;
+    // What the last run came to, from its outcome (never read from Result):
+    // "F5 / Ctrl+Enter" before the first run, "done", or the refusal's
+    // reason. "StartCalc" shows it as its tooltip and tells it to screen
+    // readers; the caption stays "Korvex".
+    QString runStatus() const { return runStatus_; }
 
     // Button and list handlers: each hands over to the Workbench.
     void OnStartCalc();
@@ -145,6 +151,8 @@ private:
     QPushButton* clearInputA_ = nullptr;
     QPushButton* exit_ = nullptr;
     LongRun* longRun_ = nullptr;
+    QString runStatus_;
+    void showRunStatus(RunResult result, const std::u16string& reason);
     FileInput* fileInput_ = nullptr;
     MapWindow* mapWindow_ = nullptr;
     // Go with the members, before the base class deletes the widgets they

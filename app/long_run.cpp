@@ -120,7 +120,7 @@ bool LongRun::startIfLong()
     lock(true);
     showProgress();
     worker_ = std::thread([this, name] {
-        runItem(*copy_, name);
+        result_ = runItem(*copy_, name, reason_);
         returned_.store(true, std::memory_order_release);
     });
     poll_->start();

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "workbench/workbench.h"
 
 class QProgressBar;
@@ -58,6 +59,10 @@ public:
     void cancel();
 
     QProgressBar* progressBar() const { return bar_; }
+    // What the last run came to, and the reason of a refusal: read after
+    // finished().
+    RunResult lastResult() const { return result_; }
+    const std::u16string& lastReason() const { return reason_; }
     QPushButton* cancelButton() const { return cancel_; }
 
 protected:
@@ -91,6 +96,9 @@ private:
     std::atomic<bool> cancelRequested_{false};
     std::atomic<int> permille_{0};
     std::atomic<std::uint64_t> bytesRead_{0};
+    // Written by the worker before returned_, read after it.
+    RunResult result_ = RunResult::NotFound;
+    std::u16string reason_;
     // Stored last by the worker (release), after everything it wrote.
     std::atomic<bool> returned_{false};
     // What the bar shows, on the window's thread.

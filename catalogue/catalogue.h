@@ -140,8 +140,10 @@ void startUp(Workbench& wb);
 void fillItemList(Workbench& wb, std::u16string_view category);
 void OnMenuSelChange(Workbench& wb);
 void OnItemSelChange(Workbench& wb);
-// "StartCalc": runs the item selected in the Item list.
+// "StartCalc": runs the item selected in the Item list; the second form
+// also gives what the run came to and, for a refusal, its reason.
 void OnStartCalc(Workbench& wb);
+RunResult OnStartCalc(Workbench& wb, std::u16string& reason);
 // Apply an item's guidance (lines and example writes) by name, as choosing
 // it in the Item list does. False when no item has that name.
 bool applyGuidance(Workbench& wb, std::u16string_view itemName);

@@ -64,12 +64,19 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName, std::u16string& r
 
 void OnStartCalc(Workbench& wb)
 {
+    std::u16string reason;
+    OnStartCalc(wb, reason);
+}
+
+RunResult OnStartCalc(Workbench& wb, std::u16string& reason)
+{
+    reason.clear();
     if (wb.itemSelection() < 0) {
         wb.appendResult(u"Err List index\r\n");
-        return;
+        return RunResult::NotFound;
     }
     const std::u16string text = wb.itemEntries()[static_cast<std::size_t>(wb.itemSelection())];
-    runItem(wb, text);
+    return runItem(wb, text, reason);
 }
 
 }  // namespace korvex

@@ -182,6 +182,7 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
     QCOMPARE(dlg.longRun()->cancelButton()->geometry().bottomRight(), dlg.startCalcButton()->geometry().bottomRight());
 
     QVERIFY(done.wait(120000));
+    QCOMPARE(dlg.runStatus(), QStringLiteral("done"));  // from the worker's outcome
     QVERIFY(ticks > 1);  // the window kept handling events meanwhile
     QVERIFY(highest > 0);
     QVERIFY(!dlg.longRun()->progressBar()->isVisible());
@@ -229,6 +230,7 @@ void FileWindowTest::cancelLeavesFieldsAndAppendsOneLine()
         else
             QTest::keyClick(dlg.edit(Field::InputB), Qt::Key_Escape);
         QVERIFY(done.wait(60000));
+        QCOMPARE(dlg.runStatus(), QStringLiteral("refused: calculation cancelled"));
         before[0] += u"calculation cancelled\r\n";
         for (Field f : kAllFields)
             QCOMPARE(q(dlg.workbench().field(f)), q(before[static_cast<int>(f)]));

@@ -14,7 +14,35 @@ class AppItemsTest : public QObject {
 private slots:
     void everyItemsOutputIsShownExactly();
     void longInputsAndOutputsThroughEveryItem();
+    void startCalcTellsWhatTheRunCameTo();
 };
+
+void AppItemsTest::startCalcTellsWhatTheRunCameTo()
+{
+    // The status comes from the run's outcome: its reason for a refusal,
+    // "done" for a run that did its work; the caption stays "Korvex".
+    CKorvexDlg dlg;
+    QCOMPARE(dlg.runStatus(), QStringLiteral("F5 / Ctrl+Enter"));
+    const CatalogueItem* gcm = findCatalogueItemByAlias("aes-gcm");
+    QVERIFY(gcm != nullptr);
+    for (int category = 0; category < dlg.menuList()->count(); ++category)
+        if (dlg.menuList()->item(category)->text() == q(catalogue()[static_cast<std::size_t>(category)].name) &&
+            rowOf(dlg.itemList(), q(gcm->name)) < 0) {
+            dlg.menuList()->setCurrentRow(category);
+            if (rowOf(dlg.itemList(), q(gcm->name)) >= 0)
+                break;
+        }
+    dlg.itemList()->setCurrentRow(rowOf(dlg.itemList(), q(gcm->name)));
+    dlg.workbench().setField(Field::InputB, u"000102030405060708090A0B0C0D0E");
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    const QString refused = QStringLiteral("refused: InputB 密钥 key: 16, 24 or 32 bytes, got 15");
+    QCOMPARE(dlg.runStatus(), refused);
+    QCOMPARE(dlg.startCalcButton()->toolTip(), refused);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Korvex"));
+    dlg.workbench().setField(Field::InputB, u"000102030405060708090A0B0C0D0E0F");
+    QTest::mouseClick(dlg.startCalcButton(), Qt::LeftButton);
+    QCOMPARE(dlg.runStatus(), QStringLiteral("done"));
+}
 
 void AppItemsTest::everyItemsOutputIsShownExactly()
 {

@@ -395,8 +395,9 @@ void CKorvexDlg::showRunStatus(RunResult result, const std::u16string& reason)
         break;
     case RunResult::Failed:
     case RunResult::Trouble:
-        runStatus_ = (result == RunResult::Trouble ? QStringLiteral("could not judge: ") : QStringLiteral("refused: ")) +
-                     (reason.empty() ? QStringLiteral("see Result") : QString::fromStdU16String(reason));
+        runStatus_ =
+            (result == RunResult::Trouble ? QStringLiteral("could not judge: ") : QStringLiteral("refused: ")) +
+            (reason.empty() ? QStringLiteral("see Result") : QString::fromStdU16String(reason));
         break;
     case RunResult::NoOp:
     case RunResult::NotFound:

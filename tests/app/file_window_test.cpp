@@ -183,7 +183,7 @@ void FileWindowTest::largeFileRunsOffTheWindowsThread()
 
     QVERIFY(done.wait(120000));
     QCOMPARE(dlg.runStatus(), QStringLiteral("done"));  // from the worker's outcome
-    QVERIFY(ticks > 1);  // the window kept handling events meanwhile
+    QVERIFY(ticks > 1);                                 // the window kept handling events meanwhile
     QVERIFY(highest > 0);
     QVERIFY(!dlg.longRun()->progressBar()->isVisible());
     QVERIFY(dlg.startCalcButton()->isEnabled());

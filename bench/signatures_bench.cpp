@@ -80,7 +80,7 @@ struct KeySet {
         if (!keys::readDerKey(privateDer, key, form, error) || !keys::completeAndCheck(key, checked, error))
             std::fprintf(stderr, "our key reader refused OpenSSL's key: %s\n", error.c_str());
         publicKey = key;
-        publicKey.priv = {};
+        publicKey.priv = korvex::platform::SecretBytes();
         publicKey.hasPrivate = false;
         privatePem = korvex::asn1::writePem("PRIVATE KEY", privateDer, "\n");
         publicPem = korvex::asn1::writePem("PUBLIC KEY", publicDer, "\n");

@@ -1,9 +1,15 @@
 // DES, FIPS 46-3; two-key triple DES, NIST SP 800-67.
 //
-// Table-driven: the eight S-boxes are merged with the permutation P into
-// eight tables of 64 words, and the block halves are kept rotated left by one
+// Constant time: no table is indexed by data or key. Each output bit of each
+// S-box is kept as its 64-entry truth table in one 64-bit word, and the S-box
+// is evaluated by rotating that word by the 6-bit S-box input, so the input
+// selects a bit through the rotator, never a memory address (a rotation by a
+// register amount takes the same time for every amount on x86-64 and AArch64).
+// The words are prepared so that the rotated bit lands where the permutation P
+// puts it, which makes P free. The block halves are kept rotated left by one
 // bit between the initial and final permutations so that the expansion E is
-// two rotations and eight 6-bit look-ups per round.
+// two rotations per round; the permutations are fixed swap networks and the
+// key schedule only moves bits by public positions.
 #include "algo/cipher/des.h"
 
 #include <array>
@@ -117,7 +123,8 @@ static_assert(tablesArePermutations(), "every S-box row, P and IP must be permut
 
 // Expanded DES S-boxes: table k, for a 6-bit input (outer bits select the row,
 // inner four the column), is S-box k+1's output put in its four bit positions,
-// passed through P and rotated left by one bit.
+// passed through P and rotated left by one bit. Used at compile time only, to
+// build the truth tables below.
 using SpTables = std::array<std::array<std::uint32_t, 64>, 8>;
 constexpr SpTables makeSpTables()
 {
@@ -137,7 +144,83 @@ constexpr SpTables makeSpTables()
     }
     return sp;
 }
-constexpr SpTables kSp = makeSpTables();
+
+// Rotation right by the low six bits of n, without a branch for n = 0 (the
+// compiler makes it one ROR instruction).
+constexpr std::uint64_t rotr64(std::uint64_t x, std::uint32_t n)
+{
+    return (x >> (n & 63)) | (x << ((64 - n) & 63));
+}
+
+// One output bit of one S-box: bit v of the truth table is the bit that
+// input v sets at `mask` (a single bit, after P and the rotation by one); the
+// table is stored rotated left by that bit's position, so that rotating it
+// right by v brings entry v to the position itself.
+struct SboxBit {
+    std::uint64_t table;
+    std::uint32_t mask;
+};
+using SboxBits = std::array<std::array<SboxBit, 4>, 8>;
+
+constexpr SboxBits makeSboxBits()
+{
+    const SpTables sp = makeSpTables();
+    SboxBits bits{};
+    for (int k = 0; k < 8; ++k) {
+        int n = 0;
+        for (int pos = 0; pos < 32; ++pos) {
+            std::uint64_t truth = 0;
+            for (int v = 0; v < 64; ++v)
+                truth |= static_cast<std::uint64_t>((sp[k][v] >> pos) & 1) << v;
+            if (truth == 0)
+                continue;
+            if (n == 4)
+                return {};  // more than four output positions: caught below
+            bits[k][n++] = {rotr64(truth, static_cast<std::uint32_t>(64 - pos)), 1u << pos};
+        }
+    }
+    return bits;
+}
+constexpr SboxBits kSboxBits = makeSboxBits();
+
+// The tables give back the expanded S-boxes for every input.
+constexpr bool sboxBitsMatchTables()
+{
+    const SpTables sp = makeSpTables();
+    for (int k = 0; k < 8; ++k) {
+        for (std::uint32_t v = 0; v < 64; ++v) {
+            std::uint32_t out = 0;
+            for (const SboxBit& b : kSboxBits[k])
+                out |= static_cast<std::uint32_t>(rotr64(b.table, v)) & b.mask;
+            if (out != sp[k][v])
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(sboxBitsMatchTables(), "the S-box truth tables must reproduce FIPS 46-3's S-boxes and P");
+
+// S-box K+1 then P for the 6-bit input in the low bits of v (higher bits are
+// ignored by the rotation).
+template <int K>
+[[gnu::always_inline]] inline std::uint32_t sp(std::uint32_t v)
+{
+    constexpr const auto& b = kSboxBits[K];
+    return (static_cast<std::uint32_t>(rotr64(b[0].table, v)) & b[0].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[1].table, v)) & b[1].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[2].table, v)) & b[2].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[3].table, v)) & b[3].mask);
+}
+
+// The round function f(R, K) for the rotated right half; k points at the
+// round's two schedule words.
+[[gnu::always_inline]] inline std::uint32_t feistel(std::uint32_t right, const std::uint32_t* k)
+{
+    const std::uint32_t odd = rotr32(right, 4) ^ k[0];
+    const std::uint32_t even = right ^ k[1];
+    return sp<0>(odd >> 24) | sp<2>(odd >> 16) | sp<4>(odd >> 8) | sp<6>(odd) | sp<1>(even >> 24) | sp<3>(even >> 16) |
+           sp<5>(even >> 8) | sp<7>(even);
+}
 
 // The initial permutation as a network of bit-group swaps; it leaves both
 // halves rotated left by one bit, ready for the rounds.
@@ -298,21 +381,9 @@ void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
     initialPermutation(left, right);
     const std::uint32_t* k = schedule.words;
     for (int round = 0; round < 8; ++round) {
-        std::uint32_t work = rotr32(right, 4) ^ *k++;
-        std::uint32_t f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
-                          kSp[0][(work >> 24) & 0x3f];
-        work = right ^ *k++;
-        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
-             kSp[1][(work >> 24) & 0x3f];
-        left ^= f;
-
-        work = rotr32(left, 4) ^ *k++;
-        f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
-            kSp[0][(work >> 24) & 0x3f];
-        work = left ^ *k++;
-        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
-             kSp[1][(work >> 24) & 0x3f];
-        right ^= f;
+        left ^= feistel(right, k);
+        right ^= feistel(left, k + 2);
+        k += 4;
     }
     // The last round does not swap: the preoutput is R16 L16.
     finalPermutation(right, left);

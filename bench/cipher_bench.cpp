@@ -4,8 +4,8 @@
 // Our AES runs on the AES instructions (and VAES) where the processor has
 // them, as OpenSSL does; the "/portable" rows force our constant-time
 // bitsliced AES, to compare with the table-driven AES it replaced. DES is
-// constant time (S-box truth tables rotated by the input; OpenSSL's DES is
-// table-driven). SM4 is table-driven C on both sides (combined S-box and L
+// constant time (S-box truth tables read by shifts: AVX2 lanes, or scalar
+// rotations on the "/portable" rows); OpenSSL's DES is table-driven. SM4 is table-driven C on both sides (combined S-box and L
 // word tables); the goal for ours is at most 1.3 times OpenSSL's time. For a
 // software-to-software comparison run it with AES-NI turned off in OpenSSL:
 //   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
@@ -121,8 +121,10 @@ void opensslAes(benchmark::State& state, int bits, Mode mode, bool encrypt, std:
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void oursDes(benchmark::State& state, bool triple, bool encrypt, std::size_t bytes)
+void oursDes(benchmark::State& state, bool triple, bool encrypt, std::size_t bytes, bool portable)
 {
+    const korvex::platform::ScopedCpuFeatures forced(portable ? korvex::platform::kPortableOnly
+                                                              : korvex::platform::detectedCpuFeatures());
     std::vector<std::uint8_t> data = pattern(bytes, 2);
     for (auto _ : state) {
         if (triple) {
@@ -323,10 +325,14 @@ void registerAll()
         for (const auto& [suffix, bytes] : {std::pair{"", kDataBytes}, std::pair{"_16k", std::size_t{16384}},
                                             std::pair{"_1m", std::size_t{1} << 20}}) {
             const std::string des = "des_ecb" + dir + suffix, des3 = "3des_ecb" + dir + suffix;
-            benchmark::RegisterBenchmark((des + "/ours").c_str(), oursDes, false, enc, bytes);
+            benchmark::RegisterBenchmark((des + "/ours").c_str(), oursDes, false, enc, bytes, false);
             benchmark::RegisterBenchmark((des + "/openssl").c_str(), opensslDes, enc, bytes);
-            benchmark::RegisterBenchmark((des3 + "/ours").c_str(), oursDes, true, enc, bytes);
+            benchmark::RegisterBenchmark((des3 + "/ours").c_str(), oursDes, true, enc, bytes, false);
             benchmark::RegisterBenchmark((des3 + "/openssl").c_str(), openssl3Des, enc, bytes);
+            if (*suffix != '\0') {  // the portable rounds beside them
+                benchmark::RegisterBenchmark((des + "/portable").c_str(), oursDes, false, enc, bytes, true);
+                benchmark::RegisterBenchmark((des3 + "/portable").c_str(), oursDes, true, enc, bytes, true);
+            }
         }
     }
     for (Mode m : {Ecb, Cbc}) {

@@ -1,14 +1,16 @@
 // DES and triple DES (key schedules, ECB both ways, CBC-MAC and the retail
 // MAC), IDEA (key expansion, the inverse schedule, both directions), TEA,
 // XTEA, XXTEA and block TEA, and Hitag2 in its word and byte forms, each with
-// the key and the data secret. Each of these has one path only; none may
-// branch on or index memory by a secret. Round trips and the agreement of the
-// two Hitag2 forms check the answers.
+// the key and the data secret; none may branch on or index memory by a
+// secret. Round trips and the agreement of the
+// two Hitag2 forms check the answers. DES runs on both of its paths, the
+// AVX2 rounds and the portable ones.
 #include "algo/cipher/des.h"
 #include "algo/cipher/hitag2.h"
 #include "algo/cipher/idea.h"
 #include "algo/cipher/tea.h"
 #include "consttime/ct_check.h"
+#include "platform/cpu_features.h"
 
 using namespace korvex;
 
@@ -116,6 +118,10 @@ void hitag2()
 
 int main()
 {
+    {
+        const platform::ScopedCpuFeatures portable(platform::kPortableOnly);
+        des();
+    }
     des();
     idea();
     tea();

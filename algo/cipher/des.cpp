@@ -259,7 +259,7 @@ alignas(32) constexpr LaneTables kLanes = makeLaneTables();
 
 __attribute__((target("avx2"))) inline __m256i load(const std::uint64_t* p)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 __attribute__((target("avx2"))) inline std::uint32_t feistelAvx2(std::uint32_t right, const std::uint32_t* k)

@@ -4,7 +4,8 @@
 // Our AES runs on the AES instructions (and VAES) where the processor has
 // them, as OpenSSL does; the "/portable" rows force our constant-time
 // bitsliced AES, to compare with the table-driven AES it replaced. DES is
-// table-driven. SM4 is table-driven C on both sides (combined S-box and L
+// constant time (S-box truth tables read by shifts: AVX2 lanes, or scalar
+// rotations on the "/portable" rows); OpenSSL's DES is table-driven. SM4 is table-driven C on both sides (combined S-box and L
 // word tables); the goal for ours is at most 1.3 times OpenSSL's time. For a
 // software-to-software comparison run it with AES-NI turned off in OpenSSL:
 //   OPENSSL_ia32cap="~0x200000200000000" ./bench_cipher_bench
@@ -120,32 +121,34 @@ void opensslAes(benchmark::State& state, int bits, Mode mode, bool encrypt, std:
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void oursDes(benchmark::State& state, bool triple, bool encrypt)
+void oursDes(benchmark::State& state, bool triple, bool encrypt, std::size_t bytes, bool portable)
 {
-    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
+    const korvex::platform::ScopedCpuFeatures forced(portable ? korvex::platform::kPortableOnly
+                                                              : korvex::platform::detectedCpuFeatures());
+    std::vector<std::uint8_t> data = pattern(bytes, 2);
     for (auto _ : state) {
         if (triple) {
-            encrypt ? korvex::des3Encrypt(kKey.data(), data.data(), kDataBytes, data.data())
-                    : korvex::des3Decrypt(kKey.data(), data.data(), kDataBytes, data.data());
+            encrypt ? korvex::des3Encrypt(kKey.data(), data.data(), bytes, data.data())
+                    : korvex::des3Decrypt(kKey.data(), data.data(), bytes, data.data());
         } else {
-            encrypt ? korvex::desEncrypt(kKey.data(), data.data(), kDataBytes, data.data())
-                    : korvex::desDecrypt(kKey.data(), data.data(), kDataBytes, data.data());
+            encrypt ? korvex::desEncrypt(kKey.data(), data.data(), bytes, data.data())
+                    : korvex::desDecrypt(kKey.data(), data.data(), bytes, data.data());
         }
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void opensslDes(benchmark::State& state, bool encrypt)
+void opensslDes(benchmark::State& state, bool encrypt, std::size_t bytes)
 {
-    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
+    std::vector<std::uint8_t> data = pattern(bytes, 2);
     for (auto _ : state) {
         DES_cblock key;
         std::memcpy(key, kKey.data(), 8);
         DES_key_schedule ks;
         DES_set_key_unchecked(&key, &ks);
-        for (std::size_t off = 0; off < kDataBytes; off += 8) {
+        for (std::size_t off = 0; off < bytes; off += 8) {
             DES_cblock in, out;
             std::memcpy(in, data.data() + off, 8);
             DES_ecb_encrypt(&in, &out, &ks, encrypt ? DES_ENCRYPT : DES_DECRYPT);
@@ -154,24 +157,24 @@ void opensslDes(benchmark::State& state, bool encrypt)
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void openssl3Des(benchmark::State& state, bool encrypt)
+void openssl3Des(benchmark::State& state, bool encrypt, std::size_t bytes)
 {
-    std::vector<std::uint8_t> data = pattern(kDataBytes, 2);
-    std::vector<std::uint8_t> out(kDataBytes + 8);
+    std::vector<std::uint8_t> data = pattern(bytes, 2);
+    std::vector<std::uint8_t> out(bytes + 8);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     for (auto _ : state) {
         int len = 0;
         EVP_CipherInit_ex(ctx, EVP_des_ede_ecb(), nullptr, kKey.data(), nullptr, encrypt ? 1 : 0);
         EVP_CIPHER_CTX_set_padding(ctx, 0);
-        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(kDataBytes));
+        EVP_CipherUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(bytes));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     EVP_CIPHER_CTX_free(ctx);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDataBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 // The SM4 item's largest input, 20000 bytes, is a whole number of blocks.
@@ -319,10 +322,18 @@ void registerAll()
     }
     for (bool enc : {true, false}) {
         const std::string dir = enc ? "_encrypt" : "_decrypt";
-        benchmark::RegisterBenchmark(("des_ecb" + dir + "/ours").c_str(), oursDes, false, enc);
-        benchmark::RegisterBenchmark(("des_ecb" + dir + "/openssl").c_str(), opensslDes, enc);
-        benchmark::RegisterBenchmark(("3des_ecb" + dir + "/ours").c_str(), oursDes, true, enc);
-        benchmark::RegisterBenchmark(("3des_ecb" + dir + "/openssl").c_str(), openssl3Des, enc);
+        for (const auto& [suffix, bytes] : {std::pair{"", kDataBytes}, std::pair{"_16k", std::size_t{16384}},
+                                            std::pair{"_1m", std::size_t{1} << 20}}) {
+            const std::string des = "des_ecb" + dir + suffix, des3 = "3des_ecb" + dir + suffix;
+            benchmark::RegisterBenchmark((des + "/ours").c_str(), oursDes, false, enc, bytes, false);
+            benchmark::RegisterBenchmark((des + "/openssl").c_str(), opensslDes, enc, bytes);
+            benchmark::RegisterBenchmark((des3 + "/ours").c_str(), oursDes, true, enc, bytes, false);
+            benchmark::RegisterBenchmark((des3 + "/openssl").c_str(), openssl3Des, enc, bytes);
+            if (*suffix != '\0') {  // the portable rounds beside them
+                benchmark::RegisterBenchmark((des + "/portable").c_str(), oursDes, false, enc, bytes, true);
+                benchmark::RegisterBenchmark((des3 + "/portable").c_str(), oursDes, true, enc, bytes, true);
+            }
+        }
     }
     for (Mode m : {Ecb, Cbc}) {
         for (bool enc : {true, false}) {
@@ -346,6 +357,8 @@ void registerAll()
     benchmark::RegisterBenchmark("item_AES128_cbc_20000", itemRun, korvex::calcAes128,
                                  u"2B7E151628AED2A6ABF7158809CF4F3C", u"2");
     benchmark::RegisterBenchmark("item_DES_20000", itemRun, korvex::calcDes, u"133457799BBCDFF1", u"");
+    benchmark::RegisterBenchmark("item_3DES_20000", itemRun, korvex::calc3Des, u"133457799BBCDFF10123456789ABCDEF",
+                                 u"");
 }
 
 // Prints the usual console lines and keeps each run's time for the ratio table.

@@ -1,16 +1,27 @@
 // DES, FIPS 46-3; two-key triple DES, NIST SP 800-67.
 //
-// Table-driven: the eight S-boxes are merged with the permutation P into
-// eight tables of 64 words, and the block halves are kept rotated left by one
+// Constant time: no table is indexed by data or key. Each output bit of each
+// S-box is kept as its 64-entry truth table in one 64-bit word, and the S-box
+// is evaluated by rotating that word by the 6-bit S-box input, so the input
+// selects a bit through the rotator, never a memory address (a rotation by a
+// register amount takes the same time for every amount on x86-64 and AArch64).
+// The words are prepared so that the rotated bit lands where the permutation P
+// puts it, which makes P free. The block halves are kept rotated left by one
 // bit between the initial and final permutations so that the expansion E is
-// two rotations and eight 6-bit look-ups per round.
+// two rotations per round; the permutations are fixed swap networks and the
+// key schedule only moves bits by public positions.
 #include "algo/cipher/des.h"
 
 #include <array>
 #include <cstring>
 
 #include "algo/cipher/block_modes.h"
+#include "platform/cpu_features.h"
 #include "platform/secret.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace korvex {
 namespace {
@@ -117,7 +128,8 @@ static_assert(tablesArePermutations(), "every S-box row, P and IP must be permut
 
 // Expanded DES S-boxes: table k, for a 6-bit input (outer bits select the row,
 // inner four the column), is S-box k+1's output put in its four bit positions,
-// passed through P and rotated left by one bit.
+// passed through P and rotated left by one bit. Used at compile time only, to
+// build the truth tables below.
 using SpTables = std::array<std::array<std::uint32_t, 64>, 8>;
 constexpr SpTables makeSpTables()
 {
@@ -137,7 +149,139 @@ constexpr SpTables makeSpTables()
     }
     return sp;
 }
-constexpr SpTables kSp = makeSpTables();
+
+// Rotation right by the low six bits of n, without a branch for n = 0 (the
+// compiler makes it one ROR instruction).
+constexpr std::uint64_t rotr64(std::uint64_t x, std::uint32_t n)
+{
+    return (x >> (n & 63)) | (x << ((64 - n) & 63));
+}
+
+// One output bit of one S-box: bit v of the truth table is the bit that
+// input v sets at `mask` (a single bit, after P and the rotation by one); the
+// table is stored rotated left by that bit's position, so that rotating it
+// right by v brings entry v to the position itself.
+struct SboxBit {
+    std::uint64_t table;
+    std::uint32_t mask;
+};
+using SboxBits = std::array<std::array<SboxBit, 4>, 8>;
+
+constexpr SboxBits makeSboxBits()
+{
+    const SpTables sp = makeSpTables();
+    SboxBits bits{};
+    for (int k = 0; k < 8; ++k) {
+        int n = 0;
+        for (int pos = 0; pos < 32; ++pos) {
+            std::uint64_t truth = 0;
+            for (int v = 0; v < 64; ++v)
+                truth |= static_cast<std::uint64_t>((sp[k][v] >> pos) & 1) << v;
+            if (truth == 0)
+                continue;
+            if (n == 4)
+                return {};  // more than four output positions: caught below
+            bits[k][n++] = {rotr64(truth, static_cast<std::uint32_t>(64 - pos)), 1u << pos};
+        }
+    }
+    return bits;
+}
+constexpr SboxBits kSboxBits = makeSboxBits();
+
+// The tables give back the expanded S-boxes for every input.
+constexpr bool sboxBitsMatchTables()
+{
+    const SpTables sp = makeSpTables();
+    for (int k = 0; k < 8; ++k) {
+        for (std::uint32_t v = 0; v < 64; ++v) {
+            std::uint32_t out = 0;
+            for (const SboxBit& b : kSboxBits[k])
+                out |= static_cast<std::uint32_t>(rotr64(b.table, v)) & b.mask;
+            if (out != sp[k][v])
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(sboxBitsMatchTables(), "the S-box truth tables must reproduce FIPS 46-3's S-boxes and P");
+
+// S-box K+1 then P for the 6-bit input in the low bits of v (higher bits are
+// ignored by the rotation).
+template <int K>
+[[gnu::always_inline]] inline std::uint32_t sp(std::uint32_t v)
+{
+    constexpr const auto& b = kSboxBits[K];
+    return (static_cast<std::uint32_t>(rotr64(b[0].table, v)) & b[0].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[1].table, v)) & b[1].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[2].table, v)) & b[2].mask) |
+           (static_cast<std::uint32_t>(rotr64(b[3].table, v)) & b[3].mask);
+}
+
+// The round function f(R, K) for the rotated right half; k points at the
+// round's two schedule words.
+[[gnu::always_inline]] inline std::uint32_t feistel(std::uint32_t right, const std::uint32_t* k)
+{
+    const std::uint32_t odd = rotr32(right, 4) ^ k[0];
+    const std::uint32_t even = right ^ k[1];
+    return sp<0>(odd >> 24) | sp<2>(odd >> 16) | sp<4>(odd >> 8) | sp<6>(odd) | sp<1>(even >> 24) | sp<3>(even >> 16) |
+           sp<5>(even >> 8) | sp<7>(even);
+}
+
+#if defined(__x86_64__)
+// The AVX2 form of the same evaluation: VPSRLVQ shifts each 64-bit lane by its
+// own count, so one instruction reads output bit j of four S-boxes, each
+// truth table at its own S-box input, and VPSLLVQ puts the four bits where P
+// sends them (a shift by a register amount takes the same time for every
+// amount here too). Lane l of set 0 serves S-box 2l+1 (the group of the first
+// schedule word at bit 24 - 8l), of set 1 S-box 2l+2.
+struct LaneTables {
+    std::uint64_t truth[2][4][4];  // [set][output bit j][lane]
+    std::uint64_t position[2][4][4];
+};
+constexpr LaneTables makeLaneTables()
+{
+    LaneTables t{};
+    for (int set = 0; set < 2; ++set) {
+        for (int j = 0; j < 4; ++j) {
+            for (int lane = 0; lane < 4; ++lane) {
+                const SboxBit& b = kSboxBits[2 * lane + set][j];
+                int pos = 0;
+                while ((b.mask >> pos) != 1)
+                    ++pos;
+                t.truth[set][j][lane] = rotr64(b.table, static_cast<std::uint32_t>(pos));
+                t.position[set][j][lane] = static_cast<std::uint64_t>(pos);
+            }
+        }
+    }
+    return t;
+}
+alignas(32) constexpr LaneTables kLanes = makeLaneTables();
+
+__attribute__((target("avx2"))) inline __m256i load(const std::uint64_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t feistelAvx2(std::uint32_t right, const std::uint32_t* k)
+{
+    const __m256i groupShifts = _mm256_set_epi64x(0, 8, 16, 24);
+    const __m256i six = _mm256_set1_epi64x(63);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const std::uint32_t words[2] = {rotr32(right, 4) ^ k[0], right ^ k[1]};
+    __m256i acc = _mm256_setzero_si256();
+    for (int set = 0; set < 2; ++set) {
+        const __m256i inputs = _mm256_and_si256(
+            _mm256_srlv_epi64(_mm256_set1_epi64x(static_cast<long long>(words[set])), groupShifts), six);
+        for (int j = 0; j < 4; ++j) {
+            const __m256i bit = _mm256_and_si256(_mm256_srlv_epi64(load(kLanes.truth[set][j]), inputs), one);
+            acc = _mm256_or_si256(acc, _mm256_sllv_epi64(bit, load(kLanes.position[set][j])));
+        }
+    }
+    __m128i x = _mm_or_si128(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+    x = _mm_or_si128(x, _mm_unpackhi_epi64(x, x));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+}
+#endif
 
 // The initial permutation as a network of bit-group swaps; it leaves both
 // halves rotated left by one bit, ready for the rounds.
@@ -244,22 +388,6 @@ struct Through {
     void operator()(const std::uint8_t* in, std::uint8_t* out) const { blockThrough(schedule, in, out); }
 };
 
-// E, D, E with three schedules (triple DES) as one block function.
-struct ThroughThree {
-    const DesSchedule& first;
-    const DesSchedule& second;
-    const DesSchedule& third;
-    void operator()(const std::uint8_t* in, std::uint8_t* out) const
-    {
-        std::uint32_t b[2] = {loadBe32(in), loadBe32(in + 4)};
-        desBlock(b, first);
-        desBlock(b, second);
-        desBlock(b, third);
-        storeBe32(out, b[0]);
-        storeBe32(out + 4, b[1]);
-    }
-};
-
 }  // namespace
 
 void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& schedule)
@@ -291,28 +419,19 @@ void desSetKey(const std::uint8_t* key, DesDirection direction, DesSchedule& sch
     }
 }
 
-void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
+namespace {
+
+template <std::uint32_t (*F)(std::uint32_t, const std::uint32_t*)>
+[[gnu::always_inline]] inline void rounds(std::uint32_t block[2], const DesSchedule& schedule)
 {
     std::uint32_t left = block[0];
     std::uint32_t right = block[1];
     initialPermutation(left, right);
     const std::uint32_t* k = schedule.words;
     for (int round = 0; round < 8; ++round) {
-        std::uint32_t work = rotr32(right, 4) ^ *k++;
-        std::uint32_t f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
-                          kSp[0][(work >> 24) & 0x3f];
-        work = right ^ *k++;
-        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
-             kSp[1][(work >> 24) & 0x3f];
-        left ^= f;
-
-        work = rotr32(left, 4) ^ *k++;
-        f = kSp[6][work & 0x3f] | kSp[4][(work >> 8) & 0x3f] | kSp[2][(work >> 16) & 0x3f] |
-            kSp[0][(work >> 24) & 0x3f];
-        work = left ^ *k++;
-        f |= kSp[7][work & 0x3f] | kSp[5][(work >> 8) & 0x3f] | kSp[3][(work >> 16) & 0x3f] |
-             kSp[1][(work >> 24) & 0x3f];
-        right ^= f;
+        left ^= F(right, k);
+        right ^= F(left, k + 2);
+        k += 4;
     }
     // The last round does not swap: the preoutput is R16 L16.
     finalPermutation(right, left);
@@ -320,15 +439,112 @@ void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
     block[1] = left;
 }
 
+// Two independent blocks, rounds interleaved: a round's work on one block
+// fills the latency of the other's.
+template <std::uint32_t (*F)(std::uint32_t, const std::uint32_t*)>
+[[gnu::always_inline]] inline void roundsTwo(std::uint32_t a[2], std::uint32_t b[2], const DesSchedule& schedule)
+{
+    std::uint32_t la = a[0], ra = a[1], lb = b[0], rb = b[1];
+    initialPermutation(la, ra);
+    initialPermutation(lb, rb);
+    const std::uint32_t* k = schedule.words;
+    for (int round = 0; round < 8; ++round) {
+        la ^= F(ra, k);
+        lb ^= F(rb, k);
+        ra ^= F(la, k + 2);
+        rb ^= F(lb, k + 2);
+        k += 4;
+    }
+    finalPermutation(ra, la);
+    finalPermutation(rb, lb);
+    a[0] = ra;
+    a[1] = la;
+    b[0] = rb;
+    b[1] = lb;
+}
+
+// ECB through `count` schedules in turn (one: DES, three: triple DES), two
+// blocks at a time.
+template <std::uint32_t (*F)(std::uint32_t, const std::uint32_t*)>
+[[gnu::always_inline]] inline void ecbThrough(const DesSchedule* const* schedules, int count, const std::uint8_t* in,
+                                              std::size_t blocks, std::uint8_t* out)
+{
+    std::size_t i = 0;
+    for (; i + 2 <= blocks; i += 2) {
+        const std::uint8_t* src = in + 8 * i;
+        std::uint32_t a[2] = {loadBe32(src), loadBe32(src + 4)};
+        std::uint32_t b[2] = {loadBe32(src + 8), loadBe32(src + 12)};
+        for (int s = 0; s < count; ++s)
+            roundsTwo<F>(a, b, *schedules[s]);
+        std::uint8_t* dst = out + 8 * i;
+        storeBe32(dst, a[0]);
+        storeBe32(dst + 4, a[1]);
+        storeBe32(dst + 8, b[0]);
+        storeBe32(dst + 12, b[1]);
+    }
+    if (i < blocks) {
+        std::uint32_t a[2] = {loadBe32(in + 8 * i), loadBe32(in + 8 * i + 4)};
+        for (int s = 0; s < count; ++s)
+            rounds<F>(a, *schedules[s]);
+        storeBe32(out + 8 * i, a[0]);
+        storeBe32(out + 8 * i + 4, a[1]);
+    }
+}
+
+void ecbPortable(const DesSchedule* const* schedules, int count, const std::uint8_t* in, std::size_t blocks,
+                 std::uint8_t* out)
+{
+    ecbThrough<feistel>(schedules, count, in, blocks, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void blockAvx2(std::uint32_t block[2], const DesSchedule& schedule)
+{
+    rounds<feistelAvx2>(block, schedule);
+}
+
+__attribute__((target("avx2"))) void ecbAvx2(const DesSchedule* const* schedules, int count, const std::uint8_t* in,
+                                             std::size_t blocks, std::uint8_t* out)
+{
+    ecbThrough<feistelAvx2>(schedules, count, in, blocks, out);
+}
+#endif
+
+void ecb(const DesSchedule* const* schedules, int count, const std::uint8_t* in, std::size_t blocks, std::uint8_t* out)
+{
+#if defined(__x86_64__)
+    if (platform::cpuFeatures().avx2) {
+        ecbAvx2(schedules, count, in, blocks, out);
+        return;
+    }
+#endif
+    ecbPortable(schedules, count, in, blocks, out);
+}
+
+}  // namespace
+
+void desBlock(std::uint32_t block[2], const DesSchedule& schedule)
+{
+#if defined(__x86_64__)
+    if (platform::cpuFeatures().avx2) {
+        blockAvx2(block, schedule);
+        return;
+    }
+#endif
+    rounds<feistel>(block, schedule);
+}
+
 void desCrypt(const DesSchedule& schedule, const std::uint8_t* in, std::size_t length, std::uint8_t* out)
 {
-    modes::ecb<8>(Through{schedule}, in, out, length / 8);
+    const DesSchedule* const schedules[1] = {&schedule};
+    ecb(schedules, 1, in, length / 8, out);
 }
 
 void des3Crypt(const DesSchedule& first, const DesSchedule& second, const DesSchedule& third, const std::uint8_t* in,
                std::size_t length, std::uint8_t* out)
 {
-    modes::ecb<8>(ThroughThree{first, second, third}, in, out, length / 8);
+    const DesSchedule* const schedules[3] = {&first, &second, &third};
+    ecb(schedules, 3, in, length / 8, out);
 }
 
 void desEncrypt(const std::uint8_t* key, const std::uint8_t* in, std::size_t length, std::uint8_t* out)

@@ -1,5 +1,5 @@
 // DES (FIPS 46-3) and two-key triple DES (EDE with K1, K2, K1; NIST SP 800-67),
-// table-driven, in ECB over whole 8-byte blocks.
+// in constant time (no table indexed by key or data), in ECB over whole 8-byte blocks.
 //
 // Block byte order is that of FIPS 46-3: bytes 0..3 are the left half and
 // bytes 4..7 the right half, each big-endian (bit 1 is the top bit of byte 0).
@@ -17,7 +17,7 @@ inline constexpr int kDes3KeyBytes = 16;
 
 enum class DesDirection { Encrypt, Decrypt };
 
-// A key schedule ready for table look-up: 16 round keys of 48 bits, each kept
+// A key schedule ready for the rounds: 16 round keys of 48 bits, each kept
 // as two words holding its eight 6-bit groups (groups 1, 3, 5, 7 in the first
 // word, 2, 4, 6, 8 in the second, one group in the low 6 bits of each byte,
 // group 1 and 2 in the top byte). A decryption schedule holds the round keys in

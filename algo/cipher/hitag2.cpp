@@ -33,17 +33,14 @@ unsigned parity64(std::uint64_t v)
     return (0x6996u >> (v & 15)) & 1;
 }
 
-// --- byte form tables ----------------------------------------------------------
+// --- byte form ------------------------------------------------------------------
+//
+// The filter functions are read as bits of their constants, shifted by the
+// nibble or five-bit index built from the register: a shift by a register
+// amount takes the same time for every amount, where a table in memory would
+// be indexed by the key-dependent state. Likewise the feedback parity folds
+// the tapped bits in a register.
 
-// fa's value in bits 0 and 4, to be masked for the first or the fifth index bit.
-constexpr std::uint8_t kFaTable[16] = {0x11, 0x00, 0x00, 0x11, 0x11, 0x11, 0x11, 0x00,
-                                       0x00, 0x00, 0x11, 0x11, 0x00, 0x11, 0x00, 0x00};
-// fb's value in bits 1 to 3, one per fb instance.
-constexpr std::uint8_t kFbTable[16] = {0x0e, 0x00, 0x00, 0x00, 0x0e, 0x0e, 0x0e, 0x00,
-                                       0x00, 0x0e, 0x0e, 0x00, 0x00, 0x0e, 0x0e, 0x00};
-constexpr std::uint8_t kFcTable[32] = {1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0,
-                                       1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 0};
-constexpr std::uint8_t kNibbleParity[16] = {0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0};
 // The feedback taps, byte by byte (x[8i] in bit 7 of byte i).
 constexpr std::uint8_t kTapBytes[6] = {0xB3, 0x80, 0x83, 0x22, 0x00, 0x73};
 
@@ -62,9 +59,9 @@ unsigned byteFilterAhead(const Hitag2Register& r)
     const unsigned n3 = xb(r, 17) | xb(r, 21) << 1 | xb(r, 23) << 2 | xb(r, 26) << 3;
     const unsigned n4 = xb(r, 28) | xb(r, 29) << 1 | xb(r, 31) << 2 | xb(r, 33) << 3;
     const unsigned n5 = xb(r, 34) | xb(r, 43) << 1 | xb(r, 44) << 2 | xb(r, 46) << 3;
-    const unsigned index = (kFaTable[n1] & 0x01) | (kFbTable[n2] & 0x02) | (kFbTable[n3] & 0x04) |
-                           (kFbTable[n4] & 0x08) | (kFaTable[n5] & 0x10);
-    return kFcTable[index];
+    const unsigned index = ((kFa >> n1) & 1) | ((kFb >> n2) & 1) << 1 | ((kFb >> n3) & 1) << 2 |
+                           ((kFb >> n4) & 1) << 3 | ((kFa >> n5) & 1) << 4;
+    return (kFc >> index) & 1;
 }
 
 // x[0] leaves, every byte takes the top bit of the next, `in` becomes x[47].
@@ -133,11 +130,10 @@ void hitag2ByteInit(Hitag2Register& r, const std::uint8_t id[4], const std::uint
 
 unsigned hitag2ByteStep(Hitag2Register& r)
 {
-    unsigned feedback = 0;
-    for (int i = 0; i < 6; ++i) {
-        const std::uint8_t m = r.reg[i] & kTapBytes[i];
-        feedback ^= kNibbleParity[m >> 4] ^ kNibbleParity[m & 15];
-    }
+    unsigned tapped = 0;
+    for (int i = 0; i < 6; ++i)
+        tapped ^= r.reg[i] & kTapBytes[i];
+    const unsigned feedback = parity64(tapped);
     const unsigned out = byteFilterAhead(r);
     byteShift(r, feedback);
     return out;

@@ -1,8 +1,11 @@
 // Hitag2, the 48-bit stream cipher of Hitag2 transponders, in two shapes that
 // give the same keystream:
 //  - a 64-bit-word form with the published filter constants, and
-//  - a byte-oriented, table-driven form of the kind microcontroller firmware
-//    uses (six register bytes shifted with carries, nibble lookup tables).
+//  - a byte-oriented form of the kind microcontroller firmware uses (six
+//    register bytes shifted with carries, the filter read one step ahead).
+// Both read the filter constants by shifting them by state bits, never from
+// a table in memory indexed by the state, and neither branches on the state:
+// the key does not reach an address or a branch.
 //
 // Register bits are numbered x[0] (oldest, next to leave) to x[47] (newest).
 // The initialisation takes a 32-bit serial s, a 48-bit key k and a 32-bit IV:

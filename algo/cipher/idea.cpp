@@ -10,17 +10,18 @@ namespace korvex {
 
 namespace {
 
-// Multiplication modulo 2^16 + 1, the word 0 standing for 2^16.
+// Multiplication modulo 2^16 + 1, the word 0 standing for 2^16, without a
+// branch or a table: the operands are widened to 1..2^16 by a mask, the
+// product (at most 2^32) is reduced with 2^16 = -1 (mod 2^16 + 1) as
+// low - high, and a negative difference gets the modulus added under a mask.
+// The result 2^16 becomes the word 0 in the cast.
 std::uint16_t mul(std::uint16_t a, std::uint16_t b)
 {
-    if (a == 0)
-        return static_cast<std::uint16_t>(1 - b);
-    if (b == 0)
-        return static_cast<std::uint16_t>(1 - a);
-    const std::uint32_t p = static_cast<std::uint32_t>(a) * b;
-    const std::uint16_t lo = static_cast<std::uint16_t>(p);
-    const std::uint16_t hi = static_cast<std::uint16_t>(p >> 16);
-    return static_cast<std::uint16_t>(lo - hi + (lo < hi ? 1 : 0));
+    const std::uint64_t wideA = a | ((static_cast<std::uint64_t>(a) - 1) >> 63) << 16;
+    const std::uint64_t wideB = b | ((static_cast<std::uint64_t>(b) - 1) >> 63) << 16;
+    const std::uint64_t p = wideA * wideB;
+    const std::uint64_t d = (p & 0xFFFF) - (p >> 16);
+    return static_cast<std::uint16_t>(d + (65537 & (0 - (d >> 63))));
 }
 
 std::uint16_t wordAt(const std::uint8_t* p)
@@ -73,24 +74,14 @@ void ideaExpandKey(const std::uint8_t key[kIdeaKeyBytes], std::uint16_t z[kIdeaS
 
 std::uint16_t ideaMulInv(std::uint16_t x)
 {
-    if (x <= 1)
-        return x;  // 1 is its own inverse; 0 stands for 65536 = -1
-    // Extended Euclid on (65537, x), tracking only the coefficient of x.
-    std::int32_t r0 = 65537, r1 = x;
-    std::int32_t t0 = 0, t1 = 1;
-    while (r1 != 0) {
-        const std::int32_t q = r0 / r1;
-        const std::int32_t r2 = r0 - q * r1;
-        const std::int32_t t2 = t0 - q * t1;
-        r0 = r1;
-        r1 = r2;
-        t0 = t1;
-        t1 = t2;
-    }
-    // r0 == 1 since 65537 is prime.
-    if (t0 < 0)
-        t0 += 65537;
-    return static_cast<std::uint16_t>(t0);
+    // Fermat: x^(65537 - 2) = x^65535 = x^(2^16 - 1), the same sixteen steps
+    // of square and multiply for every x, so neither the number of steps nor
+    // a branch depends on the key (Euclid's algorithm would). 0 stands for
+    // 65536 = -1, its own inverse, and mul keeps that meaning.
+    std::uint16_t r = x;
+    for (int i = 1; i < 16; ++i)
+        r = mul(mul(r, r), x);
+    return r;
 }
 
 void ideaInvertKey(const std::uint16_t ek[kIdeaSubkeys], std::uint16_t dk[kIdeaSubkeys])

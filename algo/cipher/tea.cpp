@@ -7,6 +7,12 @@
 
 #include "platform/secret.h"
 
+// Constant time as written: the rounds are additions, shifts by fixed
+// amounts and XORs. The key word a round uses (XTEA's k[sum & 3] and
+// k[(sum >> 11) & 3], XXTEA's k[(p & 3) ^ e]) is chosen by the round sum and
+// the word position, which are the same for every key and every message of
+// the same length, so the key and the data reach no address or branch.
+
 namespace korvex {
 
 namespace {

@@ -7,8 +7,10 @@
 #include <openssl/des.h>
 
 #include <cstring>
+#include <numeric>
 
 #include "des_reference.h"
+#include "platform/cpu_features.h"
 
 namespace korvex::test {
 namespace {
@@ -101,6 +103,43 @@ TEST(DesCore, MacsMatchConstructionsFromOpenSsl)
         SCOPED_TRACE("key " + hexOf(key16) + " iv " + hexOf(iv) + " blocks " + std::to_string(data.size() / 8));
         ASSERT_EQ(hexOf(ourMac(desCbcMac, key8, iv, data)), hexOf(refCbcMac(key8, iv, data)));
         ASSERT_EQ(hexOf(ourMac(desRetailMac, key16, iv, data)), hexOf(refRetailMac(key16, iv, data)));
+    }
+}
+
+// The AVX2 rounds and the portable ones give OpenSSL's bytes for every length
+// 0..300 and 20000 (whole blocks only, so odd block counts end on the single
+// block after the pairs), ECB both ways and the MACs.
+TEST(DesCore, BothPathsMatchOpenSslOnEveryLength)
+{
+    platform::CpuFeatures avx2 = platform::detectedCpuFeatures();
+    if (!avx2.avx2)
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(4663);
+    std::vector<std::size_t> lengths(301);
+    std::iota(lengths.begin(), lengths.end(), 0);
+    lengths.push_back(20000);
+    for (const std::size_t length : lengths) {
+        const Bytes key16 = randomBytes(rng, 16), data = randomBytes(rng, length), iv = randomBytes(rng, 8);
+        const Bytes key8(key16.begin(), key16.begin() + 8);
+        const Bytes whole(data.begin(), data.begin() + static_cast<long>(length / 8 * 8));
+        SCOPED_TRACE("length " + std::to_string(length));
+        const Bytes des = refDesEcb(key8, whole, true), desInv = refDesEcb(key8, whole, false);
+        const Bytes des3 = evpCrypt(EVP_des_ede_ecb(), true, key16, {}, whole);
+        const Bytes des3Inv = evpCrypt(EVP_des_ede_ecb(), false, key16, {}, whole);
+        // Below one block the CBC-MAC is DES(K1, IV); the retail MAC goes on from it.
+        const Bytes cbcMac = whole.empty() ? refDesEcb(key8, iv, true) : refCbcMac(key8, iv, whole);
+        const Bytes k2(key16.begin() + 8, key16.end());
+        const Bytes retailMac = refDesEcb(key8, refDesEcb(k2, cbcMac, false), true);
+        for (const platform::CpuFeatures& features : {avx2, platform::kPortableOnly}) {
+            const platform::ScopedCpuFeatures forced(features);
+            SCOPED_TRACE(features.avx2 ? "avx2" : "portable");
+            ASSERT_EQ(hexOf(ours(desEncrypt, key8, whole)), hexOf(des));
+            ASSERT_EQ(hexOf(ours(desDecrypt, key8, whole)), hexOf(desInv));
+            ASSERT_EQ(hexOf(ours(des3Encrypt, key16, whole)), hexOf(des3));
+            ASSERT_EQ(hexOf(ours(des3Decrypt, key16, whole)), hexOf(des3Inv));
+            ASSERT_EQ(hexOf(ourMac(desCbcMac, key8, iv, data)), hexOf(cbcMac));
+            ASSERT_EQ(hexOf(ourMac(desRetailMac, key16, iv, data)), hexOf(retailMac));
+        }
     }
 }
 

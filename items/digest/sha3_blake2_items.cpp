@@ -38,12 +38,13 @@ std::u16string lowerCase(std::u16string_view name)
 std::u16string laneListing(std::u16string_view name, const Sha3Trace& state)
 {
     std::u16string text = lowerCase(name) + u" state after absorbing (FIPS 202), lanes A[x,y]:\r\n";
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x) {
+    for (std::size_t y = 0; y < 5; ++y)
+        for (std::size_t x = 0; x < 5; ++x) {
+            const std::uint8_t* bytes = state.data() + 8 * (x + 5 * y);
             std::uint64_t lane = 0;
-            for (int i = 7; i >= 0; --i)
-                lane = lane << 8 | state[static_cast<std::size_t>(8 * (x + 5 * y) + i)];
-            text += formatAscii("A[%d,%d] = %016" PRIx64 "\r\n", x, y, lane);
+            for (std::size_t i = 8; i-- > 0;)
+                lane = lane << 8 | bytes[i];
+            text += formatAscii("A[%zu,%zu] = %016" PRIx64 "\r\n", x, y, lane);
         }
     return text;
 }

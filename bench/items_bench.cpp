@@ -168,6 +168,13 @@ std::vector<Setup> setups()
              setA(wb, hexBytes(20000));
              wb.setField(Field::InputB, hexBytes(32));
          }},
+        {"ChaCha20_Poly1305", hex20k},
+        {"SHA3",
+         [](Workbench& wb) {
+             setA(wb, hexBytes(20000));
+             wb.setField(Field::InputG, u"2");
+         }},
+        {"BLAKE2", hex20k},
         {"SM4_GCM", hex20k},
         {"SM4_CCM", hex20k},
         {"HMAC",

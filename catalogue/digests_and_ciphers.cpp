@@ -1,9 +1,11 @@
-// "摘要或密钥计算": CRCs with any polynomial, digests, HMAC, AES, DES, IDEA,
-// the TEA family, RSA-1024 and Hitag2.
+// "摘要或密钥计算": CRCs with any polynomial, digests (SHA-3 and BLAKE2
+// among them), HMAC, AES, ChaCha20-Poly1305, DES, IDEA, the TEA family,
+// RSA-1024 and Hitag2.
 #include "catalogue/rows.h"
 #include "items/bytes/items.h"
 #include "items/cipher/aead_items.h"
 #include "items/cipher/aes_items.h"
+#include "items/cipher/cipher_fields.h"
 #include "items/cipher/des_items.h"
 #include "items/cipher/hitag2_items.h"
 #include "items/cipher/idea_items.h"
@@ -12,6 +14,7 @@
 #include "items/digest/digest_fields.h"
 #include "items/digest/digest_items.h"
 #include "items/digest/kdf_items.h"
+#include "items/digest/sha3_blake2_items.h"
 #include "items/rsa/examples.h"
 #include "items/rsa/rsa_items.h"
 #include "workbench/fields.h"
@@ -205,6 +208,30 @@ Category digestsAndCiphers()
              .examples = {put(Field::InputA, kHexExample)}, .run = calcSha512,
              .fields = {in(Field::InputA, fields::kHexData)},
              .keywords = {u"sha-512", u"sha-2", u"digest", u"hash", u"fips 180-4", u"摘要", u"哈希"}, .fixedTexts = true},
+            {.name = u"SHA3", .alias = "sha3",
+             .guidance = {u"SHA-3，FIPS 202，SHA3-224/256/384/512及可变长输出的SHAKE128/256，例子为FIPS 202的abc",
+                          u"InputA输入数据，InputG为1时按文本(UTF-8)，为2或空时按hex",
+                          u"InputB输入算法名，SHAKE时InputC输入输出字节数",
+                          u"InputE输入1时列出吸收完后的状态，即25个lane A[x,y]"},
+             .examples = {put(Field::InputA, kFips202AbcText), put(Field::InputB, u"SHA3-256"), put(Field::InputC, u""),
+                          put(Field::InputE, u""), put(Field::InputG, u"1")},
+             .run = calcSha3,
+             .fields = {in(Field::InputA, fields::kSha3Data), in(Field::InputB, fields::kSha3Variant),
+                        in(Field::InputC, fields::kShakeLength), in(Field::InputE, fields::kTraceSwitch),
+                        in(Field::InputG, fields::kSha3DataFormat)},
+             .keywords = {u"sha-3", u"sha3-256", u"keccak", u"shake", u"shake128", u"shake256", u"xof", u"digest",
+                          u"hash", u"fips 202", u"摘要", u"哈希"}},
+            {.name = u"BLAKE2", .alias = "blake2",
+             .guidance = {u"BLAKE2，RFC 7693，BLAKE2b（64位字，至多64字节）和BLAKE2s（32位字，至多32字节），例子为RFC 7693 Appendix A",
+                          u"InputA输入hex数据，可空", u"InputB输入BLAKE2b或BLAKE2s，InputC输入摘要字节数",
+                          u"InputD输入hex秘钥时为带密钥的BLAKE2（MAC），空为不带密钥"},
+             .examples = {put(Field::InputA, kRfc7693AbcHex), put(Field::InputB, u"BLAKE2b"), put(Field::InputC, u""),
+                          put(Field::InputD, u"")},
+             .run = calcBlake2,
+             .fields = {in(Field::InputA, fields::kHexDataOrEmpty), in(Field::InputB, fields::kBlake2Variant),
+                        in(Field::InputC, fields::kBlake2Length), in(Field::InputD, fields::kBlake2Key)},
+             .keywords = {u"blake2b", u"blake2s", u"digest", u"hash", u"keyed hash", u"mac", u"rfc 7693", u"摘要",
+                          u"哈希", u"消息认证码"}},
             {.name = u"AES128", .alias = "aes128", .guidance = aesGuidance(u"aes128,key = 128 bits, 16 Bytes"),
              .examples = aesExamples(kKey16Example), .run = calcAes128,
              .fields = {in(Field::InputA, fields::kBlockData16), in(Field::InputB, fields::kKey16),
@@ -268,6 +295,22 @@ Category digestsAndCiphers()
                         in(Field::InputE, fields::kTraceSwitch), in(Field::InputF, fields::kAad),
                         in(Field::InputG, fields::kCcmTagLength), in(Field::InputH, fields::kCcmTag)},
              .keywords = {u"aead", u"authenticated encryption", u"sp 800-38c", u"rfc 3610", u"认证加密"}},
+            {.name = u"ChaCha20_Poly1305", .alias = "chacha20-poly1305",
+             .guidance = {u"ChaCha20-Poly1305，RFC 8439，秘钥32字节，nonce 12字节，tag 16字节，例子为RFC 8439 2.8.2",
+                          u"InputA输入hex数据，加密时为明文，解密时为密文", u"InputC输入1为加密，2为解密",
+                          u"InputE输入1时列出Poly1305一次性密钥、补齐后的每块Block1...和每块之后的累加器Acc1...",
+                          u"InputF输入hex的附加数据AAD，可空",
+                          u"解密时InputH输入收到的hex tag，先验证tag，不符则只提示，不给出明文"},
+             .examples = {put(Field::InputA, kChaChaRfc8439Plaintext), put(Field::InputB, kChaChaRfc8439Key),
+                          put(Field::InputC, u"1"), put(Field::InputD, kChaChaRfc8439Nonce), put(Field::InputE, u""),
+                          put(Field::InputF, kChaChaRfc8439Aad), put(Field::InputH, u"")},
+             .run = calcChaCha20Poly1305,
+             .fields = {in(Field::InputA, fields::kAeadData), in(Field::InputB, fields::kChaChaKey),
+                        in(Field::InputC, fields::kEncryptOrDecrypt), in(Field::InputD, fields::kChaChaNonce),
+                        in(Field::InputE, fields::kTraceSwitch), in(Field::InputF, fields::kAad),
+                        in(Field::InputH, fields::kChaChaTag)},
+             .keywords = {u"aead", u"authenticated encryption", u"rfc 8439", u"rfc 7539", u"stream cipher", u"认证加密",
+                          u"流密码"}},
             {.name = u"DES", .alias = "des",
              .guidance = {u"des，des_mac", u"InputA输入明文数据/解密时输入密文，hex格式,8字节的倍数",
                           u"InputB输入8字节key，hex格式", u"InputC输入8字节MAC init，hex格式",

@@ -9,6 +9,8 @@
 // nonce (CCM, 7 to 13 bytes), InputE "1" lists the steps, InputF associated
 // data (hex, may be empty), InputG the tag length in bytes for encryption
 // (empty: 16), InputH the tag (hex) to check for decryption.
+// "ChaCha20_Poly1305" (RFC 8439) takes the GCM layout with a 32-byte key, a
+// 12-byte nonce and the 16-byte tag; InputG is not used.
 #pragma once
 
 #include <string_view>
@@ -48,11 +50,24 @@ inline constexpr std::u16string_view kRfc8998Plaintext =
     u"AAAAAAAAAAAAAAAABBBBBBBBBBBBBBBBCCCCCCCCCCCCCCCCDDDDDDDDDDDDDDDDEEEEEEEEEEEEEEEEFFFFFFFFFFFFFFFF"
     u"EEEEEEEEEEEEEEEEAAAAAAAAAAAAAAAA";
 
+// RFC 8439, 2.8.2: the "sunscreen" plaintext (114 bytes) under AAD
+// 50515253c0c1c2c3c4c5c6c7; ciphertext d31a8d34...61 16, tag
+// 1ae10b594f09e26a7e902ecbd0600691.
+inline constexpr std::u16string_view kChaChaRfc8439Key =
+    u"808182838485868788898A8B8C8D8E8F909192939495969798999A9B9C9D9E9F";
+inline constexpr std::u16string_view kChaChaRfc8439Nonce = u"070000004041424344454647";
+inline constexpr std::u16string_view kChaChaRfc8439Aad = u"50515253C0C1C2C3C4C5C6C7";
+inline constexpr std::u16string_view kChaChaRfc8439Plaintext =
+    u"4C616469657320616E642047656E746C656D656E206F662074686520636C617373206F66202739393A204966204920636F"
+    u"756C64206F6666657220796F75206F6E6C79206F6E652074697020666F7220746865206675747572652C2073756E73637265"
+    u"656E20776F756C642062652069742E";
+
 Outcome calcAesCmac(Workbench& wb);
 Outcome calcAesGcm(Workbench& wb);
 Outcome calcAesCcm(Workbench& wb);
 Outcome calcSm4Cmac(Workbench& wb);
 Outcome calcSm4Gcm(Workbench& wb);
 Outcome calcSm4Ccm(Workbench& wb);
+Outcome calcChaCha20Poly1305(Workbench& wb);
 
 }  // namespace korvex

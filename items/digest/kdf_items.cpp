@@ -2,7 +2,6 @@
 // runs before Result is emptied; key material is wiped after the run.
 #include "items/digest/kdf_items.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "algo/digest/hmac.h"
 #include "algo/digest/kdf.h"
 #include "items/digest/digest_fields.h"
-#include "platform/codepage.h"
+#include "items/digest/text_or_hex.h"
 #include "platform/secret.h"
 #include "platform/secure_wipe.h"
 #include "workbench/field_readers.h"
@@ -31,33 +30,6 @@ std::optional<DigestKind> readDigest(FieldReader& r, const Workbench& wb, Field 
         r.refuse(f, decl, std::u16string(decl.ruleEn.begin(), decl.ruleEn.end()), typedAsGot(wb.field(f)));
     }
     return kind;
-}
-
-// A field as its UTF-8 bytes, as typed (line breaks are the CR LF the field
-// holds), at most a field's capacity of them.
-bool readUtf8(FieldReader& r, Field f, const FieldDecl& decl, platform::SecretBytes& out)
-{
-    std::optional<std::u16string> typed = r.text(f, decl);
-    if (!typed)
-        return false;
-    std::string utf8 = platform::utf16ToUtf8(*typed);
-    platform::secureWipe(typed->data(), typed->size() * sizeof(char16_t));
-    const bool fits = utf8.size() <= static_cast<std::size_t>(kFieldCapacity);
-    if (fits) {
-        out.assign(utf8.size(), 0);
-        std::copy(utf8.begin(), utf8.end(), out.begin());
-    } else {
-        r.refuse(f, decl, formatAscii("at most %d bytes of UTF-8", static_cast<int>(kFieldCapacity)),
-                 formatAscii("%zu", utf8.size()));
-    }
-    platform::secureWipe(utf8.data(), utf8.size());
-    return fits;
-}
-
-// A field as text or hex, as the format choice says.
-bool readTextOrHex(FieldReader& r, Field f, const FieldDecl& decl, bool asText, platform::SecretBytes& out)
-{
-    return asText ? readUtf8(r, f, decl, out) : r.secretHex(f, decl, out);
 }
 
 std::u16string lowerName(DigestKind kind)

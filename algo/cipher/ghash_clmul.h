@@ -118,11 +118,11 @@ KORVEX_CLMUL_WIDE_TARGET inline __m128i finishWide(__m256i lo, __m256i mid, __m2
 // sixteen, and its Karatsuba halves.
 KORVEX_CLMUL_WIDE_TARGET inline __m256i widePower(const GhashPowers& p, int j)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p.descending[2 * j]));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.descending[2 * j]));
 }
 KORVEX_CLMUL_WIDE_TARGET inline __m256i wideKaratsuba(const GhashPowers& p, int j)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p.descendingKaratsuba[2 * j]));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.descendingKaratsuba[2 * j]));
 }
 
 // The first pair of a group with the accumulator y added into its first block.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,9 +126,10 @@ void BM_OpenSslAesCcm(benchmark::State& state)
     openSslAead(state, EVP_aes_128_ccm(), true);
 }
 
-// AES-GCM, AES-CCM and AES-CMAC over the 16 KiB and 1 MiB buffers, 128- and
-// 256-bit keys, ours beside OpenSSL ("ours" and "openssl" in the names).
-enum class Aead { Gcm, Ccm, Cmac };
+// AES-GCM (sealing, and opening with the tag checked), AES-CCM and AES-CMAC
+// over the 16 KiB and 1 MiB buffers, 128- and 256-bit keys, ours beside
+// OpenSSL ("ours" and "openssl" in the names).
+enum class Aead { Gcm, GcmOpen, Ccm, Cmac };
 
 void oursAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, std::size_t n)
 {
@@ -136,6 +138,21 @@ void oursAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, std:
     korvex::aesSetKey(key, keyBytesV.data(), keyBytesV.size());
     auto data = bytes(n, 4);
     std::uint8_t tag[16];
+    if (mode == Aead::GcmOpen) {
+        // The ciphertext and its tag once; each turn opens a fresh copy.
+        korvex::gcmEncrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(), kAad.size(), data.data(), n,
+                           tag, 16);
+        std::vector<std::uint8_t> work(n);
+        for (auto _ : state) {
+            std::memcpy(work.data(), data.data(), n);
+            const bool ok = korvex::gcmDecrypt(korvex::blockCipherOf(key), kIv.data(), kIv.size(), kAad.data(),
+                                               kAad.size(), work.data(), n, tag, 16);
+            benchmark::DoNotOptimize(ok);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(n));
+        return;
+    }
     for (auto _ : state) {
         const korvex::BlockCipher cipher = korvex::blockCipherOf(key);
         if (mode == Aead::Gcm)
@@ -171,6 +188,25 @@ void opensslAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, s
         }
         EVP_MAC_CTX_free(ctx);
         EVP_MAC_free(mac);
+    } else if (mode == Aead::GcmOpen) {
+        const EVP_CIPHER* cipher = keyBytes == 16 ? EVP_aes_128_gcm() : EVP_aes_256_gcm();
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int len = 0;
+        EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), kIv.data());
+        EVP_EncryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
+        EVP_EncryptUpdate(ctx, data.data(), &len, data.data(), static_cast<int>(n));
+        EVP_EncryptFinal_ex(ctx, out.data(), &len);
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, tag);
+        for (auto _ : state) {
+            EVP_DecryptInit_ex(ctx, cipher, nullptr, key.data(), kIv.data());
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, tag);
+            EVP_DecryptUpdate(ctx, nullptr, &len, kAad.data(), static_cast<int>(kAad.size()));
+            EVP_DecryptUpdate(ctx, out.data(), &len, data.data(), static_cast<int>(n));
+            const int ok = EVP_DecryptFinal_ex(ctx, out.data() + len, &len);
+            benchmark::DoNotOptimize(ok);
+            benchmark::ClobberMemory();
+        }
+        EVP_CIPHER_CTX_free(ctx);
     } else {
         const bool ccm = mode == Aead::Ccm;
         const EVP_CIPHER* cipher = ccm ? (keyBytes == 16 ? EVP_aes_128_ccm() : EVP_aes_256_ccm())
@@ -198,7 +234,8 @@ void opensslAesSized(benchmark::State& state, Aead mode, std::size_t keyBytes, s
 
 void registerSized()
 {
-    const std::pair<const char*, Aead> modes[] = {{"gcm", Aead::Gcm}, {"ccm", Aead::Ccm}, {"cmac", Aead::Cmac}};
+    const std::pair<const char*, Aead> modes[] = {
+        {"gcm", Aead::Gcm}, {"gcm_open", Aead::GcmOpen}, {"ccm", Aead::Ccm}, {"cmac", Aead::Cmac}};
     for (const auto& [modeName, mode] : modes) {
         for (const std::size_t keyBytes : {std::size_t{16}, std::size_t{32}}) {
             for (const auto& [sizeName, n] :

@@ -149,6 +149,15 @@ void cbcMacWithKey(const void* key, std::uint8_t* x, const std::uint8_t* data, s
         aes_engine::ctCbcMac(k.params.nr, k.roundKeys.data(), x, data, blocks);
 }
 
+std::size_t gcmWithKey(const void* key, const GhashPowers& h, std::uint8_t* y, std::uint8_t* counter,
+                       std::uint8_t* data, std::size_t blocks, bool decrypt)
+{
+    if (!aesNiUsable())
+        return 0;
+    const AesKey& k = keyOf(key);
+    return aes_engine::niGcm(k.params.nr, k.roundKeys.data(), h, y, counter, data, blocks, decrypt);
+}
+
 }  // namespace
 
 void aesEcbEncrypt(const AesParameterSet& params, const std::uint8_t* roundKeys, std::uint8_t* data, std::size_t blocks)
@@ -218,6 +227,7 @@ BlockCipher blockCipherOf(const AesKey& k)
     c.cbc = cbcEncryptWithKey;
     c.ctr = ctrWithKey;
     c.cbcMac = cbcMacWithKey;
+    c.gcm = gcmWithKey;
     return c;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "algo/cipher/aes.h"
+#include "algo/cipher/ghash.h"
 
 namespace korvex::aes_engine {
 
@@ -39,5 +40,14 @@ void niCbcDecrypt(int nr, const std::uint8_t* rk, const std::uint8_t* iv, std::u
 void niCbcMac(int nr, const std::uint8_t* rk, std::uint8_t* x, const std::uint8_t* data, std::size_t blocks);
 void niCtr(int nr, const std::uint8_t* rk, const std::uint8_t* iv, std::uint8_t* data, std::size_t length,
            CounterWidth width);
+
+// GCM in one pass (aes_gcm.cpp): CTR with inc32 from `counter` over whole
+// blocks in place, and GHASH of the ciphertext into `y` (the standard's byte
+// order) with the carry-less key `h`. Works in groups of sixteen blocks
+// (VAES and VPCLMULQDQ) or eight, and returns the blocks done with `counter`
+// advanced past them; 0, nothing touched, without AES-NI and PCLMULQDQ. The
+// caller does the rest of the blocks.
+std::size_t niGcm(int nr, const std::uint8_t* rk, const GhashPowers& h, std::uint8_t* y, std::uint8_t* counter,
+                  std::uint8_t* data, std::size_t blocks, bool decrypt);
 
 }  // namespace korvex::aes_engine

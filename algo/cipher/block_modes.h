@@ -20,6 +20,8 @@
 
 namespace korvex {
 
+struct GhashPowers;  // ghash.h
+
 // One direction of a 16-byte block cipher with its key already set. The
 // many-block entries are optional: a cipher with a faster path over many
 // blocks (several in flight, or bitsliced) sets them, and the loops below
@@ -36,6 +38,13 @@ struct BlockCipher {
     void (*ctr)(const void* key, const std::uint8_t* iv, std::uint8_t* data, std::size_t length, bool low32) = nullptr;
     // Forward direction only: x = E(x xor D) for each block D in turn.
     void (*cbcMac)(const void* key, std::uint8_t* x, const std::uint8_t* data, std::size_t blocks) = nullptr;
+    // Forward direction only: GCM's CTR (inc32) and GHASH of the ciphertext
+    // in one pass over whole blocks in place, from `counter` (advanced) into
+    // the accumulator `y` with the carry-less key `h`; returns the blocks
+    // done, 0 where this processor has no such pass, the caller doing the
+    // rest.
+    std::size_t (*gcm)(const void* key, const GhashPowers& h, std::uint8_t* y, std::uint8_t* counter,
+                       std::uint8_t* data, std::size_t blocks, bool decrypt) = nullptr;
     void operator()(const std::uint8_t* in, std::uint8_t* out) const { encrypt(key, in, out); }
 };
 

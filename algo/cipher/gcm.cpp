@@ -1,7 +1,11 @@
 // GCM, NIST SP 800-38D, over any 16-byte block cipher.
 //
 // GHASH is ghash.h's: carry-less multiply where the processor has it, else
-// constant-time integer multiplications, never a table indexed by H.
+// constant-time integer multiplications, never a table indexed by H. Where
+// the cipher offers GCM's one-pass loop (BlockCipher::gcm: AES on AES-NI
+// with carry-less multiply) the whole blocks are encrypted and hashed in
+// one pass over memory, and only the rest takes the two passes; a trace
+// always takes the two passes, block by block.
 #include <cstring>
 
 #include "algo/cipher/aead.h"
@@ -99,18 +103,23 @@ void subkeyAndJ0(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t 
     }
 }
 
-// S = GHASH(A || C || lengths) and the full tag E(K, J0) xor S (steps 5 and 6).
-void fullTag(const BlockCipher& cipher, const std::uint8_t* h, const std::uint8_t* j0, const std::uint8_t* aad,
-             std::size_t aadBytes, const std::uint8_t* ciphertext, std::size_t length, std::uint8_t* t, GcmTrace* trace)
+// Step 5's GHASH over A (g made over H and the trace); then the caller's
+// ciphertext, then finishTag.
+void startTag(GhashRun& g, const std::uint8_t* h, const std::uint8_t* j0, const std::uint8_t* aad, std::size_t aadBytes)
 {
-    if (trace) {
-        std::memcpy(trace->h.data(), h, 16);
-        std::memcpy(trace->j0.data(), j0, 16);
-        trace->ghash.clear();
+    if (g.trace) {
+        std::memcpy(g.trace->h.data(), h, 16);
+        std::memcpy(g.trace->j0.data(), j0, 16);
+        g.trace->ghash.clear();
     }
-    GhashRun g(h, trace);
     g.padded(aad, aadBytes);
-    g.padded(ciphertext, length);
+}
+
+// S = GHASH(A || C || lengths) with the lengths block, and the full tag
+// E(K, J0) xor S (steps 5 and 6).
+void finishTag(const BlockCipher& cipher, GhashRun& g, const std::uint8_t* j0, std::size_t aadBytes, std::size_t length,
+               std::uint8_t* t, GcmTrace* trace)
+{
     g.lengths(aadBytes, length);
     g.value(t);
     if (trace)
@@ -118,6 +127,18 @@ void fullTag(const BlockCipher& cipher, const std::uint8_t* h, const std::uint8_
     gctr(cipher, j0, t, 16);
     if (trace)
         std::memcpy(trace->t.data(), t, 16);
+}
+
+// The whole blocks of `data` that the cipher's one-pass loop takes (CTR from
+// `counter`, advanced, and GHASH of the ciphertext into g): none with a
+// trace, for a cipher without the loop, or on the portable GHASH.
+std::size_t onePass(const BlockCipher& cipher, GhashRun& g, std::uint8_t* counter, std::uint8_t* data,
+                    std::size_t length, bool decrypt)
+{
+    const GhashPowers* key = g.g.carrylessKey();
+    if (g.trace || !cipher.gcm || !key)
+        return 0;
+    return cipher.gcm(cipher.key, *key, g.g.accumulator(), counter, data, length / 16, decrypt);
 }
 
 bool usable(std::size_t ivBytes, std::size_t tagBytes)
@@ -138,8 +159,12 @@ bool gcmEncrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
     subkeyAndJ0(cipher, iv, ivBytes, h.data(), j0);
     std::memcpy(counter, j0, 16);
     increment32(counter);
-    gctr(cipher, counter, data, length);
-    fullTag(cipher, h.data(), j0, aad, aadBytes, data, length, t.data(), trace);
+    GhashRun g(h.data(), trace);
+    startTag(g, h.data(), j0, aad, aadBytes);
+    const std::size_t done = 16 * onePass(cipher, g, counter, data, length, false);
+    gctr(cipher, counter, data + done, length - done);
+    g.padded(data + done, length - done);
+    finishTag(cipher, g, j0, aadBytes, length, t.data(), trace);
     std::memcpy(tag, t.data(), tagBytes);  // MSB_t
     return true;
 }
@@ -153,13 +178,27 @@ bool gcmDecrypt(const BlockCipher& cipher, const std::uint8_t* iv, std::size_t i
     SecretBlock16 h, t;  // from the key
     std::uint8_t j0[16], counter[16];
     subkeyAndJ0(cipher, iv, ivBytes, h.data(), j0);
-    fullTag(cipher, h.data(), j0, aad, aadBytes, data, length, t.data(), trace);
-    const bool match = equalConstantTime(t.data(), tag, tagBytes);
-    if (!match)
-        return false;
     std::memcpy(counter, j0, 16);
     increment32(counter);
-    gctr(cipher, counter, data, length);
+    // The one-pass loop hashes the ciphertext as it decrypts it; the rest is
+    // hashed first and decrypted only once the tag matched.
+    GhashRun g(h.data(), trace);
+    startTag(g, h.data(), j0, aad, aadBytes);
+    const std::size_t done = 16 * onePass(cipher, g, counter, data, length, true);
+    g.padded(data + done, length - done);
+    finishTag(cipher, g, j0, aadBytes, length, t.data(), trace);
+    const bool match = equalConstantTime(t.data(), tag, tagBytes);
+    if (!match) {
+        // CTR once more gives the ciphertext back: the data as it was, no
+        // plaintext of a forgery left behind.
+        if (done) {
+            std::memcpy(counter, j0, 16);
+            increment32(counter);
+            gctr(cipher, counter, data, done);
+        }
+        return false;
+    }
+    gctr(cipher, counter, data + done, length - done);
     return true;
 }
 

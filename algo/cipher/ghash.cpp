@@ -7,8 +7,8 @@
 #include "platform/cpu_features.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
 #define KORVEX_GHASH_CLMUL 1
+#include "algo/cipher/ghash_clmul.h"
 #endif
 
 namespace korvex {
@@ -114,64 +114,10 @@ void updatePortable(std::uint8_t* y, const std::uint64_t h[3], const std::uint64
 // ---- Carry-less multiply ---------------------------------------------------------
 
 #ifdef KORVEX_GHASH_CLMUL
-// Blocks are held with their bytes reversed, so that the register read as a
-// 128-bit integer has x^0 at bit 127. The product of two such values is the
-// reflected product shifted right by one bit; shifting it left by one and
-// reducing it with shifts (the 2010 paper's Algorithm 5) gives the result in
-// the same form.
-#define KORVEX_CLMUL_TARGET __attribute__((target("pclmul,ssse3,sse4.1")))
-
-KORVEX_CLMUL_TARGET inline __m128i byteSwap(__m128i v)
-{
-    return _mm_shuffle_epi8(v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-}
-
-// <hi:lo>, a 256-bit carry-less product, shifted left by one and reduced
-// modulo x^128 + x^7 + x^2 + x + 1 in the reflected form.
-KORVEX_CLMUL_TARGET inline __m128i reduce(__m128i lo, __m128i hi)
-{
-    __m128i c0 = _mm_srli_epi32(lo, 31);
-    __m128i c1 = _mm_srli_epi32(hi, 31);
-    lo = _mm_slli_epi32(lo, 1);
-    hi = _mm_slli_epi32(hi, 1);
-    const __m128i across = _mm_srli_si128(c0, 12);
-    c1 = _mm_slli_si128(c1, 4);
-    c0 = _mm_slli_si128(c0, 4);
-    lo = _mm_or_si128(lo, c0);
-    hi = _mm_or_si128(_mm_or_si128(hi, c1), across);
-
-    __m128i a = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi32(lo, 31), _mm_slli_epi32(lo, 30)), _mm_slli_epi32(lo, 25));
-    const __m128i b = _mm_srli_si128(a, 4);
-    a = _mm_slli_si128(a, 12);
-    lo = _mm_xor_si128(lo, a);
-    __m128i d = _mm_xor_si128(_mm_xor_si128(_mm_srli_epi32(lo, 1), _mm_srli_epi32(lo, 2)), _mm_srli_epi32(lo, 7));
-    d = _mm_xor_si128(d, b);
-    lo = _mm_xor_si128(lo, d);
-    return _mm_xor_si128(hi, lo);
-}
-
-// The three Karatsuba products of x and a power (with its halves' xor k),
-// added into lo, mid and hi.
-KORVEX_CLMUL_TARGET inline void accumulate(__m128i x, __m128i power, __m128i k, __m128i& lo, __m128i& mid, __m128i& hi)
-{
-    lo = _mm_xor_si128(lo, _mm_clmulepi64_si128(x, power, 0x00));
-    hi = _mm_xor_si128(hi, _mm_clmulepi64_si128(x, power, 0x11));
-    const __m128i xk = _mm_xor_si128(x, _mm_shuffle_epi32(x, 0x4e));
-    mid = _mm_xor_si128(mid, _mm_clmulepi64_si128(xk, k, 0x00));
-}
-
-KORVEX_CLMUL_TARGET inline __m128i finish(__m128i lo, __m128i mid, __m128i hi)
-{
-    mid = _mm_xor_si128(mid, _mm_xor_si128(lo, hi));
-    lo = _mm_xor_si128(lo, _mm_slli_si128(mid, 8));
-    hi = _mm_xor_si128(hi, _mm_srli_si128(mid, 8));
-    return reduce(lo, hi);
-}
-
-KORVEX_CLMUL_TARGET inline __m128i karatsubaOf(__m128i p)
-{
-    return _mm_xor_si128(p, _mm_shuffle_epi32(p, 0x4e));
-}
+using ghash_clmul::accumulate;
+using ghash_clmul::byteSwap;
+using ghash_clmul::finish;
+using ghash_clmul::karatsubaOf;
 
 KORVEX_CLMUL_TARGET __m128i multiplyClmul(__m128i a, __m128i b)
 {
@@ -180,24 +126,29 @@ KORVEX_CLMUL_TARGET __m128i multiplyClmul(__m128i a, __m128i b)
     return finish(lo, mid, hi);
 }
 
-KORVEX_CLMUL_TARGET void powersClmul(const std::uint8_t* h, std::uint64_t powers[8][2], std::uint64_t karatsuba[8][2])
+// H^1..H^16: the first eight in rising order, all sixteen in falling order.
+KORVEX_CLMUL_TARGET void powersClmul(const std::uint8_t* h, GhashPowers& out)
 {
     const __m128i h1 = byteSwap(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)));
     __m128i p = h1;
-    for (int i = 0; i < 8; ++i) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(powers[i]), p);
-        _mm_store_si128(reinterpret_cast<__m128i*>(karatsuba[i]), karatsubaOf(p));
+    for (int i = 0; i < 16; ++i) {
+        if (i < 8) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(out.powers[i]), p);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out.karatsuba[i]), karatsubaOf(p));
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(out.descending[15 - i]), p);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out.descendingKaratsuba[15 - i]), karatsubaOf(p));
         p = multiplyClmul(p, h1);
     }
 }
 
 // Y = (...((Y xor X1) H xor X2) H ... xor Xn) H, eight blocks at a time as
 // (Y xor X1) H^8 xor X2 H^7 xor ... xor X8 H with one reduction.
-KORVEX_CLMUL_TARGET void updateClmul(std::uint8_t* yBytes, const std::uint64_t powers[8][2],
-                                     const std::uint64_t karatsuba[8][2], const std::uint8_t* data, std::size_t blocks)
+KORVEX_CLMUL_TARGET void updateClmul(std::uint8_t* yBytes, const GhashPowers& key, const std::uint8_t* data,
+                                     std::size_t blocks)
 {
-    const auto power = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(powers[i])); };
-    const auto kar = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(karatsuba[i])); };
+    const auto power = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(key.powers[i])); };
+    const auto kar = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(key.karatsuba[i])); };
     const auto block = [&](std::size_t i) {
         return byteSwap(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)));
     };
@@ -220,6 +171,31 @@ KORVEX_CLMUL_TARGET void updateClmul(std::uint8_t* yBytes, const std::uint64_t p
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(yBytes), byteSwap(y));
 }
+
+// Sixteen blocks at a time in 256-bit registers, two blocks each: (Y xor X1)
+// H^16 xor X2 H^15 xor ... xor X16 H, one reduction for the sixteen. Returns
+// the blocks done (a multiple of 16); the caller does the rest.
+KORVEX_CLMUL_WIDE_TARGET std::size_t updateWide(std::uint8_t* yBytes, const GhashPowers& key, const std::uint8_t* data,
+                                                std::size_t blocks)
+{
+    using namespace ghash_clmul;
+    __m256i powers[8], karatsuba[8];
+    for (int j = 0; j < 8; ++j) {
+        powers[j] = widePower(key, j);
+        karatsuba[j] = wideKaratsuba(key, j);
+    }
+    __m128i y = loadBlock(yBytes);
+    std::size_t done = 0;
+    for (; done + 16 <= blocks; done += 16, data += 256) {
+        __m256i lo = _mm256_setzero_si256(), mid = lo, hi = lo;
+        accumulateWide(withAccumulator(loadPair(data), y), powers[0], karatsuba[0], lo, mid, hi);
+        for (int j = 1; j < 8; ++j)
+            accumulateWide(loadPair(data + 32 * j), powers[j], karatsuba[j], lo, mid, hi);
+        y = finishWide(lo, mid, hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(yBytes), byteSwap(y));
+    return done;
+}
 #endif
 
 }  // namespace
@@ -235,7 +211,7 @@ Ghash::Ghash(const std::uint8_t* h)
 #ifdef KORVEX_GHASH_CLMUL
     const platform::CpuFeatures& cpu = platform::cpuFeatures();
     if (cpu.pclmul && cpu.ssse3 && cpu.sse41) {
-        powersClmul(h, key_.powers, key_.karatsuba);
+        powersClmul(h, key_.clmul);
         key_.carryless = true;
     }
 #endif
@@ -246,8 +222,15 @@ void Ghash::update(const std::uint8_t* data, std::size_t blocks)
     if (blocks == 0)
         return;
 #ifdef KORVEX_GHASH_CLMUL
-    if (key_.carryless && platform::cpuFeatures().pclmul) {
-        updateClmul(y_.data(), key_.powers, key_.karatsuba, data, blocks);
+    const platform::CpuFeatures& cpu = platform::cpuFeatures();
+    if (key_.carryless && cpu.pclmul) {
+        if (blocks >= 16 && cpu.vpclmul && cpu.avx2) {
+            const std::size_t done = updateWide(y_.data(), key_.clmul, data, blocks);
+            data += 16 * done;
+            blocks -= done;
+        }
+        if (blocks)
+            updateClmul(y_.data(), key_.clmul, data, blocks);
         return;
     }
 #endif

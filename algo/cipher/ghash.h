@@ -5,8 +5,8 @@
 // Two paths, picked at run time from platform::cpuFeatures(), giving the same
 // bytes:
 // - carry-less multiply (PCLMULQDQ, and VPCLMULQDQ on 256-bit vectors where
-//   present) with precomputed powers H^1..H^8, so that eight blocks share one
-//   reduction (the aggregated reduction of Gueron and Kounavis, "Intel
+//   present) with precomputed powers H^1..H^16, so that eight blocks (sixteen
+//   on 256-bit vectors, two a register) share one reduction (the aggregated reduction of Gueron and Kounavis, "Intel
 //   Carry-Less Multiplication Instruction and its Usage for Computing the GCM
 //   Mode", 2010);
 // - a portable constant-time one: 64x64-bit carry-less products from integer
@@ -23,6 +23,18 @@
 
 namespace korvex {
 
+// The carry-less path's key, blocks held with their bytes reversed as the
+// vector registers take them, each power with the xor of its halves
+// (Karatsuba): H^1..H^8 for 128-bit registers, and H^16..H^1 in that order
+// so that one 256-bit load gives the pair for blocks 2j and 2j + 1 of a
+// group of sixteen.
+struct GhashPowers {
+    alignas(32) std::uint64_t powers[8][2];
+    alignas(32) std::uint64_t karatsuba[8][2];
+    alignas(32) std::uint64_t descending[16][2];
+    alignas(32) std::uint64_t descendingKaratsuba[16][2];
+};
+
 class Ghash {
 public:
     // The hash subkey H (16 bytes, E(K, 0^128) for GCM); the accumulator
@@ -37,12 +49,16 @@ public:
     // The accumulator Y, 16 bytes.
     void value(std::uint8_t* out) const;
 
+    // For a loop that hashes as it encrypts (AES-GCM in one pass): the
+    // carry-less key, or null when this hash runs the portable path, and the
+    // accumulator in the standard's byte order, which such a loop carries on
+    // exactly as update() would.
+    const GhashPowers* carrylessKey() const { return key_.carryless ? &key_.clmul : nullptr; }
+    std::uint8_t* accumulator() { return y_.data(); }
+
 private:
     struct Key {
-        // Carry-less path: H^1..H^8 as the 128-bit registers hold them (bytes
-        // reversed), and for each the xor of its halves (Karatsuba).
-        alignas(32) std::uint64_t powers[8][2];
-        alignas(32) std::uint64_t karatsuba[8][2];
+        GhashPowers clmul;  // carry-less path
         // Portable path: H as two 64-bit polynomials, low and high
         // coefficients, their xor, and the three bit-reversed.
         std::uint64_t h[3];

@@ -8,6 +8,8 @@
 
 #include "algo/cipher/aead.h"
 #include "algo/cipher/aes.h"
+#include "algo/cipher/block_modes.h"
+#include "algo/cipher/ghash.h"
 #include "consttime/ct_check.h"
 #include "platform/cpu_features.h"
 
@@ -85,6 +87,37 @@ Bytes runAll(std::size_t keyBytes)
                                  tag.data(), 16);
         keep(data);
         keep(tag);
+    }
+    // GCM over all nine blocks: a group of eight goes through the one-pass
+    // loop (CTR and GHASH together). Decryption's loop is called directly:
+    // gcmDecrypt then branches on the verdict, which is its public answer.
+    data = plain;
+    secret(data.data(), data.size());
+    (void)korvex::gcmEncrypt(korvex::blockCipherOf(k), iv.data(), 12, iv.data(), 7, data.data(), data.size(),
+                             tag.data(), 16);
+    keep(data);
+    keep(tag);
+    {
+        Bytes h = korvex::ct::pattern(16, 4), counter = korvex::ct::pattern(16, 5);
+        secret(h.data(), h.size());
+        secret(data.data(), data.size());
+        korvex::Ghash g(h.data());
+        const korvex::BlockCipher cipher = korvex::blockCipherOf(k);
+        const std::size_t done = g.carrylessKey() ? cipher.gcm(cipher.key, *g.carrylessKey(), g.accumulator(),
+                                                               counter.data(), data.data(), data.size() / 16, true)
+                                                  : 0;
+        if (done == 0) {
+            // The portable path has no such loop: the same in two passes.
+            g.update(data.data(), 8);
+            korvex::modes::ctrLow32(cipher, counter.data(), data.data(), 128);
+            for (int i = 0; i < 8; ++i)
+                korvex::modes::ctrIncrement<4>(counter.data() + 12);
+        }
+        Bytes y(16);
+        g.value(y.data());
+        keep(Bytes(data.begin(), data.begin() + 128));
+        keep(y);
+        keep(counter);
     }
     return out;
 }

@@ -158,26 +158,21 @@ CanSearch canSearch(CanFamily family, std::uint64_t clock, std::uint64_t rate, d
                 continue;
             }
             const auto n = static_cast<std::uint32_t>(n64);
-            // (1 + tseg1) / n nearest the sample point, within the ranges.
-            const double ideal = samplePoint / 100.0 * n - 1.0;
+            // Every TSEG2 the ranges leave: the split nearest the sample
+            // point may sit at a range's end, not next to the ideal one.
             bool found = false, sjwFailed = false;
             CanSetting best;
-            for (double t : {std::floor(ideal), std::ceil(ideal)}) {
-                if (t < r.tseg1Min)
-                    t = r.tseg1Min;
-                if (t > r.tseg1Max)
-                    t = r.tseg1Max;
-                const auto tseg1 = static_cast<std::uint32_t>(t);
-                if (tseg1 + 1 >= n)
-                    continue;
-                const std::uint32_t tseg2 = n - 1 - tseg1;
-                if (tseg2 < r.tseg2Min || tseg2 > r.tseg2Max)
+            for (std::uint32_t tseg2 = r.tseg2Min; tseg2 <= r.tseg2Max && tseg2 + 1 + r.tseg1Min <= n; ++tseg2) {
+                const std::uint32_t tseg1 = n - 1 - tseg2;
+                if (tseg1 > r.tseg1Max)
                     continue;
                 const std::uint32_t sjw = canSjw(family, tseg2, sjwWanted);
-                if (sjw == 0 || !canHolds(family, p, tseg1, tseg2, sjw)) {
-                    sjwFailed = sjwFailed || sjw == 0;
+                if (sjw == 0) {
+                    sjwFailed = true;
                     continue;
                 }
+                if (!canHolds(family, p, tseg1, tseg2, sjw))
+                    continue;
                 const CanSetting s = canSetting(clock, rate, samplePoint, p, tseg1, tseg2, sjw);
                 if (!found || canBetter(s, best))
                     best = s;
@@ -186,8 +181,7 @@ CanSearch canSearch(CanFamily family, std::uint64_t clock, std::uint64_t rate, d
             if (!found) {
                 ++(sjwFailed ? out.sjwUnfit : out.sampleUnreachable);
                 note("prescaler " + std::to_string(p) + ", " + std::to_string(n) + " tq: " +
-                     (sjwFailed ? "the SJW asked for does not fit TSEG2"
-                                : "no TSEG1/TSEG2 split in range near the sample point"));
+                     (sjwFailed ? "the SJW asked for does not fit TSEG2" : "no TSEG1/TSEG2 split the registers hold"));
                 continue;
             }
             out.settings.push_back(best);

@@ -267,7 +267,7 @@ TEST(TimerPeriod, PairsByErrorThenPrescaler)
     EXPECT_EQ(
         run(calcTimerPeriod,
             {{Field::InputA, u"72000000"}, {Field::InputB, u"1kHz"}, {Field::InputC, u"16"}, {Field::InputD, u"25"}})
-            .substr(0, 250),
+            .substr(0, 271),  // the first two pairs
         "timer 72000000 Hz, 16-bit counter: period = (PSC + 1) (ARR + 1) / clock, wanted 0.001 s (1000 Hz, "
         "72000 clocks)\r\nPSC 1, ARR 35999: 0.001 s, 1000 Hz, error +0.000000 %, CCR 9000 for 25.0000 %\r\n"
         "PSC 2, ARR 23999: 0.001 s, 1000 Hz, error +0.000000 %, CCR 6000 for 25.0000 %\r\n");

@@ -248,14 +248,17 @@ std::vector<TimerSetting> timerSettings(std::uint64_t clock, double seconds, int
         s.errorPercent = 100.0 * (total - ticks) / ticks;
         all.push_back(s);
     }
-    std::stable_sort(all.begin(), all.end(), [](const TimerSetting& a, const TimerSetting& b) {
-        const double ea = std::fabs(a.errorPercent), eb = std::fabs(b.errorPercent);
-        if (std::fabs(ea - eb) > 1e-12)
-            return ea < eb;
-        return a.psc < b.psc;
-    });
-    if (all.size() > count)
-        all.resize(count);
+    // The prescaler breaks ties, so the order is total and a partial sort
+    // gives the same first pairs as a full one.
+    const auto better = [](const TimerSetting& x, const TimerSetting& y) {
+        const double ex = std::fabs(x.errorPercent), ey = std::fabs(y.errorPercent);
+        if (std::fabs(ex - ey) > 1e-12)
+            return ex < ey;
+        return x.psc < y.psc;
+    };
+    const std::size_t kept = std::min(count, all.size());
+    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(), better);
+    all.resize(kept);
     return all;
 }
 

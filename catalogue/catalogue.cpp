@@ -18,9 +18,9 @@ std::vector<Category> buildCatalogue()
     // categories added since, each at the end (scripts and users find a
     // category where it always was).
     std::vector<Category> cats = {
-        rows::checksAndText(),  rows::encodings(),   rows::digestsAndCiphers(), rows::chineseCiphers(),
-        rows::donate(),         rows::crcAndFiles(), rows::firmwareImages(),    rows::keysAndCertificates(),
-        rows::numbersAndBytes()};
+        rows::checksAndText(),   rows::encodings(),    rows::digestsAndCiphers(), rows::chineseCiphers(),
+        rows::donate(),          rows::crcAndFiles(),  rows::firmwareImages(),    rows::keysAndCertificates(),
+        rows::numbersAndBytes(), rows::timeAndTiming()};
     // The fields a row declares as written are its outputs.
     for (Category& cat : cats)
         for (CatalogueItem& item : cat.items)

@@ -27,5 +27,6 @@ Category donate();                           // welcome donate
 Category crcAndFiles();                      // CRC与文件校验
 Category firmwareImages();                   // 固件镜像
 Category keysAndCertificates();              // 密钥与证书
+Category timeAndTiming();                    // 时间与时序
 
 }  // namespace korvex::rows

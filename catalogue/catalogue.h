@@ -112,7 +112,8 @@ std::u16string joinLines(std::span<const std::u16string_view> lines);
 
 struct DispatchEntry {
     std::u16string_view name;
-    ItemFunction run;  // nullptr: the match ends the dispatch and nothing happens
+    ItemFunction run;         // nullptr: the match ends the dispatch and nothing happens
+    bool fixedTexts = false;  // the row's fixedTexts
 };
 
 // Derived from the table: every row, in table order. Names are unique and

@@ -13,7 +13,7 @@ std::vector<DispatchEntry> buildTable()
     std::vector<DispatchEntry> table;
     for (const Category& cat : catalogue())
         for (const CatalogueItem& item : cat.items)
-            table.push_back({item.name, item.run});
+            table.push_back({item.name, item.run, item.fixedTexts});
     return table;
 }
 
@@ -44,6 +44,10 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName, std::u16string& r
         // Items report failures as text lines and their outcome; this is
         // only the net under them for what no item can check for (memory or
         // the system's random source running out).
+        // The original items append as they always did; every other item's
+        // output reaches Result in one append (Workbench::holdOutput).
+        if (!entry.fixedTexts)
+            wb.holdOutput();
         Outcome outcome;
         try {
             outcome = entry.run(wb);
@@ -52,6 +56,7 @@ RunResult runItem(Workbench& wb, std::u16string_view itemName, std::u16string& r
         } catch (...) {
             outcome = refuse(wb, u"calculation failed\r\n");
         }
+        wb.releaseOutput();
         if (outcome.ok())
             return RunResult::Ok;
         // The first reason found wins: a shared reader's line comes before

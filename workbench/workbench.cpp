@@ -79,6 +79,8 @@ Outcome refuse(Workbench& wb, std::string_view ascii, Outcome::Status status)
 
 void Workbench::setField(Field f, std::u16string_view text)
 {
+    if (f == Field::Result && held_)
+        held_->clear();
     fields_[static_cast<int>(f)].assign(text);
     if (host_)
         host_->fieldChanged(f);
@@ -90,6 +92,10 @@ void Workbench::appendResult(std::u16string_view text)
     // code unit arrives.
     if (auto nul = text.find(u'\0'); nul != std::u16string_view::npos)
         text = text.substr(0, nul);
+    if (held_) {
+        held_->append(text);
+        return;
+    }
 
     std::u16string& result = fields_[static_cast<int>(Field::Result)];
     if (result.size() > kResultLimit)
@@ -99,12 +105,34 @@ void Workbench::appendResult(std::u16string_view text)
         host_->resultAppended(text);
 }
 
+void Workbench::holdOutput()
+{
+    if (!held_)
+        held_.emplace();
+}
+
+void Workbench::releaseOutput()
+{
+    if (!held_)
+        return;
+    std::u16string text = std::move(*held_);
+    held_.reset();
+    if (!text.empty())
+        appendResult(std::u16string_view(text));
+}
+
 void Workbench::appendResultInPlace(const std::function<void(std::u16string&)>& write)
 {
+    // What is held goes first, in the same append; later appends are held
+    // again.
+    std::u16string pending;
+    if (held_)
+        pending.swap(*held_);
     std::u16string& result = fields_[static_cast<int>(Field::Result)];
     if (result.size() > kResultLimit)
         setField(Field::Result, u"");
     const std::size_t before = result.size();
+    result.append(pending);
     write(result);
     if (const std::size_t nul = findZero(result, before); nul != std::u16string::npos)
         result.resize(nul);

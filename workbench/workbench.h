@@ -115,6 +115,17 @@ public:
     // as Latin-1, which is what a "%c" of that byte shows).
     void appendResult(std::string_view ascii);
 
+    // One run's output as one append: between holdOutput() and
+    // releaseOutput(), what is appended is kept aside and reaches Result in
+    // one append at the release, so the 10000-unit rule empties Result at
+    // most once, before the run's text, and never between two parts of it
+    // (a long ciphertext and its tag). Emptying Result or setting it drops
+    // what was kept, as it would have dropped it from Result. runItem holds
+    // the output of every item but the original ones, whose appends keep the
+    // rule between them.
+    void holdOutput();
+    void releaseOutput();
+
     // A message box through the host; without a host the text is dropped.
     void messageBox(std::u16string_view text);
     // A message box that refuses the run's input: shown, and noted as the
@@ -181,6 +192,7 @@ private:
     WorkbenchHost* host_ = nullptr;
     std::array<std::u16string, kFieldCount> fields_;
     std::u16string refusal_;
+    std::optional<std::u16string> held_;  // the output kept aside, while held
     // Atomic: a front end may read fields on its own thread while an item
     // runs on another.
     mutable std::atomic<unsigned> fieldsRead_ = 0;

@@ -205,3 +205,55 @@ TEST(HexRemoveBackslashX, AppendsWithoutLineBreak)
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// A held run's output reaches Result in one append: the 10000-unit rule
+// empties Result once before it, never between its parts; emptying Result
+// drops what was held, as it drops what Result showed.
+TEST(HeldOutput, OneAppendForTheWholeRun)
+{
+    test::ResultEvents events;
+    Workbench wb(&events);
+    wb.setField(Field::Result, std::u16string(Workbench::kResultLimit + 1, u'x'));
+    events.events.clear();
+    wb.holdOutput();
+    wb.appendResult(std::u16string(12000, u'c'));
+    wb.appendResult(u"tag\r\n");
+    EXPECT_TRUE(events.events.empty());
+    wb.releaseOutput();
+    EXPECT_EQ(wb.field(Field::Result), std::u16string(12000, u'c') + u"tag\r\n");
+    ASSERT_EQ(events.events.size(), 2u);
+    EXPECT_EQ(events.events[0], u"<Result emptied>");
+
+    wb.holdOutput();
+    wb.appendResult(u"dropped\r\n");
+    wb.clearResult();
+    wb.appendResult(u"kept\r\n");
+    wb.releaseOutput();
+    EXPECT_EQ(wb.field(Field::Result), u"kept\r\n");
+}
+
+// Through runItem, a GCM encryption of the longest data keeps its
+// ciphertext: the tag no longer empties Result after it.
+TEST(HeldOutput, LongCiphertextKeepsItsTag)
+{
+    test::Bench b;
+    ASSERT_TRUE(applyGuidance(b.wb, u"AES_GCM"));
+    std::u16string data;
+    for (int i = 0; i < 20000; ++i)
+        data += u"5a";
+    b.set(Field::InputA, data);
+    b.set(Field::InputC, u"1");
+    ASSERT_EQ(runItem(b.wb, u"AES_GCM"), RunResult::Ok);
+    const std::u16string& result = b.result();
+    EXPECT_TRUE(result.starts_with(u"aes-128 gcm encrypt:\r\n") || result.starts_with(u"aes-256 gcm encrypt:\r\n") ||
+                result.starts_with(u"aes-192 gcm encrypt:\r\n"))
+        << test::u8(result.substr(0, 40));
+    EXPECT_NE(result.find(u"tag:\r\n"), std::u16string::npos);
+    EXPECT_GT(result.size(), 3u * 20000);
+}
+
+}  // namespace
+}  // namespace korvex

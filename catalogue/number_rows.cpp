@@ -54,6 +54,17 @@ std::vector<CatalogueItem> numberRows()
          .fields = {in(Field::InputA, fields::kRegisterValue), in(Field::InputB, fields::kBitFieldList),
                     in(Field::InputC, fields::kRegisterWidth)},
          .keywords = {u"bit field", u"bitfield", u"register", u"mask", u"寄存器", u"位掩码"}},
+        {.name = u"Base编码", .alias = "base-n",
+         .guidance = {u"Base编码：Base32（RFC 4648，及其hex字母表）、Base58（比特币字母表）、Base58Check、Ascii85、Z85、Base16",
+                      u"编码时InputA输入hex字节；解码时输入编码后的文本，空白被忽略，错误的字符给出位置",
+                      u"Base58Check的校验为payload的两次SHA-256的前4字节，解码时核对；Z85编码需要4字节的倍数",
+                      u"举例：Z85规范的例子，8个字节编码为HelloWorld"},
+         .examples = {put(Field::InputA, kBaseExample), put(Field::InputB, u"z85"), put(Field::InputC, u"1")},
+         .run = calcBaseN,
+         .fields = {in(Field::InputA, fields::kBaseData), in(Field::InputB, fields::kBaseEncoding),
+                    in(Field::InputC, fields::kBaseDirection)},
+         .keywords = {u"base32", u"base58", u"base58check", u"ascii85", u"z85", u"base16", u"rfc 4648", u"bitcoin",
+                      u"解码"}},
     };
 }
 // clang-format on

@@ -26,6 +26,8 @@ inline constexpr std::u16string_view kEncodeExample = u"3.3";
 inline constexpr std::u16string_view kSwapExample = u"0102030405060708";
 inline constexpr std::u16string_view kBitFieldsValue = u"0xB5";
 inline constexpr std::u16string_view kBitFieldsList = u"EN:0 MODE:2-1 PRESC:7-4";
+// ZeroMQ RFC 32 (Z85)'s example: these 8 bytes are "HelloWorld".
+inline constexpr std::u16string_view kBaseExample = u"864FD26FB559F75B";
 
 Outcome calcValueInspect(Workbench& wb);
 Outcome calcValueEncode(Workbench& wb);

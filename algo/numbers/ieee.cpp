@@ -1,5 +1,6 @@
 #include "algo/numbers/ieee.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -447,7 +448,8 @@ std::string hexFloatText(const FloatFormat& f, std::uint64_t bits)
     const int pad = (4 - f.fracBits % 4) % 4;
     const int hexDigits = (f.fracBits + pad) / 4;
     char frac[32];
-    std::snprintf(frac, sizeof frac, "%0*llx", hexDigits, static_cast<unsigned long long>(p.fraction << pad));
+    const std::uint64_t shifted = p.fraction << pad;
+    std::snprintf(frac, sizeof frac, "%0*" PRIx64, hexDigits, shifted);
     const std::int64_t exponent =
         p.cls == FloatClass::Normal ? static_cast<std::int64_t>(p.biasedExponent) - f.bias() : 1 - f.bias();
     char exp[32];

@@ -58,7 +58,7 @@ std::vector<CatalogueItem> numberRows()
          .guidance = {u"Base编码：Base32（RFC 4648，及其hex字母表）、Base58（比特币字母表）、Base58Check、Ascii85、Z85、Base16",
                       u"解码时空白被忽略，错误的字符给出位置",
                       u"Base58Check的校验为payload的两次SHA-256的前4字节，解码时核对；Z85编码需要4字节的倍数",
-                      u"举例：Z85规范的例子，8个字节编码为HelloWorld"},
+                      u"举例：ZeroMQ RFC 32（Z85）的例子，8个字节编码为HelloWorld"},
          .examples = {put(Field::InputA, kBaseExample), put(Field::InputB, u"z85"), put(Field::InputC, u"1")},
          .run = calcBaseN,
          .fields = {in(Field::InputA, fields::kBaseData), in(Field::InputB, fields::kBaseEncoding),

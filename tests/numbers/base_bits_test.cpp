@@ -80,7 +80,7 @@ TEST(BaseN, Rfc4648Vectors)
     EXPECT_EQ(body(runBase("mzxw 6ytb\r\noi", "base32", "2")), "66 6f 6f 62 61 72 ");
 }
 
-// Base58: the examples of the Base58 encoding draft (leading zero bytes as
+// Base58: the examples of the IETF Base58 draft, draft-msporny-base58 (leading zero bytes as
 // '1's); Base58Check: the Bitcoin address of a public key hash.
 TEST(BaseN, Base58Vectors)
 {

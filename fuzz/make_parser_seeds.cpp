@@ -236,6 +236,19 @@ int main(int argc, char** argv)
         seed("digest_name", "utf16-" + n, 1, units);
     }
 
+    // Numbers (choice 0), bit fields (1, then the width), number types (2)
+    // and base-N texts (3 to 9).
+    int numbered = 0;
+    for (const char* n : {"3.3", "-0", "0x7f", "1e-45", "65520", "2.4703282292062328e-324", "inf", "-nan", "1.5E+2"})
+        seed("numbers", "number-" + std::to_string(++numbered), 0, n);
+    seed("numbers", "fields", 1, std::string(1, '\x18') + "EN:0 MODE:2-1=3 PRESC:7-4");
+    seed("numbers", "type", 2, "q1.14");
+    const char* texts[] = {
+        "MZXW6YTBOI======",     "CPNMUOJ1E8======", "11233QC4",    "16UwLL9Risc3QfPqBUvKofHmBQ7wMtjvM",
+        "<~87cURD]i,\"Ebo80~>", "HelloWorld",       "666F6F626172"};
+    for (std::uint8_t e = 0; e < 7; ++e)
+        seed("numbers", "base-" + std::to_string(e), static_cast<std::uint8_t>(3 + e), texts[e]);
+
     // Keys and certificates.
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().extension() == ".pem")

@@ -17,6 +17,10 @@
 #include "algo/image/image_write.h"
 #include "algo/keys/der_input.h"
 #include "algo/keys/key_codec.h"
+#include "algo/numbers/base_n.h"
+#include "algo/numbers/bit_fields.h"
+#include "algo/numbers/fixed.h"
+#include "algo/numbers/ieee.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_items.h"
 #include "platform/codepage.h"
@@ -414,6 +418,73 @@ void fuzzDigestName(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// --- numbers -------------------------------------------------------------------
+//
+// Byte 0, its low 4 bits: 0 (and 10-15) a number as value-encode reads it,
+// 1 a bit-field list (byte 1 the register width), 2 a number type, 3-9 a
+// base-N text to decode (Base32, Base32 hex, Base58, Base58Check, Ascii85,
+// Z85, Base16). The rest is the field's text.
+
+void checkNumber(std::string_view text)
+{
+    const std::optional<numbers::Decimal> d = numbers::parseDecimal(text);
+    if (!d || d->kind != numbers::Decimal::Kind::Finite)
+        return;
+    for (const numbers::FloatFormat* f : {&numbers::kHalf, &numbers::kBfloat16, &numbers::kSingle, &numbers::kDouble}) {
+        const numbers::Rounded r = numbers::roundToFormat(*f, *d);
+        if (r.overflow)
+            continue;
+        // The exact value and the shortest text both read back to the same bits.
+        const std::optional<numbers::Decimal> exact =
+            numbers::parseDecimal(numbers::plainText(numbers::exactValue(*f, r.bits)));
+        require(exact && numbers::roundToFormat(*f, *exact).bits == r.bits, "exact value reads back");
+        const std::optional<numbers::Decimal> shortest = numbers::parseDecimal(numbers::shortestText(*f, r.bits));
+        require(shortest && numbers::roundToFormat(*f, *shortest).bits == r.bits, "shortest text reads back");
+    }
+    for (const char* type : {"q15", "uq8.8", "i64", "u8"}) {
+        const numbers::NumberType t = *numbers::parseNumberType(type);
+        const numbers::FixedResult r = numbers::toFixed(t, *d, numbers::Rounding::NearestEven);
+        require(t.bits == 64 || r.bits < (std::uint64_t{1} << t.bits), "fixed bits within the width");
+    }
+}
+
+void fuzzNumbers(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const unsigned choice = data[0] & 15U;
+    ++data, --size;
+    if (choice == 1) {
+        if (size == 0)
+            return;
+        const unsigned width = 8 + data[0] % 57;
+        numbers::BitFieldFault fault;
+        const auto fields = numbers::parseBitFields(asText(data + 1, size - 1), width, fault);
+        if (fields)
+            for (const numbers::BitField& f : *fields)
+                require(f.low <= f.high && f.high < width && (!f.value || *f.value <= f.mask()), "field within width");
+        return;
+    }
+    if (choice == 2) {
+        const auto t = numbers::parseNumberType(asText(data, size));
+        require(!t || t->bits == 8 || t->bits == 16 || t->bits == 32 || t->bits == 64, "type width");
+        return;
+    }
+    if (choice >= 3 && choice <= 9) {
+        const auto e = static_cast<numbers::BaseEncoding>(choice - 3);
+        numbers::BaseFault fault;
+        const auto bytes = numbers::decodeBase(e, asText(data, size), fault);
+        if (!bytes || (e == numbers::BaseEncoding::Z85 && bytes->size() % 4 != 0) ||
+            ((e == numbers::BaseEncoding::Base58 || e == numbers::BaseEncoding::Base58Check) &&
+             bytes->size() > numbers::kBase58MaxBytes))
+            return;
+        const auto again = numbers::decodeBase(e, numbers::encodeBase(e, *bytes), fault);
+        require(again && *again == *bytes, "base-N text of the decoded bytes decodes to them");
+        return;
+    }
+    checkNumber(asText(data, size));
+}
+
 constexpr ParserTarget kTargets[] = {
     {"image", fuzzImage, 1, false},
     {"image_edit", fuzzImageEdit, 1, false},
@@ -422,6 +493,7 @@ constexpr ParserTarget kTargets[] = {
     {"keys", fuzzKeys, 1, true},
     {"signatures", fuzzSignatures, 1, true},
     {"digest_name", fuzzDigestName, 1, false},
+    {"numbers", fuzzNumbers, 1, false},
 };
 
 }  // namespace

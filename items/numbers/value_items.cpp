@@ -81,6 +81,14 @@ std::string floatReading(const FloatFormat& f, std::uint64_t bits)
 {
     const numbers::FloatParts p = numbers::decompose(f, bits);
     std::string s = numbers::shortestText(f, bits);
+    // f16 and bf16 hold so few digits that their own shortest text is far
+    // from the value (f16 7bff is 65504, its shortest text 65500): they are
+    // shown as the same value in f32, which holds every one of them
+    // exactly.
+    if (f.bytes == 2 && (p.cls == FloatClass::Normal || p.cls == FloatClass::Subnormal)) {
+        if (const auto d = numbers::parseDecimal(numbers::plainText(numbers::exactValue(f, bits))))
+            s = numbers::shortestText(numbers::kSingle, numbers::roundToFormat(numbers::kSingle, *d).bits);
+    }
     if (p.cls == FloatClass::QuietNan || p.cls == FloatClass::SignallingNan) {
         char payload[32];
         std::snprintf(payload, sizeof payload, ", payload 0x%" PRIx64 ")", p.payload);

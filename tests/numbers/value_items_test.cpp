@@ -68,16 +68,17 @@ TEST(ValueInspect, ExampleIsPiAsADouble)
     EXPECT_EQ(reading(r, "u64 be"), "4614256656552045848 (0x400921fb54442d18)");
     EXPECT_EQ(reading(r, "u32 cdab"), "570114057 (0x21fb4009)");
     EXPECT_EQ(reading(r, "f32 be"), "2.142699 = 0x1.1243f6p+1 (normal)");
-    EXPECT_EQ(reading(r, "f16 be"), "2.018 = 0x1.024p+1 (normal)");
-    EXPECT_EQ(reading(r, "bf16 be"), "2.14 = 0x1.12p+1 (normal)");
+    EXPECT_EQ(reading(r, "f16 be"), "2.0175781 = 0x1.024p+1 (normal)");
+    EXPECT_EQ(reading(r, "bf16 be"), "2.140625 = 0x1.12p+1 (normal)");
     EXPECT_EQ(reading(r, "bits"), "01000000 00001001 00100001 11111011 01010100 01000100 00101101 00011000");
     EXPECT_EQ(reading(r, "bcd"), "(not BCD: digit 7 is above 9)");
     EXPECT_EQ(reading(r, "unix32 be"), "1074340347 = 2004-01-17 11:52:27 UTC");
     EXPECT_EQ(reading(r, "uleb128"), "64 (1 byte)");
 }
 
-// IEEE 754 edge cases in every width: the class, the shortest decimal and
-// the hex significand.
+// IEEE 754 edge cases in every width: the class, the shortest decimal (f16
+// and bf16 as the same value in f32: their own shortest text would show
+// f16 7bff, 65504, as 65500) and the hex significand.
 TEST(ValueInspect, FloatEdgeCases)
 {
     struct Case {
@@ -88,13 +89,13 @@ TEST(ValueInspect, FloatEdgeCases)
     const Case cases[] = {
         {"0000", "f16 be", "0 = 0x0p+0 (zero)"},
         {"8000", "f16 be", "-0 = -0x0p+0 (zero)"},
-        {"0001", "f16 be", "6e-8 = 0x0.004p-14 (subnormal)"},
-        {"7bff", "f16 be", "65500 = 0x1.ffcp+15 (normal)"},  // 65504, shortest as 65500,
+        {"0001", "f16 be", "5.9604645e-8 = 0x0.004p-14 (subnormal)"},
+        {"7bff", "f16 be", "65504 = 0x1.ffcp+15 (normal)"},
         {"7c00", "f16 be", "inf (infinity)"},
         {"fc00", "f16 be", "-inf (infinity)"},
         {"7e00", "f16 be", "nan (quiet NaN, payload 0x0)"},
         {"7c01", "f16 be", "nan (signalling NaN, payload 0x1)"},
-        {"0080", "bf16 be", "1.18e-38 = 0x1.00p-126 (normal)"},
+        {"0080", "bf16 be", "1.1754944e-38 = 0x1.00p-126 (normal)"},
         {"00000001", "f32 be", "1e-45 = 0x0.000002p-126 (subnormal)"},
         {"7f7fffff", "f32 be", "3.4028235e38 = 0x1.fffffep+127 (normal)"},
         {"ffa00005", "f32 be", "-nan (signalling NaN, payload 0x200005)"},

@@ -249,6 +249,17 @@ int main(int argc, char** argv)
     for (std::uint8_t e = 0; e < 7; ++e)
         seed("numbers", "base-" + std::to_string(e), static_cast<std::uint8_t>(3 + e), texts[e]);
 
+    // Timing: decimals (choice 0), periods and frequencies (1), dates and
+    // times (2).
+    seed("timing", "decimal", 0, "345600.25");
+    int quantities = 0;
+    for (const char* q : {"20ms", "1.5 us", "50Hz", "8MHz"})
+        seed("timing", "quantity-" + std::to_string(++quantities), 1, q);
+    int dated = 0;
+    for (const char* d : {"2022-11-27T00:00:00Z", "2024-03-31 03:30:00+02:00", "2016-12-31T23:59:60.5Z",
+                          "2022-11-27 08:00 Asia/Shanghai"})
+        seed("timing", "date-" + std::to_string(++dated), 2, d);
+
     // Keys and certificates.
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().extension() == ".pem")

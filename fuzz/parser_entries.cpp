@@ -21,6 +21,7 @@
 #include "algo/numbers/bit_fields.h"
 #include "algo/numbers/fixed.h"
 #include "algo/numbers/ieee.h"
+#include "algo/timing/time_text.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_items.h"
 #include "platform/codepage.h"
@@ -485,6 +486,35 @@ void fuzzNumbers(const std::uint8_t* data, std::size_t size)
     checkNumber(asText(data, size));
 }
 
+// --- timing --------------------------------------------------------------------
+//
+// Byte 0, its low 2 bits: 0 a decimal, 1 a period or frequency, 2 (and 3) a
+// date and time, as the timing items read them. The rest is the text.
+
+void fuzzTiming(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const unsigned choice = data[0] & 3U;
+    const std::string_view text = asText(data + 1, size - 1);
+    if (choice == 0) {
+        if (const auto d = timing::parseDecimal(text))
+            require(d->scale >= 0 && d->scale <= 18, "a decimal's scale within 18 digits");
+        return;
+    }
+    if (choice == 1) {
+        if (const auto p = timing::parsePeriodOrFrequency(text))
+            require(p->number.scale >= 0 && p->number.scale <= 18, "a quantity's scale within 18 digits");
+        return;
+    }
+    if (const auto t = timing::parseDateTime(text)) {
+        const timing::Civil& c = t->civil;
+        require(c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31 && c.hour >= 0 && c.hour <= 23 &&
+                    c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 60 && c.nanos < 1000000000,
+                "a date and time within its fields' ranges");
+    }
+}
+
 constexpr ParserTarget kTargets[] = {
     {"image", fuzzImage, 1, false},
     {"image_edit", fuzzImageEdit, 1, false},
@@ -494,6 +524,7 @@ constexpr ParserTarget kTargets[] = {
     {"signatures", fuzzSignatures, 1, true},
     {"digest_name", fuzzDigestName, 1, false},
     {"numbers", fuzzNumbers, 1, false},
+    {"timing", fuzzTiming, 1, false},
 };
 
 }  // namespace

@@ -69,7 +69,7 @@ if [ -f "$work/items.txt" ]; then
 fi
 
 ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_parser_seeds "$work/parser-seeds" tests/data
-for t in image image_edit der pem keys signatures digest_name numbers; do
+for t in image image_edit der pem keys signatures digest_name numbers timing; do
   echo "== parser target $t"
   bin="$root/build-fuzz/fuzz/korvex_${t}_fuzz"
   mkdir -p "$work/corpus-$t" "$work/artifacts-$t" "$work/parser-seeds/$t"

@@ -26,10 +26,10 @@ inline const FieldDecl kFramePayload{.zh = u"数据", .en = "payload", .option =
 inline const FieldDecl kFraming{.zh = u"分帧", .en = "framing", .option = "framing", .kind = FieldKind::Choice,
                                 .ruleZh = u"cobs、slip、hdlc或length（帧头+长度字段）",
                                 .ruleEn = "cobs, slip, hdlc or length (start byte and length field)",
-                                .choices = {{u"cobs", u"COBS，0x00结束", "COBS, ended by 0x00"},
-                                            {u"slip", u"SLIP（RFC 1055）", "SLIP (RFC 1055)"},
-                                            {u"hdlc", u"0x7E/0x7D字节填充（RFC 1662）", "0x7E/0x7D byte stuffing (RFC 1662)"},
-                                            {u"length", u"帧头+长度字段", "start byte and length field"}}};
+                                .choices = {{u"cobs", u"COBS，0x00结束", "COBS"},
+                                            {u"slip", u"SLIP（RFC 1055）", "SLIP"},
+                                            {u"hdlc", u"0x7E/0x7D字节填充（RFC 1662）", "0x7E/0x7D stuffing"},
+                                            {u"length", u"帧头+长度字段", "start byte and length"}}};
 inline const FieldDecl kFrameByteOrder{.zh = u"字节序", .en = "byte order", .option = "byte-order",
                                        .kind = FieldKind::Choice,
                                        .ruleZh = u"le或be：校验值和长度字段的字节序，空则反射CRC为le，其他为be",

@@ -218,11 +218,11 @@ std::u16string faultText(const FrameRequest& q, const frames::Frame& f)
     case frames::Fault::CobsOverrun:
         return u"COBS长度码越过帧尾";
     case frames::Fault::BadEscape:
-        return formatAscii("转义符0xdb后是0x%02x，应为0xdc或0xdd", f.badByte);
+        return u"转义符0xdb后是" + formatAscii("0x%02x", f.badByte) + u"，应为0xdc或0xdd";
     case frames::Fault::EscapeAtEnd:
         return framing == frames::Framing::Hdlc ? u"7d 7e：发送方中止了这一帧" : u"转义符0xdb在帧尾";
     case frames::Fault::NotStart:
-        return formatAscii("不是帧头0x%02x，跳过%zu字节", q.layout.start, f.size);
+        return u"不是帧头" + formatAscii("0x%02x", q.layout.start) + u"，跳过" + dec(f.size) + u"字节";
     case frames::Fault::ShortLength:
         return u"数据流结束，不够长度字段所说的字节";
     case frames::Fault::None:
@@ -336,7 +336,7 @@ std::u16string searchReport(const std::vector<crc::Sample>& samples)
                    : u"CRC：没有符合的\r\n";
     } else {
         out += u"CRC：\r\n";
-        for (const crc::SearchHit& h : crcs.hits)
+        for (const crc::SearchHit& h : crcs.hits) {
             for (const crc::ParameterSet& s : h.sets) {
                 const std::string name = s.catalogued ? std::string(s.catalogued->row->name) : "CRC-FOUND";
                 out += (s.catalogued ? widenLatin1(name) : std::u16string(u"未收录")) + u": " + crcParameters(s.model) +
@@ -345,6 +345,16 @@ std::u16string searchReport(const std::vector<crc::Sample>& samples)
                 out += widenLatin1(crc::cFunction(name, s.model, crc::compute(s.model, kCheckText, 9), "\r\n"));
                 ++found;
             }
+            // The notes of "CRC参数反推", in its words.
+            if (h.totalSets > h.sets.size())
+                out += u"  同一多项式还有" + dec(h.totalSets - h.sets.size()) + u"组init/xorout也符合，未列出\r\n";
+            if (h.equivalentBits > 0)
+                out += u"  多项式含因子(x+1)^" + dec(h.equivalentBits) + u"：" + dec(1 << h.equivalentBits) +
+                       u"组init/xorout对任何整字节数据结果都相同，样本无法区分\r\n";
+        }
+        if (crcs.candidatesCapped)
+            out += u"候选多项式超过" + dec(crc::kMaxCandidates) + u"个，只试了前" + dec(crc::kMaxCandidates) +
+                   u"个：请再加样本\r\n";
     }
     out += found ? u"共" + dec(found) + u"个符合\r\n" : u"没有校验和或CRC符合样本\r\n";
     return out;

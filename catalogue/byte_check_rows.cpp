@@ -29,7 +29,7 @@ std::vector<CatalogueItem> byteCheckRows()
          .examples = {put(Field::InputA, kRfc1071Example), put(Field::InputD, u"0x220d")},
          .run = calcChecksums,
          .fields = {in(Field::InputA, fields::kHexData), in(Field::InputD, fields::kExpectedChecksum)},
-         .keywords = {u"checksum", u"sum", u"fletcher", u"adler", u"adler-32", u"internet checksum", u"rfc 1071",
+         .keywords = {u"fletcher", u"adler", u"adler-32", u"internet checksum", u"rfc 1071",
                       u"lrc", u"modbus ascii", u"xor", u"bcc", u"累加和", u"异或", u"补码"}},
         {.name = u"校验和反推", .alias = "checksum-search",
          .guidance = {u"由样本找出校验方法：累加和（字节或字，宽度、字节序、初始值、补码）、异或、Fletcher、Adler，以及CRC",
@@ -38,8 +38,7 @@ std::vector<CatalogueItem> byteCheckRows()
          .examples = {put(Field::InputA, kLrcSamples)},
          .run = calcChecksumSearch,
          .fields = {in(Field::InputA, fields::kChecksumSamples)},
-         .keywords = {u"checksum", u"reverse", u"unknown checksum", u"fletcher", u"lrc", u"sum", u"crc",
-                      u"累加和", u"反推"}},
+         .keywords = {u"reverse", u"unknown checksum", u"fletcher", u"adler", u"lrc", u"crc", u"c99", u"累加和"}},
         {.name = u"帧解析", .alias = "frames",
          .guidance = {u"把收到的数据流按分帧方式拆成帧，去掉转义，列出每帧的位置、长度、内容和校验结果",
                       u"InputB分帧：cobs、slip、hdlc（0x7E/0x7D）或length（InputE帧头 + InputF长度字段 + 数据 + 校验）",
@@ -51,7 +50,7 @@ std::vector<CatalogueItem> byteCheckRows()
          .fields = {in(Field::InputA, fields::kFrameStream), in(Field::InputB, fields::kFraming),
                     in(Field::InputC, fields::kFrameByteOrder), in(Field::InputD, fields::kFrameCheck),
                     in(Field::InputE, fields::kFrameStart), in(Field::InputF, fields::kFrameLengthBytes)},
-         .keywords = {u"frame", u"framing", u"cobs", u"slip", u"rfc 1055", u"hdlc", u"ppp", u"fcs", u"byte stuffing",
+         .keywords = {u"framing", u"cobs", u"slip", u"rfc 1055", u"hdlc", u"ppp", u"fcs", u"byte stuffing",
                       u"uart", u"serial", u"分帧", u"串口", u"转义"}},
         {.name = u"帧封装", .alias = "frame-encode",
          .guidance = {u"把数据加上校验值，转义后封装成一帧，分帧方式和校验与帧解析相同",
@@ -62,8 +61,8 @@ std::vector<CatalogueItem> byteCheckRows()
          .fields = {in(Field::InputA, fields::kFramePayload), in(Field::InputB, fields::kFraming),
                     in(Field::InputC, fields::kFrameByteOrder), in(Field::InputD, fields::kFrameCheck),
                     in(Field::InputE, fields::kFrameStart), in(Field::InputF, fields::kFrameLengthBytes)},
-         .keywords = {u"frame", u"encode", u"cobs", u"slip", u"hdlc", u"ppp", u"fcs", u"byte stuffing", u"分帧",
-                      u"封装", u"转义"}},
+         .keywords = {u"framing", u"cobs", u"slip", u"rfc 1055", u"hdlc", u"ppp", u"fcs", u"byte stuffing",
+                      u"uart", u"serial", u"分帧", u"串口", u"转义"}},
     };
 }
 // clang-format on

@@ -236,18 +236,22 @@ std::string cFunction(std::string_view functionName, const Model& m, std::string
     const std::string e(eol);
     const char* type = cType(m.width);
     std::string c = "/* " + describe(m) + " */" + e + "#include <stddef.h>" + e + "#include <stdint.h>" + e + e;
-    auto word = [&](const char* index) {
-        const std::string i(index);
+    // The word at data[i], zero bytes past the end.
+    auto word = [&]() -> std::string {
         if (m.unitBytes == 2)
-            return m.order == Order::Big
-                       ? "(uint32_t)data[" + i + "] << 8 | (" + i + " + 1 < len ? data[" + i + " + 1] : 0u)"
-                       : "(uint32_t)data[" + i + "] | (uint32_t)(" + i + " + 1 < len ? data[" + i + " + 1] : 0u) << 8";
-        std::string w;
-        for (int k = 0; k < 4; ++k) {
+            return m.order == Order::Big ? "(uint32_t)data[i] << 8 | (i + 1 < len ? data[i + 1] : 0u)"
+                                         : "(uint32_t)data[i] | (uint32_t)(i + 1 < len ? data[i + 1] : 0u) << 8";
+        std::string w = "(uint32_t)data[i]";
+        w += m.order == Order::Big ? " << 24" : "";
+        for (int k = 1; k < 4; ++k) {
             const int shift = m.order == Order::Big ? 8 * (3 - k) : 8 * k;
-            const std::string at = k == 0 ? i : i + " + " + std::to_string(k);
-            const std::string byte = k == 0 ? "data[" + i + "]" : "(" + at + " < len ? data[" + at + "] : 0u)";
-            w += (k ? " | " : "") + std::string("(uint32_t)") + byte + (shift ? " << " + std::to_string(shift) : "");
+            char piece[64];
+            if (shift)
+                std::snprintf(piece, sizeof piece, " | (uint32_t)(i + %d < len ? data[i + %d] : 0u) << %d", k, k,
+                              shift);
+            else
+                std::snprintf(piece, sizeof piece, " | (uint32_t)(i + %d < len ? data[i + %d] : 0u)", k, k);
+            w += piece;
         }
         return w;
     };
@@ -261,15 +265,15 @@ std::string cFunction(std::string_view functionName, const Model& m, std::string
             c += "    for (size_t i = 0; i < len; ++i)" + e + "        acc " + (isXor ? "^" : "+") + "= data[i];" + e;
         else
             c += "    for (size_t i = 0; i < len; i += " + std::to_string(m.unitBytes) + ")" + e + "        acc += (" +
-                 type + ")(" + word("i") + ");" + e;
+                 type + ")(" + word() + ");" + e;
         const char* fin = m.final == Final::Twos ? "-acc" : m.final == Final::Ones ? "~acc" : "acc";
         c += "    return (" + std::string(type) + ")(" + fin + ");" + e;
         break;
     }
     case Kind::Internet:
-        c += "    uint32_t acc = 0;" + e + "    for (size_t i = 0; i < len; i += 2)" + e +
-             "        acc += " + word("i") + ";" + e + "    while (acc >> 16)" + e +
-             "        acc = (acc & 0xffffu) + (acc >> 16);" + e + "    return (uint16_t)~acc;" + e;
+        c += "    uint32_t acc = 0;" + e + "    for (size_t i = 0; i < len; i += 2)" + e + "        acc += " + word() +
+             ";" + e + "    while (acc >> 16)" + e + "        acc = (acc & 0xffffu) + (acc >> 16);" + e +
+             "    return (uint16_t)~acc;" + e;
         break;
     case Kind::Fletcher16:
         c += "    uint16_t a = 0, b = 0;" + e + "    for (size_t i = 0; i < len; ++i) {" + e +
@@ -278,7 +282,7 @@ std::string cFunction(std::string_view functionName, const Model& m, std::string
         break;
     case Kind::Fletcher32:
         c += "    uint32_t a = 0, b = 0;" + e + "    for (size_t i = 0; i < len; i += 2) {" + e + "        a = (a + (" +
-             word("i") + ")) % 65535u;" + e + "        b = (b + a) % 65535u;" + e + "    }" + e +
+             word() + ")) % 65535u;" + e + "        b = (b + a) % 65535u;" + e + "    }" + e +
              "    return b << 16 | a;" + e;
         break;
     case Kind::Adler32:

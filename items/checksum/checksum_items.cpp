@@ -306,6 +306,7 @@ std::u16string crcParameters(const crc::Model& m)
 std::u16string searchReport(const std::vector<crc::Sample>& samples)
 {
     std::vector<checksum::Sample> sums;
+    sums.reserve(samples.size());
     for (const crc::Sample& s : samples)
         sums.push_back({s.message, s.crc});
     const std::size_t bytes = samples.front().crc.size();

@@ -36,7 +36,7 @@ bool readOptionalNumber(FieldReader& r, const Workbench& wb, Field f, const Fiel
                         std::optional<std::uint64_t>& value)
 {
     value.reset();
-    if (trimBlanks(wb.field(Field::InputA)).empty())
+    if (trimBlanks(wb.field(f)).empty())
         return true;
     value = r.number(f, decl);
     return value.has_value();

@@ -66,24 +66,38 @@ std::uint32_t internet(const std::uint8_t* p, std::size_t n)
     return ~static_cast<std::uint32_t>(s) & 0xffffu;
 }
 
+// The modulo is taken once a block, as RFC 1146's sums allow: after 5802
+// bytes (359 words) from reduced sums the second sum still fits 32 bits.
 std::uint32_t fletcher16(const std::uint8_t* p, std::size_t n)
 {
     std::uint32_t a = 0, b = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        a = (a + p[i]) % 255u;
-        b = (b + a) % 255u;
+    while (n > 0) {
+        const std::size_t run = n < 5802 ? n : 5802;
+        for (std::size_t i = 0; i < run; ++i) {
+            a += p[i];
+            b += a;
+        }
+        a %= 255u;
+        b %= 255u;
+        p += run;
+        n -= run;
     }
     return b << 8 | a;
 }
 
 std::uint32_t fletcher32(const std::uint8_t* p, std::size_t n, Order order)
 {
-    std::uint64_t a = 0, b = 0;
-    for (std::size_t i = 0; i < n; i += 2) {
-        a = (a + unitAt(p, n, i, 2, order)) % 65535u;
-        b = (b + a) % 65535u;
+    std::uint32_t a = 0, b = 0;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t end = n - i < 2 * 359 ? n : i + 2 * 359;
+        for (; i < end; i += 2) {
+            a += unitAt(p, n, i, 2, order);
+            b += a;
+        }
+        a %= 65535u;
+        b %= 65535u;
     }
-    return static_cast<std::uint32_t>(b << 16 | a);
+    return b << 16 | a;
 }
 
 std::uint32_t adler32(const std::uint8_t* p, std::size_t n)

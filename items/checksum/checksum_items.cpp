@@ -3,6 +3,7 @@
 #include "items/checksum/checksum_items.h"
 
 #include <cinttypes>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,10 +86,13 @@ struct Check {
     checksum::Model sum;
     int width = 0;
 
+    // Built once for a run: a stream holds many frames.
+    std::shared_ptr<const crc::Engine> engine;
+
     std::size_t bytes() const { return static_cast<std::size_t>(width + 7) / 8; }
     std::uint64_t compute(const std::uint8_t* p, std::size_t n) const
     {
-        return isCrc ? crc::compute(crc, p, n) : checksum::compute(sum, p, n);
+        return isCrc ? engine->compute(p, n) : checksum::compute(sum, p, n);
     }
 };
 
@@ -131,6 +135,7 @@ bool readCheck(FieldReader& r, const Workbench& wb, frames::Framing framing, std
     c.name = widenLatin1(m->row->name);
     c.isCrc = true;
     c.crc = m->model;
+    c.engine = std::make_shared<const crc::Engine>(m->model);
     c.width = m->row->width;
     check = c;
     return true;

@@ -55,12 +55,18 @@ std::uint32_t sum(const Model& m, const std::uint8_t* p, std::size_t n)
     return applyFinal(s, m.final, m.width);
 }
 
-std::uint32_t internet(const std::uint8_t* p, std::size_t n)
+std::uint64_t wordSum(const std::uint8_t* p, std::size_t n)
 {
-    // RFC 1071 4.1: a 32-bit accumulator, the carries folded at the end.
     std::uint64_t s = 0;
     for (std::size_t i = 0; i < n; i += 2)
         s += unitAt(p, n, i, 2, Order::Big);
+    return s;
+}
+
+std::uint32_t internet(const std::uint8_t* p, std::size_t n)
+{
+    // RFC 1071 4.1: a wide accumulator, the carries folded at the end.
+    std::uint64_t s = wordSum(p, n);
     while (s >> 16)
         s = (s & 0xffffu) + (s >> 16);
     return ~static_cast<std::uint32_t>(s) & 0xffffu;
@@ -196,6 +202,11 @@ std::uint32_t compute(const Model& m, const std::uint8_t* data, std::size_t n)
         return adler32(data, n);
     }
     return 0;
+}
+
+std::uint64_t internetWordSum(const std::uint8_t* data, std::size_t n)
+{
+    return wordSum(data, n);
 }
 
 std::span<const Named> namedChecksums()

@@ -53,6 +53,10 @@ inline std::uint32_t compute(const Model& m, std::span<const std::uint8_t> data)
     return compute(m, data.data(), data.size());
 }
 
+// RFC 1071's sum of big-endian 16-bit words before its carries are folded
+// (for the steps the checksum item lists).
+std::uint64_t internetWordSum(const std::uint8_t* data, std::size_t n);
+
 // A named checksum: the lines "校验和" shows, and the names frames and the
 // search know them by ("SUM-16/TWOS", "WORDSUM-16/LE", "FLETCHER-32/BE" ...).
 struct Named {

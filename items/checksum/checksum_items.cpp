@@ -77,6 +77,39 @@ std::u16string checksumList(const std::vector<std::uint8_t>& data, std::optional
     return out;
 }
 
+// What each line computes, with the sums inside the Internet, Fletcher and
+// Adler checksums.
+std::u16string checksumSteps(const std::vector<std::uint8_t>& data)
+{
+    std::u16string out = u"checksum steps:\r\n";
+    for (const checksum::Named& n : checksum::namedChecksums()) {
+        out += widenLatin1(n.name) + u": " + widenLatin1(checksum::describe(n.model));
+        const std::uint32_t v = checksum::compute(n.model, data.data(), data.size());
+        switch (n.model.kind) {
+        case checksum::Kind::Internet: {
+            const std::uint64_t sum = checksum::internetWordSum(data.data(), data.size());
+            out += formatAscii("; word sum 0x%" PRIx64 ", carries folded 0x%04x, complemented 0x%04x", sum,
+                               ~v & 0xffffu, v);
+            break;
+        }
+        case checksum::Kind::Fletcher16:
+            out += formatAscii("; sum1 0x%02x, sum2 0x%02x (mod 255)", v & 0xffu, v >> 8);
+            break;
+        case checksum::Kind::Fletcher32:
+            out += formatAscii("; sum1 0x%04x, sum2 0x%04x (mod 65535)", v & 0xffffu, v >> 16);
+            break;
+        case checksum::Kind::Adler32:
+            out += formatAscii("; A 0x%04x (from 1), B 0x%04x (mod 65521)", v & 0xffffu, v >> 16);
+            break;
+        case checksum::Kind::Sum:
+        case checksum::Kind::Xor:
+            break;
+        }
+        out += u"\r\n";
+    }
+    return out;
+}
+
 // ---- the check of a frame: a CRC model or a checksum, by name --------------------
 
 struct Check {
@@ -161,15 +194,18 @@ struct FrameRequest {
     frames::Layout layout;
     std::optional<Check> check;
     bool checkLittle = false;  // the check's bytes least significant first
+    bool listSteps = false;
 };
 
 // Every field of both frame items; false after the refusal line.
 bool readFrameRequest(Workbench& wb, FieldReader& r, const FieldDecl& dataDecl, FrameRequest& q)
 {
-    std::optional<std::size_t> framing, order;
+    std::optional<std::size_t> framing, order, trace;
     if (!r.hex(Field::InputA, dataDecl, q.data) || !(framing = r.choice(Field::InputB, fields::kFraming)) ||
-        !(order = r.choice(Field::InputC, fields::kFrameByteOrder)))
+        !(order = r.choice(Field::InputC, fields::kFrameByteOrder)) ||
+        !(trace = r.choice(Field::InputG, fields::kTraceSwitch)))
         return false;
+    q.listSteps = *trace == 1;
     constexpr frames::Framing kFramings[] = {frames::Framing::Cobs, frames::Framing::Slip, frames::Framing::Hdlc,
                                              frames::Framing::Length};
     q.layout.framing = kFramings[*framing];
@@ -242,20 +278,24 @@ std::u16string frameReport(const FrameRequest& q, const std::vector<frames::Fram
     std::size_t broken = 0, failed = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const frames::Frame& f = list[i];
+        // The stream's bytes of the frame, as received, follow its first line.
+        const std::u16string received =
+            q.listSteps ? u"  收到：" + hexRun(q.data.data() + f.offset, f.size) + u"\r\n" : u"";
         body += u"帧" + dec(i + 1) + u" @" + dec(f.offset);
         if (f.fault != frames::Fault::None) {
-            body += u" 错误：" + faultText(q, f) + u"\r\n";
+            body += u" 错误：" + faultText(q, f) + u"\r\n" + received;
             ++broken;
             continue;
         }
         const std::size_t checkBytes = q.check ? q.check->bytes() : 0;
         if (f.bytes.size() < checkBytes) {
-            body += u" 错误：帧只有" + dec(f.bytes.size()) + u"字节，不够" + dec(checkBytes) + u"字节的校验\r\n";
+            body +=
+                u" 错误：帧只有" + dec(f.bytes.size()) + u"字节，不够" + dec(checkBytes) + u"字节的校验\r\n" + received;
             ++broken;
             continue;
         }
         const std::size_t payload = f.bytes.size() - checkBytes;
-        body += u" 长度" + dec(payload) + u"：" + hexRun(f.bytes.data(), payload) + u"\r\n";
+        body += u" 长度" + dec(payload) + u"：" + hexRun(f.bytes.data(), payload) + u"\r\n" + received;
         if (!q.check)
             continue;
         const int width = q.check->width;
@@ -328,7 +368,8 @@ std::u16string searchReport(const std::vector<crc::Sample>& samples)
                 title += " (LRC)";
             out += widenLatin1(title) + u": " + widenLatin1(checksum::describe(m.model)) +
                    orderText(m.wireOrder, bytes) + u"\r\n";
-            out += widenLatin1(checksum::cFunction("checksum", m.model, "\r\n"));
+            out += widenLatin1(
+                checksum::cFunction(m.named ? crc::cIdentifier(m.named->name) : "checksum", m.model, "\r\n"));
             ++found;
         }
         if (samples.size() == 1 && !matches.empty())
@@ -375,10 +416,12 @@ Outcome calcChecksums(Workbench& wb)
     std::optional<std::uint64_t> expected;
     if (!r.hex(Field::InputA, fields::kHexData, data))
         return r.refusal();
-    if (!trimBlanks(wb.field(Field::InputD)).empty() &&
-        !(expected = r.number(Field::InputD, fields::kExpectedChecksum)))
+    std::optional<std::size_t> trace;
+    if ((!trimBlanks(wb.field(Field::InputD)).empty() &&
+         !(expected = r.number(Field::InputD, fields::kExpectedChecksum))) ||
+        !(trace = r.choice(Field::InputE, fields::kTraceSwitch)))
         return r.refusal();
-    wb.appendResult(checksumList(data, expected));
+    wb.appendResult(checksumList(data, expected) + (*trace == 1 ? checksumSteps(data) : u""));
     return Outcome::Ok;
 }
 
@@ -432,7 +475,10 @@ Outcome calcFrameEncode(Workbench& wb)
         return r.refuse(Field::InputA, fields::kFramePayload,
                         q.layout.lengthBytes == 2 ? u"at most 65535 bytes" : u"at most 255 bytes with a 1-byte length",
                         dec(q.data.size()) + u" bytes");
-    wb.appendResult(resultSection(title + u"，帧" + dec(frame.size()) + u"字节：\r\n", frame.data(), frame.size()));
+    std::u16string out = resultSection(title + u"，帧" + dec(frame.size()) + u"字节：\r\n", frame.data(), frame.size());
+    if (q.listSteps)
+        out += resultSection(u"转义前（数据 + 校验）：\r\n", body.data(), body.size());
+    wb.appendResult(out);
     return Outcome::Ok;
 }
 

@@ -57,6 +57,25 @@ TEST(ChecksumsItem, EveryChecksumOfRfc1071sExampleWithTheExpectedValueMarked)
     EXPECT_TRUE(none.ends_with("XOR  8  00\r\n没有校验和与InputD相符\r\n"));
 }
 
+TEST(ChecksumsItem, WithInputEOneTheStepsFollow)
+{
+    // RFC 1071 4.1: the words sum to 2ddf0, folded ddf2.
+    const std::string out =
+        runItem(calcChecksums, {{Field::InputA, u"0001f203f4f5f6f7"}, {Field::InputD, u""}, {Field::InputE, u"1"}});
+    const std::string plain = runItem(calcChecksums, {{Field::InputA, u"0001f203f4f5f6f7"}});
+    ASSERT_TRUE(out.starts_with(plain));
+    const std::string steps = out.substr(plain.size());
+    EXPECT_TRUE(steps.starts_with("checksum steps:\r\nSUM-8: 8-bit sum of bytes, init 0x00\r\n")) << steps;
+    for (const char* line :
+         {"WORDSUM-32/LE: 32-bit sum of 32-bit little-endian words, init 0x00000000\r\n",
+          "INTERNET: Internet checksum (RFC 1071); word sum 0x2ddf0, carries folded 0xddf2, complemented 0x220d\r\n",
+          "FLETCHER-16: Fletcher-16 over bytes; sum1 0xd0, sum2 0x63 (mod 255)\r\n",
+          "FLETCHER-32/BE: Fletcher-32 over 16-bit big-endian words; sum1 0xddf2, sum2 0xb6f3 (mod 65535)\r\n",
+          "ADLER-32: Adler-32 (RFC 1950); A 0x04cd (from 1), B 0x0f5c (mod 65521)\r\n"})
+        EXPECT_NE(steps.find(line), std::string::npos) << line;
+    EXPECT_TRUE(steps.ends_with("XOR: XOR of bytes, init 0x00\r\n"));
+}
+
 const std::u16string kModbusLrcSamples = u"010300000001 fb\r\n1103006b0003 7e\r\n0103020064 96\r\n01050000ff00 fb\r\n"
                                          u"0110000100020400640065 1f";
 
@@ -68,7 +87,7 @@ TEST(ChecksumSearchItem, ModbusAsciiLrcIsFoundWithItsCFunction)
     EXPECT_EQ(runItem(calcChecksumSearch, {{Field::InputA, kModbusLrcSamples}}),
               "5个样本，校验值1字节\r\n校验和：\r\n"
               "SUM-8/TWOS (LRC): 8-bit sum of bytes, init 0x00, two's complement\r\n" +
-                  checksum::cFunction("checksum", twos, "\r\n") +
+                  checksum::cFunction("sum_8_twos", twos, "\r\n") +
                   "checksum: 8-bit sum of bytes, init 0xff, one's complement\r\n" +
                   checksum::cFunction("checksum", ones, "\r\n") + "CRC：没有符合的\r\n共2个符合\r\n");
 }
@@ -170,6 +189,18 @@ TEST(FramesItem, OtherFramingsChecksAndBrokenFrames)
         EXPECT_EQ(runItem(calcFrames, c.fields), c.result);
 }
 
+TEST(FramesItem, WithInputGOneEachFramesReceivedBytesFollow)
+{
+    EXPECT_EQ(
+        runItem(calcFrames, {{Field::InputA, u"0311220233000211"}, {Field::InputB, u"cobs"}, {Field::InputG, u"1"}}),
+        "cobs：数据流8字节，2帧，1帧损坏\r\n帧1 @0 长度4：11 22 00 33 \r\n  收到：03 11 22 02 33 00 \r\n"
+        "帧2 @6 错误：数据流结束，没有结束的0x00\r\n  收到：02 11 \r\n");
+    EXPECT_EQ(
+        runItem(calcFrameEncode, {{Field::InputA, u"ff037e7d01"}, {Field::InputB, u"hdlc"}, {Field::InputG, u"1"}}),
+        "hdlc，校验CRC-16/IBM-SDLC = 0xde16（低字节在前），帧11字节：\r\n7e ff 03 7d 5e 7d 5d 01 16 de 7e \r\n"
+        "转义前（数据 + 校验）：\r\nff 03 7e 7d 01 16 de \r\n");
+}
+
 TEST(FrameEncodeItem, StuffedFramesWithTheirCheck)
 {
     struct Case {
@@ -201,7 +232,8 @@ TEST(FrameEncodeItem, StuffedFramesWithTheirCheck)
 TEST(ChecksumItems, Refusals)
 {
     const FieldText base[] = {{Field::InputA, u"0102"}, {Field::InputB, u"cobs"}, {Field::InputC, u""},
-                              {Field::InputD, u""},     {Field::InputE, u""},     {Field::InputF, u""}};
+                              {Field::InputD, u""},     {Field::InputE, u""},     {Field::InputF, u""},
+                              {Field::InputG, u""}};
     const std::u16string longPayload(512, u'0');
     const RefusalCase cases[] = {
         {"checksums: bad hex",
@@ -264,6 +296,14 @@ TEST(ChecksumItems, Refusals)
          calcFrameEncode,
          {{Field::InputA, longPayload}, {Field::InputB, u"length"}, {Field::InputE, u"1"}},
          u"InputA 数据 payload: at most 255 bytes with a 1-byte length, got 256 bytes"},
+        {"checksums: trace switch",
+         calcChecksums,
+         {{Field::InputE, u"2"}},
+         u"InputE 列出步骤 trace: empty (no trace) or 1 (list the steps), got '2'"},
+        {"frames: trace switch",
+         calcFrames,
+         {{Field::InputG, u"x"}},
+         u"InputG 列出步骤 trace: empty (no trace) or 1 (list the steps), got 'x'"},
         {"encode: unknown check",
          calcFrameEncode,
          {{Field::InputD, u"SUM-7"}},

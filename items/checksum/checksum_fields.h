@@ -32,12 +32,12 @@ inline const FieldDecl kFraming{.zh = u"分帧", .en = "framing", .option = "fra
                                             {u"length", u"帧头+长度字段", "start byte and length"}}};
 inline const FieldDecl kFrameByteOrder{.zh = u"字节序", .en = "byte order", .option = "byte-order",
                                        .kind = FieldKind::Choice,
-                                       .ruleZh = u"le或be：校验值和长度字段的字节序，空则反射CRC为le，其他为be",
-                                       .ruleEn = "le or be, of the check and the length field; empty: le for a reflected CRC, else be",
+                                       .ruleZh = u"le或be：校验值和长度字段的字节序，空则反射CRC的校验值为le，其他为be",
+                                       .ruleEn = "le or be, of the check and the length field; empty: le for a reflected CRC's check, else be",
                                        .choices = {{u"", u"按校验的惯例", "as the check is usually sent"},
                                                    {u"le", u"低字节在前", "least significant byte first"},
                                                    {u"be", u"高字节在前", "most significant byte first"}},
-                                       .optional = true, .whenEmpty = u"反射CRC为le，其他为be"};
+                                       .optional = true, .whenEmpty = u"反射CRC的校验值为le，其他为be"};
 inline const FieldDecl kFrameCheck{.zh = u"校验", .en = "check", .option = "check", .kind = FieldKind::Text,
                                    .ruleZh = u"CRC模型名、FCS-16、FCS-32或校验和名（如SUM-8、ADLER-32），空则不校验，hdlc为FCS-16",
                                    .ruleEn = "a CRC model, FCS-16, FCS-32 or a checksum (SUM-8, ADLER-32 ...); empty: none, FCS-16 for hdlc",

@@ -260,6 +260,12 @@ int main(int argc, char** argv)
                           "2022-11-27 08:00 Asia/Shanghai"})
         seed("timing", "date-" + std::to_string(++dated), 2, d);
 
+    // Streams of each framing: frames, an empty one, a broken one.
+    seed("frames", "cobs", 0x00, std::string("\x03\x11\x22\x02\x33\x00\x01\x01\x00\x05\x11", 11));
+    seed("frames", "slip", 0x01, std::string("\xc0\x01\xdb\xdc\xdb\xdd\xc0\xc0\x02\xdb\x41\xc0", 12));
+    seed("frames", "hdlc-fcs16", 0x22, std::string("\x7e\xff\x03\xc0\x21\x01\x02\x9d\x4f\x7e\x01\x7d\x7e\x7e", 14));
+    seed("frames", "length-2le", 0x1f, std::string("\x12\x7e\x02\x00\x01\x02\x03\x7e\x05", 9));
+
     // Keys and certificates.
     for (const auto& entry : fs::directory_iterator(data))
         if (entry.path().extension() == ".pem")

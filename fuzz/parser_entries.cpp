@@ -10,6 +10,7 @@
 #include "algo/asn1/der.h"
 #include "algo/asn1/oid_names.h"
 #include "algo/asn1/pem.h"
+#include "algo/checksum/frames.h"
 #include "algo/digest/digest.h"
 #include "algo/image/image.h"
 #include "algo/image/image_edit.h"
@@ -515,6 +516,47 @@ void fuzzTiming(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// --- frames ------------------------------------------------------------------
+//
+// Byte 0: bits 0-1 the framing (COBS, SLIP, HDLC, start byte + length),
+// bit 2 a 2-byte length field, bit 3 its order, bits 4-5 the check bytes
+// (0, 1, 2 or 4). The rest is the stream, with 0x7e as the start byte.
+// Every frame lies inside the stream, in order; every whole frame encoded
+// again splits back to the same bytes.
+
+void fuzzFrames(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const std::uint8_t choice = data[0];
+    constexpr frames::Framing kFramings[] = {frames::Framing::Cobs, frames::Framing::Slip, frames::Framing::Hdlc,
+                                             frames::Framing::Length};
+    constexpr std::size_t kCheckBytes[] = {0, 1, 2, 4};
+    const frames::Layout layout{.framing = kFramings[choice & 3],
+                                .start = 0x7e,
+                                .lengthBytes = choice & 4 ? 2 : 1,
+                                .lengthBigEndian = (choice & 8) == 0,
+                                .checkBytes = kCheckBytes[(choice >> 4) & 3]};
+    const Span stream(data + 1, size - 1);
+    std::size_t end = 0;
+    for (const frames::Frame& f : frames::split(layout, stream)) {
+        require(f.offset >= end && f.offset + f.size <= stream.size(), "a frame inside the stream, in order");
+        require(f.bytes.size() <= f.size, "no frame larger than its bytes in the stream");
+        end = f.offset + f.size;
+        if (f.fault != frames::Fault::None)
+            continue;
+        if (layout.framing == frames::Framing::Length)
+            require(f.bytes.size() >= layout.checkBytes, "a length frame holds its check");
+        const std::size_t payload =
+            f.bytes.size() - (layout.framing == frames::Framing::Length ? layout.checkBytes : 0);
+        Bytes again;
+        require(frames::encode(layout, f.bytes, payload, again), "a frame read is a frame that encodes");
+        const auto back = frames::split(layout, again);
+        require(back.size() == 1 && back[0].fault == frames::Fault::None && back[0].bytes == f.bytes,
+                "a frame encoded again splits back to its bytes");
+    }
+}
+
 constexpr ParserTarget kTargets[] = {
     {"image", fuzzImage, 1, false},
     {"image_edit", fuzzImageEdit, 1, false},
@@ -525,6 +567,7 @@ constexpr ParserTarget kTargets[] = {
     {"digest_name", fuzzDigestName, 1, false},
     {"numbers", fuzzNumbers, 1, false},
     {"timing", fuzzTiming, 1, false},
+    {"frames", fuzzFrames, 1, true},
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ struct ParserTarget {
     bool der;                 // the file is mostly DER (else text)
 };
 
-// image, image_edit, der, pem, keys, signatures, digest_name, numbers.
+// image, image_edit, der, pem, keys, signatures, digest_name, numbers, timing, frames.
 std::span<const ParserTarget> parserTargets();
 // nullptr for a name that is no target.
 const ParserTarget* findParserTarget(std::string_view name);

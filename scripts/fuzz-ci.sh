@@ -5,7 +5,7 @@
 #    (the fuzz target's report) and whether the run reached its goal: at
 #    least 500 runs a second and at least 200 mutated runs of every item.
 #  - Each parser target (image, image_edit, der, pem, keys, signatures,
-#    digest_name) replays its
+#    digest_name, frames) replays its
 #    inputs in fuzz/regressions/<target>/, then fuzzes for
 #    KORVEX_PARSER_FUZZ_SECONDS (25) with inputs up to 256 KiB; what it finds
 #    is kept in fuzz/regressions/<target>/.
@@ -69,7 +69,7 @@ if [ -f "$work/items.txt" ]; then
 fi
 
 ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_parser_seeds "$work/parser-seeds" tests/data
-for t in image image_edit der pem keys signatures digest_name numbers timing; do
+for t in image image_edit der pem keys signatures digest_name numbers timing frames; do
   echo "== parser target $t"
   bin="$root/build-fuzz/fuzz/korvex_${t}_fuzz"
   mkdir -p "$work/corpus-$t" "$work/artifacts-$t" "$work/parser-seeds/$t"

@@ -14,6 +14,10 @@ namespace korvex {
 
 bool isWideSpace(char16_t c)
 {
+    // The ASCII white space without a call into ICU: every hex box is
+    // scanned a character at a time.
+    if (c < 0x80)
+        return c == u' ' || (c >= u'\t' && c <= u'\r');
     return u_isUWhiteSpace(c) != 0;
 }
 

@@ -6,9 +6,12 @@
 
 #include <string>
 
+#include <unicode/uchar.h>
+
 #include "catalogue/catalogue.h"
 #include "support/test_support.h"
 #include "text/hex_digits.h"
+#include "text/hex_text.h"
 #include "workbench/field_readers.h"
 
 namespace korvex {
@@ -133,6 +136,14 @@ TEST(OneHexRule, SeparatorsKeepTheAnswerAndTyposAreRefused)
             EXPECT_NE(run.result.find(r.line), std::u16string::npos) << test::u8(run.result);
         }
     }
+}
+
+// The white space between hex digits is Unicode's, ASCII included (which
+// is told without ICU): the same answer for every code unit.
+TEST(OneHexRule, WhiteSpaceIsUnicodesForEveryCodeUnit)
+{
+    for (std::uint32_t c = 0; c <= 0xffff; ++c)
+        ASSERT_EQ(isWideSpace(static_cast<char16_t>(c)), u_isUWhiteSpace(static_cast<UChar32>(c)) != 0) << c;
 }
 
 }  // namespace

@@ -69,8 +69,15 @@ void writeOrdered(std::uint64_t value, std::uint8_t* bytes, std::size_t n, ByteO
 
 std::optional<std::string> utcText(std::int64_t seconds)
 {
-    const std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-(seconds + 1)) / 86400) - 1;
-    const std::int64_t rest = seconds - days * 86400;
+    // Years 1 to 9999 only: 0001-01-01 00:00:00 to 9999-12-31 23:59:59.
+    if (seconds < -62135596800LL || seconds > 253402300799LL)
+        return std::nullopt;
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
     const Civil c = civilFromDays(days);
     if (c.year < 1 || c.year > 9999)
         return std::nullopt;

@@ -176,7 +176,9 @@ private:
         std::string l = printf8("  target %u: alternate %u, ", t, alternate);
         if (named) {
             const auto* nul = static_cast<const std::uint8_t*>(std::memchr(h + 11, 0, 255));
-            l += "\"" + shown(h + 11, nul ? static_cast<std::size_t>(nul - (h + 11)) : 255) + "\"";
+            l += '"';
+            l += shown(h + 11, nul ? static_cast<std::size_t>(nul - (h + 11)) : 255);
+            l += '"';
         } else {
             l += "no name";
         }

@@ -71,9 +71,9 @@ std::string flagNames(std::uint32_t flags)
     std::string s;
     for (const auto& [bit, name] : kNames)
         if (flags & bit)
-            s += (s.empty() ? "" : ", ") + std::string(name);
+            s.append(s.empty() ? "" : ", ").append(name);
     if (flags & ~kKnownFlags)
-        s += (s.empty() ? "" : ", ") + printf8("unknown 0x%08" PRIX32, flags & ~kKnownFlags);
+        s.append(s.empty() ? "" : ", ").append(printf8("unknown 0x%08" PRIX32, flags & ~kKnownFlags));
     return s.empty() ? "none" : s;
 }
 
@@ -329,7 +329,7 @@ private:
     {
         std::string s;
         for (const std::uint32_t n : v)
-            s += (s.empty() ? "" : " ") + printf8("%" PRIu32, n);
+            s += printf8(s.empty() ? "%" PRIu32 : " %" PRIu32, n);
         return total > v.size() ? s + " ..." : s;
     }
 
@@ -386,7 +386,7 @@ private:
         if (fileBlocks_) {
             std::string names;
             for (const std::string& f : files_)
-                names += (names.empty() ? " \"" : ", \"") + f + "\"";
+                names.append(names.empty() ? " \"" : ", \"").append(f).append("\"");
             c.push_back(printf8("  file container: %" PRIu64 " block%s, not in the image;", fileBlocks_,
                                 fileBlocks_ == 1 ? "" : "s") +
                         names);

@@ -507,7 +507,8 @@ std::string writeDfuSe(Out& out, const std::vector<Piece>& pieces, const WriteOp
         forEachBlock(targets[t], [&](const std::vector<Piece>&) { ++elements; });
         if (!o.dfuTargetName.empty()) {
             putLe(h + 7, 1, 4);
-            std::memcpy(h + 11, o.dfuTargetName.data(), std::min<std::size_t>(o.dfuTargetName.size(), 254));
+            // Up to 254 characters: the zeroed prefix keeps the NUL after them.
+            std::copy_n(o.dfuTargetName.begin(), std::min<std::size_t>(o.dfuTargetName.size(), 254), h + 11);
         }
         putLe(h + 266, sizes[t], 4);
         putLe(h + 270, elements, 4);
@@ -528,7 +529,9 @@ std::string writeDfuSe(Out& out, const std::vector<Piece>& pieces, const WriteOp
     putLe(suffix + 2, o.dfuProduct, 2);
     putLe(suffix + 4, o.dfuVendor, 2);
     putLe(suffix + 6, 0x011A, 2);
-    std::memcpy(suffix + 8, "UFD", 3);
+    suffix[8] = 'U';
+    suffix[9] = 'F';
+    suffix[10] = 'D';
     suffix[11] = 16;
     out.put(reinterpret_cast<const char*>(suffix), sizeof suffix);
     return "";

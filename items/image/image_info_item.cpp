@@ -86,7 +86,7 @@ Outcome calcImageInfo(Workbench& wb)
     const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
     rep.add(u"file: " + in->shown);
     std::u16string fmt = u"format: " + u16(formatName(r.format)) + formatAscii(", %" PRIu64 " bytes", r.fileSize);
-    if (r.format != Format::Binary && r.format != Format::Elf)
+    if (r.format != Format::Binary && r.format != Format::Elf && r.format != Format::Uf2 && r.format != Format::DfuSe)
         fmt += formatAscii(", %" PRIu64 " lines", r.lines);
     rep.add(fmt);
     std::u16string counts;
@@ -122,6 +122,9 @@ Outcome calcImageInfo(Workbench& wb)
     }
     if (!counts.empty())
         rep.add(u"records: " + counts);
+    // A container's own structure, above the memory it gives.
+    for (const std::string& l : r.container)
+        rep.add(u16(l));
 
     const crc::CatalogueModel* crc32 = crc::findCatalogueModel("CRC-32/ISO-HDLC");
     const crc::Engine engine(crc32->model);

@@ -11,6 +11,8 @@ out=bench-results
 rm -rf "$out" && mkdir -p "$out"
 for b in build-bench/bench/bench_*; do
   name=$(basename "$b")
+  # The bare Qt window is the start-up measurement's reference, not a benchmark.
+  [ "$name" = bench_bare_window ] && continue
   echo "== $name"
   "$b" --benchmark_format=console --benchmark_out="$out/$name.json" --benchmark_out_format=json \
     --benchmark_min_time="${KORVEX_BENCH_MIN_TIME:-0.2}" | tail -n 25

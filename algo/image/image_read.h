@@ -1,8 +1,10 @@
 // Reading firmware image files: Intel HEX (record types 00-05), Motorola
 // S-record (S0-S9), TI-TXT, ELF (32/64-bit, either byte order; the allocated
 // sections with contents at their load addresses, or the file bytes of each
-// PT_LOAD segment when the file has no section headers) and raw binary at a
-// base address. The format is found from the content unless one is given;
+// PT_LOAD segment when the file has no section headers), the MCUboot and
+// ESP-IDF app containers (the file's bytes at the base address, their
+// structure listed and their hashes checked) and raw binary at a base
+// address. The format is found from the content unless one is given;
 // content that shows none is refused, never taken as raw binary. Text may
 // start with a UTF-8 byte order mark or be UTF-16 with one.
 //
@@ -28,7 +30,7 @@ namespace korvex::image {
 // memory of a conversion is the image's data and one chunk).
 inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
-enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray };
+enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray, McuBoot, EspApp };
 
 // "hex", "srec", "titxt", "elf", "bin", "c".
 std::string_view formatKey(Format f);
@@ -69,6 +71,9 @@ inline constexpr std::size_t kMaxListedSections = 100;
 struct ReadOptions {
     Format format = Format::Unknown;  // Unknown: detect
     std::uint64_t binaryBase = 0;     // where raw binary bytes start
+    // A binary that starts with an MCUboot or ESP-IDF app image's magic is
+    // read as that container (image-info of a .bin file).
+    bool binaryContainers = false;
     // Called with bytes read so far and the file size; false cancels.
     std::function<bool(std::uint64_t, std::uint64_t)> progress;
 };
@@ -97,6 +102,9 @@ struct ReadResult {
     // ELF: the sections read, in file order (the first kMaxListedSections;
     // recordCounts[1] counts them all).
     std::vector<ElfSection> sections;
+    // MCUboot and ESP-IDF app images: the container's structure, one line
+    // each as image-info shows it above the memory map.
+    std::vector<std::string> container;
     std::vector<Diagnostic> diagnostics;
     std::uint64_t errors = 0;  // all of them, also those past kMaxDiagnostics
     std::uint64_t notes = 0;

@@ -28,6 +28,10 @@ std::string_view formatKey(Format f)
         return "bin";
     case Format::CArray:
         return "c";
+    case Format::McuBoot:
+        return "mcuboot";
+    case Format::EspApp:
+        return "esp";
     case Format::Unknown:
         break;
     }
@@ -49,6 +53,10 @@ std::string_view formatName(Format f)
         return "binary";
     case Format::CArray:
         return "C array";
+    case Format::McuBoot:
+        return "MCUboot image";
+    case Format::EspApp:
+        return "ESP-IDF app image";
     case Format::Unknown:
         break;
     }
@@ -189,6 +197,8 @@ Format detectFormat(const std::uint8_t* head, std::size_t n)
 {
     if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
         return Format::Elf;
+    if (const Format c = detectContainer(head, n); c != Format::Unknown)
+        return c;
     const std::string text = headText(head, n);
     std::string_view rest = text;
     bool first = true, tiTxtData = false;
@@ -517,7 +527,16 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
     case Format::Binary:
     case Format::CArray:  // written only; read as bytes
         res.format = Format::Binary;
+        if (o.binaryContainers && detectContainer(head, headLen) != Format::Unknown) {
+            res.format = detectContainer(head, headLen);
+            readContainer(src, res, o);
+            break;
+        }
         readBinary(src, res, o);
+        break;
+    case Format::McuBoot:
+    case Format::EspApp:
+        readContainer(src, res, o);
         break;
     case Format::Elf:
         readElf(src, res, o);

@@ -397,10 +397,13 @@ private:
         }
         bool anyHash = false;
         const bool encrypted = flags_ & (kFlagEncAes128 | kFlagEncAes256);
+        // The first TLV of each hash is the one a bootloader checks.
+        bool seen[3] = {};
         for (const Tlv& t : tlvs_) {
             const auto k = hashOf(t.type);
-            if (!k || t.len != digestBytes(*k))
+            if (!k || t.len != digestBytes(*k) || seen[t.type - kSha256])
                 continue;
+            seen[t.type - kSha256] = true;
             anyHash = true;
             const std::string name = mcubootTlvName(t.type);
             if (encrypted) {

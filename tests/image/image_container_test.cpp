@@ -577,5 +577,50 @@ TEST_F(ContainerInfo, EspMismatchIsAnErrorAndABaseReadsRawBytes)
     EXPECT_EQ(read.image.dataBytes(), 368u);
 }
 
+// The long stored inputs of the image fuzz target, read as image-info
+// reads them: a protected area packed with 16382 TLVs, 16 segments and three
+// signature blocks, and each with its last length past the end.
+TEST(ContainerCheck, LongStoredInputs)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "regressions" / "image";
+    auto read = [&dir](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        Bytes f((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_GT(f.size(), 70000u) << name;
+        f.erase(f.begin());  // the fuzz target's choice byte
+        return image::readImageBytes(f.data(), f.size());
+    };
+    image::ReadResult r = read("mcuboot-64k-body-16382-tlvs");
+    EXPECT_EQ(r.format, image::Format::McuBoot);
+    EXPECT_EQ(r.errors, 0u);
+    ASSERT_EQ(r.container.size(), 112u);
+    EXPECT_EQ(r.container[104], "    ... and 16282 more");
+    EXPECT_EQ(r.container[110], "  SHA256: match");
+    EXPECT_EQ(r.container[111], "  after the TLVs: 4112 bytes at 0x00020294 (free space or the image trailer)");
+
+    r = read("mcuboot-64k-body-signature-past-its-area");
+    ASSERT_EQ(r.errors, 1u);
+    EXPECT_EQ(r.diagnostics[0].text,
+              "MCUboot TLV at file offset 0x00020248: ECDSA_SIG (0x0022): 112 bytes pass the area's end at 0x00020294");
+
+    r = read("esp-app-16-segments-3-signature-blocks");
+    EXPECT_EQ(r.format, image::Format::EspApp);
+    EXPECT_EQ(r.errors, 0u);
+    ASSERT_EQ(r.container.size(), 30u);
+    EXPECT_EQ(r.container[21],
+              "  SHA-256: " + test::hexOf(r.image.segment(0).data + 0x100A0, 32) + " at 0x000100A0, match");
+    EXPECT_EQ(r.container[22], "  app description: project \"long_seed\", version \"2.0.0\", IDF \"v5.3\", built "
+                               "\"Jan  1 2025\" \"12:00:00\", secure version 2");
+    EXPECT_EQ(r.container[29].substr(0, 35), "    block 2: ECDSA P-256, CRC-32 0x");
+    EXPECT_EQ(r.container[29].substr(43), " match, SHA-256 digest match");
+
+    r = read("esp-app-16-segments-last-past-the-end");
+    ASSERT_EQ(r.errors, 1u);
+    EXPECT_EQ(
+        r.diagnostics[0].text,
+        "ESP-IDF segment 15 at file offset 0x0000F094: data_len 16781312 passes the end of the file (73728 bytes)");
+}
+
 }  // namespace
 }  // namespace korvex

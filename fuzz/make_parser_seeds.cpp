@@ -194,11 +194,11 @@ void imageSeeds()
         "0000000000000000000000000000000000000000000000000038402000000013000000130000001300000013000000130000001300"
         "00001300000013000000000000000000007e6a305e69b9c34eeacd1518a5213da5c6a0742f1b5b1fa872edd8bdbdd566e6ad"));
     seed("image", "mcuboot", 0, mcuboot);
-    seed("image", "mcuboot-forced", 6, mcuboot);
-    seed("image", "mcuboot-bin", 5 | 32, mcuboot);
+    seed("image", "mcuboot-forced", 32, mcuboot);
+    seed("image", "mcuboot-bin", 5 | 128, mcuboot);
     seed("image", "esp-app", 0, esp);
-    seed("image", "esp-app-forced", 7, esp);
-    seed("image", "esp-app-bin", 5 | 32, esp);
+    seed("image", "esp-app-forced", 64, esp);
+    seed("image", "esp-app-bin", 5 | 128, esp);
 }
 
 // The firmware the image tests read (ELF with section headers, a

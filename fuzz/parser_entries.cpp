@@ -53,11 +53,11 @@ std::string_view asText(const std::uint8_t* data, std::size_t size)
 
 // --- image -----------------------------------------------------------------
 //
-// Byte 0: bits 0-2 the format (0: found from the content, 1 Intel HEX, 2
-// S-record, 3 TI-TXT, 4 ELF, 5 binary, 6 MCUboot, 7 ESP-IDF app image), bit
-// 3 a binary base near the top of the address space, bit 4 a progress
-// callback that cancels after a few calls, bit 5 a binary looked at for a
-// container's magic. The rest is the file.
+// Byte 0: bits 0-2 the format (0 and 6-7: found from the content, 1 Intel
+// HEX, 2 S-record, 3 TI-TXT, 4 ELF, 5 binary), bit 3 a binary base near the
+// top of the address space, bit 4 a progress callback that cancels after a
+// few calls. Bit 5 forces the MCUboot reader and bit 6 the ESP-IDF app
+// image's; bit 7 looks at a binary for their magic. The rest is the file.
 
 void fuzzImage(const std::uint8_t* data, std::size_t size)
 {
@@ -67,11 +67,15 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
     ++data, --size;
     constexpr image::Format kFormats[8] = {image::Format::Unknown, image::Format::IntelHex, image::Format::SRecord,
                                            image::Format::TiTxt,   image::Format::Elf,      image::Format::Binary,
-                                           image::Format::McuBoot, image::Format::EspApp};
+                                           image::Format::Unknown, image::Format::Unknown};
     image::ReadOptions options;
     options.format = kFormats[choice & 7];
     options.binaryBase = choice & 8 ? ~std::uint64_t{0} - 0xff : 0x08000000;
-    options.binaryContainers = choice & 32;
+    if (choice & 32)
+        options.format = image::Format::McuBoot;
+    else if (choice & 64)
+        options.format = image::Format::EspApp;
+    options.binaryContainers = choice & 128;
     int calls = 0;
     if (choice & 16)
         options.progress = [&calls](std::uint64_t done, std::uint64_t total) {

@@ -126,6 +126,7 @@ Outcome calcImageInfo(Workbench& wb)
     }
     if (!counts.empty())
         rep.add(u"records: " + counts);
+    // A container's own structure, above the memory it gives.
     for (const std::string& l : r.container)
         rep.add(u16(l));
 

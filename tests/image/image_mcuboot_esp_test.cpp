@@ -463,7 +463,7 @@ TEST(EspCheck, DamagedFieldsAndValuesRefusedWithOffsetAndReason)
 // Every truncation of the examples and every byte set to 0x00, 0xFF or
 // flipped: read to the end, each offset bounded (the sanitizer builds and
 // the fuzz target run the same readers).
-TEST(ContainerCheck, EveryTruncationAndOverwriteIsRead)
+TEST(McubootEspCheck, EveryTruncationAndOverwriteIsRead)
 {
     for (const Bytes& v : {vec(kM1), vec(kM2), vec(kM3), vec(kM4), vec(kE1), s1()}) {
         const bool esp = v[0] == 0xE9;
@@ -486,9 +486,9 @@ TEST(ContainerCheck, EveryTruncationAndOverwriteIsRead)
 // Through image-info: a .bin found by its magic, the structure above the
 // memory map (the file's bytes at 0, as flashed), a mismatch counted as an
 // error; a base address or "bin" reads the same file as raw bytes.
-class ContainerInfo : public testing::Test {
+class McubootEspInfo : public testing::Test {
 protected:
-    void SetUp() override { dir_ = test::makeTestFolder("container-info"); }
+    void SetUp() override { dir_ = test::makeTestFolder("mcuboot-esp-info"); }
     void TearDown() override { test::removeTestFolder(dir_); }
     std::string write(const char* name, const Bytes& bytes) const
     {
@@ -510,7 +510,7 @@ protected:
     test::Bench b;
 };
 
-TEST_F(ContainerInfo, McubootExampleAboveTheMemoryMap)
+TEST_F(McubootEspInfo, McubootExampleAboveTheMemoryMap)
 {
     const std::string p = write("m1.signed.bin", vec(kM1));
     ASSERT_EQ(info(p), Outcome::Ok) << result();
@@ -537,7 +537,7 @@ TEST_F(ContainerInfo, McubootExampleAboveTheMemoryMap)
                             "  0x00000000 |################################################| 120\r\n");
 }
 
-TEST_F(ContainerInfo, EspMismatchIsAnErrorAndABaseReadsRawBytes)
+TEST_F(McubootEspInfo, EspMismatchIsAnErrorAndABaseReadsRawBytes)
 {
     Bytes e1 = vec(kE1);
     const std::string good = write("app.bin", e1);
@@ -580,7 +580,7 @@ TEST_F(ContainerInfo, EspMismatchIsAnErrorAndABaseReadsRawBytes)
 // The long stored inputs of the image fuzz target, read as image-info
 // reads them: a protected area packed with 16382 TLVs, 16 segments and three
 // signature blocks, and each with its last length past the end.
-TEST(ContainerCheck, LongStoredInputs)
+TEST(McubootEspCheck, LongStoredInputs)
 {
     const std::filesystem::path dir =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "regressions" / "image";

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QImageReader>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +32,7 @@
 #include "app/field_text.h"
 #include "app/file_input.h"
 #include "app/find_line.h"
+#include "app/icons/korvex_icon_pixels.h"
 #include "app/long_run.h"
 #include "app/map_window.h"
 #include "app/workbench_mirror.h"
@@ -46,12 +47,6 @@
 #endif
 #include <windows.h>
 #endif
-
-// The icon lives in a static library; its resources must be registered by name.
-static void initKorvexResources()
-{
-    Q_INIT_RESOURCE(korvex);
-}
 
 namespace korvex {
 namespace {
@@ -74,19 +69,18 @@ using Placement = DialogLayout::Placement;
 QIcon korvexIcon()
 {
     // Once the application has the icon (CKorvexApp sets it first), every
-    // window shares it instead of decoding the pictures again.
+    // window shares it instead of building it again.
     if (QIcon shared = QGuiApplication::windowIcon(); !shared.isNull())
         return shared;
-    initKorvexResources();
-    // The sizes title bars, task bars and window switchers take. The larger
-    // pictures (128 and 256) are left to the icon theme, where the package
-    // installs them: decoding them at every start cost more than a tenth of
-    // the start-up. Each is read as PNG by name: left to guess the format,
-    // the reader would load and ask every image format plug-in first.
+    // The pictures' pixels are compiled in (app/icons/korvex_icon_pixels.cpp):
+    // no PNG is inflated at start-up. Each QImage reads the constant array in
+    // place; QPixmap::fromImage copies it into the pixmap.
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) {
-        QImageReader reader(QStringLiteral(":/icons/korvex-%1.png").arg(size), QByteArrayLiteral("png"));
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    for (const IconPixels& picture : kIconPixels) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.argb.data()), picture.size, picture.size,
+                           static_cast<qsizetype>(picture.size) * 4,
+                           picture.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -143,6 +143,22 @@ std::vector<Job> jobs()
              return runItem(calcImageConvert, {{Field::InputA, hex}, {Field::InputB, out + ".bin"}}) == Outcome::Ok;
          },
          "srec_cat " + hex + " -intel -offset -" + hex08(kBase) + " -o " + out + ".bin -binary"},
+        // The containers, beside srec_cat's hex -> bin of the same image
+        // (it writes neither): the goal is 5x its time.
+        {"hex_to_uf2",
+         [=] {
+             return runItem(calcImageConvert, {{Field::InputA, hex},
+                                               {Field::InputB, out + ".uf2"},
+                                               {Field::InputC, "uf2 family=STM32F4"}}) == Outcome::Ok;
+         },
+         "srec_cat " + hex + " -intel -offset -" + hex08(kBase) + " -o " + out + "_u.bin -binary"},
+        {"hex_to_dfu",
+         [=] {
+             return runItem(calcImageConvert, {{Field::InputA, hex},
+                                               {Field::InputB, out + ".dfu"},
+                                               {Field::InputC, "dfu vid=0x0483 pid=0xDF11"}}) == Outcome::Ok;
+         },
+         "srec_cat " + hex + " -intel -offset -" + hex08(kBase) + " -o " + out + "_d.bin -binary"},
         {"bin_to_hex",
          [=] {
              return runItem(calcImageConvert,

@@ -1,6 +1,8 @@
 // "密钥与证书": DER and certificates, SM2 values in standard encodings, keys
 // between their forms, ECDSA P-256, Ed25519 and RSA signatures, RSA-OAEP.
 #include "catalogue/rows.h"
+#include "items/cipher/cipher_fields.h"
+#include "items/cipher/key_wrap_items.h"
 #include "items/keys/keys_examples.h"
 #include "items/keys/keys_fields.h"
 #include "items/keys/keys_items.h"
@@ -128,6 +130,39 @@ Category keysAndCertificates()
                         in(Field::InputC, fields::kEncryptOrDecrypt), in(Field::InputD, fields::kOaepLabel),
                         inOut(Field::InputE, fields::kOaepCiphertext)},
              .keywords = {u"encrypt", u"decrypt", u"pkcs#1", u"rfc 8017", u"加密", u"解密"}},
+            {.name = u"X25519", .alias = "x25519",
+             .guidance = {u"X25519密钥协商，RFC 7748：由私钥给出公钥，有对方公钥时给出共享密钥",
+                          u"共享密钥全为零（对方公钥是小阶点）时拒绝，RFC 7748 6.1",
+                          u"举例：RFC 7748 6.1的Alice私钥和Bob公钥"},
+             .examples = {put(Field::InputA, kRfc7748AlicePrivate), put(Field::InputB, kRfc7748BobPublic)},
+             .run = calcX25519,
+             .fields = {inOut(Field::InputA, fields::kX25519PrivateKey), in(Field::InputB, fields::kX25519PeerKey)},
+             .keywords = {u"curve25519", u"ecdh", u"key agreement", u"diffie-hellman", u"rfc 7748", u"密钥协商",
+                          u"共享密钥"}},
+            {.name = u"ECDH", .alias = "ecdh",
+             .guidance = {u"ECDH密钥协商，曲线P-256或P-384：由私钥给出公钥，有对方公钥时给出共享密钥（d·Q的x坐标）",
+                          u"对方公钥要在曲线上且不是无穷远点，否则拒绝",
+                          u"举例：RFC 5903 8.1的P-256密钥（发起方私钥i和响应方公钥gr）"},
+             .examples = {put(Field::InputA, kRfc5903P256InitiatorPrivate), put(Field::InputB, kRfc5903P256ResponderPublic),
+                          put(Field::InputC, u"")},
+             .run = calcEcdh,
+             .fields = {inOut(Field::InputA, fields::kEcdhPrivateKey), in(Field::InputB, fields::kEcdhPeerKey),
+                        in(Field::InputC, fields::kEcdhCurve)},
+             .keywords = {u"p-256", u"p-384", u"secp256r1", u"secp384r1", u"key agreement", u"diffie-hellman",
+                          u"sec 1", u"密钥协商", u"共享密钥"}},
+            {.name = u"AES密钥封装", .alias = "aes-kw",
+             .guidance = {u"AES密钥封装：用KEK封装或解封一个密钥，RFC 3394（KW）和RFC 5649带填充（KWP），KEK按长度为AES-128/192/256",
+                          u"KW的密钥要16字节起、8的倍数；KWP任意长度，补零到8的倍数并记下原长度",
+                          u"解封时完整性检查不符则只提示，不给出解封结果",
+                          u"InputE输入1时列出每一步t之后的A和R[i]",
+                          u"举例：RFC 3394 4.1，128位KEK封装128位密钥"},
+             .examples = {put(Field::InputA, kRfc3394KeyData128), put(Field::InputB, kRfc3394Kek128),
+                          put(Field::InputC, u"1"), put(Field::InputD, u""), put(Field::InputE, u"")},
+             .run = calcAesKeyWrap,
+             .fields = {in(Field::InputA, fields::kKeyWrapData), in(Field::InputB, fields::kAesKey),
+                        in(Field::InputC, fields::kKeyWrapDirection), in(Field::InputD, fields::kKeyWrapVariant),
+                        in(Field::InputE, fields::kTraceSwitch)},
+             .keywords = {u"key wrap", u"kwp", u"kek", u"rfc 3394", u"rfc 5649", u"sp 800-38f", u"密钥包装"}},
         },
     };
 }

@@ -175,6 +175,23 @@ void imageSeeds()
         for (const bool little : {false, true})
             seed("image", std::string("elf") + (is64 ? "64" : "32") + (little ? "le" : "be"), little ? 0 : 4,
                  elfFile(is64, little));
+    // The containers as written: UF2 with a family and the flag, DfuSe with
+    // a target per range; found and forced.
+    WriteOptions uf2;
+    uf2.format = Format::Uf2;
+    uf2.uf2Family = 0xE48BFF56u;
+    uf2.uf2NotMainFlash = false;
+    WriteOptions dfu;
+    dfu.format = Format::DfuSe;
+    dfu.dfuTargets = {{0x08000000, 0x0801FFFF}, {0x08020000, 0x0802FFFF}};
+    dfu.dfuTargetName = "Internal Flash";
+    for (const WriteOptions& o : {uf2, dfu}) {
+        StringSink sink;
+        if (!writeImage(sink, pieces, o).empty())
+            continue;
+        seed("image", "written-" + std::string(formatKey(o.format)), 0, sink.text);
+        seed("image", "forced-" + std::string(formatKey(o.format)), o.format == Format::Uf2 ? 6 : 7, sink.text);
+    }
     // The bootloader containers: an MCUboot image with a protected SEC_CNT
     // and an ECDSA signature, and an ESP-IDF app image with its app
     // description and SHA-256; found, forced, and as a .bin image-info reads.
@@ -210,7 +227,7 @@ void firmwareSeeds(const fs::path& firmware)
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(firmware, ec)) {
         const std::string ext = entry.path().extension().string();
-        if (ext != ".elf" && ext != ".o" && ext != ".hex" && ext != ".srec")
+        if (ext != ".elf" && ext != ".o" && ext != ".hex" && ext != ".srec" && ext != ".uf2" && ext != ".dfu")
             continue;
         const std::string body = readFile(entry.path());
         const std::string name = "firmware-" + entry.path().filename().string();
@@ -243,6 +260,7 @@ int main(int argc, char** argv)
 
     imageSeeds();
     firmwareSeeds(data.parent_path() / "image" / "firmware");
+    firmwareSeeds(data.parent_path() / "image" / "containers");
     // Crop ranges and fills as image-convert's InputD and InputE take them.
     seed("image_edit", "crop-and-fill", 0x21,
          "0x0-0x1FF, 0x08000000+0x10 0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF|0xFF 0x0-0xFFF; 0x00 0x08000000+0x100");

@@ -53,8 +53,8 @@ std::string_view asText(const std::uint8_t* data, std::size_t size)
 
 // --- image -----------------------------------------------------------------
 //
-// Byte 0: bits 0-2 the format (0 and 6-7: found from the content, 1 Intel
-// HEX, 2 S-record, 3 TI-TXT, 4 ELF, 5 binary), bit 3 a binary base near the
+// Byte 0: bits 0-2 the format (0: found from the content, 1 Intel HEX, 2
+// S-record, 3 TI-TXT, 4 ELF, 5 binary, 6 UF2, 7 DfuSe), bit 3 a binary base near the
 // top of the address space, bit 4 a progress callback that cancels after a
 // few calls. Bit 5 forces the MCUboot reader and bit 6 the ESP-IDF app
 // image's; bit 7 looks at a binary for their magic. The rest is the file.
@@ -67,7 +67,7 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
     ++data, --size;
     constexpr image::Format kFormats[8] = {image::Format::Unknown, image::Format::IntelHex, image::Format::SRecord,
                                            image::Format::TiTxt,   image::Format::Elf,      image::Format::Binary,
-                                           image::Format::Unknown, image::Format::Unknown};
+                                           image::Format::Uf2,     image::Format::DfuSe};
     image::ReadOptions options;
     options.format = kFormats[choice & 7];
     options.binaryBase = choice & 8 ? ~std::uint64_t{0} - 0xff : 0x08000000;
@@ -87,9 +87,11 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
     require(r.diagnostics.size() <= image::kMaxDiagnostics, "image diagnostics beyond the limit");
     require(r.errors + r.notes >= r.diagnostics.size(), "image diagnostics not counted");
     // Two TLV areas of listed records, or 16 segments and 3 signature blocks.
-    require(r.container.size() <= 2 * image::kMaxContainerLines + 16, "container lines beyond the limit");
-    for (const std::string& l : r.container)
-        require(l.size() <= 400, "container line too long");
+    if (r.format == image::Format::McuBoot || r.format == image::Format::EspApp) {
+        require(r.container.size() <= 2 * image::kMaxContainerLines + 16, "container lines beyond the limit");
+        for (const std::string& l : r.container)
+            require(l.size() <= 400, "container line too long");
+    }
     if (r.status != image::ReadResult::Status::Ok)
         return;
     // Segments sorted, apart, within 2^64, and their bytes readable.
@@ -123,6 +125,16 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
         require(a.start == b.start && a.size == b.size && std::equal(a.data, a.data + a.size, b.data),
                 "image bytes changed by Intel HEX");
     }
+    // And as DfuSe (elements hold any run of bytes, so nothing is padded).
+    image::StringSink dfu;
+    write.format = image::Format::DfuSe;
+    if (!image::writeImage(dfu, pieces, write).empty())
+        return;
+    const image::ReadResult fromDfu = image::readImageText(dfu.text);
+    require(fromDfu.usable() && fromDfu.format == image::Format::DfuSe &&
+                fromDfu.image.segmentCount() == r.image.segmentCount() &&
+                fromDfu.image.dataBytes() == r.image.dataBytes(),
+            "image changed by DfuSe");
 }
 
 // --- image_edit ------------------------------------------------------------

@@ -5,10 +5,10 @@
 #    (the fuzz target's report) and whether the run reached its goal: at
 #    least 500 runs a second and at least 200 mutated runs of every item.
 #  - Each parser target (image, image_edit, der, pem, keys, signatures,
-#    digest_name, frames) replays its
-#    inputs in fuzz/regressions/<target>/, then fuzzes for
-#    KORVEX_PARSER_FUZZ_SECONDS (25) with inputs up to 256 KiB; what it finds
-#    is kept in fuzz/regressions/<target>/.
+#    digest_name, numbers, timing, frames), beside the item harness and the
+#    other targets: replays its inputs in fuzz/regressions/<target>/, then
+#    fuzzes for KORVEX_PARSER_FUZZ_SECONDS (25) with inputs up to 256 KiB;
+#    what it finds is kept in fuzz/regressions/<target>/.
 # The last lines give the runs and runs per second of every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,10 +38,59 @@ stats() {
                     END { printf "  %-12s %10d runs %8d runs/s\n", name, runs, rate }' "$2"
 }
 
-echo "== item harness"
+# One parser target: its stored inputs replayed one at a time, then fuzzed.
+# Runs in the background beside the others and the item harness: what it
+# prints goes to $work/out-<target>, its failures to $work/failed-<target>,
+# its runs to $work/summary-<target>.
+parser_target() {
+  local t=$1 f found
+  local bin="$root/build-fuzz/fuzz/korvex_${t}_fuzz"
+  mkdir -p "$work/corpus-$t" "$work/artifacts-$t" "$work/parser-seeds/$t"
+  local args=(-max_len=262144 -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts-$t/")
+  : > "$work/failed-$t"
+  {
+    echo "== parser target $t"
+    # The stored inputs first, each on its own: one that fails is named.
+    local regressions=()
+    if [ -d "fuzz/regressions/$t" ]; then
+      while IFS= read -r -d '' f; do regressions+=("$f"); done < <(find "fuzz/regressions/$t" -type f -print0 | sort -z)
+    fi
+    for f in "${regressions[@]}"; do
+      if ! "$bin" "${args[@]}" "$f" > "$work/replay-$t.log" 2>&1; then
+        echo "replay failed: $f"
+        grep -E 'ERROR|SUMMARY' "$work/replay-$t.log" | head -n 3 || true
+        echo "$t: $f fails again" >> "$work/failed-$t"
+      fi
+    done
+    rm -f "$work/artifacts-$t"/*
+    # -len_control=0: long inputs from the start (the target's mutator makes them).
+    "$bin" "${args[@]}" -len_control=0 -max_total_time="${KORVEX_PARSER_FUZZ_SECONDS:-25}" -print_final_stats=1 \
+      "$work/corpus-$t" "$work/parser-seeds/$t" > "$work/$t.log" 2>&1 || true
+    grep -E 'ERROR|SUMMARY|Done' "$work/$t.log" | head -n 5 || true
+    stats "$t" "$work/$t.log" > "$work/summary-$t"
+    found=$(find "$work/artifacts-$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))
+    if [ -n "$found" ]; then
+      mkdir -p "fuzz/regressions/$t"
+      for f in $found; do
+        cp "$f" "fuzz/regressions/$t/"
+        echo "$t: found $(basename "$f") (kept in fuzz/regressions/$t/)" >> "$work/failed-$t"
+      done
+    fi
+  } > "$work/out-$t" 2>&1
+}
+
+root=$(pwd)
+ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_parser_seeds "$work/parser-seeds" tests/data
+targets=(image image_edit der pem keys signatures digest_name numbers timing frames)
+pids=()
+for t in "${targets[@]}"; do
+  parser_target "$t" &
+  pids+=($!)
+done
+
+echo "== item harness (the parser targets run beside it)"
 # Items that write files (Bin.bin, image outputs) take their paths from the
 # mutated fields: relative ones land in a folder of the run, not in the tree.
-root=$(pwd)
 mkdir -p "$work/cwd"
 (cd "$work/cwd" &&
  KORVEX_FUZZ_REPORT="$work/items.txt" \
@@ -68,38 +117,13 @@ if [ -f "$work/items.txt" ]; then
              if (low != "") printf "  under 200 mutated runs:%s\n", low }' "$work/items.txt"
 fi
 
-ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/korvex_make_parser_seeds "$work/parser-seeds" tests/data
-for t in image image_edit der pem keys signatures digest_name numbers timing frames; do
-  echo "== parser target $t"
-  bin="$root/build-fuzz/fuzz/korvex_${t}_fuzz"
-  mkdir -p "$work/corpus-$t" "$work/artifacts-$t" "$work/parser-seeds/$t"
-  args=(-max_len=262144 -timeout=10 -rss_limit_mb=4096 -artifact_prefix="$work/artifacts-$t/")
-  # The stored inputs first, each on its own: one that fails is named.
-  regressions=()
-  if [ -d "fuzz/regressions/$t" ]; then
-    while IFS= read -r -d '' f; do regressions+=("$f"); done < <(find "fuzz/regressions/$t" -type f -print0 | sort -z)
-  fi
-  for f in "${regressions[@]}"; do
-    if ! "$bin" "${args[@]}" "$f" > "$work/replay.log" 2>&1; then
-      echo "replay failed: $f"
-      grep -E 'ERROR|SUMMARY' "$work/replay.log" | head -n 3 || true
-      failed+=("$t: $f fails again")
-    fi
-  done
-  rm -f "$work/artifacts-$t"/*
-  # -len_control=0: long inputs from the start (the target's mutator makes them).
-  "$bin" "${args[@]}" -len_control=0 -max_total_time="${KORVEX_PARSER_FUZZ_SECONDS:-25}" -print_final_stats=1 \
-    "$work/corpus-$t" "$work/parser-seeds/$t" > "$work/$t.log" 2>&1 || true
-  grep -E 'ERROR|SUMMARY|Done' "$work/$t.log" | head -n 5 || true
-  summary+=("$(stats "$t" "$work/$t.log")")
-  found=$(find "$work/artifacts-$t" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \))
-  if [ -n "$found" ]; then
-    mkdir -p "fuzz/regressions/$t"
-    for f in $found; do
-      cp "$f" "fuzz/regressions/$t/"
-      failed+=("$t: found $(basename "$f") (kept in fuzz/regressions/$t/)")
-    done
-  fi
+for pid in "${pids[@]}"; do
+  wait "$pid" || true
+done
+for t in "${targets[@]}"; do
+  cat "$work/out-$t"
+  [ -s "$work/summary-$t" ] && summary+=("$(cat "$work/summary-$t")")
+  while IFS= read -r line; do failed+=("$line"); done < "$work/failed-$t"
 done
 
 echo "runs per target:"

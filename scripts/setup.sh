@@ -17,7 +17,7 @@ run=(
 package=(dpkg-dev file)
 rest=(
   git openssl python3
-  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev srecord
+  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev zlib1g-dev srecord dfu-util
   clang libclang-rt-14-dev clang-format clang-tidy valgrind
   xvfb xauth x11-utils imagemagick xdotool
 )

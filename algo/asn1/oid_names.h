@@ -17,6 +17,7 @@ namespace oid {
 inline constexpr std::string_view RsaEncryption = "1.2.840.113549.1.1.1";
 inline constexpr std::string_view EcPublicKey = "1.2.840.10045.2.1";
 inline constexpr std::string_view Prime256v1 = "1.2.840.10045.3.1.7";
+inline constexpr std::string_view Secp384r1 = "1.3.132.0.34";
 inline constexpr std::string_view Sm2Curve = "1.2.156.10197.1.301";
 inline constexpr std::string_view Ed25519 = "1.3.101.112";
 inline constexpr std::string_view Sm3 = "1.2.156.10197.1.401";

@@ -1,10 +1,11 @@
 // Reading firmware image files: Intel HEX (record types 00-05), Motorola
 // S-record (S0-S9), TI-TXT, ELF (32/64-bit, either byte order; the allocated
 // sections with contents at their load addresses, or the file bytes of each
-// PT_LOAD segment when the file has no section headers), the MCUboot and
-// ESP-IDF app containers (the file's bytes at the base address, their
-// structure listed and their hashes checked) and raw binary at a base
-// address. The format is found from the content unless one is given;
+// PT_LOAD segment when the file has no section headers), the UF2 and DfuSe
+// containers (their structure listed beside the image), the MCUboot and
+// ESP-IDF app images (the file's bytes at the base address, their structure
+// listed and their hashes checked) and raw binary at a base address. The
+// format is found from the content unless one is given;
 // content that shows none is refused, never taken as raw binary. Text may
 // start with a UTF-8 byte order mark or be UTF-16 with one.
 //
@@ -30,18 +31,19 @@ namespace korvex::image {
 // memory of a conversion is the image's data and one chunk).
 inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
-enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray, McuBoot, EspApp };
+enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray, Uf2, DfuSe, McuBoot, EspApp };
 
-// "hex", "srec", "titxt", "elf", "bin", "c".
+// "hex", "srec", "titxt", "elf", "bin", "c", "uf2", "dfu".
 std::string_view formatKey(Format f);
 // "Intel HEX", "Motorola S-record", ...
 std::string_view formatName(Format f);
 // From a key above (case ignored; also "ihex", "s19", "s28", "s37", "mot",
-// "txt", "binary"); Unknown for anything else.
+// "txt", "binary", "dfuse"); Unknown for anything else.
 Format formatFromKey(std::string_view key);
 
 // The format the first bytes of a file show (a UTF-8 or UTF-16 byte order
-// mark set aside); Unknown when no text format or ELF header is recognised.
+// mark set aside); Unknown when no text format, ELF header or container
+// magic is recognised.
 // Binary is never found: raw bytes are read as such only when asked.
 Format detectFormat(const std::uint8_t* head, std::size_t n);
 // What the first bytes show when detectFormat finds nothing: "starts with
@@ -102,8 +104,11 @@ struct ReadResult {
     // ELF: the sections read, in file order (the first kMaxListedSections;
     // recordCounts[1] counts them all).
     std::vector<ElfSection> sections;
-    // MCUboot and ESP-IDF app images: the container's structure, one line
-    // each as image-info shows it above the memory map.
+    // UF2 and DfuSe: the container's structure (blocks by family, flags and
+    // payload sizes; targets, elements and the suffix with its CRC checked);
+    // MCUboot and ESP-IDF app images: the header, TLVs or segments and each
+    // stored hash checked. One line each as image-info shows it above the
+    // memory map.
     std::vector<std::string> container;
     std::vector<Diagnostic> diagnostics;
     std::uint64_t errors = 0;  // all of them, also those past kMaxDiagnostics

@@ -28,6 +28,10 @@ std::string_view formatKey(Format f)
         return "bin";
     case Format::CArray:
         return "c";
+    case Format::Uf2:
+        return "uf2";
+    case Format::DfuSe:
+        return "dfu";
     case Format::McuBoot:
         return "mcuboot";
     case Format::EspApp:
@@ -53,6 +57,10 @@ std::string_view formatName(Format f)
         return "binary";
     case Format::CArray:
         return "C array";
+    case Format::Uf2:
+        return "UF2";
+    case Format::DfuSe:
+        return "DfuSe";
     case Format::McuBoot:
         return "MCUboot image";
     case Format::EspApp:
@@ -81,6 +89,10 @@ Format formatFromKey(std::string_view key)
         return Format::Binary;
     if (k == "c" || k == "carray")
         return Format::CArray;
+    if (k == "uf2")
+        return Format::Uf2;
+    if (k == "dfu" || k == "dfuse")
+        return Format::DfuSe;
     return Format::Unknown;
 }
 
@@ -197,6 +209,13 @@ Format detectFormat(const std::uint8_t* head, std::size_t n)
 {
     if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
         return Format::Elf;
+    // UF2: both start magics of the first block, "UF2\n" and 0x9E5D5157.
+    if (n >= 8 && std::memcmp(head, "UF2\n\x57\x51\x5d\x9e", 8) == 0)
+        return Format::Uf2;
+    // DfuSe: the prefix signature (a version other than 1 is refused by
+    // the reader, saying so).
+    if (n >= 5 && std::memcmp(head, "DfuSe", 5) == 0)
+        return Format::DfuSe;
     if (const Format c = detectContainer(head, n); c != Format::Unknown)
         return c;
     const std::string text = headText(head, n);
@@ -300,6 +319,14 @@ std::uint32_t be(const std::uint8_t* p, int n)
 {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+std::uint32_t le(const std::uint8_t* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
         v = (v << 8) | p[i];
     return v;
 }
@@ -540,6 +567,12 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
         break;
     case Format::Elf:
         readElf(src, res, o);
+        break;
+    case Format::Uf2:
+        readUf2(src, res, o);
+        break;
+    case Format::DfuSe:
+        readDfuSe(src, res, o);
         break;
     case Format::IntelHex:
     case Format::SRecord:

@@ -174,6 +174,7 @@ protected:
 };
 
 std::uint32_t be(const std::uint8_t* p, int n);
+std::uint32_t le(const std::uint8_t* p, int n);
 
 // --- where the bytes come from ---------------------------------------------------
 
@@ -201,6 +202,8 @@ std::unique_ptr<Reader> sRecReader(ReadResult& res, std::uint64_t expected);
 std::unique_ptr<Reader> tiTxtReader(ReadResult& res, std::uint64_t expected);
 void readBinary(Source& src, ReadResult& res, const ReadOptions& o);
 void readElf(Source& src, ReadResult& res, const ReadOptions& o);
+void readUf2(Source& src, ReadResult& res, const ReadOptions& o);
+void readDfuSe(Source& src, ReadResult& res, const ReadOptions& o);
 // The MCUboot and ESP-IDF containers (container_read.cpp): the file's bytes
 // at the base address, as flashed, with the container's structure checked.
 Format detectContainer(const std::uint8_t* head, std::size_t n);

@@ -7,6 +7,9 @@
 #include <memory>
 #include <system_error>
 
+#include "algo/image/image_container.h"
+#include "algo/image/image_edit.h"
+
 namespace korvex::image {
 namespace {
 
@@ -388,6 +391,152 @@ std::string writeCArray(Out& out, const std::vector<Piece>& pieces, const WriteO
     return "";
 }
 
+void putLe(std::uint8_t* p, std::uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// UF2: a block for every 256-byte-aligned run of addresses holding data,
+// payload 256 at the run's start; bytes of the run the image does not hold
+// are 0x00, as the common converters write them.
+std::string writeUf2(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    constexpr std::uint64_t kPayload = 256;
+    if (pieces.empty())
+        return "";
+    const std::uint64_t top = pieces.back().start + (pieces.back().size - 1);
+    if (top >= kAddressSpace32)
+        return addressTooHigh(top, "UF2");
+    std::uint64_t count = 0, last = UINT64_MAX;
+    for (const Piece& p : pieces) {
+        const std::uint64_t first = p.start / kPayload, end = (p.start + p.size - 1) / kPayload;
+        count += end - first + 1 - (first == last ? 1 : 0);
+        last = end;
+    }
+    const std::uint32_t flags = (o.uf2Family ? 0x00002000u : 0u) | (o.uf2NotMainFlash ? 0x00000001u : 0u);
+    std::uint8_t block[512];
+    std::uint64_t current = UINT64_MAX, number = 0;
+    auto emit = [&]() {
+        putLe(block, 0x0A324655u, 4);
+        putLe(block + 4, 0x9E5D5157u, 4);
+        putLe(block + 8, flags, 4);
+        putLe(block + 12, current * kPayload, 4);
+        putLe(block + 16, kPayload, 4);
+        putLe(block + 20, number++, 4);
+        putLe(block + 24, count, 4);
+        putLe(block + 28, o.uf2Family.value_or(0), 4);
+        putLe(block + 508, 0x0AB16F30u, 4);
+        out.put(reinterpret_cast<const char*>(block), sizeof block);
+    };
+    forEachChunk(pieces, [&](std::uint64_t address, const std::uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            if (address / kPayload != current) {
+                if (current != UINT64_MAX)
+                    emit();
+                current = address / kPayload;
+                std::memset(block, 0, sizeof block);
+            }
+            const std::size_t at = static_cast<std::size_t>(address % kPayload);
+            const std::size_t k = std::min<std::size_t>(n, kPayload - at);
+            std::memcpy(block + 32 + at, p, k);
+            address += k;
+            p += k;
+            n -= k;
+        }
+        return out.ok();
+    });
+    if (current != UINT64_MAX)
+        emit();
+    return "";
+}
+
+// Passes bytes on and keeps the DFU suffix CRC of them.
+class CrcSink : public Sink {
+public:
+    explicit CrcSink(Sink& inner) : inner_(inner) {}
+    bool write(const char* p, std::size_t n) override
+    {
+        crc = dfuCrcUpdate(crc, reinterpret_cast<const std::uint8_t*>(p), n);
+        return inner_.write(p, n);
+    }
+    std::uint32_t crc = kDfuCrcStart;
+
+private:
+    Sink& inner_;
+};
+
+// DfuSe: the prefix, a target per range asked (or one), an element per run
+// of touching pieces, the suffix up to its CRC. The image size written is
+// the file length without the suffix, as the format's own tools write it.
+std::string writeDfuSe(Out& out, const std::vector<Piece>& pieces, const WriteOptions& o)
+{
+    std::vector<std::vector<Piece>> targets;
+    if (o.dfuTargets.empty())
+        targets.push_back(pieces);
+    else
+        for (const Range& r : o.dfuTargets)
+            targets.push_back(cropPieces(pieces, {r}));
+    if (targets.size() > 255)
+        return "more than 255 DfuSe targets";
+    std::uint64_t total = 11 + 16;
+    std::vector<std::uint64_t> sizes;
+    for (const std::vector<Piece>& t : targets) {
+        std::uint64_t size = 0;
+        std::string fault;
+        forEachBlock(t, [&](const std::vector<Piece>& b) {
+            const std::uint64_t n = piecesBytes(b), end = b.front().start + n;
+            if (end > kAddressSpace32 && fault.empty())
+                fault = addressTooHigh(end - 1, "DfuSe");
+            size += 8 + n;
+        });
+        if (!fault.empty())
+            return fault;
+        if (size > 0xffffffffu)
+            return "a DfuSe target holds more than 4 GiB";
+        sizes.push_back(size);
+        total += 274 + size;
+    }
+    std::uint8_t prefix[11] = {'D', 'f', 'u', 'S', 'e', 1};
+    putLe(prefix + 6, total - 16, 4);
+    prefix[10] = static_cast<std::uint8_t>(targets.size());
+    out.put(reinterpret_cast<const char*>(prefix), sizeof prefix);
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        std::uint8_t h[274] = {'T', 'a', 'r', 'g', 'e', 't', static_cast<std::uint8_t>(t)};
+        std::size_t elements = 0;
+        forEachBlock(targets[t], [&](const std::vector<Piece>&) { ++elements; });
+        if (!o.dfuTargetName.empty()) {
+            putLe(h + 7, 1, 4);
+            // Up to 254 characters: the zeroed prefix keeps the NUL after them.
+            std::copy_n(o.dfuTargetName.begin(), std::min<std::size_t>(o.dfuTargetName.size(), 254), h + 11);
+        }
+        putLe(h + 266, sizes[t], 4);
+        putLe(h + 270, elements, 4);
+        out.put(reinterpret_cast<const char*>(h), sizeof h);
+        forEachBlock(targets[t], [&](const std::vector<Piece>& b) {
+            std::uint8_t eh[8];
+            putLe(eh, b.front().start, 4);
+            putLe(eh + 4, piecesBytes(b), 4);
+            out.put(reinterpret_cast<const char*>(eh), sizeof eh);
+            forEachChunk(b, [&](std::uint64_t, const std::uint8_t* p, std::size_t n) {
+                out.put(reinterpret_cast<const char*>(p), n);
+                return out.ok();
+            });
+        });
+    }
+    std::uint8_t suffix[12] = {};
+    putLe(suffix, o.dfuDevice, 2);
+    putLe(suffix + 2, o.dfuProduct, 2);
+    putLe(suffix + 4, o.dfuVendor, 2);
+    putLe(suffix + 6, 0x011A, 2);
+    suffix[8] = 'U';
+    suffix[9] = 'F';
+    suffix[10] = 'D';
+    suffix[11] = 16;
+    out.put(reinterpret_cast<const char*>(suffix), sizeof suffix);
+    return "";
+}
+
 }  // namespace
 
 std::size_t maxBytesPerRecord(Format f)
@@ -423,6 +572,25 @@ std::string writeImage(Sink& sink, const std::vector<Piece>& pieces, const Write
     case Format::CArray:
         failure = writeCArray(out, pieces, options);
         break;
+    case Format::Uf2:
+        failure = writeUf2(out, pieces, options);
+        break;
+    case Format::DfuSe: {
+        // The suffix CRC covers every byte before it: they pass through a
+        // sink that keeps it, and the CRC goes straight to the file.
+        CrcSink crcSink(sink);
+        Out dfu(crcSink);
+        failure = writeDfuSe(dfu, pieces, options);
+        if (failure.empty() && !dfu.flush())
+            return "write failed";
+        if (failure.empty()) {
+            std::uint8_t crc[4];
+            putLe(crc, crcSink.crc, 4);
+            if (!sink.write(reinterpret_cast<const char*>(crc), 4))
+                return "write failed";
+        }
+        break;
+    }
     default:
         return "this format is read only";
     }

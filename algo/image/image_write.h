@@ -1,5 +1,5 @@
-// Writing firmware images: Intel HEX, Motorola S-record, TI-TXT, raw binary
-// and a C array, from the pieces of an image (image.h), and the output file
+// Writing firmware images: Intel HEX, Motorola S-record, TI-TXT, raw binary,
+// a C array, UF2 and DfuSe, from the pieces of an image (image.h), and the output file
 // that replaces its target only once it is complete and on disk.
 #pragma once
 
@@ -45,6 +45,16 @@ struct WriteOptions {
     // TI-TXT past 0xFFFFF: MSP430 tools read 16- and 20-bit addresses, so a
     // wider one is refused unless asked for.
     bool wideTiTxt = false;
+    // UF2: the board family ID in every block (none: word 28 is 0), and the
+    // "not main flash" flag.
+    std::optional<std::uint32_t> uf2Family;
+    bool uf2NotMainFlash = false;
+    // DfuSe suffix: 0xFFFF is "any".
+    std::uint16_t dfuVendor = 0xffff, dfuProduct = 0xffff, dfuDevice = 0xffff;
+    // DfuSe: each range a target of its own (alternates 0, 1, ...), holding
+    // the pieces inside it; empty: one target with every piece.
+    std::vector<Range> dfuTargets;
+    std::string dfuTargetName;  // every target's name; "": unnamed
 };
 
 // The largest bytesPerRecord each format takes (Intel HEX 255, S-record

@@ -1,7 +1,7 @@
 // EC and Ed25519 keys: SEC 1 v2 C.4 / RFC 5915 ECPrivateKey, RFC 5480 EC
 // public points (uncompressed and compressed), RFC 8410 / RFC 8032 Ed25519
 // keys, on SM2 (GM/T 0009 / GB/T 35276, the curve 1.2.156.10197.1.301) and
-// P-256. The curve arithmetic is OpenSSL's libcrypto, an implementation
+// P-256 and P-384 (secp384r1). The curve arithmetic is OpenSSL's libcrypto, an implementation
 // independent of ours.
 #include <algorithm>
 
@@ -19,6 +19,8 @@ GroupPtr group(KeyType type)
         return GroupPtr(EC_GROUP_new_by_curve_name(NID_sm2));
     if (type == KeyType::P256)
         return GroupPtr(EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1));
+    if (type == KeyType::P384)
+        return GroupPtr(EC_GROUP_new_by_curve_name(NID_secp384r1));
     return nullptr;
 }
 
@@ -51,6 +53,8 @@ KeyType typeOfCurveOid(Span contents)
 {
     if (asn1::oidIs(contents, asn1::oid::Prime256v1))
         return KeyType::P256;
+    if (asn1::oidIs(contents, asn1::oid::Secp384r1))
+        return KeyType::P384;
     if (asn1::oidIs(contents, asn1::oid::Sm2Curve))
         return KeyType::Sm2;
     return KeyType::None;
@@ -58,9 +62,10 @@ KeyType typeOfCurveOid(Span contents)
 
 bool Reader::ecPoint(KeyType type, Span bits, Bytes& pub)
 {
-    if (bits.size() == 2 * kEcSize + 1 && bits[0] == 0x04) {
+    const std::size_t size = ecSize(type);
+    if (bits.size() == 2 * size + 1 && bits[0] == 0x04) {
         pub.assign(bits.begin(), bits.end());
-    } else if (bits.size() == kEcSize + 1 && (bits[0] == 0x02 || bits[0] == 0x03)) {
+    } else if (bits.size() == size + 1 && (bits[0] == 0x02 || bits[0] == 0x03)) {
         if (!ecDecompress(type, bits, pub))
             return fail("compressed public key is not a point of the curve");
     } else {
@@ -98,7 +103,7 @@ bool Reader::sec1(const Node& root, KeyType curve, Key& key)
             return fail("EC key without a named curve (explicit parameters are not read)");
         const KeyType named = typeOfCurveOid(body(*params));
         if (named == KeyType::None)
-            return fail("EC curve " + oidLabel(body(*params)) + " not supported (SM2 and P-256 are)");
+            return fail("EC curve " + oidLabel(body(*params)) + " not supported (SM2, P-256 and P-384 are)");
         if (curve != KeyType::None && named != curve)
             return fail("curve in the EC private key differs from its AlgorithmIdentifier");
         curve = named;
@@ -106,8 +111,8 @@ bool Reader::sec1(const Node& root, KeyType curve, Key& key)
     if (curve == KeyType::None)
         return fail("EC private key does not name its curve");
     key.type = curve;
-    if (!fitTo(body(c[1]), kEcSize, key.priv))
-        return fail("EC private key longer than 32 bytes");
+    if (!fitTo(body(c[1]), ecSize(curve), key.priv))
+        return fail("EC private key longer than " + std::to_string(ecSize(curve)) + " bytes");
     key.hasPrivate = true;
     if (publicKey != nullptr) {
         Span bits;
@@ -149,7 +154,16 @@ std::string_view curveOid(KeyType type)
         return asn1::oid::Sm2Curve;
     if (type == KeyType::P256)
         return asn1::oid::Prime256v1;
+    if (type == KeyType::P384)
+        return asn1::oid::Secp384r1;
     return {};
+}
+
+std::size_t ecSize(KeyType type)
+{
+    if (type == KeyType::P384)
+        return 48;
+    return isEc(type) ? 32 : 0;
 }
 
 bool ecPrivateInRange(KeyType type, std::span<const std::uint8_t> d)
@@ -164,6 +178,7 @@ bool ecPrivateInRange(KeyType type, std::span<const std::uint8_t> d)
 
 bool derivePublic(KeyType type, std::span<const std::uint8_t> priv, std::vector<std::uint8_t>& pub)
 {
+    const std::size_t size = ecSize(type);
     if (type == KeyType::Ed25519) {
         if (priv.size() != kEdSize)
             return false;
@@ -185,21 +200,21 @@ bool derivePublic(KeyType type, std::span<const std::uint8_t> priv, std::vector<
     BN_set_flags(k.get(), BN_FLG_CONSTTIME);
     if (EC_POINT_mul(g.get(), p.get(), k.get(), nullptr, nullptr, ctx.get()) != 1)
         return false;
-    pub.assign(2 * kEcSize + 1, 0);
+    pub.assign(2 * size + 1, 0);
     return EC_POINT_point2oct(g.get(), p.get(), POINT_CONVERSION_UNCOMPRESSED, pub.data(), pub.size(), ctx.get()) ==
            pub.size();
 }
 
 bool ecPointOnCurve(KeyType type, std::span<const std::uint8_t> uncompressed)
 {
+    const std::size_t size = ecSize(type);
     GroupPtr g;
     CtxPtr ctx;
-    if (!isEc(type) || uncompressed.size() != 2 * kEcSize + 1 || uncompressed[0] != 0x04 ||
-        !ecGroupAndCtx(type, g, ctx))
+    if (!isEc(type) || uncompressed.size() != 2 * size + 1 || uncompressed[0] != 0x04 || !ecGroupAndCtx(type, g, ctx))
         return false;
     // Coordinates must be field elements (below p), not just congruent to one.
     BnPtr p = bnNew(), a = bnNew(), b = bnNew();
-    const BnPtr x = bn(uncompressed.subspan(1, kEcSize)), y = bn(uncompressed.subspan(1 + kEcSize, kEcSize));
+    const BnPtr x = bn(uncompressed.subspan(1, size)), y = bn(uncompressed.subspan(1 + size, size));
     if (!p || !a || !b || !x || !y || EC_GROUP_get_curve(g.get(), p.get(), a.get(), b.get(), ctx.get()) != 1)
         return false;
     if (BN_cmp(x.get(), p.get()) >= 0 || BN_cmp(y.get(), p.get()) >= 0)
@@ -211,15 +226,16 @@ bool ecPointOnCurve(KeyType type, std::span<const std::uint8_t> uncompressed)
 
 bool ecDecompress(KeyType type, std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& uncompressed)
 {
+    const std::size_t size = ecSize(type);
     GroupPtr g;
     CtxPtr ctx;
-    if (!isEc(type) || compressed.size() != kEcSize + 1 || (compressed[0] != 0x02 && compressed[0] != 0x03) ||
+    if (!isEc(type) || compressed.size() != size + 1 || (compressed[0] != 0x02 && compressed[0] != 0x03) ||
         !ecGroupAndCtx(type, g, ctx))
         return false;
     PointPtr pt(EC_POINT_new(g.get()));
     if (!pt || EC_POINT_oct2point(g.get(), pt.get(), compressed.data(), compressed.size(), ctx.get()) != 1)
         return false;
-    uncompressed.assign(2 * kEcSize + 1, 0);
+    uncompressed.assign(2 * size + 1, 0);
     return EC_POINT_point2oct(g.get(), pt.get(), POINT_CONVERSION_UNCOMPRESSED, uncompressed.data(),
                               uncompressed.size(), ctx.get()) == uncompressed.size() &&
            ecPointOnCurve(type, uncompressed);
@@ -227,9 +243,11 @@ bool ecDecompress(KeyType type, std::span<const std::uint8_t> compressed, std::v
 
 std::vector<std::uint8_t> ecCompress(std::span<const std::uint8_t> uncompressed)
 {
-    if (uncompressed.size() != 2 * kEcSize + 1)
+    // 65 bytes for the 32-byte curves, 97 for P-384.
+    if (uncompressed.size() % 2 == 0 || uncompressed.size() < 3)
         return {};
-    std::vector<std::uint8_t> out(uncompressed.begin(), uncompressed.begin() + 1 + kEcSize);
+    const std::size_t size = (uncompressed.size() - 1) / 2;
+    std::vector<std::uint8_t> out(uncompressed.begin(), uncompressed.begin() + 1 + static_cast<std::ptrdiff_t>(size));
     out[0] = (uncompressed.back() & 1) ? 0x03 : 0x02;
     return out;
 }

@@ -1,5 +1,5 @@
 // Keys in the encodings the world exchanges them in, read and written:
-//  - SM2 and P-256 (SEC 1 v2 "EC PRIVATE KEY", RFC 5915), Ed25519 (RFC 8410),
+//  - SM2, P-256 and P-384 (SEC 1 v2 "EC PRIVATE KEY", RFC 5915), Ed25519 (RFC 8410),
 //    RSA (PKCS #1 v2.2, RFC 8017 appendix A.1);
 //  - PKCS #8 "PRIVATE KEY" (RFC 5958) and SubjectPublicKeyInfo "PUBLIC KEY"
 //    (RFC 5280 4.1.2.7) around each of them.
@@ -18,12 +18,15 @@
 
 namespace korvex::keys {
 
-enum class KeyType { None, Sm2, P256, Ed25519, Rsa };
+enum class KeyType { None, Sm2, P256, Ed25519, Rsa, P384 };
 
-// "SM2", "P-256", "Ed25519", "RSA".
+// "SM2", "P-256", "Ed25519", "RSA", "P-384".
 std::string_view keyTypeName(KeyType type);
 // The curve OID of an EC type (empty for others).
 std::string_view curveOid(KeyType type);
+// The bytes of a scalar or a coordinate of an EC type: 32, 48 for P-384;
+// 0 for the others.
+std::size_t ecSize(KeyType type);
 
 struct RsaParts {
     // Big-endian magnitudes without leading zeros; the private ones empty
@@ -36,9 +39,9 @@ struct Key {
     KeyType type = KeyType::None;
     bool hasPrivate = false;
     bool hasPublic = false;
-    // EC: the scalar d, 32 bytes. Ed25519: the 32-byte seed.
+    // EC: the scalar d, ecSize bytes. Ed25519: the 32-byte seed.
     platform::SecretBytes priv;
-    // EC: 04 || x || y (65 bytes). Ed25519: the 32-byte public key.
+    // EC: 04 || x || y (65 bytes, 97 for P-384). Ed25519: the 32-byte public key.
     std::vector<std::uint8_t> pub;
     RsaParts rsa;
 };

@@ -26,7 +26,6 @@ using asn1::Node;
 using Bytes = std::vector<std::uint8_t>;
 using Span = std::span<const std::uint8_t>;
 
-constexpr std::size_t kEcSize = 32;
 constexpr std::size_t kEdSize = 32;
 
 struct BnFree {
@@ -60,7 +59,7 @@ inline BnPtr bnNew()
 
 inline bool isEc(KeyType type)
 {
-    return type == KeyType::Sm2 || type == KeyType::P256;
+    return type == KeyType::Sm2 || type == KeyType::P256 || type == KeyType::P384;
 }
 
 // The key type a named curve's OID stands for (None for another curve).

@@ -74,7 +74,7 @@ bool Reader::algorithm(const Node& alg, KeyType& type)
         const Span curve = body(alg.children[1]);
         type = typeOfCurveOid(curve);
         if (type == KeyType::None)
-            return fail("EC curve " + oidLabel(curve) + " not supported (SM2 and P-256 are)");
+            return fail("EC curve " + oidLabel(curve) + " not supported (SM2, P-256 and P-384 are)");
         return true;
     }
     if (asn1::oidIs(o, asn1::oid::Sm2Curve)) {
@@ -191,6 +191,7 @@ Bytes algorithmId(const Key& key)
     switch (key.type) {
     case KeyType::Sm2:
     case KeyType::P256:
+    case KeyType::P384:
         return asn1::derSequence({asn1::derOid(asn1::oid::EcPublicKey), ecOid(key.type)});
     case KeyType::Ed25519:
         return asn1::derSequence({asn1::derOid(asn1::oid::Ed25519)});
@@ -220,6 +221,8 @@ std::string_view keyTypeName(KeyType type)
         return "SM2";
     case KeyType::P256:
         return "P-256";
+    case KeyType::P384:
+        return "P-384";
     case KeyType::Ed25519:
         return "Ed25519";
     case KeyType::Rsa:

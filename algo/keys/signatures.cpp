@@ -137,7 +137,7 @@ void sha256(std::span<const std::uint8_t> data, std::uint8_t out[32])
 
 bool generatePrivate(KeyType type, platform::SecretBytes& priv)
 {
-    platform::SecretBytes d(32);
+    platform::SecretBytes d(type == KeyType::Ed25519 ? 32 : ecSize(type));
     bool ok = false;
     for (int tries = 0; tries < 64 && !ok; ++tries) {
         if (RAND_priv_bytes(d.data(), static_cast<int>(d.size())) != 1)
@@ -161,7 +161,7 @@ bool ecdsaSignDigest(const Key& key, std::span<const std::uint8_t> e, std::vecto
     }
     PkeyPtr pkey = toPkey(key);
     PkeyCtxPtr ctx(pkey ? EVP_PKEY_CTX_new(pkey.get(), nullptr) : nullptr);
-    der.assign(80, 0);
+    der.assign(static_cast<std::size_t>(16 + 4 * ecSize(key.type)), 0);  // DER of r and s with room
     std::size_t len = der.size();
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
         EVP_PKEY_sign(ctx.get(), der.data(), &len, e.data(), e.size()) != 1)

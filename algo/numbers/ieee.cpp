@@ -417,7 +417,9 @@ std::string shortestText(const FloatFormat& f, std::uint64_t bits)
         std::string out;
         if (exponent >= -6 && exponent < 21) {
             if (exponent < 0) {
-                out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+                out = "0.";
+                out.append(static_cast<std::size_t>(-exponent - 1), '0');
+                out += digits;
             } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
                 out = digits + std::string(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
             } else {
@@ -425,10 +427,15 @@ std::string shortestText(const FloatFormat& f, std::uint64_t bits)
                 out.insert(static_cast<std::size_t>(exponent) + 1, 1, '.');
             }
         } else {
+            // Appended piece by piece: GCC 12 at -O3 reports a false
+            // -Wrestrict inside "literal" + std::string.
             out = digits.substr(0, 1);
-            if (digits.size() > 1)
-                out += "." + digits.substr(1);
-            out += "e" + std::to_string(exponent);
+            if (digits.size() > 1) {
+                out += '.';
+                out.append(digits, 1, std::string::npos);
+            }
+            out += 'e';
+            out += std::to_string(exponent);
         }
         return sign + out;
     }

@@ -97,7 +97,7 @@ Outcome calcImageChecksum(Workbench& wb)
             return rep.refusal();
         if (*outFormat == Format::Elf)
             return reader.refuse(Field::InputH, fields::kOutputFormat,
-                                 u"hex, srec, titxt, bin or c (an elf output is not written)",
+                                 u"hex, srec, titxt, bin, c, uf2 or dfu (an elf output is not written)",
                                  trimBlanks(wb.field(Field::InputH)).empty() ? std::u16string(u"nothing")
                                                                              : quotedTyped(wb.field(Field::InputH)));
     }
@@ -200,6 +200,7 @@ Outcome calcImageChecksum(Workbench& wb)
             wo.format = Format::Binary;
         wo.lf = asked->lf;
         wo.wideTiTxt = asked->wideTiTxt;
+        applyContainerWords(wo, *asked);
         wo.entry = img.entry;
         wo.header = img.header;
         wo.fill = *sel.fill;

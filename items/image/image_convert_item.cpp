@@ -65,6 +65,13 @@ Outcome calcImageConvert(Workbench& wb)
     wo.format = outFormat;
     wo.lf = output->asked.lf;
     wo.wideTiTxt = output->asked.wideTiTxt;
+    applyContainerWords(wo, output->asked);
+    // DfuSe: a target for each range kept, when asked.
+    if (output->asked.dfuPerRange) {
+        if (!shaping->keep)
+            return rep.refuse(u"InputC: per-range makes a DfuSe target of each range in InputD, and InputD is empty");
+        wo.dfuTargets = *shaping->keep;
+    }
     // Empty: the format's own default.
     const auto perRecord = reader.number(Field::InputG, fields::kRecordBytes);
     if (!perRecord)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "algo/image/image.h"
+#include "algo/image/image_container.h"
 #include "algo/image/image_edit.h"
 #include "algo/image/image_read.h"
 #include "algo/image/image_write.h"
@@ -106,8 +107,30 @@ std::optional<InputPath> pathOf(std::u16string_view typed, PathUse use, PathFaul
 }
 
 // What a format field takes, as its refusal says it.
-constexpr std::u16string_view kInputFormats = u"hex, srec, titxt, elf or bin (empty: found from the contents)";
-constexpr std::u16string_view kOutputFormats = u"hex, srec, titxt, bin or c, with lf or wide";
+constexpr std::u16string_view kInputFormats =
+    u"hex, srec, titxt, elf, uf2, dfu or bin (empty: found from the contents)";
+constexpr std::u16string_view kOutputFormats =
+    u"hex, srec, titxt, bin, c, uf2 or dfu, with lf or wide; uf2 with family=RP2040 (or a number) and not-main-flash; "
+    u"dfu with vid=, pid=, bcd= (0x0000 to 0xFFFF) and per-range";
+
+// "family=STM32F4" or "family=0x57755A57": the ID, nullopt for neither.
+std::optional<std::uint32_t> familyWord(std::string_view v)
+{
+    if (const Uf2Family* f = uf2FamilyByName(v))
+        return f->id;
+    const auto n = parseUnsigned(v);
+    if (!n || *n > 0xffffffffu)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*n);
+}
+
+std::optional<std::uint16_t> u16Word(std::string_view v)
+{
+    const auto n = parseUnsigned(v);
+    if (!n || *n > 0xffffu)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(*n);
+}
 
 std::u16string typedOrNothing(std::u16string_view typed)
 {
@@ -199,10 +222,24 @@ std::optional<OutputFormat> readOutputFormatField(Report& rep, Field f, const Fi
         std::string word(w);
         for (char& c : word)
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::size_t eq = word.find('=');
+        const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
         if (word == "lf" || word == "crlf")
             o.lf = word == "lf";
         else if (word == "wide")
             o.wideTiTxt = true;
+        else if (word == "not-main-flash")
+            o.uf2NotMainFlash = true;
+        else if (word == "per-range")
+            o.dfuPerRange = true;
+        else if (eq != std::string::npos && key == "family" && familyWord(value))
+            o.uf2Family = familyWord(value);
+        else if (eq != std::string::npos && key == "vid" && u16Word(value))
+            o.dfuVendor = u16Word(value);
+        else if (eq != std::string::npos && key == "pid" && u16Word(value))
+            o.dfuProduct = u16Word(value);
+        else if (eq != std::string::npos && key == "bcd" && u16Word(value))
+            o.dfuDevice = u16Word(value);
         else if (!named && formatFromKey(word) != Format::Unknown) {
             o.format = formatFromKey(word);
             named = true;
@@ -222,14 +259,32 @@ std::optional<OutputFormat> readOutputFormatField(Report& rep, Field f, const Fi
 std::optional<Format> outputFormatFor(const OutputFormat& asked, Field f, const InputPath& out, Report& rep)
 {
     const Format byName = formatFromExtension(out.path);
-    if (asked.format == Format::Unknown)
-        return byName;
-    if (byName != Format::Unknown && byName != asked.format) {
+    if (asked.format != Format::Unknown && byName != Format::Unknown && byName != asked.format) {
         rep.refuse(std::u16string(fieldName(f)) + u": the output format " + u16(formatKey(asked.format)) +
                    u" and the output's name " + out.shown + u" (" + u16(formatKey(byName)) + u") disagree");
         return std::nullopt;
     }
-    return asked.format;
+    const Format chosen = asked.format == Format::Unknown ? byName : asked.format;
+    // A container's settings say nothing to another format: refused, not
+    // dropped, so a family or a VID is never lost without a word.
+    if ((asked.uf2Words() && chosen != Format::Uf2) || (asked.dfuWords() && chosen != Format::DfuSe)) {
+        rep.refuse(std::u16string(fieldName(f)) + u": " +
+                   (asked.uf2Words() ? u"family= and not-main-flash are" : u"vid=, pid=, bcd= and per-range are") +
+                   u" for " + (asked.uf2Words() ? u"uf2" : u"dfu") + u" output, not " +
+                   (chosen == Format::Unknown ? std::u16string(u"an output whose format is not given")
+                                              : u16(formatKey(chosen))));
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+void applyContainerWords(WriteOptions& wo, const OutputFormat& asked)
+{
+    wo.uf2Family = asked.uf2Family;
+    wo.uf2NotMainFlash = asked.uf2NotMainFlash;
+    wo.dfuVendor = asked.dfuVendor.value_or(0xffff);
+    wo.dfuProduct = asked.dfuProduct.value_or(0xffff);
+    wo.dfuDevice = asked.dfuDevice.value_or(0xffff);
 }
 
 std::u16string hexAddress(std::uint64_t a, int digits)
@@ -253,8 +308,8 @@ std::u16string readFailure(const std::u16string& shown, const ReadResult& r, std
     case ReadResult::Status::Empty:
         return shown + u": " + u16(r.reason);
     case ReadResult::Status::Unrecognised:
-        return shown + u": not Intel HEX, S-record, TI-TXT or ELF (" + u16(r.reason) + u")" +
-               binaryHint(shown, formatField);
+        return shown + u": not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (" + u16(r.reason) +
+               u")" + binaryHint(shown, formatField);
     case ReadResult::Status::OpenFailed:
         // A refused file gets the line every item gives it; a read that
         // failed midway says where.
@@ -504,7 +559,8 @@ std::optional<Output> readOutput(Report& rep, Field path, const FieldDecl& pathD
     if (!f)
         return std::nullopt;
     if (*f == Format::Unknown || *f == Format::Elf) {
-        rep.fields().refuse(format, formatDecl, u"hex, srec, titxt, bin or c (the output's name does not say it)",
+        rep.fields().refuse(format, formatDecl,
+                            u"hex, srec, titxt, bin, c, uf2 or dfu (the output's name does not say it)",
                             typedOrNothing(rep.wb().field(format)));
         return std::nullopt;
     }
@@ -518,6 +574,7 @@ WriteOptions writeOptionsFor(const Image& img, const Output& o, const InputPath&
     wo.format = o.format;
     wo.lf = o.asked.lf;
     wo.wideTiTxt = o.asked.wideTiTxt;
+    applyContainerWords(wo, o.asked);
     wo.entry = img.entry;
     wo.header = img.header;
     wo.arrayName = arrayNameFor(out.path);

@@ -27,8 +27,8 @@ namespace korvex::fields {
 // clang-format off
 
 inline const FieldDecl kImageFile{.zh = u"镜像文件", .en = "image file", .option = "input", .kind = FieldKind::Path,
-                                  .ruleZh = u"hex、srec、titxt、elf或bin文件的路径，bin写成 路径@地址",
-                                  .ruleEn = "a hex, srec, titxt, elf or bin file's path; a raw binary as path@address"};
+                                  .ruleZh = u"hex、srec、titxt、elf、uf2、dfu或bin文件的路径，bin写成 路径@地址",
+                                  .ruleEn = "a hex, srec, titxt, elf, uf2, dfu or bin file's path; a raw binary as path@address"};
 inline const FieldDecl kImageFileB{.zh = u"镜像文件B", .en = "image file B", .option = "input-b", .kind = FieldKind::Path,
                                    .ruleZh = u"第二个镜像文件的路径，bin写成 路径@地址",
                                    .ruleEn = "the second image file's path; a raw binary as path@address"};
@@ -51,14 +51,16 @@ inline const FieldDecl kImageOutputOptional{.zh = u"输出文件", .en = "output
 inline const FieldDecl kSplitOutput{.zh = u"输出文件名", .en = "output names", .option = "output", .kind = FieldKind::OutputPath,
                                     .ruleZh = u"带一个%d的文件名，%d换成部分的序号", .ruleEn = "a file name with one %d, the part's number"};
 inline const FieldDecl kInputFormat{.zh = u"输入格式", .en = "input format", .option = "input-format", .kind = FieldKind::Text,
-                                    .ruleZh = u"hex、srec、titxt、elf或bin，空则按内容判断",
-                                    .ruleEn = "hex, srec, titxt, elf or bin; empty: found from the contents", .optional = true};
+                                    .ruleZh = u"hex、srec、titxt、elf、uf2、dfu或bin，空则按内容判断",
+                                    .ruleEn = "hex, srec, titxt, elf, uf2, dfu or bin; empty: found from the contents", .optional = true};
 inline const FieldDecl kBinaryBase{.zh = u"起始地址", .en = "base address", .option = "base", .kind = FieldKind::Number,
                                    .ruleZh = u"bin文件的起始地址，空则为0", .ruleEn = "a binary's first address; empty: 0",
                                    .optional = true};
 inline const FieldDecl kOutputFormat{.zh = u"输出格式", .en = "output format", .option = "format", .kind = FieldKind::Text,
-                                     .ruleZh = u"hex、srec、titxt、bin或c，可加lf、wide，空则按扩展名",
-                                     .ruleEn = "hex, srec, titxt, bin or c, with lf or wide; empty: from the output's name",
+                                     .ruleZh = u"hex、srec、titxt、bin、c、uf2或dfu，可加lf、wide；uf2可加family=名称或编号、not-main-flash；"
+                                             u"dfu可加vid=、pid=、bcd=、per-range；空则按扩展名",
+                                     .ruleEn = "hex, srec, titxt, bin, c, uf2 or dfu, with lf or wide; uf2 with family=name or number, "
+                                               "not-main-flash; dfu with vid=, pid=, bcd=, per-range; empty: from the output's name",
                                      .optional = true};
 inline const FieldDecl kKeepRanges{.zh = u"地址范围", .en = "address ranges", .option = "ranges", .kind = FieldKind::Text,
                                    .ruleZh = u"如0x08000000-0x0803FFFF或0x08000000+0x40000，多个用逗号隔开，空则全部",
@@ -200,7 +202,19 @@ struct OutputFormat {
     Format format = Format::Unknown;
     bool lf = false;         // "lf": LF line ends ("crlf", the default, CR LF)
     bool wideTiTxt = false;  // "wide": TI-TXT addresses past 0xFFFFF
+    // UF2: "family=RP2040" or "family=0xE48BFF56", "not-main-flash".
+    std::optional<std::uint32_t> uf2Family;
+    bool uf2NotMainFlash = false;
+    // DfuSe: "vid=", "pid=", "bcd=" (0xFFFF, any, when not given) and
+    // "per-range": a target for each address range kept.
+    std::optional<std::uint16_t> dfuVendor, dfuProduct, dfuDevice;
+    bool dfuPerRange = false;
+    bool uf2Words() const { return uf2Family || uf2NotMainFlash; }
+    bool dfuWords() const { return dfuVendor || dfuProduct || dfuDevice || dfuPerRange; }
 };
+
+// The container settings asked for, into the write options.
+void applyContainerWords(WriteOptions& wo, const OutputFormat& asked);
 
 // nullopt after the refusal (a word that is none, or elf).
 std::optional<OutputFormat> readOutputFormatField(Report& rep, Field f, const FieldDecl& decl);

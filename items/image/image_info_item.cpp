@@ -89,8 +89,8 @@ Outcome calcImageInfo(Workbench& wb)
     const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
     rep.add(u"file: " + in->shown);
     std::u16string fmt = u"format: " + u16(formatName(r.format)) + formatAscii(", %" PRIu64 " bytes", r.fileSize);
-    if (r.format != Format::Binary && r.format != Format::Elf && r.format != Format::McuBoot &&
-        r.format != Format::EspApp)
+    if (r.format != Format::Binary && r.format != Format::Elf && r.format != Format::Uf2 && r.format != Format::DfuSe &&
+        r.format != Format::McuBoot && r.format != Format::EspApp)
         fmt += formatAscii(", %" PRIu64 " lines", r.lines);
     rep.add(fmt);
     std::u16string counts;

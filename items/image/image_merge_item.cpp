@@ -138,6 +138,7 @@ Outcome calcImageMerge(Workbench& wb)
     wo.format = *outFormat;
     wo.lf = asked->lf;
     wo.wideTiTxt = asked->wideTiTxt;
+    applyContainerWords(wo, *asked);
     wo.entry = merged.entry;
     wo.header = merged.header;
     wo.arrayName = arrayNameFor(out->path);

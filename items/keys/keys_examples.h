@@ -98,4 +98,18 @@ inline constexpr std::u16string_view kRsaExamplePssSignature =
     u"24b1d41efad5a884988efbbcbf92927538e38516364f32dd87b4a810bab6f78f78fee1be35cedd8255c8511483d265095809c241006faa0a7"
     u"a948bec58b79661";
 
+// RFC 7748 6.1: Alice's private key and Bob's public key; their shared K.
+inline constexpr std::u16string_view kRfc7748AlicePrivate =
+    u"77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a";
+inline constexpr std::u16string_view kRfc7748BobPublic =
+    u"de9edb7d7b7dc1b4d35b61c2ece435373f8343c85b78674dadfc7e146f882b4f";
+
+// RFC 5903 8.1 (the 256-bit random ECP group): the initiator's private key i
+// and the responder's public key gr = (grx, gry).
+inline constexpr std::u16string_view kRfc5903P256InitiatorPrivate =
+    u"c88f01f510d9ac3f70a292daa2316de544e9aab8afe84049c62a9c57862d1433";
+inline constexpr std::u16string_view kRfc5903P256ResponderPublic =
+    u"d12dfb5289c8d4f81208b70270398c342296970a0bccb74c736fc7554494bf63"
+    u"56fbf3ca366cc23e8157854c13c58d6aac23f046ada30f8353e74f33039872ab";
+
 }  // namespace korvex

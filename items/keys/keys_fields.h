@@ -144,6 +144,29 @@ inline const FieldDecl kOaepLabel{.zh = u"标签", .en = "label", .option = "lab
 inline const FieldDecl kOaepCiphertext{.zh = u"密文", .en = "ciphertext", .option = "ciphertext", .kind = FieldKind::TextOrHex,
                                        .ruleZh = u"hex、base64或文件路径，解密时读；加密后写入",
                                        .ruleEn = "hex, base64 or a file's path, read when decrypting; written by encryption"};
+// X25519 and ECDH: a private key (empty for a fresh one), the peer's public key.
+inline const FieldDecl kX25519PrivateKey{.zh = u"私钥", .en = "private key", .option = "private-key",
+                                         .kind = FieldKind::SecretHex,
+                                         .ruleZh = u"hex，32字节，空则随机生成并写入",
+                                         .ruleEn = "hex, 32 bytes, empty for a fresh random one (written back)",
+                                         .optional = true, .limits = {.oneOf = {32}}};
+inline const FieldDecl kX25519PeerKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-key",
+                                      .kind = FieldKind::Hex, .ruleZh = u"对方的公钥u，hex，32字节，空则只给出密钥对",
+                                      .ruleEn = "the peer's public key u, hex, 32 bytes, empty for the key pair only",
+                                      .optional = true, .limits = {.oneOf = {32}}};
+inline const FieldDecl kEcdhPrivateKey{.zh = u"私钥", .en = "private key", .option = "private-key", .kind = FieldKind::Key,
+                                       .ruleZh = u"PEM、DER或hex的d（32或48字节），空则随机生成并写入",
+                                       .ruleEn = "PEM, DER or d as hex (32 or 48 bytes), empty for a fresh random one "
+                                                 "(written back)",
+                                       .optional = true};
+inline const FieldDecl kEcdhPeerKey{.zh = u"对方公钥", .en = "peer public key", .option = "peer-key", .kind = FieldKind::Key,
+                                    .ruleZh = u"PEM、DER或hex（x||y、04||x||y、压缩），空则只给出密钥对",
+                                    .ruleEn = "PEM, DER or hex (x||y, 04||x||y, compressed), empty for the key pair only",
+                                    .optional = true};
+inline const FieldDecl kEcdhCurve{.zh = u"曲线", .en = "curve", .option = "curve", .kind = FieldKind::Choice,
+                                  .ruleZh = u"P-256或P-384，空为P-256", .ruleEn = "P-256 or P-384, empty for P-256",
+                                  .choices = {{u"P-256", u"P-256", "P-256"}, {u"P-384", u"P-384", "P-384"}},
+                                  .optional = true, .whenEmpty = u"P-256"};
 // clang-format on
 
 }  // namespace korvex::fields

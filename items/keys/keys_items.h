@@ -1,6 +1,7 @@
 // Items of "密钥与证书": the DER viewer, SM2 values between their raw and
 // standard encodings, keys between every common form, and ECDSA P-256 and
-// Ed25519 signatures, RSA signatures (PKCS#1 v1.5, PSS) and OAEP.
+// Ed25519 signatures, RSA signatures (PKCS#1 v1.5, PSS) and OAEP, X25519
+// and ECDH key agreement.
 #pragma once
 
 #include "workbench/workbench.h"
@@ -30,5 +31,9 @@ std::uint64_t messageFileWorkSize(const Workbench& wb);
 Outcome calcRsaVerify(Workbench& wb);
 // "RSA_OAEP"
 Outcome calcRsaOaep(Workbench& wb);
+// "X25519"
+Outcome calcX25519(Workbench& wb);
+// "ECDH"
+Outcome calcEcdh(Workbench& wb);
 
 }  // namespace korvex

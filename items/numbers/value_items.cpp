@@ -181,9 +181,17 @@ Outcome runInspect(Workbench& wb)
             break;
         const std::string bits = std::to_string(8 * w);
         for (bool isSigned : {false, true})
-            for (ByteOrder o : ordersFor(w))
-                line((isSigned ? "i" : "u") + bits + (w > 1 ? " " + orderName(o, w) : ""),
-                     intReading(numbers::readOrdered(at, w, o), w, isSigned));
+            for (ByteOrder o : ordersFor(w)) {
+                // Built by appending: GCC 12 at -O3 reports a false
+                // -Wrestrict inside "literal" + std::string.
+                std::string label(isSigned ? "i" : "u");
+                label += bits;
+                if (w > 1) {
+                    label += ' ';
+                    label += orderName(o, w);
+                }
+                line(label, intReading(numbers::readOrdered(at, w, o), w, isSigned));
+            }
     }
     auto floats = [&](const FloatFormat& f) {
         if (f.bytes > n)

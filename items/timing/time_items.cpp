@@ -101,7 +101,7 @@ std::optional<WeekAndSeconds> parseWeek(const std::string& text, std::int64_t ma
     const std::optional<std::uint64_t> week = parseUnsigned(std::string_view(w[0]));
     if (!week || *week > static_cast<std::uint64_t>(maxWeek))
         return std::nullopt;
-    std::string tow = w[1];
+    const std::string& tow = w[1];
     std::optional<std::int64_t> nanos;
     if (tow.size() > 2 && tow.compare(tow.size() - 2, 2, "ms") == 0) {
         const std::optional<std::uint64_t> ms = parseUnsigned(std::string_view(tow).substr(0, tow.size() - 2));
@@ -473,8 +473,8 @@ Outcome calcTimeConvert(Workbench& wb)
     else
         text += weekLine("bdt", bdt, t.nanos, "sow") + formatAscii(", BDT-UTC %d s\r\n", taiUtc - kTaiMinusBdt);
     text += formatAscii("unix: %lld s, %lld ms, %lld us", static_cast<long long>(u.posix),
-                        static_cast<long long>(u.posix * 1000 + u.nanos / 1000000),
-                        static_cast<long long>(u.posix * 1000000 + u.nanos / 1000));
+                        static_cast<long long>(u.posix) * 1000 + u.nanos / 1000000,
+                        static_cast<long long>(u.posix) * 1000000 + u.nanos / 1000);
     text += u.leapSecond ? u" (Unix time repeats 23:59:59 over a leap second)\r\n" : u"\r\n";
     if (u.posix >= INT32_MIN && u.posix <= INT32_MAX)
         text += formatAscii("unix 32-bit: 0x%08X, fits int32 (to 2038-01-19 03:14:07Z)\r\n",

@@ -146,7 +146,8 @@ TEST(Checksum, TheCFunctionsComputeTheSameValues)
     std::string program = "#include <stdio.h>\n";
     std::string calls, expected;
     for (std::size_t i = 0; i < models.size(); ++i) {
-        const std::string name = "f" + std::to_string(i);
+        std::string name(1, 'f');  // appended: GCC 12 at -O3 warns falsely on "f" + std::string
+        name += std::to_string(i);
         program += checksum::cFunction(name, models[i]);
         calls += "    printf(\"%lx\\n\", (unsigned long)" + name + "(d, sizeof d));\n";
         std::ostringstream v;

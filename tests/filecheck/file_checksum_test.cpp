@@ -326,39 +326,61 @@ TEST(FileChecksumItem, EachRefusalIsOneClearLine)
     const std::u16string file = pathText(p);
     const std::u16string folder = pathText(dir.path());
     const std::u16string missing = pathText(dir.path() / "missing.bin");
-    struct Case {
-        std::u16string a, b, c, d;
-        std::u16string line;
-    } cases[] = {
-        {u"", u"", u"", u"", u"InputA 文件 file: a file's path, got nothing\r\n"},
-        {u" \r\n", u"", u"", u"", u"InputA 文件 file: a file's path, got nothing\r\n"},
-        {missing, u"", u"", u"", u"file not found: " + missing + u"\r\n"},
-        {folder, u"", u"", u"", u"a folder, not a file: " + folder + u"\r\n"},
-        {u"/dev/null", u"", u"", u"", u"not a regular file: /dev/null\r\n"},
-        {file, u"10", u"", u"", u"region beyond the end of the file: offset 10, file size 9 bytes\r\n"},
-        {file, u"0x8", u"2", u"", u"region beyond the end of the file: offset 8, length 2, file size 9 bytes\r\n"},
-        {file, u"", u"0xffffffffffffffff", u"",
-         u"region beyond the end of the file: offset 0, length 18446744073709551615, file size 9 bytes\r\n"},
-        {file, u"12a", u"", u"", u"InputB 偏移 offset: a number (decimal or 0x hex), got '12a'\r\n"},
-        {file, u"0x", u"", u"", u"InputB 偏移 offset: a number (decimal or 0x hex), got '0x'\r\n"},
-        {file, u"18446744073709551616", u"", u"",
-         u"InputB 偏移 offset: a number (decimal or 0x hex), got '18446744073709551616'\r\n"},
-        {file, u"", u"-1", u"", u"InputC 长度 length: a number (decimal or 0x hex), got '-1'\r\n"},
-        {file, u"", u"", u"CRC-99/NONE",
+    const std::u16string notFound = u"file not found: " + missing;
+    const std::u16string notAFile = u"a folder, not a file: " + folder;
+    const test::FieldText base[] = {
+        {Field::InputA, file}, {Field::InputB, u""}, {Field::InputC, u""}, {Field::InputD, u""}};
+    const test::RefusalCase cases[] = {
+        {"no path", calcFileChecksum, {{Field::InputA, u""}}, u"InputA 文件 file: a file's path, got nothing"},
+        {"blank path", calcFileChecksum, {{Field::InputA, u" \r\n"}}, u"InputA 文件 file: a file's path, got nothing"},
+        {"missing file", calcFileChecksum, {{Field::InputA, missing}}, notFound},
+        {"folder", calcFileChecksum, {{Field::InputA, folder}}, notAFile},
+        {"device", calcFileChecksum, {{Field::InputA, u"/dev/null"}}, u"not a regular file: /dev/null"},
+        {"offset past the end",
+         calcFileChecksum,
+         {{Field::InputB, u"10"}},
+         u"region beyond the end of the file: offset 10, file size 9 bytes"},
+        {"region past the end",
+         calcFileChecksum,
+         {{Field::InputB, u"0x8"}, {Field::InputC, u"2"}},
+         u"region beyond the end of the file: offset 8, length 2, file size 9 bytes"},
+        {"largest length",
+         calcFileChecksum,
+         {{Field::InputC, u"0xffffffffffffffff"}},
+         u"region beyond the end of the file: offset 0, length 18446744073709551615, file size 9 bytes"},
+        {"offset not a number",
+         calcFileChecksum,
+         {{Field::InputB, u"12a"}},
+         u"InputB 偏移 offset: a number (decimal or 0x hex), got '12a'"},
+        {"offset 0x alone",
+         calcFileChecksum,
+         {{Field::InputB, u"0x"}},
+         u"InputB 偏移 offset: a number (decimal or 0x hex), got '0x'"},
+        {"offset over 64 bits",
+         calcFileChecksum,
+         {{Field::InputB, u"18446744073709551616"}},
+         u"InputB 偏移 offset: a number (decimal or 0x hex), got '18446744073709551616'"},
+        {"negative length",
+         calcFileChecksum,
+         {{Field::InputC, u"-1"}},
+         u"InputC 长度 length: a number (decimal or 0x hex), got '-1'"},
+        {"unknown CRC model",
+         calcFileChecksum,
+         {{Field::InputD, u"CRC-99/NONE"}},
          u"InputD CRC模型 CRC model: a CRC model to compute as well, such as CRC-16/MODBUS, may be empty, got "
-         u"'CRC-99/NONE'\r\n"},
+         u"'CRC-99/NONE'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(test::u8(c.line));
+    test::expectRefusals(base, cases);
+    // The work size is known for a readable region alone, whatever the CRC model.
+    for (const test::RefusalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what));
         test::Bench b;
-        b.set(Field::Result, u"kept\r\n");
-        b.set(Field::InputA, c.a);
-        b.set(Field::InputB, c.b);
-        b.set(Field::InputC, c.c);
-        b.set(Field::InputD, c.d);
-        EXPECT_EQ(calcFileChecksum(b.wb), Outcome::Failed);
-        EXPECT_EQ(b.result(), u"kept\r\n" + c.line);
-        EXPECT_EQ(fileChecksumWorkSize(b.wb) == 0, c.line.find(u"InputD") == std::u16string::npos);
+        for (const test::FieldText& f : base)
+            b.set(f.field, f.text);
+        for (const test::FieldText& f : c.fields)
+            b.set(f.field, f.text);
+        c.run(b.wb);
+        EXPECT_EQ(fileChecksumWorkSize(b.wb) == 0, c.line.find(u"InputD") == std::u16string_view::npos);
     }
 }
 

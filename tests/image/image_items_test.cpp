@@ -195,10 +195,11 @@ TEST_F(ImageItems, RefusalsNameThePathAndTheReason)
         {path("none.hex"), path("x.bin"), "", "file not found: " + path("none.hex") + "\r\n"},
         {path("a.hex"), path("a.hex"), "hex", "InputB: the output is an input file: " + path("a.hex") + "\r\n"},
         {path("a.hex"), path("a.out"), "",
-         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "InputC 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu (the output's name does not say it), got "
          "nothing\r\n"},
         {path("a.hex"), path("a.bin"), "elf",
-         "InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'\r\n"},
+         "InputC 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu, with lf or wide; uf2 with family=RP2040 "
+         "(or a number) and not-main-flash; dfu with vid=, pid=, bcd= (0x0000 to 0xFFFF) and per-range, got 'elf'\r\n"},
         {path("a.hex"), (dir_ / "no" / "x.bin").string(), "",
          "cannot write " + (dir_ / "no" / "x.bin").string() + ": No such file or directory\r\n"},
         {path("a.hex"), dir_.string(), "bin", "cannot write " + dir_.string() + ": a folder, not a file\r\n"},
@@ -218,16 +219,17 @@ TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
     const std::u16string in = u16(path("a.hex"));
     const std::u16string out = u16(path("out.hex"));
     const std::u16string elf = u16(path("out.elf"));
-    const std::u16string_view noImage =
-        u"InputA 镜像文件 image file: a hex, srec, titxt, elf or bin file's path; a raw binary as path@address, "
-        u"got nothing";
+    const std::u16string_view noImage = u"InputA 镜像文件 image file: a hex, srec, titxt, elf, uf2, dfu or bin file's "
+                                        u"path; a raw binary as path@address, "
+                                        u"got nothing";
     const test::FieldText info[] = {{Field::InputA, in}};
     const test::RefusalCase infoCases[] = {
         {"info: no path", calcImageInfo, {{Field::InputA, u" "}}, noImage},
         {"info: a format that is none",
          calcImageInfo,
          {{Field::InputB, u"ihex2"}},
-         u"InputB 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'ihex2'"},
+         u"InputB 输入格式 input format: hex, srec, titxt, elf, uf2, dfu or bin (empty: found from the contents), got "
+         u"'ihex2'"},
         {"info: a base that is no number",
          calcImageInfo,
          {{Field::InputC, u"0x8g"}},
@@ -245,7 +247,9 @@ TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
         {"convert: elf is not written",
          calcImageConvert,
          {{Field::InputC, u"elf"}},
-         u"InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'elf'"},
+         u"InputC 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu, with lf or wide; uf2 with "
+         u"family=RP2040 (or a number) and not-main-flash; dfu with vid=, pid=, bcd= (0x0000 to 0xFFFF) and per-range, "
+         u"got 'elf'"},
         {"convert: an offset that is no number",
          calcImageConvert,
          {{Field::InputF, u"--0x10"}},
@@ -261,7 +265,8 @@ TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
         {"convert: an input format that is none",
          calcImageConvert,
          {{Field::InputH, u"bin2"}},
-         u"InputH 输入格式 input format: hex, srec, titxt, elf or bin (empty: found from the contents), got 'bin2'"},
+         u"InputH 输入格式 input format: hex, srec, titxt, elf, uf2, dfu or bin (empty: found from the contents), got "
+         u"'bin2'"},
         {"byte swap: a word of 3 bytes",
          calcImageByteSwap,
          {{Field::InputF, u"3"}},
@@ -305,7 +310,8 @@ TEST_F(ImageItems, FieldsOfTheWrongFormGetTheStandardLine)
         {"checksum: an elf output",
          calcImageChecksum,
          {{Field::InputB, elf}},
-         u"InputH 输出格式 output format: hex, srec, titxt, bin or c (an elf output is not written), got nothing"},
+         u"InputH 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu (an elf output is not written), got "
+         u"nothing"},
     };
     test::expectRefusals(checksum, checksumCases);
 
@@ -744,7 +750,7 @@ TEST_F(ImageItems, SplitWritesEachPartWithDataUnderItsNumber)
         {path("big.bin"), path("bank_%d.bin"), "1",
          "InputF: the image would make more than 1024 parts with data: give a larger size\r\n"},
         {path("a.hex"), path("bank_%d.elf"), "0x80",
-         "InputC 输出格式 output format: hex, srec, titxt, bin or c (the output's name does not say it), got "
+         "InputC 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu (the output's name does not say it), got "
          "nothing\r\n"},
     };
     for (const auto& c : refused) {

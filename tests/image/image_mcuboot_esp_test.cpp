@@ -483,6 +483,25 @@ TEST(McubootEspCheck, EveryTruncationAndOverwriteIsRead)
     }
 }
 
+// Found by content: the header magics (the old v1 one too, to refuse it
+// saying why); 0xE9 only with a flash mode and size code that exist.
+TEST(McubootEspCheck, DetectedByMagic)
+{
+    Bytes m1 = vec(kM1), e1 = vec(kE1);
+    EXPECT_EQ(image::detectFormat(m1.data(), m1.size()), image::Format::McuBoot);
+    EXPECT_EQ(image::detectFormat(e1.data(), e1.size()), image::Format::EspApp);
+    m1[0] = 0x3c;
+    EXPECT_EQ(image::detectFormat(m1.data(), m1.size()), image::Format::McuBoot);
+    m1[3] = 0x97;
+    EXPECT_EQ(image::detectFormat(m1.data(), m1.size()), image::Format::Unknown);
+    for (const auto& [at, value] : {std::pair{2, 6}, std::pair{3, 0x8f}}) {
+        Bytes f = e1;
+        f[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(value);
+        EXPECT_EQ(image::detectFormat(f.data(), f.size()), image::Format::Unknown) << at;
+    }
+    EXPECT_EQ(image::detectFormat(e1.data(), 23), image::Format::Unknown);
+}
+
 // Through image-info: a .bin found by its magic, the structure above the
 // memory map (the file's bytes at 0, as flashed), a mismatch counted as an
 // error; a base address or "bin" reads the same file as raw bytes.

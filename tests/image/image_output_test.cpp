@@ -199,8 +199,9 @@ TEST_F(ImageOutput, LfLineEndsOnRequest)
     EXPECT_EQ(merged.rfind("S0030000FC\nS3", 0), 0u) << merged.substr(0, 40);
     EXPECT_EQ(run(calcImageConvert, {{Field::InputA, app}, {Field::InputB, path("x.hex")}, {Field::InputC, "hex lf2"}}),
               Outcome::Failed);
-    EXPECT_EQ(result(),
-              "InputC 输出格式 output format: hex, srec, titxt, bin or c, with lf or wide, got 'hex lf2'\r\n");
+    EXPECT_EQ(result(), "InputC 输出格式 output format: hex, srec, titxt, bin, c, uf2 or dfu, with lf or wide; uf2 "
+                        "with family=RP2040 (or a number) and not-main-flash; dfu with vid=, pid=, bcd= (0x0000 to "
+                        "0xFFFF) and per-range, got 'hex lf2'\r\n");
 }
 
 // MSP430 tools read 16- and 20-bit TI-TXT addresses: a Cortex-M image at

@@ -27,6 +27,12 @@ TEST(KeysCategory, EveryExampleRunsAndShowsItsAnswer)
                      "RSA 2048 bits, PSS, SHA-256, MGF1-SHA-256, salt 32 bytes\r\n"},
         {"rsa-verify", "verify result ok\r\n"},
         {"rsa-oaep", "MsgLen = 4 (at most 190)\r\n"},
+        // RFC 7748 6.1: K.
+        {"x25519", "共享密钥 X25519(k, u) = 4a5d9d5ba4ce2de1728e3bf480350f25e07e21c947d19e3376f09b3c1e161742\r\n"},
+        // RFC 5903 8.1: girx.
+        {"ecdh", "共享密钥 x = d6840f6b42f6edafd13116e0e12565202fef8e9ece7dce03812464d04b9442de\r\n"},
+        // RFC 3394 4.1.
+        {"aes-kw", "aes-128 kw wrap:\r\n1f a6 8b 0a 81 12 b4 47 ae f3 4b d8 fb 5a 7b 82 9d 3e 86 23 71 d2 cf e5 \r\n"},
     };
     const Category* keys = nullptr;
     for (const Category& c : catalogue())

@@ -217,7 +217,7 @@ TEST(KeyConvertRaw, Ed25519SeedGivesTheRfc8032PublicKey)
 TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
 {
     test::ScratchDir dir;
-    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-384 -out " + dir.file("p384.pem"));
+    runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-521 -out " + dir.file("p521.pem"));
     runTool("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + dir.file("p256.pem"));
     runTool("openssl ec -in " + dir.file("p256.pem") + " -aes128 -passout pass:x -out " + dir.file("enc.pem") +
             " 2>/dev/null");
@@ -244,8 +244,8 @@ TEST(KeyConvertFaults, EachBadKeyGetsItsLine)
         {"encrypted PKCS#8", test::readTextFile(dir.file("enc8.pem")), "", "",
          u"encrypted private key refused: only unencrypted keys are read\r\n"},
         {"certificate", test::readTextFile(dir.file("cert.pem")), "", "", u"PEM label CERTIFICATE is not a key\r\n"},
-        {"wrong curve", test::readTextFile(dir.file("p384.pem")), "", "",
-         u"key: EC curve 1.3.132.0.34 (secp384r1) not supported (SM2 and P-256 are)\r\n"},
+        {"wrong curve", test::readTextFile(dir.file("p521.pem")), "", "",
+         u"key: EC curve 1.3.132.0.35 (secp521r1) not supported (SM2, P-256 and P-384 are)\r\n"},
         {"truncated DER", p256Hex.substr(0, 40), "", "",
          u"key: DER error at offset 0: length runs past the end of the data\r\n"},
         {"point not on the curve", offCurve, "", "", u"key: public point is not on the P-256 curve\r\n"},

@@ -325,8 +325,11 @@ TEST(NumberItems, BaseAndBitFieldRefusals)
 TEST(NumberItems, LongAndMalformedTexts)
 {
     std::u16string many;
-    for (int i = 0; i < 65; ++i)
-        many += u"F" + u16(std::to_string(i)) + u":0 ";
+    for (int i = 0; i < 65; ++i) {
+        many += u'F';  // appended: GCC 12 at -O3 warns falsely on u"F" + std::u16string
+        many += u16(std::to_string(i));
+        many += u":0 ";
+    }
     Bench b;
     b.set(Field::InputA, u"1");
     b.set(Field::InputB, many);

@@ -433,45 +433,54 @@ TEST(Sm2KeyAgreementItem, ChecksStopBeforeResultIsEmptied)
 {
     const std::u16string offCurve = std::u16string(kSm2ExampleRB.substr(0, 127)) + u"0";
     const std::u16string id8192(2 * 8192, u'4');
-    struct Case {
-        Field field;
-        std::u16string text;
-        std::string line;
+    const std::u16string fresh = u16(hexOf(freshRandom()));
+    const std::u16string zero32(64, u'0'), ones62(62, u'1'), ones126(126, u'1');
+    const test::FieldText base[] = {{Field::InputA, u"1"},
+                                    {Field::InputB, kSm2ExampleDA},
+                                    {Field::InputC, kSm2ExamplePB},
+                                    {Field::InputD, kSm2ExampleIdB},
+                                    {Field::InputE, kSm2ExampleIdA},
+                                    {Field::InputF, fresh},
+                                    {Field::InputG, kSm2ExampleRBSB},
+                                    {Field::InputH, u"16"}};
+    const ItemFunction agree = calcSm2KeyAgreement;
+    const test::RefusalCase cases[] = {
+        {"role 3", agree, {{Field::InputA, u"3"}}, u"role err, inputA 1 initiator or 2 responder"},
+        {"no role", agree, {{Field::InputA, u""}}, u"role err, inputA 1 initiator or 2 responder"},
+        {"short key", agree, {{Field::InputB, ones62}}, u"bPrivateKey len not 32"},
+        {"short peer key", agree, {{Field::InputC, ones126}}, u"bPeerPublicKey len not 64"},
+        {"no peer ID", agree, {{Field::InputD, u""}}, u"bPeerUserID len err"},
+        {"peer ID too long", agree, {{Field::InputD, id8192}}, u"bPeerUserID len 8192 too long, max 8191"},
+        {"no own ID", agree, {{Field::InputE, u""}}, u"bUserID len err"},
+        {"own ID too long", agree, {{Field::InputE, id8192}}, u"bUserID len 8192 too long, max 8191"},
+        {"short r", agree, {{Field::InputF, u"0102"}}, u"bRandomNum len not 32"},
+        {"r zero", agree, {{Field::InputF, zero32}}, u"random num should between 1~n-1"},
+        {"r = d", agree, {{Field::InputF, kSm2ExampleDA}}, u"random num equals private key, refused"},
+        {"B's published r",
+         agree,
+         {{Field::InputF, kSm2ExampleRandomB}},
+         u"random num is a published example, only for its own key; clear inputF for a fresh one"},
+        {"key zero", agree, {{Field::InputB, zero32}}, u"private key should between 1~n-1"},
+        {"peer R one byte", agree, {{Field::InputG, u"01"}}, u"bPeerR len err, inputG RB (64) or RB || SB (96)"},
+        {"peer R off the curve", agree, {{Field::InputG, offCurve}}, u"peer R not on curve"},
+        {"peer key off the curve", agree, {{Field::InputC, offCurve}}, u"peer public key not on curve"},
+        {"key length 0", agree, {{Field::InputH, u"0"}}, u"bKeyLen err, 1~1024 bytes"},
+        {"key length 1025", agree, {{Field::InputH, u"1025"}}, u"bKeyLen err, 1~1024 bytes"},
+        {"key length 16a", agree, {{Field::InputH, u"16a"}}, u"bKeyLen err, 1~1024 bytes"},
+        {"no key length", agree, {{Field::InputH, u""}}, u"bKeyLen err, 1~1024 bytes"},
     };
-    const Case cases[] = {
-        {Field::InputA, u"3", "role err, inputA 1 initiator or 2 responder\r\n"},
-        {Field::InputA, u"", "role err, inputA 1 initiator or 2 responder\r\n"},
-        {Field::InputB, std::u16string(62, u'1'), "bPrivateKey len not 32\r\n"},
-        {Field::InputC, std::u16string(126, u'1'), "bPeerPublicKey len not 64\r\n"},
-        {Field::InputD, u"", "bPeerUserID len err\r\n"},
-        {Field::InputD, id8192, "bPeerUserID len 8192 too long, max 8191\r\n"},
-        {Field::InputE, u"", "bUserID len err\r\n"},
-        {Field::InputE, id8192, "bUserID len 8192 too long, max 8191\r\n"},
-        {Field::InputF, u"0102", "bRandomNum len not 32\r\n"},
-        {Field::InputF, std::u16string(64, u'0'), "random num should between 1~n-1\r\n"},
-        {Field::InputF, std::u16string(kSm2ExampleDA), "random num equals private key, refused\r\n"},
-        {Field::InputF, std::u16string(kSm2ExampleRandomB),
-         "random num is a published example, only for its own key; clear inputF for a fresh one\r\n"},
-        {Field::InputB, std::u16string(64, u'0'), "private key should between 1~n-1\r\n"},
-        {Field::InputG, u"01", "bPeerR len err, inputG RB (64) or RB || SB (96)\r\n"},
-        {Field::InputG, offCurve, "peer R not on curve\r\n"},
-        {Field::InputC, offCurve, "peer public key not on curve\r\n"},
-        {Field::InputH, u"0", "bKeyLen err, 1~1024 bytes\r\n"},
-        {Field::InputH, u"1025", "bKeyLen err, 1~1024 bytes\r\n"},
-        {Field::InputH, u"16a", "bKeyLen err, 1~1024 bytes\r\n"},
-        {Field::InputH, u"", "bKeyLen err, 1~1024 bytes\r\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+    test::expectRefusals(base, cases);
+    // r was not used: InputF keeps what it held.
+    for (const test::RefusalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what));
         Bench b;
-        fillExampleA(b);
-        b.set(Field::InputF, u16(hexOf(freshRandom())));
-        b.set(Field::Result, u"kept\r\n");
-        b.set(c.field, c.text);
+        for (const test::FieldText& f : base)
+            b.set(f.field, f.text);
+        for (const test::FieldText& f : c.fields)
+            b.set(f.field, f.text);
         const std::u16string f = b.get(Field::InputF);
-        EXPECT_EQ(calcSm2KeyAgreement(b.wb), Outcome::Failed);
-        EXPECT_EQ(u8(b.result()), "kept\r\n" + c.line);
-        EXPECT_EQ(b.get(Field::InputF), f);  // r was not used
+        c.run(b.wb);
+        EXPECT_EQ(b.get(Field::InputF), f);
     }
 
     // B always needs A's R.

@@ -20,12 +20,16 @@ Category firmwareImages()
              .guidance = {u"镜像信息：读Intel HEX、S-record、TI-TXT、ELF或bin文件，列出各段、空隙、入口地址和每段的CRC-32",
                           u"InputA输入文件路径，bin文件写成 路径@0x08000000",
                           u"文件有错误时逐条列出行号和原因，有错误的镜像不会被转换、写入或合并",
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one guidance line, split to fit
+                          u"MCUboot镜像和ESP-IDF应用镜像按内容识别（.bin也一样），在内存映射之前列出头部、TLV或各段，"
+                          u"重新计算其中的哈希和校验值，逐项写出match或mismatch",
                           u"大文件在后台读取，可以Cancel", u"举例：本程序自己（ELF）"},
              .examples = {executableImage(Field::InputA), put(Field::InputB, u""), put(Field::InputC, u"")},
              .run = calcImageInfo,
              .fields = {in(Field::InputA, kImageFile), in(Field::InputB, kInputFormat), in(Field::InputC, kBinaryBase)},
              .keywords = {u"intel hex", u"s-record", u"srec", u"ti-txt", u"elf", u"firmware", u"memory map",
-                          u"segments", u"sections", u"entry point", u"固件", u"内存映射", u"段"},
+                          u"segments", u"sections", u"entry point", u"固件", u"内存映射", u"段", u"mcuboot", u"tlv",
+                          u"esp-idf", u"esp32", u"bootloader"},
              .workSize = imageInfoWorkSize},
             {.name = u"镜像转换", .alias = "image-convert",
              .guidance = {u"镜像转换：hex、srec、titxt、elf、bin互相转换，也可以输出C数组",

@@ -12,6 +12,7 @@
 #include "algo/asn1/pem.h"
 #include "algo/checksum/frames.h"
 #include "algo/digest/digest.h"
+#include "algo/image/container_check.h"
 #include "algo/image/image.h"
 #include "algo/image/image_edit.h"
 #include "algo/image/image_read.h"
@@ -55,7 +56,8 @@ std::string_view asText(const std::uint8_t* data, std::size_t size)
 // Byte 0: bits 0-2 the format (0: found from the content, 1 Intel HEX, 2
 // S-record, 3 TI-TXT, 4 ELF, 5 binary, 6 UF2, 7 DfuSe), bit 3 a binary base near the
 // top of the address space, bit 4 a progress callback that cancels after a
-// few calls. The rest is the file.
+// few calls. Bit 5 forces the MCUboot reader and bit 6 the ESP-IDF app
+// image's; bit 7 looks at a binary for their magic. The rest is the file.
 
 void fuzzImage(const std::uint8_t* data, std::size_t size)
 {
@@ -69,6 +71,11 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
     image::ReadOptions options;
     options.format = kFormats[choice & 7];
     options.binaryBase = choice & 8 ? ~std::uint64_t{0} - 0xff : 0x08000000;
+    if (choice & 32)
+        options.format = image::Format::McuBoot;
+    else if (choice & 64)
+        options.format = image::Format::EspApp;
+    options.binaryContainers = choice & 128;
     int calls = 0;
     if (choice & 16)
         options.progress = [&calls](std::uint64_t done, std::uint64_t total) {
@@ -79,6 +86,12 @@ void fuzzImage(const std::uint8_t* data, std::size_t size)
     const image::ReadResult r = image::readImageBytes(data, size, options);
     require(r.diagnostics.size() <= image::kMaxDiagnostics, "image diagnostics beyond the limit");
     require(r.errors + r.notes >= r.diagnostics.size(), "image diagnostics not counted");
+    // Two TLV areas of listed records, or 16 segments and 3 signature blocks.
+    if (r.format == image::Format::McuBoot || r.format == image::Format::EspApp) {
+        require(r.container.size() <= 2 * image::kMaxContainerLines + 16, "container lines beyond the limit");
+        for (const std::string& l : r.container)
+            require(l.size() <= 400, "container line too long");
+    }
     if (r.status != image::ReadResult::Status::Ok)
         return;
     // Segments sorted, apart, within 2^64, and their bytes readable.

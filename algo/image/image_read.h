@@ -2,8 +2,10 @@
 // S-record (S0-S9), TI-TXT, ELF (32/64-bit, either byte order; the allocated
 // sections with contents at their load addresses, or the file bytes of each
 // PT_LOAD segment when the file has no section headers), the UF2 and DfuSe
-// containers (their structure listed beside the image) and raw binary at a
-// base address. The format is found from the content unless one is given;
+// containers (their structure listed beside the image), the MCUboot and
+// ESP-IDF app images (the file's bytes at the base address, their structure
+// listed and their hashes checked) and raw binary at a base address. The
+// format is found from the content unless one is given;
 // content that shows none is refused, never taken as raw binary. Text may
 // start with a UTF-8 byte order mark or be UTF-16 with one.
 //
@@ -29,7 +31,7 @@ namespace korvex::image {
 // memory of a conversion is the image's data and one chunk).
 inline constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 
-enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray, Uf2, DfuSe };
+enum class Format { Unknown, IntelHex, SRecord, TiTxt, Elf, Binary, CArray, Uf2, DfuSe, McuBoot, EspApp };
 
 // "hex", "srec", "titxt", "elf", "bin", "c", "uf2", "dfu".
 std::string_view formatKey(Format f);
@@ -71,6 +73,9 @@ inline constexpr std::size_t kMaxListedSections = 100;
 struct ReadOptions {
     Format format = Format::Unknown;  // Unknown: detect
     std::uint64_t binaryBase = 0;     // where raw binary bytes start
+    // A binary that starts with an MCUboot or ESP-IDF app image's magic is
+    // read as that container (image-info of a .bin file).
+    bool binaryContainers = false;
     // Called with bytes read so far and the file size; false cancels.
     std::function<bool(std::uint64_t, std::uint64_t)> progress;
 };
@@ -100,8 +105,10 @@ struct ReadResult {
     // recordCounts[1] counts them all).
     std::vector<ElfSection> sections;
     // UF2 and DfuSe: the container's structure (blocks by family, flags and
-    // payload sizes; targets, elements and the suffix with its CRC checked),
-    // one line each as image-info shows it above the memory map.
+    // payload sizes; targets, elements and the suffix with its CRC checked);
+    // MCUboot and ESP-IDF app images: the header, TLVs or segments and each
+    // stored hash checked. One line each as image-info shows it above the
+    // memory map.
     std::vector<std::string> container;
     std::vector<Diagnostic> diagnostics;
     std::uint64_t errors = 0;  // all of them, also those past kMaxDiagnostics

@@ -32,6 +32,10 @@ std::string_view formatKey(Format f)
         return "uf2";
     case Format::DfuSe:
         return "dfu";
+    case Format::McuBoot:
+        return "mcuboot";
+    case Format::EspApp:
+        return "esp";
     case Format::Unknown:
         break;
     }
@@ -57,6 +61,10 @@ std::string_view formatName(Format f)
         return "UF2";
     case Format::DfuSe:
         return "DfuSe";
+    case Format::McuBoot:
+        return "MCUboot image";
+    case Format::EspApp:
+        return "ESP-IDF app image";
     case Format::Unknown:
         break;
     }
@@ -208,6 +216,8 @@ Format detectFormat(const std::uint8_t* head, std::size_t n)
     // the reader, saying so).
     if (n >= 5 && std::memcmp(head, "DfuSe", 5) == 0)
         return Format::DfuSe;
+    if (const Format c = detectContainer(head, n); c != Format::Unknown)
+        return c;
     const std::string text = headText(head, n);
     std::string_view rest = text;
     bool first = true, tiTxtData = false;
@@ -544,7 +554,16 @@ ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, 
     case Format::Binary:
     case Format::CArray:  // written only; read as bytes
         res.format = Format::Binary;
+        if (o.binaryContainers && detectContainer(head, headLen) != Format::Unknown) {
+            res.format = detectContainer(head, headLen);
+            readContainer(src, res, o);
+            break;
+        }
         readBinary(src, res, o);
+        break;
+    case Format::McuBoot:
+    case Format::EspApp:
+        readContainer(src, res, o);
         break;
     case Format::Elf:
         readElf(src, res, o);

@@ -204,6 +204,10 @@ void readBinary(Source& src, ReadResult& res, const ReadOptions& o);
 void readElf(Source& src, ReadResult& res, const ReadOptions& o);
 void readUf2(Source& src, ReadResult& res, const ReadOptions& o);
 void readDfuSe(Source& src, ReadResult& res, const ReadOptions& o);
+// The MCUboot and ESP-IDF containers (container_read.cpp): the file's bytes
+// at the base address, as flashed, with the container's structure checked.
+Format detectContainer(const std::uint8_t* head, std::size_t n);
+void readContainer(Source& src, ReadResult& res, const ReadOptions& o);
 
 // The format found or given, read from `src`; `head` holds its first bytes.
 ReadResult readFrom(Source& src, const std::uint8_t* head, std::size_t headLen, const ReadOptions& o);

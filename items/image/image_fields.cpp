@@ -308,8 +308,8 @@ std::u16string readFailure(const std::u16string& shown, const ReadResult& r, std
     case ReadResult::Status::Empty:
         return shown + u": " + u16(r.reason);
     case ReadResult::Status::Unrecognised:
-        return shown + u": not Intel HEX, S-record, TI-TXT, ELF, UF2 or DfuSe (" + u16(r.reason) + u")" +
-               binaryHint(shown, formatField);
+        return shown + u": not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (" + u16(r.reason) +
+               u")" + binaryHint(shown, formatField);
     case ReadResult::Status::OpenFailed:
         // A refused file gets the line every item gives it; a read that
         // failed midway says where.

@@ -77,6 +77,9 @@ Outcome calcImageInfo(Workbench& wb)
     ReadOptions o;
     o.format = inputFormat(*in, *format);
     o.binaryBase = in->base.value_or(0);
+    // A .bin file is looked at for a bootloader container unless the
+    // format or a base address says raw binary.
+    o.binaryContainers = !in->base && *format == Format::Unknown;
     o.progress = [&wb](std::uint64_t done, std::uint64_t total) { return wb.progress(done, total); };
     const ReadResult r = readImageFile(in->path, o);
     if (r.status != ReadResult::Status::Ok)
@@ -86,7 +89,8 @@ Outcome calcImageInfo(Workbench& wb)
     const int digits = img.highest() > 0xffffffffu || (img.entry && *img.entry > 0xffffffffu) ? 16 : 8;
     rep.add(u"file: " + in->shown);
     std::u16string fmt = u"format: " + u16(formatName(r.format)) + formatAscii(", %" PRIu64 " bytes", r.fileSize);
-    if (r.format != Format::Binary && r.format != Format::Elf && r.format != Format::Uf2 && r.format != Format::DfuSe)
+    if (r.format != Format::Binary && r.format != Format::Elf && r.format != Format::Uf2 && r.format != Format::DfuSe &&
+        r.format != Format::McuBoot && r.format != Format::EspApp)
         fmt += formatAscii(", %" PRIu64 " lines", r.lines);
     rep.add(fmt);
     std::u16string counts;

@@ -92,15 +92,18 @@ TEST_F(ImageDetect, UnrecognisedFilesAreRefusedWithWhatWasSeen)
         std::string lines;  // after the path and ": "
     } cases[] = {
         {"g.hex", std::string("\x1f\x8b\x08\x00\x00\x00", 6),
-         "not Intel HEX, S-record, TI-TXT, ELF, UF2 or DfuSe (starts with bytes 1f 8b: gzip?); a raw binary is read as "
+         "not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (starts with bytes 1f 8b: gzip?); a raw "
+         "binary is read as "
          "binary "
          "when named .bin, given an address (@PATH@@0x08000000) or the format bin in InputH\r\n"},
         {"r.hex", std::string("\x00\x93\xe1\x05\x7f\x10", 6),
-         "not Intel HEX, S-record, TI-TXT, ELF, UF2 or DfuSe (starts with bytes 00 93 e1 05); a raw binary is read as "
+         "not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (starts with bytes 00 93 e1 05); a raw "
+         "binary is read as "
          "binary "
          "when named .bin, given an address (@PATH@@0x08000000) or the format bin in InputH\r\n"},
         {"notes.txt", "firmware notes for the next build\nsee the wiki\n",
-         "not Intel HEX, S-record, TI-TXT, ELF, UF2 or DfuSe (starts with text \"firmware notes for the n...\"); a raw "
+         "not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (starts with text \"firmware notes for "
+         "the n...\"); a raw "
          "binary "
          "is read as binary when named .bin, given an address (@PATH@@0x08000000) or the format bin in InputH\r\n"},
         {"empty.hex", "", "empty file\r\n"},
@@ -126,12 +129,11 @@ TEST_F(ImageDetect, UnrecognisedFilesAreRefusedWithWhatWasSeen)
     // Items without an input format field say the two other ways.
     const std::string g = path("g.hex");
     ASSERT_EQ(run(calcImageMerge, {{Field::InputA, g}, {Field::InputE, path("m.hex")}}), Outcome::Failed);
-    EXPECT_EQ(
-        result_,
-        g +
-            ": not Intel HEX, S-record, TI-TXT, ELF, UF2 or DfuSe (starts with bytes 1f 8b: gzip?); a raw binary is "
-            "read as binary when named .bin or given an address (" +
-            g + "@0x08000000)\r\n");
+    EXPECT_EQ(result_, g +
+                           ": not Intel HEX, S-record, TI-TXT, ELF, UF2, DfuSe, MCUboot or ESP-IDF (starts with bytes "
+                           "1f 8b: gzip?); a raw binary is "
+                           "read as binary when named .bin or given an address (" +
+                           g + "@0x08000000)\r\n");
     ASSERT_EQ(run(calcImageInfo, {{Field::InputA, g}}), Outcome::Failed);
     EXPECT_NE(result_.find("or the format bin in InputB\r\n"), std::string::npos) << result_;
 }

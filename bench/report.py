@@ -34,8 +34,19 @@ try:
             cpu = m.group(1).strip()
 except OSError:
     pass
+features = []
+try:
+    with open("/proc/cpuinfo") as f:
+        m = re.search(r"^flags\s*:\s*(.*)$", f.read(), re.M)
+        if m:
+            have = set(m.group(1).split())
+            features = [x for x in ("aes", "pclmulqdq", "sha_ni", "avx2", "vaes", "vpclmulqdq", "gfni", "bmi1")
+                        if x in have]
+except OSError:
+    pass
 lines.append(f"Measured by `bash scripts/bench.sh` on {os.cpu_count()} cores of {cpu}, "
-             f"{platform.system()} {platform.release()}; CPU time per run, Release build.")
+             f"{platform.system()} {platform.release()}; CPU time per run, Release build. "
+             f"Processor features our code dispatches on: {', '.join(features) if features else 'none'}.")
 lines.append("")
 
 items = sorted(((n[len("item/"):], t) for n, t in runs.items() if n.startswith("item/")), key=lambda x: -x[1])
@@ -87,8 +98,8 @@ goals.update({f"sm4_{m}_{d}": "1.3" for m in ("ecb", "cbc") for d in ("encrypt",
 goals.update({f"{a}_{op}": "1.2" for a in ("ecdsa_p256", "ed25519") for op in ("sign", "verify")})
 if pairs:
     lines.append("**Our engines beside reference libraries on the same data** (ratio = our time / theirs; "
-                 "OpenSSL uses the processor's AES and SHA instructions where present, our cores are portable "
-                 "byte-oriented code).")
+                 "both use the processor's instructions where present — ours picks them at run time, the "
+                 "`/portable` rows force our constant-time portable paths).")
     lines.append("")
     lines.append("| engine | reference | ours | reference | ratio | goal |")
     lines.append("|---|---|---:|---:|---:|---:|")

@@ -4,6 +4,8 @@
 // every truncation and overwrite of the examples read without a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -140,10 +142,11 @@ Bytes buildMcuboot(std::uint32_t hdr, const Bytes& body, const Bytes& protectedT
 // A protected TLV record.
 Bytes tlv(std::uint16_t type, const Bytes& value)
 {
-    Bytes r(4);
+    // Sized once (GCC 12 at -O3 warns falsely on an insert that grows it).
+    Bytes r(4 + value.size());
     put16(r, 0, type);
     put16(r, 2, static_cast<std::uint32_t>(value.size()));
-    r.insert(r.end(), value.begin(), value.end());
+    std::copy(value.begin(), value.end(), r.begin() + 4);
     return r;
 }
 

@@ -72,4 +72,32 @@ std::optional<std::size_t> readChoice(FieldReader& r, const Workbench& wb, Field
     return r.choice(f, decl);
 }
 
+bool readKeyOfDerField(FieldReader& r, Workbench& wb, Field f, const FieldDecl& decl, keys::Key& key,
+                       keys::KeyForm& form, std::u16string_view prefix)
+{
+    keys::DerInput input;
+    if (!readDerField(r, wb, f, decl, input))
+        return false;
+    if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
+        wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
+        return false;
+    }
+    std::string error;
+    bool ok = false;
+    if (!input.label.empty()) {
+        if (!keys::formOfPemLabel(input.label, form)) {
+            wb.appendRefusal(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
+            return false;
+        }
+        ok = keys::readDerKeyAs(form, input.der, key, error);
+    } else {
+        ok = keys::readDerKey(input.der, key, form, error);
+    }
+    if (!ok) {
+        wb.appendRefusal(std::u16string(prefix) + widenLatin1(error) + u"\r\n");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace korvex

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "algo/keys/der_input.h"
+#include "algo/keys/key_codec.h"
 #include "workbench/field_readers.h"
 
 namespace korvex {
@@ -32,6 +33,14 @@ enum class FileLine { Named, Bare };
 // False after the line.
 bool readDerField(FieldReader& r, Workbench& wb, Field f, const FieldDecl& decl, keys::DerInput& input,
                   FileLine fileLine = FileLine::Named, std::u16string_view takes = {});
+
+// A key from a key box's DER or PEM: the standard line for a box of the
+// wrong form (readDerField), one line for an encrypted key or a PEM label
+// that is no key, and `prefix` + the codec's reason for a key it refuses
+// ("key: EC curve ... not supported"). `form` is the form it was read as.
+// False after the line.
+bool readKeyOfDerField(FieldReader& r, Workbench& wb, Field f, const FieldDecl& decl, keys::Key& key,
+                       keys::KeyForm& form, std::u16string_view prefix);
 
 // Another way of writing a choice ("p256", "pss", "sha384"): the index of
 // the choice it names, if any.

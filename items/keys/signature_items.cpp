@@ -106,27 +106,8 @@ bool readKey(FieldReader& r, Workbench& wb, KeyType type, Field field, Key& key)
             return false;
         }
     } else {
-        keys::DerInput input;
-        if (!readDerField(r, wb, field, decl, input))
+        if (!readKeyOfDerField(r, wb, field, decl, key, form, u"key: "))
             return false;
-        if (input.encrypted || input.label == "ENCRYPTED PRIVATE KEY") {
-            wb.appendRefusal(u"encrypted private key refused: only unencrypted keys are read\r\n");
-            return false;
-        }
-        bool ok = false;
-        if (!input.label.empty()) {
-            if (!keys::formOfPemLabel(input.label, form)) {
-                wb.appendRefusal(widenLatin1("PEM label " + input.label + " is not a key") + u"\r\n");
-                return false;
-            }
-            ok = keys::readDerKeyAs(form, input.der, key, error);
-        } else {
-            ok = keys::readDerKey(input.der, key, form, error);
-        }
-        if (!ok) {
-            wb.appendRefusal(u"key: " + widenLatin1(error) + u"\r\n");
-            return false;
-        }
     }
     if (key.type != type) {
         wb.appendRefusal(u"key: a " + widenLatin1(keys::keyTypeName(key.type)) + u" key, not " +
